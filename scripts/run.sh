@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Sets up, builds a release and starts Tarnivox on its built-in simulated desk.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_COMPILER=clang++ -DTARNIVOX_TESTS=OFF -DTARNIVOX_BENCHMARKS=OFF
+cmake --build build/release --target Tarnivox tvx
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+fi
+exec build/release/App/Tarnivox "$@"

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "Entities/Services/Time/VirtualClock.hpp"
+#include "Platform/Settings/FileSettingsStore.hpp"
+#include "Support/TempDir.hpp"
+
+using namespace std::chrono_literals;
+
+namespace tarnivox {
+namespace {
+
+Json readJsonFile(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  return Json::parse(bytes.begin(), bytes.end());  // throws, failing the test, when unparsable
+}
+
+TEST(FileSettingsStore, ABurstOfWritesCostsOneFileWriteAndTheFileAlwaysParses) {
+  testing::TempDir dir;
+  VirtualClock clock;
+  const QString path = dir.path("settings.json");
+  FileSettingsStore store(path, clock);
+  for (int step = 0; step < 1000; ++step) {
+    store.setValue("softwareBrightness", PropertyValue(step / 1000.0));
+    if (step % 100 == 99) clock.advance(50ms);  // a drag of 2.5 s in all
+  }
+  EXPECT_LE(store.writeCount(), 6u);
+  clock.advance(1s);
+  EXPECT_FALSE(store.hasPendingChanges());
+  EXPECT_EQ(readJsonFile(path)["softwareBrightness"], 0.999);
+  const auto writes = store.writeCount();
+  store.setValue("softwareBrightness", PropertyValue(0.999));  // no change, no write
+  clock.advance(1s);
+  EXPECT_EQ(store.writeCount(), writes);
+}
+
+TEST(FileSettingsStore, EveryKindSurvivesAReload) {
+  testing::TempDir dir;
+  VirtualClock clock;
+  const QString path = dir.path("nested/settings.json");
+  const PropertyDictionary values{{"b", true},
+                                  {"i", std::int64_t{3}},
+                                  {"r", 0.5},
+                                  {"s", "Студия"},
+                                  {"d", Bytes{1, 2, 3}},
+                                  {"t", dateFromSecondsSince1970(1'000)},
+                                  {"a", PropertyArray{"x", 1}},
+                                  {"m", PropertyDictionary{{"k", false}}}};
+  {
+    FileSettingsStore store(path, clock);
+    for (const auto& [key, value] : values) store.setValue(key, value);
+  }  // destruction writes what is pending
+  FileSettingsStore reloaded(path, clock);
+  EXPECT_EQ(reloaded.dictionary(), values);
+}
+
+TEST(FileSettingsStore, AnUnreadableFileIsKeptAsideNotOverwritten) {
+  testing::TempDir dir;
+  VirtualClock clock;
+  const QString path = dir.path("settings.json");
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{ half a file");
+  }
+  FileSettingsStore store(path, clock);
+  EXPECT_TRUE(store.dictionary().empty());
+  store.setValue("welcomeSeen", true);
+  ASSERT_TRUE(store.flush());
+  const auto aside = QDir(dir.path()).entryList({"settings.json.unreadable-*"});
+  ASSERT_EQ(aside.size(), 1);
+  QFile kept(dir.path(aside.front()));
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "{ half a file");
+}
+
+TEST(FileSettingsStore, AFailedWriteKeepsTheChangesPending) {
+  testing::TempDir dir;
+  VirtualClock clock;
+  // The settings path is a folder, so no file can be written there.
+  ASSERT_TRUE(QDir().mkpath(dir.path("settings.json")));
+  FileSettingsStore store(dir.path("settings.json"), clock);
+  store.setValue("x", 1);
+  EXPECT_FALSE(store.flush());
+  EXPECT_TRUE(store.hasPendingChanges());
+  EXPECT_EQ(store.writeCount(), 0u);
+}
+
+}  // namespace
+}  // namespace tarnivox

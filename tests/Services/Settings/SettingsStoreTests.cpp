@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "Entities/Services/Settings/SettingsStore.hpp"
+
+namespace tarnivox {
+namespace {
+
+TEST(MemorySettingsStore, SignalsOnlyRealChanges) {
+  MemorySettingsStore store;
+  QSignalSpy spy(&store, &SettingsStore::valueChanged);
+  store.setValue("brightnessSync", true);
+  store.setValue("brightnessSync", true);
+  store.setValue("brightnessSync", false);
+  store.remove("brightnessSync");
+  store.remove("brightnessSync");
+  ASSERT_EQ(spy.count(), 3);
+  EXPECT_EQ(spy.at(0).at(0).toString(), "brightnessSync");
+}
+
+TEST(MemorySettingsStore, TypedReadingsFallBackOnMissingOrForeignValues) {
+  MemorySettingsStore store(PropertyDictionary{{"port", std::int64_t{55780}}, {"name", "x"}});
+  EXPECT_EQ(store.integerValue("port", 1), 55780);
+  EXPECT_EQ(store.integerValue("name", 1), 1);
+  EXPECT_EQ(store.boolValue("missing", true), true);
+  EXPECT_FALSE(store.boolValue("experimentalEnabled"));
+  EXPECT_EQ(store.stringValue("port", "fallback"), "fallback");
+}
+
+TEST(MemorySettingsStore, JsonDataRoundTripsAndGarbageReadsAsNothing) {
+  MemorySettingsStore store;
+  store.setJsonData("colorAdjustments", Json{{"1-2-3", {{"gamma", 1.2}}}});
+  EXPECT_EQ(store.jsonData("colorAdjustments"), (Json{{"1-2-3", {{"gamma", 1.2}}}}));
+  store.setValue("bad", Bytes{'{', 'x'});
+  EXPECT_EQ(store.jsonData("bad"), std::nullopt);
+  store.setValue("text", "not data");
+  EXPECT_EQ(store.jsonData("text"), std::nullopt);
+}
+
+TEST(MemorySettingsStore, ObserveCallsBackForItsKeyOnly) {
+  MemorySettingsStore store;
+  QObject context;
+  int calls = 0;
+  store.observe("hudLook", &context, [&] { ++calls; });
+  store.setValue("hudLook", "compact");
+  store.setValue("other", 1);
+  EXPECT_EQ(calls, 1);
+}
+
+}  // namespace
+}  // namespace tarnivox
