@@ -1,6 +1,22 @@
 #include "Entities/Protection/SavedMode.hpp"
 
+#include <cmath>
+
+#include "Entities/Common/Hash.hpp"
+
 namespace tarnivox {
+
+SavedMode::SavedMode(std::int64_t width_, std::int64_t height_, std::int64_t pixelWidth_, std::int64_t pixelHeight_,
+                     double refreshRate_)
+    : width(width_), height(height_), pixelWidth(pixelWidth_), pixelHeight(pixelHeight_), refreshRate(refreshRate_) {}
+
+SavedMode::SavedMode(const DisplayMode& mode)
+    : SavedMode(mode.width, mode.height, mode.pixelWidth, mode.pixelHeight, mode.refreshRate) {}
+
+bool SavedMode::matches(const DisplayMode& mode) const {
+  return mode.width == width && mode.height == height && mode.pixelWidth == pixelWidth &&
+         mode.pixelHeight == pixelHeight && std::fabs(mode.refreshRate - refreshRate) <= refreshTolerance;
+}
 
 Json SavedMode::toJson() const {
   return Json{{"width", width},
@@ -21,12 +37,6 @@ SavedMode SavedMode::fromJson(const Json& value) {
 
 std::size_t std::hash<tarnivox::SavedMode>::operator()(const tarnivox::SavedMode& mode) const noexcept {
   std::size_t seed = 0;
-  const auto mix = [&seed](std::size_t h) { seed ^= h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
-  mix(std::hash<std::int64_t>{}(mode.width));
-  mix(std::hash<std::int64_t>{}(mode.height));
-  mix(std::hash<std::int64_t>{}(mode.pixelWidth));
-  mix(std::hash<std::int64_t>{}(mode.pixelHeight));
-  // +0.0 and -0.0 are equal, so they must hash alike.
-  mix(std::hash<double>{}(mode.refreshRate == 0 ? 0.0 : mode.refreshRate));
+  tarnivox::hashCombineAll(seed, mode.width, mode.height, mode.pixelWidth, mode.pixelHeight, mode.refreshRate);
   return seed;
 }

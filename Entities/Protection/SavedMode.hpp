@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "Entities/Common/Json.hpp"
+#include "Entities/Display/DisplayMode.hpp"
 
 namespace tarnivox {
 
@@ -18,6 +19,14 @@ struct SavedMode {
   std::int64_t pixelWidth = 0;   // pixels
   std::int64_t pixelHeight = 0;  // pixels
   double refreshRate = 0;        // Hz
+
+  SavedMode() = default;
+  SavedMode(std::int64_t width, std::int64_t height, std::int64_t pixelWidth, std::int64_t pixelHeight,
+            double refreshRate);
+  explicit SavedMode(const DisplayMode& mode);
+
+  // Same sizes and a refresh rate within the tolerance (NaN never matches).
+  bool matches(const DisplayMode& mode) const;
 
   friend bool operator==(const SavedMode&, const SavedMode&) = default;
 

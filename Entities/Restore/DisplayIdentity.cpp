@@ -9,6 +9,7 @@
 #include <unicode/unistr.h>
 
 #include "Entities/Arrangement/DisplayPlacement.hpp"
+#include "Entities/Common/Hash.hpp"
 
 namespace tarnivox {
 
@@ -171,8 +172,7 @@ DisplayIdentity DisplayIdentity::fromJson(const Json& value) {
 }  // namespace tarnivox
 
 std::size_t std::hash<tarnivox::DisplayIdentity>::operator()(const tarnivox::DisplayIdentity& identity) const noexcept {
-  std::size_t seed = std::hash<std::string>{}(identity.hardwareKey);
-  seed ^= std::hash<std::string>{}(identity.name) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-  seed ^= std::hash<bool>{}(identity.isBuiltIn) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+  std::size_t seed = 0;
+  tarnivox::hashCombineAll(seed, identity.hardwareKey, identity.name, identity.isBuiltIn);
   return seed;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Entities/Protection/SavedMode.hpp"
 
 namespace tarnivox {
@@ -25,6 +27,20 @@ TEST(SavedMode, JsonRoundTripAndRequiredKeys) {
 TEST(SavedMode, EqualityIsExactAndHashFollowsIt) {
   EXPECT_NE((SavedMode{1, 2, 3, 4, 60}), (SavedMode{1, 2, 3, 4, 59.94}));
   EXPECT_EQ(std::hash<SavedMode>{}(SavedMode{1, 2, 3, 4, 0.0}), std::hash<SavedMode>{}(SavedMode{1, 2, 3, 4, -0.0}));
+}
+
+DisplayMode mode(double refreshRate, std::int64_t pixelHeight = 1080) {
+  return DisplayMode{.id = 1, .width = 1920, .height = 1080, .pixelWidth = 1920, .pixelHeight = pixelHeight,
+                     .refreshRate = refreshRate, .isUsableForDesktop = true};
+}
+
+TEST(SavedMode, CopiesAModeAndMatchesWithinHalfAHertz) {
+  const SavedMode saved(mode(60));
+  EXPECT_EQ(saved, (SavedMode{1920, 1080, 1920, 1080, 60}));
+  for (const double rate : {60.0, 59.94, 60.5, 59.5}) EXPECT_TRUE(saved.matches(mode(rate))) << rate;
+  for (const double rate : {60.51, 59.49, std::nan("")}) EXPECT_FALSE(saved.matches(mode(rate))) << rate;
+  EXPECT_FALSE(saved.matches(mode(60, 1200)));
+  EXPECT_FALSE((SavedMode{1920, 1080, 1920, 1080, std::nan("")}).matches(mode(60)));
 }
 
 }  // namespace
