@@ -66,7 +66,8 @@ std::vector<DisplayPlacement> CGDisplayArrangementService::placements() const {
 void CGDisplayArrangementService::apply(const std::map<DisplayID, Point>& origins, bool permanently) {
   std::string action = "apply origins";
   for (const auto& [id, point] : origins)
-    action += " " + std::to_string(id) + ": (" + number(point.x) + ", " + number(point.y) + ")";
+    action += (action.back() == 's' ? " " : ", ") + std::to_string(id) + ": (" + number(point.x) + ", " +
+              number(point.y) + ")";
   if (!permanently) action += " for the session";
 
   for (const auto& [id, point] : origins) {

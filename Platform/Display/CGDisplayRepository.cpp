@@ -5,13 +5,11 @@
 #include <algorithm>
 
 #include "Entities/Display/DisplayModeError.hpp"
+#include "System/Sidecar/SidecarFramework.hpp"
 
 namespace tarnivox {
 
 namespace {
-
-constexpr std::uint32_t sidecarVendor = 0x6161706C;  // 'aapl'
-constexpr std::uint32_t sidecarModel = 0x69506164;   // 'iPad'
 
 DisplayMode modeOf(const Desk::Mode& mode) {
   return {mode.id, mode.width, mode.height, mode.pixelWidth, mode.pixelHeight, mode.refreshRate, mode.usable};
@@ -63,7 +61,7 @@ std::vector<Display> CGDisplayRepository::displays() const {
     const std::string systemName = haveSystemName ? remembered->second : fallbackName(id, builtIn);
     const auto custom = customName ? customName(key) : std::nullopt;
     const auto current = server_.currentMode(id);
-    const bool sidecar = server_.vendorNumber(id) == sidecarVendor && server_.modelNumber(id) == sidecarModel;
+    const bool sidecar = server_.vendorNumber(id) == sidecarVendorNumber && server_.modelNumber(id) == sidecarModelNumber;
     out.emplace_back(id, custom.value_or(systemName), builtIn,
                      current ? std::optional<DisplayMode>(modeOf(*current)) : std::nullopt,
                      !custom && !haveSystemName, systemName, sidecar, server_.isAsleep(id));
