@@ -4,6 +4,7 @@
 
 #include "Entities/Brightness/GammaDimming.hpp"
 #include "Entities/Brightness/TextMatching.hpp"
+#include "Entities/Common/Hash.hpp"
 
 namespace tarnivox {
 namespace {
@@ -88,11 +89,9 @@ LuminanceProfile::Estimate LuminanceProfile::estimatedMaxNits(std::string_view n
 }  // namespace tarnivox
 
 std::size_t std::hash<tarnivox::LuminanceProfile>::operator()(const tarnivox::LuminanceProfile& profile) const noexcept {
-  const auto mix = [](std::size_t seed, std::size_t value) { return seed * 1000003u ^ value; };
-  std::size_t seed = std::hash<double>{}(profile.minNits);
-  seed = mix(seed, std::hash<double>{}(profile.maxNits));
-  seed = mix(seed, std::hash<int>{}(static_cast<int>(profile.curve.kind)));
+  std::size_t seed = 0;
+  tarnivox::hashCombineAll(seed, profile.minNits, profile.maxNits, static_cast<int>(profile.curve.kind));
   if (profile.curve.kind == tarnivox::LuminanceProfile::Curve::power)
-    seed = mix(seed, std::hash<double>{}(profile.curve.exponent));
+    tarnivox::hashCombineAll(seed, profile.curve.exponent);
   return seed;
 }
