@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "Entities/Brightness/TextMatching.hpp"
 #include "Entities/Common/Hash.hpp"
+#include "Entities/Common/UnicodeText.hpp"
 
 namespace tarnivox {
 namespace {
@@ -11,17 +11,16 @@ namespace {
 // Spaces and tabs removed at both ends (line breaks are kept); blank gives nothing.
 std::optional<std::string> trimmed(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
-  const auto first = text->find_first_not_of(" \t");
-  if (first == std::string::npos) return std::nullopt;
-  const auto last = text->find_last_not_of(" \t");
-  return text->substr(first, last - first + 1);
+  const auto inner = unicode::trimmingHorizontalSpace(*text);
+  if (inner.empty()) return std::nullopt;
+  return std::string(inner);
 }
 
 std::optional<std::string> externalMatch(const AmbientSensor& sensor, const std::vector<DisplayIdentity>& displays) {
   std::optional<std::string> edidVendor;
   if (const auto it = AmbientSensor::edidVendors.find(sensor.vendorID); it != AmbientSensor::edidVendors.end())
     edidVendor = std::to_string(it->second);
-  const std::optional<std::string> product = sensor.product ? std::optional(text::lowercased(*sensor.product)) : std::nullopt;
+  const std::optional<std::string> product = sensor.product ? std::optional(unicode::lowercased(*sensor.product)) : std::nullopt;
 
   std::vector<const DisplayIdentity*> bySerial, byName, byVendor;
   for (const auto& display : displays) {
@@ -29,7 +28,7 @@ std::optional<std::string> externalMatch(const AmbientSensor& sensor, const std:
     const auto vendor = display.vendor();
     if (sensor.serial && display.serial() == sensor.serial) bySerial.push_back(&display);
     if (product) {
-      const auto name = text::lowercased(display.name);
+      const auto name = unicode::lowercased(display.name);
       const bool namesMatch = !name.empty() && (name.find(*product) != std::string::npos ||
                                                 product->find(name) != std::string::npos);
       if (namesMatch && (!edidVendor || vendor == edidVendor)) byName.push_back(&display);
@@ -57,7 +56,7 @@ AmbientSensor::AmbientSensor(bool isBuiltInValue, std::int64_t vendor, std::int6
       serial(trimmed(serialNumber)),
       product(trimmed(productName)) {
   if (isBuiltIn) {
-    id = builtInID;
+    id = std::string(builtInID);
   } else {
     id = std::to_string(vendorID) + "-" + std::to_string(productID) + "-" +
          (serial ? *serial : "@" + std::to_string(location));

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Entities/Restore/DisplayIdentity.hpp"
@@ -15,7 +16,7 @@
 namespace tarnivox {
 
 struct AmbientSensor {
-  static constexpr const char* builtInID = "built-in";
+  static constexpr std::string_view builtInID = "built-in";
   // USB vendor id -> the display vendor number used in EDID and hardware keys.
   static const std::map<std::int64_t, std::int64_t> edidVendors;
 

@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
 #include "Entities/Brightness/GammaDimming.hpp"
-#include "Entities/Brightness/TextMatching.hpp"
 #include "Entities/Common/Hash.hpp"
 
 namespace tarnivox {
@@ -27,6 +29,16 @@ double minimumNits(double maxNits, const LuminanceProfile::Curve& curve) {
       return std::pow(dimmingFloor(), LuminanceProfile::gamma) * maxNits;
   }
   return 0;
+}
+
+// Whether `text` contains `part`, ignoring case under the user's locale.
+bool localizedCaseInsensitiveContains(std::string_view text, std::string_view part) {
+  const icu::Locale& locale = icu::Locale::getDefault();
+  auto haystack = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+  auto needle = icu::UnicodeString::fromUTF8(icu::StringPiece(part.data(), static_cast<std::int32_t>(part.size())));
+  haystack.toLower(locale);
+  needle.toLower(locale);
+  return haystack.indexOf(needle) >= 0;
 }
 
 double unitLimited(double value) {
@@ -82,7 +94,7 @@ double LuminanceProfile::level(double nitsValue) const {
 
 LuminanceProfile::Estimate LuminanceProfile::estimatedMaxNits(std::string_view name, bool isBuiltIn) {
   if (isBuiltIn) return {500, MaxNitsSource::model};
-  if (text::localizedCaseInsensitiveContains(name, "XREAL")) return {600, MaxNitsSource::model};
+  if (localizedCaseInsensitiveContains(name, "XREAL")) return {600, MaxNitsSource::model};
   return {defaultMaxNits, MaxNitsSource::fallback};
 }
 

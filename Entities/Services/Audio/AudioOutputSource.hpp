@@ -13,7 +13,7 @@ class AudioOutputSource {
   virtual ~AudioOutputSource() = default;
 
   // The display among `displays` that the current audio output belongs to, or nothing.
-  virtual std::optional<DisplayID> outputDisplay(const std::vector<Display>& displays) = 0;
+  virtual std::optional<DisplayID> outputDisplay(const std::vector<Display>& displays) const = 0;
 };
 
 }  // namespace tarnivox

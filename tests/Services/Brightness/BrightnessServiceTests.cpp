@@ -12,7 +12,7 @@ class PanelOnly : public BrightnessService {
  public:
   std::map<DisplayID, Brightness> levels;
 
-  std::optional<Brightness> brightness(DisplayID display) override {
+  std::optional<Brightness> brightness(DisplayID display) const override {
     const auto it = levels.find(display);
     if (it == levels.end()) return std::nullopt;
     return it->second;
