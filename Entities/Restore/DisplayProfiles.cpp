@@ -15,6 +15,11 @@ const DisplayState* firstMain(const std::vector<DisplayState>& states) {
   return nullptr;
 }
 
+// In floating point so that sizes read from a damaged store cannot overflow.
+double pixelArea(const DisplayMode& mode) {
+  return static_cast<double>(mode.pixelWidth) * static_cast<double>(mode.pixelHeight);
+}
+
 std::vector<std::string> sortedKeys(const std::vector<std::string>& keys) {
   std::vector<std::string> sorted = keys;
   std::sort(sorted.begin(), sorted.end());
@@ -37,7 +42,7 @@ std::optional<std::string> DisplayProfiles::nativeSize(const std::vector<Display
   const DisplayMode* chosen = nullptr;
   for (const auto& mode : modes) {
     if (anyUnscaled && mode.width < mode.pixelWidth) continue;
-    if (!chosen || mode.pixelWidth * mode.pixelHeight > chosen->pixelWidth * chosen->pixelHeight) chosen = &mode;
+    if (!chosen || pixelArea(mode) > pixelArea(*chosen)) chosen = &mode;
   }
   return std::to_string(chosen->pixelWidth) + "x" + std::to_string(chosen->pixelHeight);
 }
