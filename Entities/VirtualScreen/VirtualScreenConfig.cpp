@@ -7,13 +7,12 @@
 
 #include "Entities/Common/Hash.hpp"
 #include "Entities/Common/Logger.hpp"
+#include "Entities/Display/IntegerRounding.hpp"
 
 namespace tarnivox {
 namespace {
 
 const Logger log{"VirtualScreens"};
-
-std::int64_t roundHalfAway(double value) { return static_cast<std::int64_t>(std::round(value)); }
 
 }  // namespace
 
@@ -57,8 +56,8 @@ std::vector<PixelSize> VirtualScreenConfig::modes() const {
   const std::int64_t base = width_ / scale;
   static constexpr std::array<double, 5> factors = {1.0, 0.875, 5.0 / 6.0, 0.75, 2.0 / 3.0};
   for (const double factor : factors) {
-    const std::int64_t w = roundHalfAway(static_cast<double>(base) * factor);
-    std::int64_t h = roundHalfAway(static_cast<double>(w) * static_cast<double>(height_) / static_cast<double>(width_));
+    const std::int64_t w = roundedHalfAwayFromZero(static_cast<double>(base) * factor);
+    std::int64_t h = roundedHalfAwayFromZero(static_cast<double>(w) * static_cast<double>(height_) / static_cast<double>(width_));
     if (!hiDPI_ && h % 2 != 0) h += 1;
     table.push_back({scale * w, scale * h});
   }
