@@ -31,7 +31,7 @@ std::string describe(LUT3D::ParseError::Kind kind, std::int64_t first, std::int6
 }
 
 // More rows than the largest table holds can only end in wrongCount; they are counted, not kept.
-constexpr std::int64_t kMaxEntries = std::int64_t{LUT3D::sizeRange.upper} * LUT3D::sizeRange.upper * LUT3D::sizeRange.upper;
+constexpr std::int64_t kMaxEntries = std::int64_t{LUT3D::sizeRange.upperBound} * LUT3D::sizeRange.upperBound * LUT3D::sizeRange.upperBound;
 
 // The code point at `pos` (advancing `pos`); malformed bytes give a negative value.
 UChar32 nextCodePoint(std::string_view text, std::size_t& pos) {
@@ -207,7 +207,7 @@ LUT3D::LUT3D(std::string_view cube) {
     } else if (keyword == "LUT_3D_SIZE") {
       const auto number = count == 2 ? parseInteger(tokens[1]) : std::nullopt;
       if (!number) throw ParseError::badLine(lineNumber);
-      if (!sizeRange.contains(*number)) throw ParseError::unsupportedSize(*number);
+      if (*number < sizeRange.lowerBound || *number > sizeRange.upperBound) throw ParseError::unsupportedSize(*number);
       declaredSize = static_cast<int>(*number);
       const auto entries = static_cast<std::size_t>(*declaredSize) * static_cast<std::size_t>(*declaredSize) *
                            static_cast<std::size_t>(*declaredSize);

@@ -8,17 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "Entities/Common/ClosedRange.hpp"
 #include "Entities/VideoFilter/RGBColor.hpp"
 
 namespace tarnivox {
 
 struct LUT3D {
-  struct SizeRange {
-    int lower;
-    int upper;
-    constexpr bool contains(std::int64_t value) const { return value >= lower && value <= upper; }
-  };
-  static constexpr SizeRange sizeRange{2, 129};
+  static constexpr ClosedRange<int> sizeRange{2, 129};
 
   // Why a text is not a 3D table.
   class ParseError : public std::exception {

@@ -5,7 +5,12 @@
 #include <cmath>
 #include <numbers>
 #include <string_view>
+#include <cstring>
+#include <stdexcept>
 #include <utility>
+
+#include "Entities/ColorAdjust/ColorTransfer.hpp"
+#include "Entities/VideoFilter/LUT3D.hpp"
 
 namespace tarnivox {
 
@@ -37,6 +42,69 @@ constexpr std::array<BoolField, 2> kBoolFields{{
     {"flipsHorizontally", &VideoFilter::flipsHorizontally},
     {"flipsVertically", &VideoFilter::flipsVertically},
 }};
+
+// The grade with its parameters in single precision and its white balance worked out once.
+class Grade {
+ public:
+  explicit Grade(const VideoFilter& f)
+      : white_(ColorTransfer::whitePoint(f.kelvin)),
+        gain_{static_cast<float>(f.gainRed) * white_.red, static_cast<float>(f.gainGreen) * white_.green,
+              static_cast<float>(f.gainBlue) * white_.blue},
+        tint_(1 - 0.2f * static_cast<float>(f.tint)),
+        brightness_(static_cast<float>(f.brightness)),
+        contrast_(static_cast<float>(f.contrast)),
+        gamma_(static_cast<float>(f.gamma)),
+        rotatesHue_(f.hue != 0),
+        cos_(std::cos(static_cast<float>(f.hue) * std::numbers::pi_v<float> / 180)),
+        sin_(std::sin(static_cast<float>(f.hue) * std::numbers::pi_v<float> / 180)),
+        saturation_(static_cast<float>(f.saturation)),
+        lift_{static_cast<float>(f.liftRed), static_cast<float>(f.liftGreen), static_cast<float>(f.liftBlue)} {}
+
+  RGBColor operator()(RGBColor c) const {
+    float r = c.red * gain_.red;
+    float g = c.green * gain_.green * tint_;
+    float b = c.blue * gain_.blue;
+    r = tone(r + brightness_);
+    g = tone(g + brightness_);
+    b = tone(b + brightness_);
+    if (rotatesHue_) {
+      // Rodrigues' rotation about the grey axis.
+      const float q = 1 / std::sqrt(3.0f);
+      const float s = (r + g + b) / 3 * (1 - cos_);
+      const float rr = r * cos_ + (b - g) * q * sin_ + s;
+      const float gg = g * cos_ + (r - b) * q * sin_ + s;
+      const float bb = b * cos_ + (g - r) * q * sin_ + s;
+      r = rr;
+      g = gg;
+      b = bb;
+    }
+    const float y = 0.2126f * r + 0.7152f * g + 0.0722f * b;
+    r = y + (r - y) * saturation_;
+    g = y + (g - y) * saturation_;
+    b = y + (b - y) * saturation_;
+    return {r + (1 - r) * lift_.red, g + (1 - g) * lift_.green, b + (1 - b) * lift_.blue};
+  }
+
+ private:
+  // Clamp, contrast S-curve, then gamma: contrast comes first here, unlike in gamma tables.
+  float tone(float x) const { return std::pow(ColorTransfer::sCurve(x, contrast_), gamma_); }
+
+  RGBColor white_;
+  RGBColor gain_;
+  float tint_;
+  float brightness_;
+  float contrast_;
+  float gamma_;
+  bool rotatesHue_;
+  float cos_;
+  float sin_;
+  float saturation_;
+  RGBColor lift_;
+};
+
+RGBColor clampedToUnit(RGBColor c) {
+  return {std::clamp(c.red, 0.0f, 1.0f), std::clamp(c.green, 0.0f, 1.0f), std::clamp(c.blue, 0.0f, 1.0f)};
+}
 
 }  // namespace
 
@@ -77,6 +145,43 @@ VideoFilter::Corners VideoFilter::corners(double width, double height) const {
     return Point{centre.x + a * cosT + b * sinT, centre.y - a * sinT + b * cosT};
   };
   return {corner(-1, 1), corner(1, 1), corner(-1, -1), corner(1, -1)};
+}
+
+RGBColor VideoFilter::graded(RGBColor color) const { return Grade(*this)(color); }
+
+float VideoFilter::whiteGain(std::optional<double> currentNits) const {
+  if (!whiteNits || !currentNits || !(*currentNits > 0)) return 1;
+  return static_cast<float>(std::min(1.0, *whiteNits / *currentNits));
+}
+
+std::vector<std::uint8_t> VideoFilter::cube(const LUT3D* table, float whiteGain, int size) const {
+  if (size < 2) throw std::invalid_argument("A colour cube needs at least two entries per side");
+  const auto side = static_cast<std::size_t>(size);
+  std::vector<std::uint8_t> bytes(side * side * side * 4 * sizeof(float));
+  // The gain is linear light; the cube works on gamma-encoded values.
+  const float w = std::pow(whiteGain, 0.45454544f);
+  const bool grades = hasGrade();
+  const Grade grade(*this);
+  const bool mixes = table != nullptr && lutMix > 0;
+  const auto mix = static_cast<float>(lutMix);
+  const auto last = static_cast<float>(size - 1);
+
+  std::uint8_t* out = bytes.data();
+  for (int b = 0; b < size; ++b)
+    for (int g = 0; g < size; ++g)
+      for (int r = 0; r < size; ++r) {
+        RGBColor v{static_cast<float>(r) / last, static_cast<float>(g) / last, static_cast<float>(b) / last};
+        if (grades) v = grade(v);
+        if (mixes) {
+          const RGBColor a = clampedToUnit(v);
+          const RGBColor t = table->sample(a);
+          v = {a.red + (t.red - a.red) * mix, a.green + (t.green - a.green) * mix, a.blue + (t.blue - a.blue) * mix};
+        }
+        const float entry[4] = {v.red * w, v.green * w, v.blue * w, 1.0f};
+        std::memcpy(out, entry, sizeof entry);
+        out += sizeof entry;
+      }
+  return bytes;
 }
 
 Json VideoFilter::toJson() const {

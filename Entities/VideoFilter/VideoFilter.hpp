@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "Entities/Common/ClosedRange.hpp"
 #include "Entities/Common/Geometry.hpp"
 #include "Entities/Common/Json.hpp"
 #include "Entities/VideoFilter/LUTReference.hpp"
@@ -15,13 +16,6 @@
 namespace tarnivox {
 
 struct LUT3D;
-
-// A closed range of doubles offered by a control.
-struct FilterRange {
-  double lower;
-  double upper;
-  friend bool operator==(const FilterRange&, const FilterRange&) = default;
-};
 
 struct VideoFilter {
   double sharpness = 0;
@@ -51,18 +45,18 @@ struct VideoFilter {
   std::optional<double> whiteNits;
 
   // What the controls offer; the record itself keeps any value.
-  static constexpr FilterRange sharpnessRange{0, 2};
-  static constexpr FilterRange zoomRange{1, 3};
-  static constexpr FilterRange offsetRange{-0.5, 0.5};
-  static constexpr FilterRange rotationRange{-45, 45};
-  static constexpr FilterRange keystoneRange{-0.4, 0.4};
-  static constexpr FilterRange brightnessRange{-0.5, 0.5};
-  static constexpr FilterRange contrastRange{0.5, 2};
-  static constexpr FilterRange saturationRange{0, 2};
-  static constexpr FilterRange hueRange{-180, 180};
-  static constexpr FilterRange tintRange{-1, 1};
-  static constexpr FilterRange gainRange{0, 2};
-  static constexpr FilterRange liftRange{-0.25, 0.25};
+  static constexpr ClosedRange<double> sharpnessRange{0, 2};
+  static constexpr ClosedRange<double> zoomRange{1, 3};
+  static constexpr ClosedRange<double> offsetRange{-0.5, 0.5};
+  static constexpr ClosedRange<double> rotationRange{-45, 45};
+  static constexpr ClosedRange<double> keystoneRange{-0.4, 0.4};
+  static constexpr ClosedRange<double> brightnessRange{-0.5, 0.5};
+  static constexpr ClosedRange<double> contrastRange{0.5, 2};
+  static constexpr ClosedRange<double> saturationRange{0, 2};
+  static constexpr ClosedRange<double> hueRange{-180, 180};
+  static constexpr ClosedRange<double> tintRange{-1, 1};
+  static constexpr ClosedRange<double> gainRange{0, 2};
+  static constexpr ClosedRange<double> liftRange{-0.25, 0.25};
 
   // The four corners of the warped picture, in a y-up frame with its origin at bottom-left.
   struct Corners {
@@ -88,6 +82,7 @@ struct VideoFilter {
   float whiteGain(std::optional<double> currentNits) const;
   // The colour cube of the grade, the table and the white gain: size³ entries of four
   // native-endian floats (red, green, blue, 1), red varying fastest. `size` must be at least 2.
+  // `lut` may be null. Throws std::invalid_argument for a size below 2.
   std::vector<std::uint8_t> cube(const LUT3D* lut, float whiteGain, int size) const;
 
   // JSON: every field by name; "lut" and "whiteNits" only when set.
