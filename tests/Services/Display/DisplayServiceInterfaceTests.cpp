@@ -52,3 +52,31 @@ TEST(FakeDisplayRepository, ChangeStreamsSeeBurstsOnceAndUnknownModesAreRefused)
 
 }  // namespace
 }  // namespace tarnivox
+
+#include "Support/Doubles/FakeDDCService.hpp"
+
+namespace tarnivox {
+namespace {
+
+QCoro::Task<void> readBrightness(DDCService& service, DisplayID display, std::optional<VCPValue>& out,
+                                 std::optional<DDCError>& error) {
+  try {
+    out = co_await service.read(VCPCode::brightness, display);
+  } catch (const DDCError& e) {
+    error = e;
+  }
+}
+
+TEST(FakeDDCService, ReadsWritesAndFailsLikeAMonitor) {
+  testing::FakeDDCService service;
+  service.monitors[2].values[VCPCode::brightness] = VCPValue{30, 100};
+  std::optional<VCPValue> value;
+  std::optional<DDCError> error;
+  readBrightness(service, 2, value, error);
+  EXPECT_EQ(value, (VCPValue{30, 100}));
+  readBrightness(service, 3, value, error);
+  EXPECT_EQ(error, DDCError::unsupported());
+}
+
+}  // namespace
+}  // namespace tarnivox
