@@ -11,6 +11,8 @@
 #include "Entities/Common/Base64.hpp"
 #include "Entities/Common/Geometry.hpp"
 #include "Entities/Display/DisplayID.hpp"
+#include "System/DDC/SimulatedMonitor.hpp"
+#include "System/IORegistry/RegistryFacts.hpp"
 
 namespace tarnivox {
 
@@ -94,6 +96,9 @@ struct Desk {
     std::optional<std::int32_t> currentMode;  // mode id
     // Made while running (a virtual display, an iPad): kept when the desk file changes.
     bool madeAtRunTime = false;
+    // The I/O registry's view of the display, and its DDC/CI monitor when it has one.
+    RegistryFacts registry;
+    std::optional<SimulatedMonitor> ddc;
 
     // The current mode, when it is one of the listed ones.
     const Mode* current() const;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <set>
 
+#include "System/DDC/MonitorDescriptionFile.hpp"
+
 namespace tarnivox {
 
 namespace {
@@ -136,6 +138,10 @@ Desk::Display parseDisplay(const Json& value, std::vector<std::string>& problems
   if (!display.currentMode && !display.modes.empty()) display.currentMode = display.modes.front().id;
   if (display.currentMode && !modeIDs.contains(*display.currentMode))
     throw DecodingError("current mode " + std::to_string(*display.currentMode) + " is not among its modes");
+  if (const auto it = value.find("registry"); it != value.end() && !it->is_null())
+    display.registry = MonitorDescriptionFile::parseRegistry(*it);
+  if (const auto it = value.find("ddc"); it != value.end() && !it->is_null())
+    display.ddc = MonitorDescriptionFile::parseMonitor(*it);
   return display;
 }
 
@@ -226,6 +232,7 @@ std::string_view DeskFile::builtInText() {
         {"index": 5}
       ],
       "activePreset": 1,
+      "registry": {"port": "disp0", "productName": "Color LCD", "manufacturerID": "APP", "dsc": false},
       "modes": [
         {"id": 1, "width": 1512, "height": 982, "pixelWidth": 3024, "pixelHeight": 1964, "refreshRate": 120},
         {"id": 2, "width": 1512, "height": 982, "pixelWidth": 3024, "pixelHeight": 1964, "refreshRate": 60},
@@ -241,6 +248,16 @@ std::string_view DeskFile::builtInText() {
       "id": 2, "vendor": 4268, "model": 41251, "serial": 808530993,
       "origin": [1512, 0], "physicalSize": [597, 336],
       "screenName": "Monitor 27 4K",
+      "registry": {
+        "port": "dispext0", "productName": "Monitor 27 4K", "manufacturerID": "TVX",
+        "week": 14, "year": 2024, "downstream": "DP", "portType": "USB-C", "tunneled": true,
+        "laneRates": [1620000000, 2700000000, 5400000000, 8100000000], "laneCount": 4, "tiled": false
+      },
+      "ddc": {
+        "vcp": {"10": [60, 100], "12": [75, 100], "14": [6, 11], "16": [50, 100], "18": [50, 100],
+                "1A": [50, 100], "60": [15, 18], "62": [30, 100], "8D": [2, 2], "87": [50, 100], "D6": [1, 5]},
+        "capabilities": "(prot(monitor)type(lcd)model(TVX27U)cmds(01 02 03 07 0C E3 F3)vcp(02 04 05 06 08 10 12 14(01 04 05 06 08 0B) 16 18 1A 52 60(0F 11 12) 62 87 8D(01 02) AC AE B2 B6 C6 C8 C9 D6(01 04 05) DF)mswhql(1)asset_eep(40)mccs_ver(2.2))"
+      },
       "hdr": {"supported": true, "enabled": false},
       "colorModes": [
         {"bitDepth": 10, "range": 1, "eotf": 0, "encoding": 0},
@@ -267,6 +284,16 @@ std::string_view DeskFile::builtInText() {
       "id": 3, "vendor": 7789, "model": 23305, "serial": 16843009,
       "origin": [3432, 0], "physicalSize": [527, 296],
       "screenName": "Office 24",
+      "registry": {
+        "port": "dispext1", "productName": "Office 24", "manufacturerID": "OFC",
+        "week": 30, "year": 2021, "downstream": "HDMI", "portType": "HDMI",
+        "laneRates": [3000000000], "laneCount": 4
+      },
+      "ddc": {
+        "vcp": {"10": [80, 100], "12": [50, 100], "14": [5, 11], "60": [17, 17], "D6": [1, 5]},
+        "capabilities": "(prot(monitor)type(LCD)model(OFC24)cmds(01 02 03 07 0C E3 F3)vcp(02 04 05 08 10 12 14(05 08 0B) 60(01 11 0F) D6(01 04 05) DF)mccs_ver(2.1))",
+        "faults": {"busDelayMS": 2}
+      },
       "colorModes": [
         {"bitDepth": 8, "range": 1, "eotf": 0, "encoding": 0},
         {"bitDepth": 8, "range": 0, "eotf": 0, "encoding": 1}

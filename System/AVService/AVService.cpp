@@ -1,0 +1,120 @@
+#include "System/AVService/AVService.hpp"
+
+#include <span>
+#include <thread>
+
+namespace tarnivox {
+
+namespace {
+
+constexpr std::uint32_t kMonitorChipAddress = 0x37;
+
+std::string hexBytes(std::span<const std::uint8_t> bytes) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (const auto byte : bytes) {
+    if (!out.empty()) out += ' ';
+    out += digits[byte >> 4];
+    out += digits[byte & 0xF];
+  }
+  return out;
+}
+
+std::string busLine(const char* direction, DisplayID display, std::uint32_t chip, std::uint32_t data,
+                    std::span<const std::uint8_t> bytes) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string addresses;
+  for (const auto value : {chip, data}) {
+    if (!addresses.empty()) addresses += '/';
+    addresses += digits[(value >> 4) & 0xF];
+    addresses += digits[value & 0xF];
+  }
+  return std::string("i2c ") + direction + " " + std::to_string(display) + " " + addresses + ": " + hexBytes(bytes);
+}
+
+}  // namespace
+
+std::optional<AVService> AVService::open(DeskState& desk, const Clock& clock) {
+  if (desk.isMissing(std::string(libraryName))) return std::nullopt;
+  return AVService(desk, clock);
+}
+
+bool AVService::resolves(const std::string& function) const { return !desk_->isMissing(function); }
+
+AVService::ObjectRef AVService::createWithService(const IORegistry::Entry& entry) const {
+  const auto& node = entry.node();
+  if (node.className != "DCPAVServiceProxy") return nullptr;
+  const bool creates = desk_->read([&](const Desk& desk) {
+    const auto* display = desk.display(node.display);
+    return display && display->registry.createsService;
+  });
+  if (!creates) return nullptr;
+  return std::make_shared<const Object>(Object{node.display});
+}
+
+std::int32_t AVService::writeI2C(const ObjectRef& service, std::uint32_t chipAddress, std::uint32_t dataAddress,
+                                 const std::uint8_t* buffer, std::uint32_t length) const {
+  if (!service || (!buffer && length > 0)) return IOReturn::badArgument;
+  const std::span<const std::uint8_t> frame(buffer, length);
+  const auto outcome = desk_->modify([&](Desk& desk, auto&) -> std::pair<std::int32_t, Duration> {
+    auto* display = desk.display(service->display);
+    if (!display || !desk.isOnline(*display)) return {IOReturn::noDevice, Duration{}};
+    if (display->ddc && chipAddress == kMonitorChipAddress)
+      display->ddc->receive(frame, clock_->monotonicNow());
+    return {IOReturn::success, display->ddc ? display->ddc->busDelay : Duration{}};
+  });
+  if (outcome.first == IOReturn::success) desk_->record(busLine("write", service->display, chipAddress, dataAddress, frame));
+  if (outcome.second > Duration::zero()) std::this_thread::sleep_for(outcome.second);
+  return outcome.first;
+}
+
+std::int32_t AVService::readI2C(const ObjectRef& service, std::uint32_t chipAddress, std::uint32_t dataAddress,
+                                std::uint8_t* buffer, std::uint32_t length) const {
+  if (!service || (!buffer && length > 0)) return IOReturn::badArgument;
+  const std::span<std::uint8_t> out(buffer, length);
+  const auto outcome = desk_->modify([&](Desk& desk, auto&) -> std::pair<std::int32_t, Duration> {
+    auto* display = desk.display(service->display);
+    if (!display || !desk.isOnline(*display)) return {IOReturn::noDevice, Duration{}};
+    std::fill(out.begin(), out.end(), std::uint8_t{0});
+    if (display->ddc && chipAddress == kMonitorChipAddress) display->ddc->reply(out, clock_->monotonicNow());
+    return {IOReturn::success, display->ddc ? display->ddc->busDelay : Duration{}};
+  });
+  if (outcome.first == IOReturn::success) desk_->record(busLine("read", service->display, chipAddress, dataAddress, out));
+  if (outcome.second > Duration::zero()) std::this_thread::sleep_for(outcome.second);
+  return outcome.first;
+}
+
+std::int32_t AVService::copyEDID(const ObjectRef& service, std::optional<Bytes>& edid) const {
+  edid.reset();
+  if (!service) return IOReturn::badArgument;
+  return desk_->read([&](const Desk& desk) {
+    const auto* display = desk.display(service->display);
+    if (!display || !desk.isOnline(*display)) return IOReturn::noDevice;
+    if (display->registry.virtualEDID) {
+      edid = display->registry.virtualEDID;
+    } else {
+      if (display->edid.empty()) return IOReturn::notFound;
+      edid = display->edid;
+    }
+    return IOReturn::success;
+  });
+}
+
+std::int32_t AVService::setVirtualEDIDMode(const ObjectRef& service, std::uint32_t mode,
+                                           const std::optional<Bytes>& edid) const {
+  if (!service || mode > 1 || (mode == 1 && (!edid || edid->empty() || edid->size() % 128 != 0)))
+    return IOReturn::badArgument;
+  const auto status = desk_->modify([&](Desk& desk, std::map<DisplayID, std::uint32_t>& notices) {
+    auto* display = desk.display(service->display);
+    if (!display || !desk.isOnline(*display)) return IOReturn::noDevice;
+    display->registry.virtualEDID = mode == 1 ? edid : std::nullopt;
+    notices[display->id] |= ReconfigurationFlag::changed;
+    return IOReturn::success;
+  });
+  desk_->record("virtual EDID " + std::to_string(service->display) + " " +
+                (mode == 1 ? std::to_string(edid->size()) + " bytes" : std::string("off")) + ": " +
+                std::to_string(status));
+  return status;
+}
+
+}  // namespace tarnivox

@@ -1,0 +1,59 @@
+#pragma once
+// The private AV service functions of the simulated desk: creating the AV service of a
+// "DCPAVServiceProxy" registry entry, I2C reads and writes to the monitor behind it, copying
+// its EDID and installing a virtual EDID. Each function can be missing from the desk; callers
+// look them up by name first. The I2C functions block for the bus's own time and may be called
+// from any thread; every transfer is written to the desk's journal as bus-log lines:
+//   "i2c write 2 37/51: 82 01 10 AC" and "i2c read 2 37/51: 6E 88 02 00 10 …"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Entities/Common/Base64.hpp"
+#include "Entities/Services/Time/Clock.hpp"
+#include "System/IORegistry/IORegistry.hpp"
+
+namespace tarnivox {
+
+namespace IOReturn {
+inline constexpr std::int32_t success = 0;
+inline constexpr std::int32_t error = static_cast<std::int32_t>(0xE00002BC);
+inline constexpr std::int32_t notFound = static_cast<std::int32_t>(0xE00002F0);
+inline constexpr std::int32_t unsupported = static_cast<std::int32_t>(0xE00002C7);
+inline constexpr std::int32_t noDevice = static_cast<std::int32_t>(0xE00002C0);
+inline constexpr std::int32_t badArgument = static_cast<std::int32_t>(0xE00002C2);
+}  // namespace IOReturn
+
+class AVService {
+ public:
+  // An AV service object; released when the last holder drops it.
+  struct Object {
+    DisplayID display = 0;
+  };
+  using ObjectRef = std::shared_ptr<const Object>;
+
+  static constexpr std::string_view libraryName = "IOKit";
+
+  // The library, or nothing when this desk lacks it. The clock times the monitors' replies.
+  static std::optional<AVService> open(DeskState& desk, const Clock& clock);
+  // Whether a function can be found by this name ("IOAVServiceReadI2C", …).
+  bool resolves(const std::string& function) const;
+
+  ObjectRef createWithService(const IORegistry::Entry& entry) const;
+  std::int32_t readI2C(const ObjectRef& service, std::uint32_t chipAddress, std::uint32_t dataAddress,
+                       std::uint8_t* buffer, std::uint32_t length) const;
+  std::int32_t writeI2C(const ObjectRef& service, std::uint32_t chipAddress, std::uint32_t dataAddress,
+                        const std::uint8_t* buffer, std::uint32_t length) const;
+  std::int32_t copyEDID(const ObjectRef& service, std::optional<Bytes>& edid) const;
+  // Mode 1 installs `edid`, mode 0 removes the override.
+  std::int32_t setVirtualEDIDMode(const ObjectRef& service, std::uint32_t mode, const std::optional<Bytes>& edid) const;
+
+ private:
+  AVService(DeskState& desk, const Clock& clock) : desk_(&desk), clock_(&clock) {}
+  DeskState* desk_;
+  const Clock* clock_;
+};
+
+}  // namespace tarnivox
