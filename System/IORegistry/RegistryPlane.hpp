@@ -15,7 +15,7 @@
 
 namespace tarnivox {
 
-class IORegistry {
+class RegistryPlane {
  public:
   struct Node {
     std::string className;
@@ -39,7 +39,7 @@ class IORegistry {
   static constexpr std::string_view lookupFunction = "IOServiceGetMatchingServices";
   static constexpr std::size_t nameCapacity = 128;
 
-  explicit IORegistry(DeskState& desk) : desk_(desk) {}
+  explicit RegistryPlane(DeskState& desk) : desk_(desk) {}
 
   // Entries of a class in registry order; nothing when the lookup fails.
   std::optional<std::vector<Entry>> matchingServices(const std::string& className) const;

@@ -13,7 +13,7 @@
 
 #include "Entities/Common/Base64.hpp"
 #include "Entities/Services/Time/Clock.hpp"
-#include "System/IORegistry/IORegistry.hpp"
+#include "System/IORegistry/RegistryPlane.hpp"
 
 namespace tarnivox {
 
@@ -26,7 +26,7 @@ inline constexpr std::int32_t noDevice = static_cast<std::int32_t>(0xE00002C0);
 inline constexpr std::int32_t badArgument = static_cast<std::int32_t>(0xE00002C2);
 }  // namespace IOReturn
 
-class AVService {
+class AVServiceLibrary {
  public:
   // An AV service object; released when the last holder drops it.
   struct Object {
@@ -37,11 +37,11 @@ class AVService {
   static constexpr std::string_view libraryName = "IOKit";
 
   // The library, or nothing when this desk lacks it. The clock times the monitors' replies.
-  static std::optional<AVService> open(DeskState& desk, const Clock& clock);
+  static std::optional<AVServiceLibrary> open(DeskState& desk, const Clock& clock);
   // Whether a function can be found by this name ("IOAVServiceReadI2C", …).
   bool resolves(const std::string& function) const;
 
-  ObjectRef createWithService(const IORegistry::Entry& entry) const;
+  ObjectRef createWithService(const RegistryPlane::Entry& entry) const;
   std::int32_t readI2C(const ObjectRef& service, std::uint32_t chipAddress, std::uint32_t dataAddress,
                        std::uint8_t* buffer, std::uint32_t length) const;
   std::int32_t writeI2C(const ObjectRef& service, std::uint32_t chipAddress, std::uint32_t dataAddress,
@@ -51,7 +51,7 @@ class AVService {
   std::int32_t setVirtualEDIDMode(const ObjectRef& service, std::uint32_t mode, const std::optional<Bytes>& edid) const;
 
  private:
-  AVService(DeskState& desk, const Clock& clock) : desk_(&desk), clock_(&clock) {}
+  AVServiceLibrary(DeskState& desk, const Clock& clock) : desk_(&desk), clock_(&clock) {}
   DeskState* desk_;
   const Clock* clock_;
 };

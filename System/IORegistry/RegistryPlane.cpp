@@ -1,4 +1,4 @@
-#include "System/IORegistry/IORegistry.hpp"
+#include "System/IORegistry/RegistryPlane.hpp"
 
 #include <cmath>
 
@@ -8,7 +8,7 @@ namespace tarnivox {
 
 namespace {
 
-std::size_t add(IORegistry::Tree& tree, std::size_t parent, std::string className, std::string name,
+std::size_t add(RegistryPlane::Tree& tree, std::size_t parent, std::string className, std::string name,
                 DisplayID display, Json properties = Json::object()) {
   tree.nodes.push_back({std::move(className), std::move(name), std::move(properties), parent, {}, display});
   const std::size_t index = tree.nodes.size() - 1;
@@ -49,7 +49,7 @@ Json timingElements(const Desk::Display& display) {
 
 }  // namespace
 
-std::shared_ptr<const IORegistry::Tree> IORegistry::build(const Desk& desk) {
+std::shared_ptr<const RegistryPlane::Tree> RegistryPlane::build(const Desk& desk) {
   auto tree = std::make_shared<Tree>();
   tree->nodes.push_back({"IORegistryEntry", "Root", Json::object(), std::nullopt, {}, 0});
   int builtIns = 0;
@@ -95,7 +95,7 @@ std::shared_ptr<const IORegistry::Tree> IORegistry::build(const Desk& desk) {
   return tree;
 }
 
-std::optional<std::vector<IORegistry::Entry>> IORegistry::matchingServices(const std::string& className) const {
+std::optional<std::vector<RegistryPlane::Entry>> RegistryPlane::matchingServices(const std::string& className) const {
   if (desk_.isMissing(std::string(lookupFunction))) return std::nullopt;
   const auto tree = desk_.read([](const Desk& desk) { return build(desk); });
   std::vector<Entry> entries;
@@ -104,25 +104,25 @@ std::optional<std::vector<IORegistry::Entry>> IORegistry::matchingServices(const
   return entries;
 }
 
-std::optional<IORegistry::Entry> IORegistry::parent(const Entry& entry) {
+std::optional<RegistryPlane::Entry> RegistryPlane::parent(const Entry& entry) {
   const auto& parent = entry.node().parent;
   if (!parent) return std::nullopt;
   return Entry{entry.tree, *parent};
 }
 
-std::string IORegistry::name(const Entry& entry) {
+std::string RegistryPlane::name(const Entry& entry) {
   const auto& name = entry.node().name;
   return name.substr(0, nameCapacity - 1);
 }
 
-std::optional<Json> IORegistry::property(const Entry& entry, const std::string& key) {
+std::optional<Json> RegistryPlane::property(const Entry& entry, const std::string& key) {
   const auto& properties = entry.node().properties;
   const auto it = properties.find(key);
   if (it == properties.end()) return std::nullopt;
   return *it;
 }
 
-std::optional<Json> IORegistry::searchProperty(const Entry& entry, const std::string& key) {
+std::optional<Json> RegistryPlane::searchProperty(const Entry& entry, const std::string& key) {
   if (auto found = property(entry, key)) return found;
   for (const auto child : entry.node().children)
     if (auto found = searchProperty(Entry{entry.tree, child}, key)) return found;

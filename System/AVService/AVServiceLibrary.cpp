@@ -1,4 +1,4 @@
-#include "System/AVService/AVService.hpp"
+#include "System/AVService/AVServiceLibrary.hpp"
 
 #include <span>
 #include <thread>
@@ -34,14 +34,14 @@ std::string busLine(const char* direction, DisplayID display, std::uint32_t chip
 
 }  // namespace
 
-std::optional<AVService> AVService::open(DeskState& desk, const Clock& clock) {
+std::optional<AVServiceLibrary> AVServiceLibrary::open(DeskState& desk, const Clock& clock) {
   if (desk.isMissing(std::string(libraryName))) return std::nullopt;
-  return AVService(desk, clock);
+  return AVServiceLibrary(desk, clock);
 }
 
-bool AVService::resolves(const std::string& function) const { return !desk_->isMissing(function); }
+bool AVServiceLibrary::resolves(const std::string& function) const { return !desk_->isMissing(function); }
 
-AVService::ObjectRef AVService::createWithService(const IORegistry::Entry& entry) const {
+AVServiceLibrary::ObjectRef AVServiceLibrary::createWithService(const RegistryPlane::Entry& entry) const {
   const auto& node = entry.node();
   if (node.className != "DCPAVServiceProxy") return nullptr;
   const bool creates = desk_->read([&](const Desk& desk) {
@@ -52,7 +52,7 @@ AVService::ObjectRef AVService::createWithService(const IORegistry::Entry& entry
   return std::make_shared<const Object>(Object{node.display});
 }
 
-std::int32_t AVService::writeI2C(const ObjectRef& service, std::uint32_t chipAddress, std::uint32_t dataAddress,
+std::int32_t AVServiceLibrary::writeI2C(const ObjectRef& service, std::uint32_t chipAddress, std::uint32_t dataAddress,
                                  const std::uint8_t* buffer, std::uint32_t length) const {
   if (!service || (!buffer && length > 0)) return IOReturn::badArgument;
   const std::span<const std::uint8_t> frame(buffer, length);
@@ -68,7 +68,7 @@ std::int32_t AVService::writeI2C(const ObjectRef& service, std::uint32_t chipAdd
   return outcome.first;
 }
 
-std::int32_t AVService::readI2C(const ObjectRef& service, std::uint32_t chipAddress, std::uint32_t dataAddress,
+std::int32_t AVServiceLibrary::readI2C(const ObjectRef& service, std::uint32_t chipAddress, std::uint32_t dataAddress,
                                 std::uint8_t* buffer, std::uint32_t length) const {
   if (!service || (!buffer && length > 0)) return IOReturn::badArgument;
   const std::span<std::uint8_t> out(buffer, length);
@@ -84,7 +84,7 @@ std::int32_t AVService::readI2C(const ObjectRef& service, std::uint32_t chipAddr
   return outcome.first;
 }
 
-std::int32_t AVService::copyEDID(const ObjectRef& service, std::optional<Bytes>& edid) const {
+std::int32_t AVServiceLibrary::copyEDID(const ObjectRef& service, std::optional<Bytes>& edid) const {
   edid.reset();
   if (!service) return IOReturn::badArgument;
   return desk_->read([&](const Desk& desk) {
@@ -100,7 +100,7 @@ std::int32_t AVService::copyEDID(const ObjectRef& service, std::optional<Bytes>&
   });
 }
 
-std::int32_t AVService::setVirtualEDIDMode(const ObjectRef& service, std::uint32_t mode,
+std::int32_t AVServiceLibrary::setVirtualEDIDMode(const ObjectRef& service, std::uint32_t mode,
                                            const std::optional<Bytes>& edid) const {
   if (!service || mode > 1 || (mode == 1 && (!edid || edid->empty() || edid->size() % 128 != 0)))
     return IOReturn::badArgument;

@@ -1,0 +1,330 @@
+#include "Platform/DDC/IOAVServiceDDC.hpp"
+
+#include <QString>
+
+#include <algorithm>
+#include <exception>
+
+#include "Entities/DDC/DDCPacket.hpp"
+#include "Entities/VirtualScreen/VirtualScreenConfig.hpp"
+#include "Platform/DDC/DDCErrorText.hpp"
+#include "Platform/Display/IORegistry.hpp"
+
+namespace tarnivox {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr Duration kReplyPause = 40ms;
+constexpr Duration kCapabilitiesPause = 50ms;
+constexpr Duration kWritePause = 50ms;
+constexpr Duration kRetryPause = 50ms;
+constexpr std::size_t kGetVCPReadLength = 12;
+constexpr int kReadAttempts = 3;
+constexpr int kFragmentAttempts = 5;
+constexpr std::size_t kCapabilitiesLimit = 2048;
+
+std::string hexByte(std::uint8_t byte) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out;
+  if (byte >= 0x10) out += digits[byte >> 4];
+  out += digits[byte & 0xF];
+  return out;
+}
+
+std::string listText(const std::set<DisplayID>& displays) {
+  std::string out = "[";
+  for (const auto display : displays) {
+    if (out.size() > 1) out += ", ";
+    out += std::to_string(display);
+  }
+  return out + "]";
+}
+
+}  // namespace
+
+IOAVServiceDDC::IOAVServiceDDC(DeskState& desk, Clock& clock, TransferExecutor& executor)
+    : desk_(desk), server_(desk), registry_(desk), clock_(clock), executor_(executor),
+      library_(AVServiceLibrary::open(desk, clock)) {
+  if (library_) {
+    createWithService_ = library_->resolves("IOAVServiceCreateWithService");
+    readI2C_ = library_->resolves("IOAVServiceReadI2C");
+    writeI2C_ = library_->resolves("IOAVServiceWriteI2C");
+  }
+  if (!createWithService_ || !readI2C_ || !writeI2C_) logger_.error("IOAVService symbols unavailable; DDC disabled");
+}
+
+// The per-display chain: each operation starts when the one placed before it has ended.
+template <class T, class Operation>
+QCoro::Task<T> IOAVServiceDDC::serially(DisplayID display, Operation operation) {
+  auto previous = tails_[display];
+  auto mine = std::make_shared<Chain>();
+  tails_[display] = mine;
+  if (previous) co_await previous->wait();
+  std::optional<T> result;
+  std::exception_ptr failure;
+  try {
+    result = co_await operation();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  mine->set({});
+  if (failure) std::rethrow_exception(failure);
+  co_return std::move(*result);
+}
+
+QCoro::Task<std::set<DisplayID>> IOAVServiceDDC::controllableDisplays() {
+  const auto match = co_await matchedServices();
+  std::set<DisplayID> displays;
+  for (const auto& [display, service] : match) displays.insert(display);
+  co_return displays;
+}
+
+QCoro::Task<VCPValue> IOAVServiceDDC::read(VCPCode code, DisplayID display) {
+  const auto match = co_await matchedServices();
+  const auto it = match.find(display);
+  if (it == match.end()) throw DDCError::unsupported();
+  co_return co_await serially<VCPValue>(
+      display, [this, code, display, service = it->second] { return performRead(code, display, service); });
+}
+
+QCoro::Task<void> IOAVServiceDDC::write(VCPCode code, std::uint16_t value, DisplayID display) {
+  const Key key{display, code};
+  const bool alreadyPending = pendingWrites_.contains(key);
+  pendingWrites_[key] = value;
+  // The flush scheduled by the earlier call has not taken its value yet; it sends this one.
+  if (alreadyPending) co_return;
+  const auto match = co_await matchedServices();
+  const auto it = match.find(display);
+  if (it == match.end()) {
+    pendingWrites_.erase(key);
+    throw DDCError::unsupported();
+  }
+  co_await serially<Nothing>(display, [this, key, service = it->second] { return flushWrite(key, service); });
+}
+
+QCoro::Task<std::string> IOAVServiceDDC::capabilities(DisplayID display) {
+  const auto match = co_await matchedServices();
+  const auto it = match.find(display);
+  if (it == match.end()) throw DDCError::unsupported();
+  std::optional<DDCError> failure;
+  try {
+    co_return co_await serially<std::string>(display,
+                                             [this, service = it->second] { return exchangeCapabilities(service); });
+  } catch (const DDCError& error) {
+    failure = error;
+  }
+  logger_.error("Capabilities on {} failed: {}", display, ddcErrorText(*failure));
+  throw *failure;
+}
+
+QCoro::Task<void> IOAVServiceDDC::invalidate() {
+  services_.reset();
+  co_return;
+}
+
+QCoro::Task<VCPValue> IOAVServiceDDC::performRead(VCPCode code, DisplayID display, AVService service) {
+  std::optional<DDCError> failure;
+  try {
+    co_return co_await exchangeRead(code, service);
+  } catch (const DDCError& error) {
+    failure = error;
+  }
+  logger_.error("Get-VCP {} on {} failed: {}", hexByte(rawValue(code)), display, ddcErrorText(*failure));
+  throw *failure;
+}
+
+QCoro::Task<VCPValue> IOAVServiceDDC::exchangeRead(VCPCode code, AVService service) {
+  if (!readI2C_) throw DDCError::unsupported();
+  for (int attempt = 1;; ++attempt) {
+    std::optional<DDCError> failure;
+    try {
+      co_return co_await readAttempt(code, service);
+    } catch (const DDCError& error) {
+      failure = error;
+    }
+    if (failure->kind() == DDCError::Kind::unsupported || attempt == kReadAttempts) throw *failure;
+    co_await clock_.sleep(kRetryPause);
+  }
+}
+
+QCoro::Task<VCPValue> IOAVServiceDDC::readAttempt(VCPCode code, AVService service) {
+  const auto reply = co_await transfer(DDCPacket::getVCPRequest(code), kReplyPause, kGetVCPReadLength, service);
+  co_return DDCPacket::parseGetVCPReply(reply, code);
+}
+
+QCoro::Task<std::vector<std::uint8_t>> IOAVServiceDDC::transfer(std::vector<std::uint8_t> request, Duration pause,
+                                                                std::size_t replyLength, AVService service) {
+  co_await send(std::move(request), service);
+  co_await clock_.sleep(pause);
+  std::vector<std::uint8_t> reply(replyLength, 0);
+  std::int32_t status = 0;
+  co_await executor_.run(service.display, [&] {
+    status = library_->readI2C(service.ref, DDCPacket::chipAddress, DDCPacket::hostAddress, reply.data(),
+                               static_cast<std::uint32_t>(reply.size()));
+  });
+  if (status != 0) throw DDCError::ioFailed(status);
+  co_return reply;
+}
+
+QCoro::Task<void> IOAVServiceDDC::send(std::vector<std::uint8_t> frame, AVService service) {
+  if (!writeI2C_) throw DDCError::unsupported();
+  std::int32_t status = 0;
+  co_await executor_.run(service.display, [&] {
+    status = library_->writeI2C(service.ref, DDCPacket::chipAddress, DDCPacket::hostAddress, frame.data(),
+                                static_cast<std::uint32_t>(frame.size()));
+  });
+  if (status != 0) throw DDCError::ioFailed(status);
+}
+
+QCoro::Task<IOAVServiceDDC::Nothing> IOAVServiceDDC::flushWrite(Key key, AVService service) {
+  const auto it = pendingWrites_.find(key);
+  if (it == pendingWrites_.end()) co_return Nothing{};
+  const std::uint16_t value = it->second;
+  pendingWrites_.erase(it);
+  co_await send(DDCPacket::setVCPRequest(key.code, value), service);
+  co_await clock_.sleep(kWritePause);
+  co_return Nothing{};
+}
+
+QCoro::Task<std::string> IOAVServiceDDC::exchangeCapabilities(AVService service) {
+  std::vector<std::uint8_t> collected;
+  while (collected.size() < kCapabilitiesLimit) {
+    const auto fragment = co_await capabilitiesFragment(static_cast<std::uint16_t>(collected.size()), service);
+    if (fragment.empty()) break;
+    collected.insert(collected.end(), fragment.begin(), fragment.end());
+    co_await clock_.sleep(kRetryPause);
+  }
+  std::erase(collected, std::uint8_t{0});
+  const std::string text =
+      QString::fromUtf8(reinterpret_cast<const char*>(collected.data()), static_cast<qsizetype>(collected.size()))
+          .toStdString();
+  if (text.empty()) throw DDCError::noReply();
+  co_return text;
+}
+
+QCoro::Task<std::vector<std::uint8_t>> IOAVServiceDDC::capabilitiesFragment(std::uint16_t offset, AVService service) {
+  if (!readI2C_) throw DDCError::unsupported();
+  for (int attempt = 1;; ++attempt) {
+    std::optional<DDCError> failure;
+    try {
+      co_return co_await fragmentAttempt(offset, service);
+    } catch (const DDCError& error) {
+      failure = error;
+    }
+    if (attempt == kFragmentAttempts) throw *failure;
+    co_await clock_.sleep(kRetryPause);
+  }
+}
+
+QCoro::Task<std::vector<std::uint8_t>> IOAVServiceDDC::fragmentAttempt(std::uint16_t offset, AVService service) {
+  const auto reply = co_await transfer(DDCPacket::capabilitiesRequest(offset), kCapabilitiesPause,
+                                       static_cast<std::size_t>(DDCPacket::capabilitiesReplyLength), service);
+  co_return DDCPacket::parseCapabilitiesReply(reply, offset);
+}
+
+// Discovery.
+
+QCoro::Task<IOAVServiceDDC::Match> IOAVServiceDDC::matchedServices() {
+  const auto online = externalDisplays();
+  const std::set<DisplayID> externals(online.begin(), online.end());
+  // A monitor plugged in or out since the match was made: find the monitors again.
+  if (services_ && services_->madeFor != externals) services_.reset();
+  if (!services_) {
+    services_ = std::make_shared<MatchTask>();
+    services_->madeFor = externals;
+    (void)computeMatch(services_);
+  }
+  const auto task = services_;
+  co_return co_await task->result.wait();
+}
+
+QCoro::Task<void> IOAVServiceDDC::computeMatch(std::shared_ptr<MatchTask> task) {
+  auto pairing = matchServices();
+  auto match = co_await answering(std::move(pairing));
+  task->result.set(std::move(match));
+}
+
+std::vector<DisplayID> IOAVServiceDDC::externalDisplays() const {
+  std::uint32_t count = 0;
+  if (server_.onlineDisplayList(0, nullptr, &count) != 0) return {};
+  std::vector<DisplayID> online(count);
+  if (count > 0 && server_.onlineDisplayList(count, online.data(), &count) != 0) return {};
+  online.resize(count);
+  std::vector<DisplayID> externals;
+  for (const auto display : online)
+    if (!server_.isBuiltin(display) && server_.vendorNumber(display) != VirtualScreenConfig::vendorID)
+      externals.push_back(display);
+  return externals;
+}
+
+IOAVServiceDDC::Match IOAVServiceDDC::matchServices() const {
+  if (!library_ || !createWithService_ || !readI2C_ || !writeI2C_) return {};
+
+  std::map<std::string, Json> attributes;
+  for (const auto className : IORegistry::framebufferClasses) {
+    const auto entries = registry_.matchingServices(std::string(className));
+    if (!entries) continue;
+    for (const auto& entry : *entries) {
+      const auto port = IORegistry::parentPort(entry);
+      if (!port) continue;
+      auto product = IORegistry::productAttributes(entry);
+      if (!product) continue;
+      attributes[*port] = std::move(*product);
+    }
+  }
+
+  std::vector<std::pair<std::string, AVServiceLibrary::ObjectRef>> candidates;
+  if (const auto entries = registry_.matchingServices("DCPAVServiceProxy")) {
+    for (const auto& entry : *entries) {
+      const auto location = RegistryPlane::property(entry, "Location");
+      if (!location || !location->is_string() || location->get<std::string>() != "External") continue;
+      const auto port = IORegistry::parentPort(entry);
+      if (!port) continue;
+      auto service = library_->createWithService(entry);
+      if (!service) continue;
+      candidates.emplace_back(*port, std::move(service));
+    }
+  }
+
+  const auto externals = externalDisplays();
+  Match pairing;
+  if (externals.size() == 1 && candidates.size() == 1) {
+    pairing.emplace(externals.front(), AVService{externals.front(), candidates.front().second});
+    return pairing;
+  }
+  for (const auto display : externals) {
+    const auto it = std::find_if(candidates.begin(), candidates.end(), [&](const auto& candidate) {
+      const auto found = attributes.find(candidate.first);
+      return found != attributes.end() && IORegistry::matches(found->second, display, server_);
+    });
+    if (it == candidates.end()) continue;
+    pairing.emplace(display, AVService{display, it->second});
+    candidates.erase(it);
+  }
+  return pairing;
+}
+
+QCoro::Task<IOAVServiceDDC::Match> IOAVServiceDDC::answering(Match pairing) {
+  Match match;
+  for (const auto& [display, service] : pairing) {
+    std::optional<DDCError> failure;
+    try {
+      (void)co_await serially<VCPValue>(display, [this, service = service] { return exchangeRead(VCPCode::brightness, service); });
+    } catch (const DDCError& error) {
+      failure = error;
+    }
+    // A monitor that answers "unsupported" for brightness still answers DDC/CI.
+    if (!failure || failure->kind() == DDCError::Kind::unsupported)
+      match.emplace(display, service);
+    else
+      logger_.notice("Display {} doesn't answer DDC/CI: {}", display, ddcErrorText(*failure));
+  }
+  std::set<DisplayID> kept;
+  for (const auto& [display, service] : match) kept.insert(display);
+  logger_.notice("DDC controllable displays: {}", listText(kept));
+  co_return match;
+}
+
+}  // namespace tarnivox

@@ -1,0 +1,87 @@
+#pragma once
+// DDC/CI over the I2C channel of the displays' AV services. Its operations run on the main
+// thread, one at a time between waits; the blocking I2C calls of each display run on that
+// display's chain of the transfer executor, and transfers to one display never overlap.
+// Writes are coalesced per display and code: the newest pending value wins.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "Entities/Common/Logger.hpp"
+#include "Entities/Services/Display/DDCService.hpp"
+#include "Entities/Services/Time/Clock.hpp"
+#include "Platform/DDC/SharedResult.hpp"
+#include "Platform/DDC/TransferExecutor.hpp"
+#include "System/AVService/AVServiceLibrary.hpp"
+#include "System/DisplayServer/DisplayServer.hpp"
+
+namespace tarnivox {
+
+class IOAVServiceDDC : public DDCService {
+ public:
+  IOAVServiceDDC(DeskState& desk, Clock& clock, TransferExecutor& executor);
+
+  QCoro::Task<std::set<DisplayID>> controllableDisplays() override;
+  QCoro::Task<VCPValue> read(VCPCode code, DisplayID display) override;
+  QCoro::Task<void> write(VCPCode code, std::uint16_t value, DisplayID display) override;
+  QCoro::Task<std::string> capabilities(DisplayID display) override;
+  QCoro::Task<void> invalidate() override;
+
+ private:
+  struct AVService {
+    DisplayID display = 0;
+    AVServiceLibrary::ObjectRef ref;
+  };
+  using Match = std::map<DisplayID, AVService>;
+  struct Key {
+    DisplayID display = 0;
+    VCPCode code = VCPCode::brightness;
+    friend auto operator<=>(const Key&, const Key&) = default;
+  };
+  // The match in the making or made, and the external displays it was made for.
+  struct MatchTask {
+    std::set<DisplayID> madeFor;
+    SharedResult<Match> result;
+  };
+  struct Nothing {};
+  using Chain = SharedResult<Nothing>;
+
+  QCoro::Task<Match> matchedServices();
+  QCoro::Task<void> computeMatch(std::shared_ptr<MatchTask> task);
+  Match matchServices() const;
+  QCoro::Task<Match> answering(Match pairing);
+  std::vector<DisplayID> externalDisplays() const;
+
+  template <class T, class Operation>
+  QCoro::Task<T> serially(DisplayID display, Operation operation);
+
+  QCoro::Task<VCPValue> performRead(VCPCode code, DisplayID display, AVService service);
+  QCoro::Task<VCPValue> exchangeRead(VCPCode code, AVService service);
+  QCoro::Task<VCPValue> readAttempt(VCPCode code, AVService service);
+  QCoro::Task<Nothing> flushWrite(Key key, AVService service);
+  QCoro::Task<void> send(std::vector<std::uint8_t> frame, AVService service);
+  QCoro::Task<std::string> exchangeCapabilities(AVService service);
+  QCoro::Task<std::vector<std::uint8_t>> capabilitiesFragment(std::uint16_t offset, AVService service);
+  QCoro::Task<std::vector<std::uint8_t>> fragmentAttempt(std::uint16_t offset, AVService service);
+  QCoro::Task<std::vector<std::uint8_t>> transfer(std::vector<std::uint8_t> request, Duration pause,
+                                                  std::size_t replyLength, AVService service);
+
+  Logger logger_{"DDC"};
+  DeskState& desk_;
+  DisplayServer server_;
+  RegistryPlane registry_;
+  Clock& clock_;
+  TransferExecutor& executor_;
+  std::optional<AVServiceLibrary> library_;
+  bool createWithService_ = false;
+  bool readI2C_ = false;
+  bool writeI2C_ = false;
+  std::shared_ptr<MatchTask> services_;
+  std::map<DisplayID, std::shared_ptr<Chain>> tails_;
+  std::map<Key, std::uint16_t> pendingWrites_;
+};
+
+}  // namespace tarnivox
