@@ -9,6 +9,9 @@
 #include "Entities/Common/LogStore.hpp"
 #include "Entities/Services/Time/SystemClock.hpp"
 #include "Platform/Common/AppPaths.hpp"
+#include "Platform/DDC/DDCBrightnessService.hpp"
+#include "Platform/DDC/IOAVServiceDDC.hpp"
+#include "Platform/DDC/ThreadTransferExecutor.hpp"
 #include "Platform/Display/CGDisplayRepository.hpp"
 #include "Platform/Log/TerminalLogSink.hpp"
 #include "Platform/Settings/FileSettingsStore.hpp"
@@ -23,6 +26,15 @@ void logDisplays(const Logger& log, const DisplayRepository& repository) {
     log.notice("Display {} «{}» {}: {}×{} px at {} Hz", display.id(), display.name(),
                repository.hardwareKey(display.id()), mode ? mode->pixelWidth : 0, mode ? mode->pixelHeight : 0,
                mode ? mode->refreshRate : 0);
+  }
+}
+
+// Reads the monitors' brightness over DDC/CI once the event loop runs.
+QCoro::Task<void> logDDCBrightness(const Logger& log, DDCBrightnessService& brightness, DDCService& ddc) {
+  co_await brightness.refresh();
+  for (const auto display : co_await ddc.controllableDisplays()) {
+    if (const auto level = brightness.brightness(display))
+      log.notice("Display {} brightness over DDC/CI: {}%", display, static_cast<int>(level->value() * 100.0f + 0.5f));
   }
 }
 
@@ -61,6 +73,9 @@ int main(int argc, char** argv) {
   }
   CGDisplayRepository displays(desk->state());
   logDisplays(log, displays);
+  ThreadTransferExecutor transfers;
+  IOAVServiceDDC ddc(desk->state(), clock, transfers);
+  DDCBrightnessService ddcBrightness(ddc);
 
   TerminationSignals termination;
   QObject::connect(&termination, &TerminationSignals::terminationRequested, &application, [&](int signalNumber) {
@@ -69,6 +84,7 @@ int main(int argc, char** argv) {
   });
 
   log.notice("Tarnivox is ready");
+  auto ddcReport = logDDCBrightness(log, ddcBrightness, ddc);
   const int status = QApplication::exec();
   settings.flush();
   log.notice("Tarnivox has quit");
