@@ -261,6 +261,26 @@ TEST_F(DDCTransport, InvalidateWalksAndProbesAgain) {
   EXPECT_EQ(busLines(desk, "i2c write").size(), 2u);
 }
 
+TEST(DDCDiscovery, IdenticalMonitorsEachGetTheirOwnAVService) {
+  VirtualClock clock;
+  InPlaceTransferExecutor executor;
+  DeskState desk(DeskFile::parse(R"desk({"displays": [
+    {"id": 5, "vendor": 4268, "model": 200, "ddc": {"vcp": {"10": [70, 100]}}},
+    {"id": 2, "vendor": 4268, "model": 200, "ddc": {"vcp": {"10": [30, 100]}}},
+    {"id": 3, "vendor": 4268, "model": 201, "registry": {"location": "Internal"}, "ddc": {"vcp": {"10": [1, 100]}}}
+  ]})desk", "/tmp"));
+  IOAVServiceDDC ddc(desk, clock, executor);
+  Outcome<std::set<DisplayID>> found;
+  Outcome<VCPValue> five, two;
+  auto task = capture(ddc.controllableDisplays(), found, clock);
+  auto a = capture(ddc.read(VCPCode::brightness, 5), five, clock);
+  auto b = capture(ddc.read(VCPCode::brightness, 2), two, clock);
+  clock.advance(1s);
+  EXPECT_EQ(found.value, (std::set<DisplayID>{2, 5}));  // display 3's AV service is not external
+  EXPECT_EQ(five.value, (VCPValue{70, 100}));
+  EXPECT_EQ(two.value, (VCPValue{30, 100}));
+}
+
 TEST(DDCTransportWithoutIOKit, EveryDisplayIsUnreachable) {
   VirtualClock clock;
   InPlaceTransferExecutor executor;
