@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <future>
-#include <mutex>
 
+#include "Support/NoticeRecorder.hpp"
 #include "System/Desk/DeskFile.hpp"
 #include "System/DisplayServer/DisplayServer.hpp"
 #include "System/Sidecar/SidecarFramework.hpp"
@@ -11,27 +11,11 @@
 namespace tarnivox {
 namespace {
 
-struct Recorder {
-  std::mutex mutex;
-  std::vector<std::pair<DisplayID, std::uint32_t>> notices;
-  static void callback(DisplayID display, std::uint32_t flags, void* info) {
-    auto* self = static_cast<Recorder*>(info);
-    std::lock_guard lock(self->mutex);
-    if (!(flags & ReconfigurationFlag::beginConfiguration)) self->notices.push_back({display, flags});
-  }
-  std::vector<std::pair<DisplayID, std::uint32_t>> take() {
-    std::lock_guard lock(mutex);
-    return std::exchange(notices, {});
-  }
-};
-
 class HotPlugTest : public ::testing::Test {
  protected:
   DeskState desk{DeskFile::builtIn("/tmp")};
   DisplayServer server{desk};
-  Recorder recorder;
-  void SetUp() override { desk.registerReconfiguration(&Recorder::callback, &recorder); }
-  void TearDown() override { desk.removeReconfiguration(&Recorder::callback, &recorder); }
+  testing::NoticeRecorder recorder{desk};
   std::uint32_t onlineCount() {
     std::uint32_t count = 0;
     server.onlineDisplayList(0, nullptr, &count);
@@ -52,8 +36,7 @@ TEST_F(HotPlugTest, VirtualDisplayIsOnlineWhileItsObjectLives) {
   EXPECT_FALSE(display->applySettings({false, {}}));
   display.reset();
   EXPECT_EQ(onlineCount(), 3u);
-  desk.waitUntilIdle();
-  EXPECT_EQ(recorder.take(), (std::vector<std::pair<DisplayID, std::uint32_t>>{
+  EXPECT_EQ(recorder.takeChanges(), (std::vector<testing::NoticeRecorder::Notice>{
                                  {id, ReconfigurationFlag::added},
                                  {id, ReconfigurationFlag::setMode},
                                  {id, ReconfigurationFlag::removed}}));
@@ -72,8 +55,7 @@ TEST_F(HotPlugTest, ConnectedIPadIsPluggedInAndAnswersOnTheSystemThread) {
   EXPECT_NE(thread, std::this_thread::get_id());
   EXPECT_EQ(onlineCount(), 4u);
   EXPECT_EQ(manager.connectedDevices().size(), 1u);
-  desk.waitUntilIdle();
-  const auto notices = recorder.take();
+  const auto notices = recorder.takeChanges();
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].second, ReconfigurationFlag::added);
   EXPECT_EQ(server.vendorNumber(notices[0].first), sidecarVendorNumber);
