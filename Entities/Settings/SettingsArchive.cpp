@@ -25,6 +25,13 @@ std::int64_t countOf(const std::optional<std::string>& presets, std::string_view
   }
 }
 
+bool isPresetsFile(const Json& value) {
+  if (!value.is_object()) return false;
+  const auto presets = value.find("presets");
+  const auto rules = value.find("rules");
+  return presets != value.end() && presets->is_array() && rules != value.end() && rules->is_array();
+}
+
 // Imported rules must not run a shell command before the user switches them on again.
 std::int64_t switchOffCommands(Json& presets) {
   if (!presets.is_object()) return 0;
@@ -135,6 +142,9 @@ SettingsArchive::Contents SettingsArchive::decode(std::string_view bytes) {
   }
 
   if (const auto presets = archive.find("presets"); presets != archive.end() && !presets->is_null()) {
+    // Anything but a presets file would replace the user's presets with a file that reads as
+    // unreadable, so the whole archive is refused instead.
+    if (!isPresetsFile(*presets)) throw Refusal(Failure::unreadable);
     Json imported = std::move(*presets);
     contents.disabledCommandRules = switchOffCommands(imported);
     contents.presets = write(imported, -1);

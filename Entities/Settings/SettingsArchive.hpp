@@ -77,8 +77,9 @@ class SettingsArchive {
   // as JSON (a string that is not UTF-8).
   static std::string encode(const Contents& contents);
 
-  // Reads an archive; throws Refusal when it is not ours, newer, or unreadable. Every imported
-  // rule that carries a command comes back switched off.
+  // Reads an archive; throws Refusal when it is not ours, newer, or unreadable (also when its
+  // "presets" is not an object with "presets" and "rules" arrays). Every imported rule that
+  // carries a command comes back switched off.
   static Contents decode(std::string_view bytes);
 };
 

@@ -139,9 +139,10 @@ TEST(SettingsArchive, RefusesHostileArchivesAsUnreadable) {
 
 TEST(SettingsArchive, DefaultsOfWrongShapesImportNothingButKeepThePresets) {
   for (const Json& defaults : {Json::array({1}), Json("x"), Json(nullptr)}) {
-    const auto read = SettingsArchive::decode(archiveText({{"defaults", defaults}, {"presets", {{"rules", Json::array()}}}}));
+    const auto read = SettingsArchive::decode(
+        archiveText({{"defaults", defaults}, {"presets", {{"presets", Json::array()}, {"rules", Json::array()}}}}));
     EXPECT_TRUE(read.defaults.empty());
-    EXPECT_EQ(read.presets, R"({"rules":[]})");
+    EXPECT_EQ(read.presets, R"({"presets":[],"rules":[]})");
   }
   const auto noDefaults = SettingsArchive::decode(archiveText({{"presets", {{"presets", {1}}, {"rules", Json::array()}}}}));
   EXPECT_TRUE(noDefaults.defaults.empty());
@@ -210,8 +211,11 @@ TEST(SettingsArchive, OneEnabledCommandRuleImportsSwitchedOffWithACountOfOne) {
   EXPECT_EQ(json::parse(*read.presets)["rules"][0]["isEnabled"], false);
 }
 
-TEST(SettingsArchive, PresetsThatAreNotAnObjectArrivePlainly) {
-  EXPECT_EQ(SettingsArchive::decode(archiveText({{"presets", {1, 2}}})).presets, "[1,2]");
+TEST(SettingsArchive, PresetsThatAreNotAPresetsFileRefuseTheArchive) {
+  // Imported, such a value would make the presets file unreadable and cost the user's presets.
+  for (const Json& presets : {Json::array({1, 2}), Json(42), Json::object(), Json{{"presets", Json::array()}},
+                             Json{{"presets", Json::array()}, {"rules", "none"}}})
+    EXPECT_EQ(refusalOf(archiveText({{"presets", presets}})), Failure::unreadable) << presets;
   EXPECT_FALSE(SettingsArchive::decode(archiveText({{"presets", nullptr}})).presets);
 }
 
