@@ -195,7 +195,7 @@ Point snapped(Point origin, Size size, DisplayID /*moving*/, const std::vector<R
   for (Point c : candidates) {
     c = {std::round(c.x), std::round(c.y)};
     const Rect proposed(c, size);
-    if (std::any_of(others.begin(), others.end(), [&](const Rect& o) { return LayoutAnchors::overlaps(proposed, o); }))
+    if (std::any_of(others.begin(), others.end(), [&](const Rect& o) { return proposed.intersects(o); }))
       continue;
     const double distance = std::hypot(c.x - origin.x, c.y - origin.y);
     if (!best || distance < bestDistance) {

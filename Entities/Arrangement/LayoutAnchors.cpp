@@ -99,17 +99,13 @@ Rect placed(Size size, Edge side, const Rect& parent, std::optional<Alignment> a
   return r;
 }
 
-bool overlaps(const Rect& a, const Rect& b) {
-  return a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
-}
-
 void separate(std::vector<Rect>& rects, const std::vector<bool>& fixed) {
   const auto isFixed = [&fixed](std::size_t i) { return i < fixed.size() && fixed[i]; };
   for (int pass = 0; pass < kSeparationPasses; ++pass) {
     bool moved = false;
     for (std::size_t i = 0; i < rects.size(); ++i) {
       for (std::size_t j = i + 1; j < rects.size(); ++j) {
-        if (!overlaps(rects[i], rects[j])) continue;
+        if (!rects[i].intersects(rects[j])) continue;  // touching does not count
         if (!isFixed(j)) {
           rects[j] = movedAway(rects[j], rects[i]);
           moved = true;

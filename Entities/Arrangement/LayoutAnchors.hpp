@@ -39,9 +39,6 @@ Rect placed(Size size, LayoutAnchor::Edge edge, const Rect& parent, std::optiona
 Rect placedUnrounded(Size size, LayoutAnchor::Edge edge, const Rect& parent,
                      std::optional<LayoutAnchor::Alignment> alignment, const Rect& was, const Rect& parentWas);
 
-// Overlap with a positive area on both axes (touching does not count).
-bool overlaps(const Rect& a, const Rect& b);
-
 // Pushes overlapping rectangles apart, at most 8 passes, stopping after a pass that moves
 // nothing. For each pair i < j the later one moves away from the earlier unless it is fixed,
 // else the earlier one unless it is fixed; each move takes the shorter way out.

@@ -133,6 +133,15 @@ TEST(LayoutAnchors, AnchorNamingAPinnedDisplayStillRelatesThem) {
   EXPECT_EQ(origins, (std::map<std::string, Point>{{"c", {200, 50}}}));
 }
 
+TEST(LayoutAnchors, ThePartnersAnchorRelatesThemToo) {
+  // "a" (main) is anchored to "b" with its end alignment; "b" itself has no anchor. The pair
+  // is related through a's anchor, and b is placed against a with a's alignment.
+  const std::map<std::string, Rect> before = {{"a", {0, 0, 1000, 1000}}, {"b", {1000, 0, 100, 100}}};
+  const std::map<std::string, Rect> current = {{"a", {0, 0, 500, 500}}, {"b", {1000, 0, 100, 100}}};
+  EXPECT_EQ(LayoutAnchors::reflowed(before, current, {{"a", {"b", Edge::left, Alignment::end}}}, {}, true),
+            (std::map<std::string, Point>{{"b", {500, 400}}}));
+}
+
 TEST(LayoutAnchors, UnanchoredTouchingDisplaysKeepTheirPositionAlongTheSide) {
   // "b" touches "a" without any anchor relation; it follows through the edge offset mapping.
   const std::map<std::string, Rect> before = {{"a", {0, 0, 1000, 1000}}, {"b", {1000, 450, 100, 100}},
