@@ -1,0 +1,74 @@
+#include "Entities/PictureInPicture/PictureInPictureSettings.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarnivox {
+
+namespace {
+
+int normalizedTurns(int turns) { return ((turns % 4) + 4) % 4; }
+
+template <class Step>
+Rect mapCorners(const Rect& rect, Step step) {
+  const Point a = step(Point{rect.minX(), rect.minY()});
+  const Point b = step(Point{rect.maxX(), rect.maxY()});
+  return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(a.x - b.x), std::fabs(a.y - b.y));
+}
+
+}  // namespace
+
+void PictureInPictureSettings::rotate() { quarterTurns = normalizedTurns(quarterTurns + 1); }
+
+Size PictureInPictureSettings::contentAspect(Size display) const {
+  const Rect c = crop.value_or(Rect(0, 0, 1, 1));
+  const double w = display.width * c.size.width;
+  const double h = display.height * c.size.height;
+  return normalizedTurns(quarterTurns) % 2 == 0 ? Size{w, h} : Size{h, w};
+}
+
+Rect PictureInPictureSettings::displayed(const Rect& sourceRect) const {
+  const int turns = normalizedTurns(quarterTurns);
+  return mapCorners(sourceRect, [&](Point p) {
+    if (flipsHorizontally) p.x = 1 - p.x;
+    if (flipsVertically) p.y = 1 - p.y;
+    for (int i = 0; i < turns; ++i) p = Point{1 - p.y, p.x};
+    return p;
+  });
+}
+
+Rect PictureInPictureSettings::source(const Rect& displayedRect) const {
+  const int turns = normalizedTurns(quarterTurns);
+  return mapCorners(displayedRect, [&](Point p) {
+    for (int i = 0; i < turns; ++i) p = Point{p.y, 1 - p.x};
+    if (flipsHorizontally) p.x = 1 - p.x;
+    if (flipsVertically) p.y = 1 - p.y;
+    return p;
+  });
+}
+
+Json PictureInPictureSettings::toJson() const {
+  Json out{{"flipsHorizontally", flipsHorizontally}, {"flipsVertically", flipsVertically},
+           {"quarterTurns", quarterTurns},           {"floats", floats},
+           {"opacity", opacity},                     {"passesClicks", passesClicks}};
+  json::putOptional(out, "crop", crop);
+  return out;
+}
+
+PictureInPictureSettings PictureInPictureSettings::fromJson(const Json& value) {
+  json::requireObject(value, "PictureInPictureSettings");
+  PictureInPictureSettings settings;
+  settings.flipsHorizontally = json::required<bool>(value, "flipsHorizontally");
+  settings.flipsVertically = json::required<bool>(value, "flipsVertically");
+  settings.quarterTurns = normalizedTurns(json::required<int>(value, "quarterTurns"));
+  settings.floats = json::required<bool>(value, "floats");
+  settings.opacity = std::clamp(json::required<double>(value, "opacity"), minimumOpacity, maximumOpacity);
+  settings.passesClicks = json::required<bool>(value, "passesClicks");
+  if (const auto crop = json::optional<Rect>(value, "crop")) {
+    const Rect kept = crop->intersection(Rect(0, 0, 1, 1));
+    if (!kept.isEmpty()) settings.crop = kept;
+  }
+  return settings;
+}
+
+}  // namespace tarnivox

@@ -1,0 +1,264 @@
+#include "Entities/VideoFilter/LUT3D.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+#include <string>
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+namespace tarnivox {
+
+namespace {
+
+std::string describe(LUT3D::ParseError::Kind kind, std::int64_t first, std::int64_t second) {
+  using Kind = LUT3D::ParseError::Kind;
+  switch (kind) {
+    case Kind::unsupportedSize: return "Unsupported LUT size " + std::to_string(first);
+    case Kind::badLine: return "Unreadable line " + std::to_string(first);
+    case Kind::wrongCount:
+      return "Wrong number of rows: expected " + std::to_string(first) + ", found " + std::to_string(second);
+    case Kind::notThreeD: return "Not a 3D LUT";
+    case Kind::missingSize: return "No LUT_3D_SIZE line";
+    case Kind::badDomain: return "Domain maximum not above its minimum";
+  }
+  return "Unreadable LUT";
+}
+
+// More rows than the largest table holds can only end in wrongCount; they are counted, not kept.
+constexpr std::int64_t kMaxEntries = std::int64_t{LUT3D::sizeRange.upperBound} * LUT3D::sizeRange.upperBound * LUT3D::sizeRange.upperBound;
+
+// The code point at `pos` (advancing `pos`); malformed bytes give a negative value.
+UChar32 nextCodePoint(std::string_view text, std::size_t& pos) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
+  auto i = static_cast<std::int32_t>(pos);
+  UChar32 c = 0;
+  U8_NEXT(bytes, i, length, c);
+  pos = static_cast<std::size_t>(i);
+  return c;
+}
+
+bool isLineBreak(UChar32 c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
+
+bool isWhiteSpace(UChar32 c) {
+  if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
+  return c >= 0 && u_isUWhiteSpace(c);
+}
+
+// Length of the whitespace run at `pos` (0 when none).
+std::size_t skipWhiteSpace(std::string_view text, std::size_t pos) {
+  std::size_t at = pos;
+  while (at < text.size()) {
+    std::size_t next = at;
+    if (!isWhiteSpace(nextCodePoint(text, next))) break;
+    at = next;
+  }
+  return at;
+}
+
+// Splits a line (leading whitespace already skipped) into whitespace-separated tokens, stopping
+// once more than `limit` tokens were seen: callers only ever need to know "more than that".
+std::size_t tokenize(std::string_view line, std::string_view* tokens, std::size_t limit) {
+  std::size_t count = 0;
+  std::size_t pos = skipWhiteSpace(line, 0);
+  while (pos < line.size()) {
+    std::size_t end = pos;
+    while (end < line.size()) {
+      std::size_t next = end;
+      if (isWhiteSpace(nextCodePoint(line, next))) break;
+      end = next;
+    }
+    if (count < limit) tokens[count] = line.substr(pos, end - pos);
+    if (++count > limit) return count;
+    pos = skipWhiteSpace(line, end);
+  }
+  return count;
+}
+
+locale_t numericLocale() {
+  static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+  return locale;
+}
+
+// A finite single-precision number in decimal or hexadecimal notation with optional sign.
+std::optional<float> parseFloat(std::string_view token) {
+  float value = 0;
+  const char* first = token.data();
+  const char* last = first + token.size();
+  const auto result = std::from_chars(first, last, value);
+  if (result.ec != std::errc() || result.ptr != last) {
+    // Signs, hexadecimal and values that round to zero or overflow: the C library's reading,
+    // independent of the process's locale.
+    const std::string copy(token);
+    char* end = nullptr;
+    value = strtof_l(copy.c_str(), &end, numericLocale());
+    if (copy.empty() || end != copy.c_str() + copy.size()) return std::nullopt;
+  }
+  if (!std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<RGBColor> parseTriple(const std::string_view* tokens) {
+  const auto r = parseFloat(tokens[0]);
+  const auto g = parseFloat(tokens[1]);
+  const auto b = parseFloat(tokens[2]);
+  if (!r || !g || !b) return std::nullopt;
+  return RGBColor{*r, *g, *b};
+}
+
+// A decimal integer: optional sign, ASCII digits only.
+std::optional<std::int64_t> parseInteger(std::string_view token) {
+  bool negative = false;
+  if (!token.empty() && (token.front() == '+' || token.front() == '-')) {
+    negative = token.front() == '-';
+    token.remove_prefix(1);
+  }
+  if (token.empty() || !std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  std::uint64_t magnitude = 0;
+  const auto result = std::from_chars(token.data(), token.data() + token.size(), magnitude);
+  if (result.ec != std::errc()) return std::nullopt;
+  constexpr auto kMax = static_cast<std::uint64_t>(INT64_MAX);
+  if (negative) {
+    if (magnitude > kMax + 1) return std::nullopt;
+    return magnitude == kMax + 1 ? INT64_MIN : -static_cast<std::int64_t>(magnitude);
+  }
+  if (magnitude > kMax) return std::nullopt;
+  return static_cast<std::int64_t>(magnitude);
+}
+
+bool startsDataRow(std::string_view rest) {
+  const char first = rest.front();
+  if (first == '-' || first == '.') return true;
+  if (static_cast<unsigned char>(first) < 0x80) return first >= '0' && first <= '9';
+  std::size_t pos = 0;
+  const UChar32 c = nextCodePoint(rest, pos);
+  return c >= 0 && u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
+std::string_view trimTitle(std::string_view text) {
+  const auto strip = [](char c) { return c == ' ' || c == '\t' || c == '"'; };
+  while (!text.empty() && strip(text.front())) text.remove_prefix(1);
+  while (!text.empty() && strip(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+LUT3D::ParseError::ParseError(Kind kind, std::int64_t first, std::int64_t second)
+    : kind_(kind), first_(first), second_(second), message_(describe(kind, first, second)) {}
+
+LUT3D::LUT3D(std::string_view cube) {
+  std::optional<int> declaredSize;
+  std::optional<RGBColor> minimum;
+  std::optional<RGBColor> maximum;
+  std::int64_t rows = 0;
+  std::int64_t lineNumber = 0;
+
+  std::size_t pos = 0;
+  while (pos < cube.size()) {
+    // The next line runs up to any line break; empty lines are not counted.
+    const std::size_t start = pos;
+    std::size_t end = pos;
+    std::size_t after = pos;
+    while (end < cube.size()) {
+      std::size_t next = end;
+      const auto c = static_cast<unsigned char>(cube[end]);
+      // Only these lead bytes can begin a line break.
+      if (c <= 0x0D || c == 0xC2 || c == 0xE2) {
+        if (isLineBreak(nextCodePoint(cube, next))) {
+          after = next;
+          break;
+        }
+      }
+      ++end;
+      after = end;
+    }
+    pos = after;
+    if (end == start) continue;
+    ++lineNumber;
+
+    const std::string_view line = cube.substr(start, end - start);
+    const std::string_view rest = line.substr(skipWhiteSpace(line, 0));
+    if (rest.empty() || rest.front() == '#') continue;
+
+    std::array<std::string_view, 4> tokens;
+    if (startsDataRow(rest)) {
+      if (tokenize(rest, tokens.data(), 3) != 3) throw ParseError::badLine(lineNumber);
+      const auto colour = parseTriple(tokens.data());
+      if (!colour) throw ParseError::badLine(lineNumber);
+      if (rows < kMaxEntries) values.push_back(*colour);
+      ++rows;
+      continue;
+    }
+
+    const std::size_t count = tokenize(rest, tokens.data(), 4);
+    const std::string_view keyword = tokens[0];
+    if (keyword == "TITLE") {
+      title = std::string(trimTitle(rest.substr(5)));
+    } else if (keyword == "LUT_1D_SIZE") {
+      throw ParseError::notThreeD();
+    } else if (keyword == "LUT_3D_SIZE") {
+      const auto number = count == 2 ? parseInteger(tokens[1]) : std::nullopt;
+      if (!number) throw ParseError::badLine(lineNumber);
+      if (*number < sizeRange.lowerBound || *number > sizeRange.upperBound) throw ParseError::unsupportedSize(*number);
+      declaredSize = static_cast<int>(*number);
+      const auto entries = static_cast<std::size_t>(*declaredSize) * static_cast<std::size_t>(*declaredSize) *
+                           static_cast<std::size_t>(*declaredSize);
+      if (values.capacity() < entries) values.reserve(entries);
+    } else if (keyword == "DOMAIN_MIN" || keyword == "DOMAIN_MAX") {
+      const auto triple = count == 4 ? parseTriple(tokens.data() + 1) : std::nullopt;
+      if (!triple) throw ParseError::badLine(lineNumber);
+      (keyword == "DOMAIN_MIN" ? minimum : maximum) = *triple;
+    }
+  }
+
+  if (!declaredSize) throw ParseError::missingSize();
+  const std::int64_t expected = std::int64_t{*declaredSize} * *declaredSize * *declaredSize;
+  if (rows != expected) throw ParseError::wrongCount(expected, rows);
+  const RGBColor low = minimum.value_or(RGBColor{0, 0, 0});
+  const RGBColor high = maximum.value_or(RGBColor{1, 1, 1});
+  if (!(high.red > low.red && high.green > low.green && high.blue > low.blue)) throw ParseError::badDomain();
+
+  size = *declaredSize;
+  domainMin = low;
+  domainScale = {1 / (high.red - low.red), 1 / (high.green - low.green), 1 / (high.blue - low.blue)};
+  values.shrink_to_fit();
+}
+
+RGBColor LUT3D::sample(RGBColor color) const {
+  const auto position = [this](float v, float low, float scale, int& i0, int& i1, float& f) {
+    // Clamped to the lattice; a value that is not a number takes the first entry.
+    const float raw = (v - low) * scale;
+    const float p = raw > 0 ? std::min(raw, 1.0f) : 0.0f;
+    const float pos = p * static_cast<float>(size - 1);
+    i0 = static_cast<int>(pos);
+    i1 = std::min(i0 + 1, size - 1);
+    f = pos - static_cast<float>(i0);
+  };
+  int r0, r1, g0, g1, b0, b1;
+  float fr, fg, fb;
+  position(color.red, domainMin.red, domainScale.red, r0, r1, fr);
+  position(color.green, domainMin.green, domainScale.green, g0, g1, fg);
+  position(color.blue, domainMin.blue, domainScale.blue, b0, b1, fb);
+
+  const auto at = [this](int r, int g, int b) -> const RGBColor& {
+    return values[static_cast<std::size_t>(r + g * size + b * size * size)];
+  };
+  const auto lerp = [](const RGBColor& a, const RGBColor& b, float t) {
+    return RGBColor{a.red + (b.red - a.red) * t, a.green + (b.green - a.green) * t, a.blue + (b.blue - a.blue) * t};
+  };
+  const RGBColor c00 = lerp(at(r0, g0, b0), at(r1, g0, b0), fr);
+  const RGBColor c10 = lerp(at(r0, g1, b0), at(r1, g1, b0), fr);
+  const RGBColor c01 = lerp(at(r0, g0, b1), at(r1, g0, b1), fr);
+  const RGBColor c11 = lerp(at(r0, g1, b1), at(r1, g1, b1), fr);
+  return lerp(lerp(c00, c10, fg), lerp(c01, c11, fg), fb);
+}
+
+}  // namespace tarnivox

@@ -1,0 +1,206 @@
+#include "Entities/VideoFilter/VideoFilter.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <string_view>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+#include "Entities/ColorAdjust/ColorTransfer.hpp"
+#include "Entities/VideoFilter/LUT3D.hpp"
+
+namespace tarnivox {
+
+namespace {
+
+constexpr double kTolerance = 0.0005;
+
+bool near(double value, double target, double tolerance = kTolerance) { return std::fabs(value - target) < tolerance; }
+
+using DoubleField = std::pair<std::string_view, double VideoFilter::*>;
+using BoolField = std::pair<std::string_view, bool VideoFilter::*>;
+
+// Every required number of the JSON form, in field order.
+constexpr std::array<DoubleField, 21> kDoubleFields{{
+    {"sharpness", &VideoFilter::sharpness},   {"zoom", &VideoFilter::zoom},
+    {"offsetX", &VideoFilter::offsetX},       {"offsetY", &VideoFilter::offsetY},
+    {"rotation", &VideoFilter::rotation},     {"keystoneX", &VideoFilter::keystoneX},
+    {"keystoneY", &VideoFilter::keystoneY},   {"brightness", &VideoFilter::brightness},
+    {"contrast", &VideoFilter::contrast},     {"saturation", &VideoFilter::saturation},
+    {"hue", &VideoFilter::hue},               {"kelvin", &VideoFilter::kelvin},
+    {"tint", &VideoFilter::tint},             {"gamma", &VideoFilter::gamma},
+    {"gainRed", &VideoFilter::gainRed},       {"gainGreen", &VideoFilter::gainGreen},
+    {"gainBlue", &VideoFilter::gainBlue},     {"liftRed", &VideoFilter::liftRed},
+    {"liftGreen", &VideoFilter::liftGreen},   {"liftBlue", &VideoFilter::liftBlue},
+    {"lutMix", &VideoFilter::lutMix},
+}};
+
+constexpr std::array<BoolField, 2> kBoolFields{{
+    {"flipsHorizontally", &VideoFilter::flipsHorizontally},
+    {"flipsVertically", &VideoFilter::flipsVertically},
+}};
+
+// The grade with its parameters in single precision and its white balance worked out once.
+class Grade {
+ public:
+  explicit Grade(const VideoFilter& f)
+      : white_(ColorTransfer::whitePoint(f.kelvin)),
+        gain_{static_cast<float>(f.gainRed) * white_.red, static_cast<float>(f.gainGreen) * white_.green,
+              static_cast<float>(f.gainBlue) * white_.blue},
+        tint_(1 - 0.2f * static_cast<float>(f.tint)),
+        brightness_(static_cast<float>(f.brightness)),
+        contrast_(static_cast<float>(f.contrast)),
+        gamma_(static_cast<float>(f.gamma)),
+        rotatesHue_(f.hue != 0),
+        cos_(std::cos(static_cast<float>(f.hue) * std::numbers::pi_v<float> / 180)),
+        sin_(std::sin(static_cast<float>(f.hue) * std::numbers::pi_v<float> / 180)),
+        saturation_(static_cast<float>(f.saturation)),
+        lift_{static_cast<float>(f.liftRed), static_cast<float>(f.liftGreen), static_cast<float>(f.liftBlue)} {}
+
+  RGBColor operator()(RGBColor c) const {
+    float r = c.red * gain_.red;
+    float g = c.green * gain_.green * tint_;
+    float b = c.blue * gain_.blue;
+    r = tone(r + brightness_);
+    g = tone(g + brightness_);
+    b = tone(b + brightness_);
+    if (rotatesHue_) {
+      // Rodrigues' rotation about the grey axis.
+      const float q = 1 / std::sqrt(3.0f);
+      const float s = (r + g + b) / 3 * (1 - cos_);
+      const float rr = r * cos_ + (b - g) * q * sin_ + s;
+      const float gg = g * cos_ + (r - b) * q * sin_ + s;
+      const float bb = b * cos_ + (g - r) * q * sin_ + s;
+      r = rr;
+      g = gg;
+      b = bb;
+    }
+    const float y = 0.2126f * r + 0.7152f * g + 0.0722f * b;
+    r = y + (r - y) * saturation_;
+    g = y + (g - y) * saturation_;
+    b = y + (b - y) * saturation_;
+    return {r + (1 - r) * lift_.red, g + (1 - g) * lift_.green, b + (1 - b) * lift_.blue};
+  }
+
+ private:
+  // Clamp, contrast S-curve, then gamma: contrast comes first here, unlike in gamma tables.
+  float tone(float x) const { return std::pow(ColorTransfer::sCurve(x, contrast_), gamma_); }
+
+  RGBColor white_;
+  RGBColor gain_;
+  float tint_;
+  float brightness_;
+  float contrast_;
+  float gamma_;
+  bool rotatesHue_;
+  float cos_;
+  float sin_;
+  float saturation_;
+  RGBColor lift_;
+};
+
+RGBColor clampedToUnit(RGBColor c) {
+  return {std::clamp(c.red, 0.0f, 1.0f), std::clamp(c.green, 0.0f, 1.0f), std::clamp(c.blue, 0.0f, 1.0f)};
+}
+
+}  // namespace
+
+bool VideoFilter::hasGeometry() const {
+  return !(near(zoom, 1) && near(offsetX, 0) && near(offsetY, 0) && near(rotation, 0) && near(keystoneX, 0) &&
+           near(keystoneY, 0) && !flipsHorizontally && !flipsVertically);
+}
+
+bool VideoFilter::hasGrade() const {
+  return !(near(brightness, 0) && near(hue, 0) && near(tint, 0) && near(liftRed, 0) && near(liftGreen, 0) &&
+           near(liftBlue, 0) && near(contrast, 1) && near(saturation, 1) && near(gamma, 1) && near(gainRed, 1) &&
+           near(gainGreen, 1) && near(gainBlue, 1) && near(kelvin, 6500, 1));
+}
+
+bool VideoFilter::hasSharpening() const { return sharpness >= 0.005; }
+
+bool VideoFilter::isIdentity() const {
+  return !hasGeometry() && !hasGrade() && !hasSharpening() && !lut && !whiteNits;
+}
+
+VideoFilter::Corners VideoFilter::corners(double width, double height) const {
+  const double fh = flipsHorizontally ? -1 : 1;
+  const double fv = flipsVertically ? -1 : 1;
+  const double theta = rotation * std::numbers::pi / 180;
+  const double cosT = std::cos(theta);
+  const double sinT = std::sin(theta);
+  const Point centre{(0.5 + offsetX) * width, (0.5 + offsetY) * height};
+  const double topH = 1 - std::max(keystoneX, 0.0);
+  const double bottomH = 1 + std::min(keystoneX, 0.0);
+  const double leftV = 1 + std::min(keystoneY, 0.0);
+  const double rightV = 1 - std::max(keystoneY, 0.0);
+
+  const auto corner = [&](double sx, double sy) {
+    const double kh = sy > 0 ? topH : bottomH;
+    const double kv = sx < 0 ? leftV : rightV;
+    const double a = sx * kh * fh * zoom * width / 2;
+    const double b = sy * kv * fv * zoom * height / 2;
+    return Point{centre.x + a * cosT + b * sinT, centre.y - a * sinT + b * cosT};
+  };
+  return {corner(-1, 1), corner(1, 1), corner(-1, -1), corner(1, -1)};
+}
+
+RGBColor VideoFilter::graded(RGBColor color) const { return Grade(*this)(color); }
+
+float VideoFilter::whiteGain(std::optional<double> currentNits) const {
+  if (!whiteNits || !currentNits || !(*currentNits > 0)) return 1;
+  return static_cast<float>(std::min(1.0, *whiteNits / *currentNits));
+}
+
+std::vector<std::uint8_t> VideoFilter::cube(const LUT3D* table, float whiteGain, int size) const {
+  if (size < 2) throw std::invalid_argument("A colour cube needs at least two entries per side");
+  const auto side = static_cast<std::size_t>(size);
+  std::vector<std::uint8_t> bytes(side * side * side * 4 * sizeof(float));
+  // The gain is linear light; the cube works on gamma-encoded values.
+  const float w = std::pow(whiteGain, 0.45454544f);
+  const bool grades = hasGrade();
+  const Grade grade(*this);
+  const bool mixes = table != nullptr && lutMix > 0;
+  const auto mix = static_cast<float>(lutMix);
+  const auto last = static_cast<float>(size - 1);
+
+  std::uint8_t* out = bytes.data();
+  for (int b = 0; b < size; ++b)
+    for (int g = 0; g < size; ++g)
+      for (int r = 0; r < size; ++r) {
+        RGBColor v{static_cast<float>(r) / last, static_cast<float>(g) / last, static_cast<float>(b) / last};
+        if (grades) v = grade(v);
+        if (mixes) {
+          const RGBColor a = clampedToUnit(v);
+          const RGBColor t = table->sample(a);
+          v = {a.red + (t.red - a.red) * mix, a.green + (t.green - a.green) * mix, a.blue + (t.blue - a.blue) * mix};
+        }
+        const float entry[4] = {v.red * w, v.green * w, v.blue * w, 1.0f};
+        std::memcpy(out, entry, sizeof entry);
+        out += sizeof entry;
+      }
+  return bytes;
+}
+
+Json VideoFilter::toJson() const {
+  Json out = Json::object();
+  for (const auto& [key, field] : kDoubleFields) out[std::string(key)] = this->*field;
+  for (const auto& [key, field] : kBoolFields) out[std::string(key)] = this->*field;
+  json::putOptional(out, "lut", lut);
+  json::putOptional(out, "whiteNits", whiteNits);
+  return out;
+}
+
+VideoFilter VideoFilter::fromJson(const Json& value) {
+  json::requireObject(value, "VideoFilter");
+  VideoFilter filter;
+  for (const auto& [key, field] : kDoubleFields) filter.*field = json::required<double>(value, key);
+  for (const auto& [key, field] : kBoolFields) filter.*field = json::required<bool>(value, key);
+  filter.lut = json::optional<LUTReference>(value, "lut");
+  filter.whiteNits = json::optional<double>(value, "whiteNits");
+  return filter;
+}
+
+}  // namespace tarnivox
