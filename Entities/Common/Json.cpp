@@ -55,4 +55,26 @@ Json parse(std::string_view text) {
   }
 }
 
+Json parse(std::string_view text, std::size_t maxDepth) {
+  std::size_t depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maxDepth)
+        throw DecodingError("The given data was not valid JSON. It is nested more than " + std::to_string(maxDepth) +
+                            " levels deep.");
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return parse(text);
+}
+
 }  // namespace tarnivox::json

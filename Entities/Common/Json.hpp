@@ -245,6 +245,10 @@ std::vector<T> decodeEach(const Json& array, std::size_t* skipped = nullptr) {
 
 // Parses text; malformed text throws DecodingError instead of nlohmann's exception.
 Json parse(std::string_view text);
+// The same for text from outside: arrays and objects nested deeper than `maxDepth` throw
+// DecodingError before anything is built, so that the recursive walks that follow
+// (copying, writing, converting) stay within the stack.
+Json parse(std::string_view text, std::size_t maxDepth);
 
 }  // namespace json
 }  // namespace tarnivox

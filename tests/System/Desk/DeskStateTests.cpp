@@ -1,22 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <mutex>
+#include <memory>
 
+#include "Support/NoticeRecorder.hpp"
 #include "System/Desk/DeskFile.hpp"
 #include "System/Desk/DeskState.hpp"
 
 namespace tarnivox {
 namespace {
-
-struct Recorder {
-  std::mutex mutex;
-  std::vector<std::pair<DisplayID, std::uint32_t>> notices;
-  static void callback(DisplayID display, std::uint32_t flags, void* info) {
-    auto* self = static_cast<Recorder*>(info);
-    std::lock_guard lock(self->mutex);
-    if (!(flags & ReconfigurationFlag::beginConfiguration)) self->notices.push_back({display, flags});
-  }
-};
 
 Desk describe(const char* displays) {
   return DeskFile::parse(std::string(R"({"displays": )") + displays + "}", "/tmp");
@@ -24,8 +15,7 @@ Desk describe(const char* displays) {
 
 TEST(DeskState, FollowingTheFileHotPlugsAndKeepsWhatWasDoneToUnchangedDisplays) {
   DeskState desk(describe(R"([{"id": 1, "origin": [0, 0]}, {"id": 2, "origin": [100, 0]}, {"id": 3}])"));
-  Recorder recorder;
-  desk.registerReconfiguration(&Recorder::callback, &recorder);
+  auto recorder = std::make_unique<testing::NoticeRecorder>(desk);
   // Changed while running: display 1 moved, a virtual display made.
   desk.modify([](Desk& d, auto&) {
     d.display(1)->origin = {50, 50};
@@ -36,19 +26,18 @@ TEST(DeskState, FollowingTheFileHotPlugsAndKeepsWhatWasDoneToUnchangedDisplays) 
   });
 
   desk.followFile(describe(R"([{"id": 1, "origin": [0, 0]}, {"id": 2, "origin": [200, 0]}, {"id": 4}])"));
-  desk.waitUntilIdle();
+  const auto notices = recorder->takeChanges();
   const Desk now = desk.snapshot();
   std::vector<DisplayID> ids;
   for (const auto& d : now.displays) ids.push_back(d.id);
   EXPECT_EQ(ids, (std::vector<DisplayID>{1, 2, 500, 4}));
   EXPECT_EQ(now.display(1)->origin, (Point{50, 50}));  // its description did not change
   EXPECT_EQ(now.display(2)->origin, (Point{200, 0}));  // its description did
-  std::lock_guard lock(recorder.mutex);
-  EXPECT_EQ(recorder.notices, (std::vector<std::pair<DisplayID, std::uint32_t>>{
+  EXPECT_EQ(notices, (std::vector<testing::NoticeRecorder::Notice>{
                                   {2, ReconfigurationFlag::changed},
                                   {3, ReconfigurationFlag::removed},
                                   {4, ReconfigurationFlag::added}}));
-  desk.removeReconfiguration(&Recorder::callback, &recorder);
+  recorder.reset();
   EXPECT_EQ(desk.reconfigurationRegistrations(), 0u);
 }
 

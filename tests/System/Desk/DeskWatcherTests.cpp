@@ -4,25 +4,14 @@
 #include <QDeadlineTimer>
 #include <QFile>
 
-#include <mutex>
-
 #include "Entities/Common/LogStore.hpp"
+#include "Support/NoticeRecorder.hpp"
 #include "Support/TempDir.hpp"
 #include "System/Desk/DeskFile.hpp"
 #include "System/Desk/DeskWatcher.hpp"
 
 namespace tarnivox {
 namespace {
-
-struct Recorder {
-  std::mutex mutex;
-  std::vector<std::pair<DisplayID, std::uint32_t>> notices;
-  static void callback(DisplayID display, std::uint32_t flags, void* info) {
-    auto* self = static_cast<Recorder*>(info);
-    std::lock_guard lock(self->mutex);
-    self->notices.push_back({display, flags});
-  }
-};
 
 void writeFile(const QString& path, const QByteArray& text) {
   QFile file(path);
@@ -43,18 +32,13 @@ TEST(DeskWatcher, DeskFollowsItsFileWithHotPlugNoticesAndIgnoresUnreadableVersio
   writeFile(path, R"({"displays": [{"id": 1, "builtIn": true}]})");
   DeskState desk(DeskFile::load(path.toStdString()));
   DeskWatcher watcher(desk, path);
-  Recorder recorder;
-  desk.registerReconfiguration(&Recorder::callback, &recorder);
+  testing::NoticeRecorder recorder(desk);
   ScopedLogCapture log;
 
   writeFile(path, R"({"displays": [{"id": 1, "builtIn": true}, {"id": 2, "vendor": 7}]})");
   ASSERT_TRUE(waitUntil([&] { return desk.snapshot().displays.size() == 2; }));
-  desk.waitUntilIdle();
-  {
-    std::lock_guard lock(recorder.mutex);
-    EXPECT_EQ(recorder.notices, (std::vector<std::pair<DisplayID, std::uint32_t>>{
-                                    {2, ReconfigurationFlag::beginConfiguration}, {2, ReconfigurationFlag::added}}));
-  }
+  EXPECT_EQ(recorder.all(), (std::vector<testing::NoticeRecorder::Notice>{
+                                {2, ReconfigurationFlag::beginConfiguration}, {2, ReconfigurationFlag::added}}));
 
   writeFile(path, R"({"displays": [{"id": 1, "builtIn": true}, )");  // half written
   ASSERT_TRUE(waitUntil([&] {
@@ -70,7 +54,6 @@ TEST(DeskWatcher, DeskFollowsItsFileWithHotPlugNoticesAndIgnoresUnreadableVersio
   ASSERT_TRUE(QFile::rename(next, path));
   ASSERT_TRUE(waitUntil([&] { return desk.snapshot().displays.size() == 1; }));
   EXPECT_EQ(desk.snapshot().displays[0].id, 2u);
-  desk.removeReconfiguration(&Recorder::callback, &recorder);
 }
 
 }  // namespace

@@ -1,38 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <thread>
 
+#include "Support/NoticeRecorder.hpp"
 #include "System/Desk/DeskFile.hpp"
 #include "System/DisplayServer/DisplayServer.hpp"
 
 namespace tarnivox {
 namespace {
 
-struct Notice {
-  DisplayID display;
-  std::uint32_t flags;
-  std::thread::id thread;
-};
-
-struct Recorder {
-  std::mutex mutex;
-  std::vector<Notice> notices;
-  static void callback(DisplayID display, std::uint32_t flags, void* info) {
-    auto* self = static_cast<Recorder*>(info);
-    std::lock_guard lock(self->mutex);
-    self->notices.push_back({display, flags, std::this_thread::get_id()});
-  }
-};
-
 class DisplayServerTest : public ::testing::Test {
  protected:
   DeskState desk{DeskFile::builtIn("/tmp")};
   DisplayServer server{desk};
-  Recorder recorder;
-
-  void SetUp() override { server.registerReconfigurationCallback(&Recorder::callback, &recorder); }
-  void TearDown() override { server.removeReconfigurationCallback(&Recorder::callback, &recorder); }
+  testing::NoticeRecorder recorder{desk};
 
   std::vector<DisplayID> online() {
     std::uint32_t count = 0;
@@ -56,17 +37,13 @@ TEST_F(DisplayServerTest, NothingChangesUntilCompletionAndNoticesComeFromAnother
   EXPECT_EQ(server.bounds(3).origin, (Point{-1920, 0}));
   EXPECT_EQ(server.bounds(2).size, (Size{3840, 2160}));
 
-  desk.waitUntilIdle();
-  std::lock_guard lock(recorder.mutex);
-  ASSERT_EQ(recorder.notices.size(), 4u);
   // Every display is announced with the begin flag first, then with what changed.
-  EXPECT_EQ(recorder.notices[0].flags, ReconfigurationFlag::beginConfiguration);
-  EXPECT_EQ(recorder.notices[1].flags, ReconfigurationFlag::beginConfiguration);
-  EXPECT_EQ(recorder.notices[2].display, 2u);
-  EXPECT_EQ(recorder.notices[2].flags, ReconfigurationFlag::setMode);
-  EXPECT_EQ(recorder.notices[3].display, 3u);
-  EXPECT_EQ(recorder.notices[3].flags, ReconfigurationFlag::moved);
-  for (const auto& notice : recorder.notices) EXPECT_NE(notice.thread, std::this_thread::get_id());
+  EXPECT_EQ(recorder.all(), (std::vector<testing::NoticeRecorder::Notice>{
+                                {2, ReconfigurationFlag::beginConfiguration},
+                                {3, ReconfigurationFlag::beginConfiguration},
+                                {2, ReconfigurationFlag::setMode},
+                                {3, ReconfigurationFlag::moved}}));
+  for (const auto thread : recorder.threads()) EXPECT_NE(thread, std::this_thread::get_id());
 }
 
 TEST_F(DisplayServerTest, CancelledAndFailedTransactionsChangeNothing) {
@@ -87,9 +64,7 @@ TEST_F(DisplayServerTest, CancelledAndFailedTransactionsChangeNothing) {
 
   EXPECT_EQ(server.bounds(2).origin, (Point{1512, 0}));
   EXPECT_EQ(server.bounds(3).origin, (Point{3432, 0}));
-  desk.waitUntilIdle();
-  std::lock_guard lock(recorder.mutex);
-  EXPECT_TRUE(recorder.notices.empty());
+  EXPECT_TRUE(recorder.all().empty());
 }
 
 TEST_F(DisplayServerTest, ConfiguringUnknownThingsIsAnIllegalArgument) {

@@ -1,0 +1,33 @@
+#pragma once
+// A named set of per-display settings, keyed by hardware key, that the user applies by hand,
+// from a rule, a hotkey, a link, the command line, an intent or a widget.
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "Entities/Common/Json.hpp"
+#include "Entities/Common/Uuid.hpp"
+#include "Entities/Preset/DisplaySettings.hpp"
+
+namespace tarnivox {
+
+struct Preset {
+  Uuid id;  // never changes, also not on rename: everything refers to a preset by it
+  std::string name;
+  std::map<std::string, DisplaySettings> displays;  // by hardware key
+
+  friend bool operator==(const Preset&, const Preset&) = default;
+
+  // {"id", "name", "displays"}, all three required when reading.
+  Json toJson() const;
+  static Preset fromJson(const Json& value);
+};
+
+}  // namespace tarnivox
+
+template <>
+struct std::hash<tarnivox::Preset> {
+  std::size_t operator()(const tarnivox::Preset& preset) const noexcept;
+};
