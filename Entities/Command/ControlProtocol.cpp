@@ -1,0 +1,132 @@
+#include "Entities/Command/ControlProtocol.hpp"
+
+#include "Entities/Common/AppIdentity.hpp"
+#include "Entities/Common/UnicodeText.hpp"
+
+namespace tarnivox {
+
+namespace {
+
+// Accepts exactly one flat JSON array of strings and stops at the first thing that is not,
+// so that nested input is never built up.
+class StringArrayReader : public nlohmann::json_sax<Json> {
+ public:
+  std::vector<std::string> words;
+
+  bool null() override { return false; }
+  bool boolean(bool) override { return false; }
+  bool number_integer(number_integer_t) override { return false; }
+  bool number_unsigned(number_unsigned_t) override { return false; }
+  bool number_float(number_float_t, const string_t&) override { return false; }
+  bool binary(binary_t&) override { return false; }
+  bool start_object(std::size_t) override { return false; }
+  bool key(string_t&) override { return false; }
+  bool end_object() override { return false; }
+  bool string(string_t& value) override {
+    if (depth_ != 1) return false;
+    words.push_back(std::move(value));
+    return true;
+  }
+  bool start_array(std::size_t) override { return ++depth_ == 1 && !done_; }
+  bool end_array() override {
+    --depth_;
+    done_ = true;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  int depth_ = 0;
+  bool done_ = false;
+};
+
+std::optional<std::string> compactJSON(const Json& value) {
+  try {
+    return value.dump(-1, ' ', false, Json::error_handler_t::strict);
+  } catch (const Json::exception&) {
+    return std::nullopt;  // a string that is not UTF-8
+  }
+}
+
+std::string_view asText(std::span<const std::uint8_t> bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// The quote that closes `opening`, when it opens one.
+std::optional<std::string_view> closingQuote(std::string_view opening) {
+  if (opening == "\"") return "\"";
+  if (opening == "'") return "'";
+  if (opening == "\u201C") return "\u201D";
+  if (opening == "\u00AB") return "\u00BB";
+  return std::nullopt;
+}
+
+}  // namespace
+
+Json ControlProtocol::Reply::toJson() const { return Json{{"status", status}, {"text", text}}; }
+
+ControlProtocol::Reply ControlProtocol::Reply::fromJson(const Json& value) {
+  json::requireObject(value, "Reply");
+  return Reply{json::required<std::int32_t>(value, "status"), json::required<std::string>(value, "text")};
+}
+
+std::filesystem::path ControlProtocol::socketURL(const std::filesystem::path& supportDirectory) {
+  return supportDirectory / std::string(AppIdentity::identifier) / "control.sock";
+}
+
+bool ControlProtocol::fitsSocketAddress(const std::filesystem::path& socket) {
+  return socket.native().size() + 1 <= socketAddressSize;
+}
+
+Bytes ControlProtocol::line(const std::optional<std::string>& json) {
+  Bytes out;
+  if (json) out.assign(json->begin(), json->end());
+  out.push_back('\n');
+  return out;
+}
+
+Bytes ControlProtocol::encode(const std::vector<std::string>& request) { return line(compactJSON(Json(request))); }
+
+Bytes ControlProtocol::encode(const Reply& reply) { return line(compactJSON(reply.toJson())); }
+
+std::optional<std::vector<std::string>> ControlProtocol::decodeRequest(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() > maxRequestSize) return std::nullopt;
+  const auto text = asText(bytes);
+  StringArrayReader reader;
+  if (!Json::sax_parse(text.begin(), text.end(), &reader)) return std::nullopt;
+  return std::move(reader.words);
+}
+
+std::optional<ControlProtocol::Reply> ControlProtocol::decodeReply(std::span<const std::uint8_t> bytes) {
+  try {
+    return Reply::fromJson(json::parse(asText(bytes)));
+  } catch (const DecodingError&) {
+    return std::nullopt;
+  }
+}
+
+std::vector<std::string> ControlProtocol::arguments(std::string_view line) {
+  std::vector<std::string> words;
+  std::optional<std::string> word;           // the word being read, possibly empty
+  std::optional<std::string_view> closing;   // the quote that ends the open quote
+  for (const auto character : unicode::characters(line)) {
+    if (closing) {
+      if (character == *closing) closing.reset();
+      else word->append(character);
+    } else if (const auto close = closingQuote(character)) {
+      closing = close;
+      if (!word) word.emplace();  // "" is an empty word
+    } else if (unicode::isWhiteSpace(character)) {
+      if (word) words.push_back(std::move(*word));
+      word.reset();
+    } else {
+      if (!word) word.emplace();
+      word->append(character);
+    }
+  }
+  if (word) words.push_back(std::move(*word));
+  if (!words.empty() && unicode::lowercased(words.front()) == "tvx") words.erase(words.begin());
+  return words;
+}
+
+}  // namespace tarnivox
