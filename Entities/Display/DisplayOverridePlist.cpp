@@ -64,6 +64,23 @@ PlistPtr parsePlist(std::span<const std::uint8_t> data) {
   return PlistPtr(node);
 }
 
+// Entry by entry, so that a key the base lists twice ends up once (its last value) and the
+// keys set afterwards replace every copy of it.
+void copyEntries(plist_t from, plist_t to) {
+  plist_dict_iter iter = nullptr;
+  plist_dict_new_iter(from, &iter);
+  if (!iter) return;
+  for (;;) {
+    char* key = nullptr;
+    plist_t value = nullptr;
+    plist_dict_next_item(from, iter, &key, &value);
+    if (!key) break;
+    if (value) plist_dict_set_item(to, key, plist_copy(value));
+    std::free(key);
+  }
+  std::free(iter);
+}
+
 void putBigEndian(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
   for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
@@ -125,12 +142,11 @@ std::vector<std::uint8_t> make(const Mode& mode, std::string_view hardwareKey,
   const auto ids = vendorAndProduct<std::int64_t>(hardwareKey);
   if (!ids) throw Error(Failure::unknownDisplay);
 
-  PlistPtr dict;
+  PlistPtr dict(plist_new_dict());
   if (base) {
-    dict = parsePlist(*base);
-    if (!dict || plist_get_node_type(dict.get()) != PLIST_DICT) throw Error(Failure::unreadableBase);
-  } else {
-    dict = PlistPtr(plist_new_dict());
+    const auto parsed = parsePlist(*base);
+    if (!parsed || plist_get_node_type(parsed.get()) != PLIST_DICT) throw Error(Failure::unreadableBase);
+    copyEntries(parsed.get(), dict.get());
   }
   plist_dict_set_item(dict.get(), kVendorKey, plist_new_uint(static_cast<std::uint64_t>(ids->first)));
   plist_dict_set_item(dict.get(), kProductKey, plist_new_uint(static_cast<std::uint64_t>(ids->second)));
