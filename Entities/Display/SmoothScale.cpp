@@ -50,9 +50,9 @@ std::int64_t SmoothScale::snapped(double value) const {
       nearestDistance = distance;
     }
   }
-  const double tolerance = static_cast<double>(span.upper - span.lower) * 0.015;
+  const double tolerance = static_cast<double>(span.upperBound - span.lowerBound) * 0.015;
   if (nearest && nearestDistance <= tolerance) return *nearest;
-  return std::clamp(evenedUp(roundedHalfAwayFromZero(value)), span.lower, span.upper);
+  return span.clamped(evenedUp(roundedHalfAwayFromZero(value)));
 }
 
 CustomResolution SmoothScale::resolution(std::int64_t width) const {

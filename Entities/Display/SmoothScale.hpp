@@ -5,18 +5,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "Entities/Common/ClosedRange.hpp"
 #include "Entities/Display/CustomResolution.hpp"
 #include "Entities/VirtualScreen/PixelSize.hpp"
 
 namespace tarnivox {
 
 struct SmoothScale {
-  struct Range {
-    std::int64_t lower = 0;
-    std::int64_t upper = 0;
-    bool contains(std::int64_t value) const { return value >= lower && value <= upper; }
-    friend bool operator==(const Range&, const Range&) = default;
-  };
+  using Range = ClosedRange<std::int64_t>;
 
   PixelSize native;     // pixels: the 100 % width and the aspect ratio of every width
   PixelSize maxPixels;  // the most pixels a chosen width may need

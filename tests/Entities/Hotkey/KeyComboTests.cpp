@@ -38,3 +38,40 @@ TEST(KeyCombo, JsonKeepsStoredModifierBits) {
 
 }  // namespace
 }  // namespace tarnivox
+
+#include "Entities/Hotkey/HotkeyBinding.hpp"
+
+namespace tarnivox {
+namespace {
+
+TEST(HotkeyBinding, DefaultsBindTheControlPanel) {
+  const auto& defaults = HotkeyBinding::defaults();
+  ASSERT_EQ(defaults.size(), 1u);
+  EXPECT_EQ(defaults[0].combo, KeyCombo::controlPanel);
+  EXPECT_EQ(defaults[0].arguments, (std::vector<std::string>{"open", "pult"}));
+  EXPECT_EQ(defaults[0].command(), AppCommand::open(AppCommand::Surface::pult));
+}
+
+TEST(HotkeyBinding, DuplicatesAreTheLaterBindingsOfACombination) {
+  const KeyCombo combo(3, KeyCombo::command);
+  const std::vector<HotkeyBinding> bindings{
+      HotkeyBinding(Uuid::random(), combo, std::vector<std::string>{"open", "desk"}),
+      HotkeyBinding(Uuid::random(), std::nullopt, std::vector<std::string>{"open", "desk"}),
+      HotkeyBinding(Uuid::random(), combo, std::vector<std::string>{"nightshift"}),
+      HotkeyBinding(Uuid::random(), combo, std::vector<std::string>{"truetone"}),
+  };
+  EXPECT_EQ(HotkeyBinding::duplicates(bindings), (std::set<Uuid>{bindings[2].id, bindings[3].id}));
+}
+
+TEST(HotkeyBinding, JsonForm) {
+  const auto binding = HotkeyBinding::fromJson(
+      json::parse(R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","arguments":["open","desk"]})"));
+  EXPECT_EQ(binding.combo, std::nullopt);
+  EXPECT_EQ(binding.toJson(), json::parse(R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","arguments":["open","desk"]})"));
+  EXPECT_THROW(HotkeyBinding::fromJson(json::parse(R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F"})")), DecodingError);
+  // Words that no longer form a command leave the binding without one.
+  EXPECT_EQ(HotkeyBinding(Uuid::random(), std::nullopt, std::vector<std::string>{"fly"}).command(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tarnivox

@@ -225,3 +225,66 @@ class FakeVirtualDisplayService : public VirtualDisplayService {
 };
 
 }  // namespace tarnivox::testing
+
+#include "Entities/Services/Display/DisplayInfoService.hpp"
+#include "Entities/Services/Display/SignalFormatService.hpp"
+
+namespace tarnivox::testing {
+
+class FakeDisplayInfoService : public DisplayInfoService {
+ public:
+  std::map<DisplayID, DisplayHardwareInfo> infos;
+  std::map<DisplayID, DisplayLink> links;
+  std::optional<DisplayHardwareInfo> info(DisplayID display) const override {
+    const auto it = infos.find(display);
+    if (it == infos.end()) return std::nullopt;
+    return it->second;
+  }
+  std::optional<DisplayLink> link(DisplayID display) const override {
+    const auto it = links.find(display);
+    if (it == links.end()) return std::nullopt;
+    return it->second;
+  }
+};
+
+class FakeSignalFormatService : public SignalFormatService {
+ public:
+  bool supported = true;
+  std::map<DisplayID, std::vector<DisplayColorMode>> offered;
+  std::map<DisplayID, DisplayColorMode> current;
+  std::map<DisplayID, Underscan> underscans;
+  std::optional<std::int32_t> failWithCode;
+
+  std::vector<DisplayColorMode> colorModes(DisplayID display) const override {
+    const auto it = offered.find(display);
+    return it == offered.end() ? std::vector<DisplayColorMode>{} : it->second;
+  }
+  std::optional<DisplayColorMode> currentColorMode(DisplayID display) const override {
+    const auto it = current.find(display);
+    if (it == current.end()) return std::nullopt;
+    return it->second;
+  }
+  void setColorMode(const DisplayColorMode& mode, DisplayID display) override {
+    check();
+    current.insert_or_assign(display, mode);
+  }
+  std::optional<Underscan> underscan(DisplayID display) const override {
+    const auto it = underscans.find(display);
+    if (it == underscans.end()) return std::nullopt;
+    return it->second;
+  }
+  void setUnderscan(double value, DisplayID display) override {
+    const auto it = underscans.find(display);
+    if (it == underscans.end()) throw SignalFormatError(SignalFormatErrorCase::unsupported);
+    check();
+    it->second.value = value;
+  }
+
+ private:
+  void check() const {
+    if (!supported) throw SignalFormatError(SignalFormatErrorCase::unsupported);
+    if (failWithCode) throw SignalFormatError(SignalFormatErrorCase::failed, *failWithCode);
+  }
+};
+
+}  // namespace tarnivox::testing

@@ -171,3 +171,25 @@ class FakeUpdater : public AppUpdater {
 };
 
 }  // namespace tarnivox::testing
+
+#include "Entities/Services/Command/CommandServer.hpp"
+
+namespace tarnivox::testing {
+
+class FakeCommandServer : public CommandServer {
+ public:
+  Handler handler;
+  bool running = false;
+  bool refuseStart = false;
+  void start(Handler h) override {
+    if (refuseStart) throw std::runtime_error("Cannot bind the control socket");
+    handler = std::move(h);
+    running = true;
+  }
+  void stop() override {
+    running = false;
+    handler = nullptr;
+  }
+};
+
+}  // namespace tarnivox::testing
