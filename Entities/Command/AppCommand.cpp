@@ -42,8 +42,9 @@ std::optional<std::int64_t> integerWord(std::string_view word) {
   std::uint64_t magnitude = 0;
   for (const char c : word) {
     if (!isDigit(c)) return std::nullopt;
-    magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
-    if (magnitude > kMagnitudeLimit) return std::nullopt;  // refused, never wrapped
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (magnitude > (kMagnitudeLimit - digit) / 10) return std::nullopt;  // refused, never wrapped
+    magnitude = magnitude * 10 + digit;
   }
   if (negative) return magnitude == kMagnitudeLimit ? std::numeric_limits<std::int64_t>::min()
                                                     : -static_cast<std::int64_t>(magnitude);
