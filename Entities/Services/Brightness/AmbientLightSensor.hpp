@@ -1,0 +1,23 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Entities/Brightness/AmbientSensor.hpp"
+
+namespace tarnivox {
+
+// The ambient-light sensors the brightness-sync model polls.
+class AmbientLightSensor {
+ public:
+  virtual ~AmbientLightSensor() = default;
+
+  // The sensors that can be read now, not yet matched to displays.
+  virtual std::vector<AmbientSensor> sensors() = 0;
+  // The current illuminance of the sensor with this id, or nothing when it cannot be read.
+  virtual std::optional<double> lux(const std::string& sensorID) = 0;
+  // True when the built-in sensor is covered (the lid is closed).
+  virtual bool isCovered() = 0;
+};
+
+}  // namespace tarnivox

@@ -1,0 +1,33 @@
+#pragma once
+#include <functional>
+#include <optional>
+
+#include "Entities/Brightness/Brightness.hpp"
+#include "Entities/Brightness/BrightnessBackend.hpp"
+#include "Entities/Display/DisplayID.hpp"
+
+namespace tarnivox {
+
+// One way of reading and setting display brightness: the built-in panel, DDC/CI, gamma
+// dimming, or the composite that routes between them. Used from the main thread.
+class BrightnessService {
+ public:
+  using ChangeHandler = std::function<void(DisplayID)>;
+
+  virtual ~BrightnessService() = default;
+
+  // Nothing when this service cannot read the display.
+  virtual std::optional<Brightness> brightness(DisplayID display) = 0;
+  // Throws the implementation's own error on failure.
+  virtual void setBrightness(Brightness level, DisplayID display) = 0;
+  // By default `hardware` for every display this service can read, otherwise none.
+  virtual std::optional<BrightnessBackend> backend(DisplayID display) {
+    if (brightness(display)) return BrightnessBackend::hardware;
+    return std::nullopt;
+  }
+  // Asks to be told, on the main thread, when the display's brightness is changed outside the
+  // application. By default nothing is reported.
+  virtual void observeExternalChanges(DisplayID /*display*/, ChangeHandler /*handler*/) {}
+};
+
+}  // namespace tarnivox

@@ -1,0 +1,26 @@
+#pragma once
+#include <optional>
+
+#include "Entities/ColorAdjust/NightShiftState.hpp"
+
+namespace tarnivox {
+
+// The system's own colour features, which apply to all displays at once. A feature this system
+// does not offer reads as absent; a `false` result means the change was refused or the feature
+// is missing. Nothing throws.
+class SystemColorService {
+ public:
+  virtual ~SystemColorService() = default;
+
+  virtual std::optional<NightShiftState> nightShift() = 0;
+  virtual bool setNightShift(bool on) = 0;
+  // 0...1; the implementation clamps.
+  virtual bool setNightShiftStrength(double strength) = 0;
+  virtual std::optional<bool> trueTone() = 0;
+  virtual bool setTrueTone(bool on) = 0;
+  virtual std::optional<bool> grayscale() = 0;
+  // True when the system reports the requested state afterwards.
+  virtual bool setGrayscale(bool on) = 0;
+};
+
+}  // namespace tarnivox

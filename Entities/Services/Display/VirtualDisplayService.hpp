@@ -1,0 +1,31 @@
+#pragma once
+#include <optional>
+
+#include "Entities/Common/Uuid.hpp"
+#include "Entities/Display/DisplayID.hpp"
+#include "Entities/Display/DisplayServiceErrors.hpp"
+#include "Entities/VirtualScreen/MirrorState.hpp"
+#include "Entities/VirtualScreen/VirtualScreenConfig.hpp"
+
+namespace tarnivox {
+
+// Virtual displays: virtual screens, HiDPI backings, studio tiles.
+class VirtualDisplayService {
+ public:
+  virtual ~VirtualDisplayService() = default;
+
+  virtual bool isSupported() const = 0;
+  // Creates (or finds, for a known config id) the display; kept alive until destroy().
+  // Throws VirtualDisplayError.
+  virtual DisplayID create(const VirtualScreenConfig& config) = 0;
+  virtual void destroy(const Uuid& configID) = 0;
+  // Throws VirtualDisplayError.
+  virtual void updateModes(const VirtualScreenConfig& config) = 0;
+  virtual bool isVirtual(DisplayID display) const = 0;
+  virtual MirrorState mirrorState(DisplayID display) const = 0;
+  // Mirrors onto `master` for this session, or stops mirroring permanently.
+  // Throws VirtualDisplayError::configurationFailed.
+  virtual void mirror(DisplayID display, std::optional<DisplayID> master) = 0;
+};
+
+}  // namespace tarnivox

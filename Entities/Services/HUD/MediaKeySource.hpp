@@ -1,0 +1,26 @@
+#pragma once
+#include <functional>
+
+#include "Entities/Audio/VolumeKeyPress.hpp"
+#include "Entities/HUD/BrightnessKeyPress.hpp"
+
+namespace tarnivox {
+
+// The brightness and volume keys. Handlers run on the main thread and return true when they
+// handled the key (its press and release then go no further).
+class MediaKeySource {
+ public:
+  using BrightnessHandler = std::function<bool(const BrightnessKeyPress&)>;
+  using VolumeHandler = std::function<bool(const VolumeKeyPress&)>;
+
+  virtual ~MediaKeySource() = default;
+
+  virtual bool isTrusted() const = 0;
+  virtual void requestTrust() = 0;
+  // Replaces the brightness handler and (re)installs the key tap; false when it was refused.
+  virtual bool start(BrightnessHandler handler) = 0;
+  VolumeHandler volumeHandler;
+  virtual void stop() = 0;
+};
+
+}  // namespace tarnivox

@@ -1,0 +1,22 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <set>
+
+#include "Entities/Common/Uuid.hpp"
+#include "Entities/Hotkey/KeyCombo.hpp"
+
+namespace tarnivox {
+
+// Global hotkeys.
+class HotkeyRegistry {
+ public:
+  virtual ~HotkeyRegistry() = default;
+
+  // Called on the main thread with the id of the pressed binding.
+  std::function<void(Uuid)> onPress;
+  // Replaces every earlier registration; returns the ids that could not be registered.
+  virtual std::set<Uuid> registerCombos(const std::map<Uuid, KeyCombo>& combos) = 0;
+};
+
+}  // namespace tarnivox

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "Entities/Hotkey/KeyCombo.hpp"
+
+namespace tarnivox {
+namespace {
+
+TEST(KeyCombo, KeepsOnlyModifierBitsAndPrintsGlyphsInFixedOrder) {
+  const KeyCombo all(2, 0x1B01);
+  EXPECT_EQ(all.modifiers(), 0x1B00u);
+  EXPECT_EQ(all.glyphs(), "⌃⌥⇧⌘D");
+  EXPECT_EQ(KeyCombo::controlPanel.glyphs(), "⌥⌘D");
+  EXPECT_EQ(KeyCombo::controlPanel.modifiers(), 0x900u);
+  EXPECT_EQ(KeyCombo(49, KeyCombo::command).glyphs(), "⌘Space");
+  EXPECT_EQ(KeyCombo(76, 0).glyphs(), "#76");
+  EXPECT_EQ(KeyCombo(10, 0).keyName(), "#10");
+  EXPECT_EQ(KeyCombo(42, 0).keyName(), "\\");
+  EXPECT_EQ(KeyCombo(126, 0).keyName(), "↑");
+  EXPECT_EQ(KeyCombo(90, 0).keyName(), "F20");
+}
+
+TEST(KeyCombo, Acceptability) {
+  EXPECT_TRUE(KeyCombo(122, 0).isAcceptable());  // F1 alone
+  EXPECT_FALSE(KeyCombo(0, KeyCombo::shift).isAcceptable());
+  EXPECT_FALSE(KeyCombo(0, 0).isAcceptable());
+  EXPECT_TRUE(KeyCombo(0, KeyCombo::control).isAcceptable());
+  EXPECT_TRUE(KeyCombo(0, KeyCombo::option).isAcceptable());
+}
+
+TEST(KeyCombo, JsonKeepsStoredModifierBits) {
+  const auto combo = KeyCombo::fromJson(json::parse(R"({"keyCode":2,"modifiers":2305})"));
+  EXPECT_EQ(combo.modifiers(), 2305u);
+  EXPECT_NE(combo, KeyCombo(2, 2305));
+  EXPECT_EQ(KeyCombo::controlPanel.toJson(), json::parse(R"({"keyCode":2,"modifiers":2304})"));
+  EXPECT_THROW(KeyCombo::fromJson(json::parse(R"({"keyCode":2})")), DecodingError);
+  EXPECT_THROW(KeyCombo::fromJson(json::parse(R"({"keyCode":-1,"modifiers":0})")), DecodingError);
+}
+
+}  // namespace
+}  // namespace tarnivox
+
+#include "Entities/Hotkey/HotkeyBinding.hpp"
+
+namespace tarnivox {
+namespace {
+
+TEST(HotkeyBinding, DefaultsBindTheControlPanel) {
+  const auto& defaults = HotkeyBinding::defaults();
+  ASSERT_EQ(defaults.size(), 1u);
+  EXPECT_EQ(defaults[0].combo, KeyCombo::controlPanel);
+  EXPECT_EQ(defaults[0].arguments, (std::vector<std::string>{"open", "pult"}));
+  EXPECT_EQ(defaults[0].command(), AppCommand::open(AppCommand::Surface::pult));
+}
+
+TEST(HotkeyBinding, DuplicatesAreTheLaterBindingsOfACombination) {
+  const KeyCombo combo(3, KeyCombo::command);
+  const std::vector<HotkeyBinding> bindings{
+      HotkeyBinding(Uuid::random(), combo, std::vector<std::string>{"open", "desk"}),
+      HotkeyBinding(Uuid::random(), std::nullopt, std::vector<std::string>{"open", "desk"}),
+      HotkeyBinding(Uuid::random(), combo, std::vector<std::string>{"nightshift"}),
+      HotkeyBinding(Uuid::random(), combo, std::vector<std::string>{"truetone"}),
+  };
+  EXPECT_EQ(HotkeyBinding::duplicates(bindings), (std::set<Uuid>{bindings[2].id, bindings[3].id}));
+}
+
+TEST(HotkeyBinding, JsonForm) {
+  const auto binding = HotkeyBinding::fromJson(
+      json::parse(R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","arguments":["open","desk"]})"));
+  EXPECT_EQ(binding.combo, std::nullopt);
+  EXPECT_EQ(binding.toJson(), json::parse(R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","arguments":["open","desk"]})"));
+  EXPECT_THROW(HotkeyBinding::fromJson(json::parse(R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F"})")), DecodingError);
+  // Words that no longer form a command leave the binding without one.
+  EXPECT_EQ(HotkeyBinding(Uuid::random(), std::nullopt, std::vector<std::string>{"fly"}).command(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tarnivox
