@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <functional>
 
+#include "Entities/Common/Hash.hpp"
+
 namespace tarnivox {
 
 // A press of one of the volume keys.
@@ -20,8 +22,8 @@ struct VolumeKeyPress {
 template <>
 struct std::hash<tarnivox::VolumeKeyPress> {
   std::size_t operator()(const tarnivox::VolumeKeyPress& press) const noexcept {
-    std::size_t seed = std::hash<int>{}(static_cast<int>(press.key));
-    seed = seed * 31 + std::hash<bool>{}(press.isFine);
-    return seed * 31 + std::hash<bool>{}(press.isRepeat);
+    std::size_t seed = 0;
+    tarnivox::hashCombineAll(seed, press.key, press.isFine, press.isRepeat);
+    return seed;
   }
 };

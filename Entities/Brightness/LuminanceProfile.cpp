@@ -2,8 +2,11 @@
 
 #include <cmath>
 
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
 #include "Entities/Brightness/GammaDimming.hpp"
-#include "Entities/Brightness/TextMatching.hpp"
+#include "Entities/Common/Hash.hpp"
 
 namespace tarnivox {
 namespace {
@@ -26,6 +29,16 @@ double minimumNits(double maxNits, const LuminanceProfile::Curve& curve) {
       return std::pow(dimmingFloor(), LuminanceProfile::gamma) * maxNits;
   }
   return 0;
+}
+
+// Whether `text` contains `part`, ignoring case under the user's locale.
+bool localizedCaseInsensitiveContains(std::string_view text, std::string_view part) {
+  const icu::Locale& locale = icu::Locale::getDefault();
+  auto haystack = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+  auto needle = icu::UnicodeString::fromUTF8(icu::StringPiece(part.data(), static_cast<std::int32_t>(part.size())));
+  haystack.toLower(locale);
+  needle.toLower(locale);
+  return haystack.indexOf(needle) >= 0;
 }
 
 double unitLimited(double value) {
@@ -81,18 +94,16 @@ double LuminanceProfile::level(double nitsValue) const {
 
 LuminanceProfile::Estimate LuminanceProfile::estimatedMaxNits(std::string_view name, bool isBuiltIn) {
   if (isBuiltIn) return {500, MaxNitsSource::model};
-  if (text::localizedCaseInsensitiveContains(name, "XREAL")) return {600, MaxNitsSource::model};
+  if (localizedCaseInsensitiveContains(name, "XREAL")) return {600, MaxNitsSource::model};
   return {defaultMaxNits, MaxNitsSource::fallback};
 }
 
 }  // namespace tarnivox
 
 std::size_t std::hash<tarnivox::LuminanceProfile>::operator()(const tarnivox::LuminanceProfile& profile) const noexcept {
-  const auto mix = [](std::size_t seed, std::size_t value) { return seed * 1000003u ^ value; };
-  std::size_t seed = std::hash<double>{}(profile.minNits);
-  seed = mix(seed, std::hash<double>{}(profile.maxNits));
-  seed = mix(seed, std::hash<int>{}(static_cast<int>(profile.curve.kind)));
+  std::size_t seed = 0;
+  tarnivox::hashCombineAll(seed, profile.minNits, profile.maxNits, static_cast<int>(profile.curve.kind));
   if (profile.curve.kind == tarnivox::LuminanceProfile::Curve::power)
-    seed = mix(seed, std::hash<double>{}(profile.curve.exponent));
+    tarnivox::hashCombineAll(seed, profile.curve.exponent);
   return seed;
 }

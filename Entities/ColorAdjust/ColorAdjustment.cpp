@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Entities/Common/Hash.hpp"
+
 namespace tarnivox {
 
 bool ColorAdjustment::isIdentity() const {
@@ -25,8 +27,7 @@ ColorAdjustment ColorAdjustment::fromJson(const Json& value) {
 }  // namespace tarnivox
 
 std::size_t std::hash<tarnivox::ColorAdjustment>::operator()(const tarnivox::ColorAdjustment& adjustment) const noexcept {
-  std::size_t seed = std::hash<double>{}(adjustment.kelvin);
-  seed = seed * 1000003u ^ std::hash<double>{}(adjustment.gamma);
-  seed = seed * 1000003u ^ std::hash<double>{}(adjustment.contrast);
-  return seed * 1000003u ^ std::hash<bool>{}(adjustment.inverted);
+  std::size_t seed = 0;
+  tarnivox::hashCombineAll(seed, adjustment.kelvin, adjustment.gamma, adjustment.contrast, adjustment.inverted);
+  return seed;
 }

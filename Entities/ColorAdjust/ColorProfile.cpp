@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 
 #include <unicode/coll.h>
@@ -11,12 +12,16 @@
 namespace tarnivox {
 namespace {
 
-// The order the system uses for file names: the user's locale, runs of digits compared by value.
+// The order the system uses for file names: the user's locale, case ignored except to break
+// ties (upper case first), runs of digits compared by value.
 class FileNameOrder {
  public:
   FileNameOrder() {
+    // The "C" locale's collation is plain code-point order; file names want the general one.
+    const icu::Locale& preferred = icu::Locale::getDefault();
+    const bool isPOSIX = std::string_view(preferred.getVariant()) == "POSIX";
     UErrorCode status = U_ZERO_ERROR;
-    collator_.reset(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+    collator_.reset(icu::Collator::createInstance(isPOSIX ? icu::Locale::getRoot() : preferred, status));
     if (U_FAILURE(status)) {
       status = U_ZERO_ERROR;
       collator_.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
@@ -24,6 +29,7 @@ class FileNameOrder {
     if (collator_) {
       status = U_ZERO_ERROR;
       collator_->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+      collator_->setAttribute(UCOL_CASE_FIRST, UCOL_UPPER_FIRST, status);
     }
   }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Entities/Common/FileURL.hpp"
+#include "Entities/Common/Hash.hpp"
 
 namespace tarnivox {
 
@@ -35,6 +36,8 @@ struct ColorProfile {
 template <>
 struct std::hash<tarnivox::ColorProfile> {
   std::size_t operator()(const tarnivox::ColorProfile& profile) const noexcept {
-    return std::hash<tarnivox::FileURL>{}(profile.url) * 1000003u ^ std::hash<std::string>{}(profile.name);
+    std::size_t seed = 0;
+    tarnivox::hashCombineAll(seed, profile.url, profile.name);
+    return seed;
   }
 };

@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <functional>
 
+#include "Entities/Common/Hash.hpp"
+
 namespace tarnivox {
 
 // What a display can do above its SDR white.
@@ -21,9 +23,8 @@ struct EDRHeadroom {
 template <>
 struct std::hash<tarnivox::EDRHeadroom> {
   std::size_t operator()(const tarnivox::EDRHeadroom& headroom) const noexcept {
-    std::size_t seed = std::hash<double>{}(headroom.current);
-    seed = seed * 1000003u ^ std::hash<double>{}(headroom.potential);
-    seed = seed * 1000003u ^ std::hash<bool>{}(headroom.isBuiltIn);
-    return seed * 1000003u ^ std::hash<bool>{}(headroom.isLift);
+    std::size_t seed = 0;
+    tarnivox::hashCombineAll(seed, headroom.current, headroom.potential, headroom.isBuiltIn, headroom.isLift);
+    return seed;
   }
 };

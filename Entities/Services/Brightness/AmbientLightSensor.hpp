@@ -13,11 +13,11 @@ class AmbientLightSensor {
   virtual ~AmbientLightSensor() = default;
 
   // The sensors that can be read now, not yet matched to displays.
-  virtual std::vector<AmbientSensor> sensors() = 0;
+  virtual std::vector<AmbientSensor> sensors() const = 0;
   // The current illuminance of the sensor with this id, or nothing when it cannot be read.
-  virtual std::optional<double> lux(const std::string& sensorID) = 0;
+  virtual std::optional<double> lux(const std::string& sensorID) const = 0;
   // True when the built-in sensor is covered (the lid is closed).
-  virtual bool isCovered() = 0;
+  virtual bool isCovered() const = 0;
 };
 
 }  // namespace tarnivox

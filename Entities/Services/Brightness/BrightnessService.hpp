@@ -17,11 +17,11 @@ class BrightnessService {
   virtual ~BrightnessService() = default;
 
   // Nothing when this service cannot read the display.
-  virtual std::optional<Brightness> brightness(DisplayID display) = 0;
-  // Throws the implementation's own error on failure.
+  virtual std::optional<Brightness> brightness(DisplayID display) const = 0;
+  // Throws on failure: BrightnessError, or DDCError from the DDC/CI backend.
   virtual void setBrightness(Brightness level, DisplayID display) = 0;
   // By default `hardware` for every display this service can read, otherwise none.
-  virtual std::optional<BrightnessBackend> backend(DisplayID display) {
+  virtual std::optional<BrightnessBackend> backend(DisplayID display) const {
     if (brightness(display)) return BrightnessBackend::hardware;
     return std::nullopt;
   }

@@ -12,7 +12,7 @@ class DisplayColorService {
   virtual ~DisplayColorService() = default;
 
   // True when the display accepts colour adjustment through gamma tables.
-  virtual bool canAdjustColor(DisplayID display) = 0;
+  virtual bool canAdjustColor(DisplayID display) const = 0;
   // Replaces the previous map as a whole: a display missing from it goes back to neutral.
   virtual void setColorAdjustments(const std::map<DisplayID, ColorAdjustment>& adjustments) = 0;
 };

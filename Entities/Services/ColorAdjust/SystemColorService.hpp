@@ -12,13 +12,13 @@ class SystemColorService {
  public:
   virtual ~SystemColorService() = default;
 
-  virtual std::optional<NightShiftState> nightShift() = 0;
+  virtual std::optional<NightShiftState> nightShift() const = 0;
   virtual bool setNightShift(bool on) = 0;
   // 0...1; the implementation clamps.
   virtual bool setNightShiftStrength(double strength) = 0;
-  virtual std::optional<bool> trueTone() = 0;
+  virtual std::optional<bool> trueTone() const = 0;
   virtual bool setTrueTone(bool on) = 0;
-  virtual std::optional<bool> grayscale() = 0;
+  virtual std::optional<bool> grayscale() const = 0;
   // True when the system reports the requested state afterwards.
   virtual bool setGrayscale(bool on) = 0;
 };

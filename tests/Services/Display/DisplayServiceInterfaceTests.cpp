@@ -26,8 +26,9 @@ TEST(ServiceErrors, DescribeThemselvesForTheLog) {
   EXPECT_EQ(DisplayModeError(DisplayModeErrorCase::failed, 1000).code(), 1000);
 }
 
-QCoro::Task<void> countChanges(EventStream<std::monostate> stream, int& count) {
-  while (true) {
+// Reads `limit` changes, then ends (so no suspended reader outlives the test).
+QCoro::Task<void> countChanges(EventStream<std::monostate> stream, int& count, int limit) {
+  while (count < limit) {
     co_await stream.next();
     ++count;
   }
@@ -39,10 +40,11 @@ TEST(FakeDisplayRepository, ChangeStreamsSeeBurstsOnceAndUnknownModesAreRefused)
   int count = 0;
   auto stream = repository.changes();
   for (int i = 0; i < 3; ++i) repository.fireChange();  // nobody reading yet: one pending event
-  countChanges(std::move(stream), count);
+  countChanges(std::move(stream), count, 2);
   EXPECT_EQ(count, 1);
   repository.fireChange();
   EXPECT_EQ(count, 2);
+  EXPECT_EQ(repository.listenerCount(), 0u);  // the reader ended and dropped its stream
 
   EXPECT_THROW(repository.apply(DisplayMode{8, 1, 1, 1, 1, 60, true}, 1), DisplayModeError);
   EXPECT_TRUE(repository.applied.empty());
