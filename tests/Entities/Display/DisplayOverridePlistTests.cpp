@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Entities/Display/DisplayOverridePlist.hpp"
+
+namespace tarnivox {
+namespace {
+
+namespace Plist = DisplayOverridePlist;
+using ByteList = std::vector<std::uint8_t>;
+
+ByteList bytesOf(const std::string& text) { return ByteList(text.begin(), text.end()); }
+std::string textOf(const ByteList& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+std::optional<Plist::Failure> failureOf(const Plist::Mode& mode, const std::string& key,
+                                        const std::optional<ByteList>& base = std::nullopt) {
+  try {
+    Plist::make(mode, key, base);
+  } catch (const Plist::Error& error) {
+    return error.failure();
+  }
+  return std::nullopt;
+}
+
+const std::string kBase = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+	<key>DisplayProductName</key>
+	<string>Studio 27</string>
+	<key>DisplayVendorID</key>
+	<integer>1</integer>
+	<key>default-resolution</key>
+	<data>AAAHgAAABDgAPP//</data>
+	<key>scale-resolutions</key>
+	<array>
+		<data>AAAPAAAACHA=</data>
+	</array>
+</dict>
+</plist>
+)";
+
+TEST(DisplayOverridePlist, Paths) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"1552-41001-7", "DisplayVendorID-610/DisplayProductID-a029"},
+      {"1552--41001-5", "DisplayVendorID-610/DisplayProductID-a029"},
+      {"+1552-41001-5", "DisplayVendorID-610/DisplayProductID-a029"},
+      {"0-0-0", "DisplayVendorID-0/DisplayProductID-0"},
+      {"4294967295-1-x", "DisplayVendorID-ffffffff/DisplayProductID-1"},
+      {"1552-41001", std::nullopt},
+      {"x-1-2", std::nullopt},
+      {"1-2-3-4", std::nullopt},
+      {"4294967296-1-2", std::nullopt},
+      {"1 -2-3", std::nullopt},
+      {"++1-2-3", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [key, path] : cases) EXPECT_EQ(Plist::path(key), path) << key;
+  EXPECT_EQ(Plist::root, "/Library/Displays/Contents/Resources/Overrides");
+  EXPECT_EQ(Plist::systemRoot, "/System/Library/Displays/Contents/Resources/Overrides");
+}
+
+TEST(DisplayOverridePlist, DefaultResolutionBytes) {
+  const ByteList encoded = {0x00, 0x00, 0x0F, 0x00, 0x00, 0x00, 0x08, 0x70, 0x00, 0x3C, 0xFF, 0xFF};
+  EXPECT_EQ(Plist::encode({3840, 2160, 60}), encoded);
+  EXPECT_EQ(Plist::decode(encoded), (Plist::Mode{3840, 2160, 60}));
+  EXPECT_EQ(Plist::decode(ByteList(encoded.begin(), encoded.begin() + 10)), (Plist::Mode{3840, 2160, 60}));
+  EXPECT_EQ(Plist::decode(ByteList(encoded.begin(), encoded.begin() + 9)), std::nullopt);
+  EXPECT_EQ(Plist::decode(ByteList{0x80, 0, 0, 0, 0, 0, 0, 1, 0xFF, 0xFF}), (Plist::Mode{0x80000000, 1, 0xFFFF}));
+}
+
+TEST(DisplayOverridePlist, ModeAndKeyChecksInOrder) {
+  struct Case {
+    Plist::Mode mode;
+    std::optional<Plist::Failure> failure;
+  };
+  const Case cases[] = {
+      {{639, 480, 60}, Plist::Failure::badMode},     {{640, 479, 60}, Plist::Failure::badMode},
+      {{16385, 1024, 60}, Plist::Failure::badMode},  {{1920, 1080, 0}, Plist::Failure::badMode},
+      {{1920, 1080, 481}, Plist::Failure::badMode},  {{640, 480, 1}, std::nullopt},
+      {{16384, 16384, 480}, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(failureOf(c.mode, "1552-41001-7"), c.failure) << c.mode.width;
+  EXPECT_EQ(failureOf({639, 480, 60}, "bad", bytesOf("junk")), Plist::Failure::badMode);
+  EXPECT_EQ(failureOf({640, 480, 60}, "1552-41001", bytesOf("junk")), Plist::Failure::unknownDisplay);
+  EXPECT_EQ(failureOf({640, 480, 60}, "x-1-2"), Plist::Failure::unknownDisplay);
+  EXPECT_EQ(failureOf({640, 480, 60}, "1552-41001-7", bytesOf("junk")), Plist::Failure::unreadableBase);
+  EXPECT_EQ(failureOf({640, 480, 60}, "1552-41001-7", ByteList{}), Plist::Failure::unreadableBase);
+  const auto array = R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><array><integer>1</integer></array></plist>)";
+  EXPECT_EQ(failureOf({640, 480, 60}, "1552-41001-7", bytesOf(array)), Plist::Failure::unreadableBase);
+  // A vendor id beyond 32 bits has no path but still makes a file.
+  EXPECT_EQ(failureOf({640, 480, 60}, "4294967296-1-2"), std::nullopt);
+}
+
+TEST(DisplayOverridePlist, MakeWithoutBase) {
+  const auto file = textOf(Plist::make({3840, 2160, 60}, "1552-41001-7", std::nullopt));
+  EXPECT_NE(file.find("<key>DisplayVendorID</key>\n\t<integer>1552</integer>"), std::string::npos) << file;
+  EXPECT_NE(file.find("<key>DisplayProductID</key>\n\t<integer>41001</integer>"), std::string::npos) << file;
+  EXPECT_NE(file.find("AAAPAAAACHAAPP//"), std::string::npos) << file;  // base64 of the 12 bytes
+  std::size_t keys = 0;
+  for (auto at = file.find("<key>"); at != std::string::npos; at = file.find("<key>", at + 1)) ++keys;
+  EXPECT_EQ(keys, 3u);
+  EXPECT_EQ(Plist::defaultResolution(bytesOf(file)), (Plist::Mode{3840, 2160, 60}));
+}
+
+TEST(DisplayOverridePlist, MakeKeepsTheBasesOtherKeys) {
+  const auto file = Plist::make({2560, 1440, 75}, "1552-41001-7", bytesOf(kBase));
+  const auto text = textOf(file);
+  EXPECT_NE(text.find("<string>Studio 27</string>"), std::string::npos) << text;
+  EXPECT_NE(text.find("<key>scale-resolutions</key>"), std::string::npos) << text;
+  EXPECT_NE(text.find("<integer>1552</integer>"), std::string::npos) << text;
+  EXPECT_EQ(text.find("<integer>1</integer>"), std::string::npos) << text;  // old vendor id replaced
+  EXPECT_EQ(Plist::defaultResolution(file), (Plist::Mode{2560, 1440, 75}));
+  EXPECT_EQ(Plist::defaultResolution(bytesOf(kBase)), (Plist::Mode{1920, 1080, 60}));
+}
+
+TEST(DisplayOverridePlist, ABaseListingAKeyTwiceStillGetsTheNewEntry) {
+  // A binary property list whose dictionary lists "default-resolution" twice (old data, then
+  // the integer 76): the file made from it must hold the new entry alone, or the new
+  // resolution would be hidden behind a stale copy.
+  const ByteList base = {
+      0x62, 0x70, 0x6c, 0x69, 0x73, 0x74, 0x30, 0x30, 0xd2, 0x01, 0x01, 0x02, 0x03, 0x5f, 0x10, 0x12,
+      0x64, 0x65, 0x66, 0x61, 0x75, 0x6c, 0x74, 0x2d, 0x72, 0x65, 0x73, 0x6f, 0x6c, 0x75, 0x74, 0x69,
+      0x6f, 0x6e, 0x4c, 0x00, 0x00, 0x07, 0x80, 0x00, 0x00, 0x04, 0x38, 0x00, 0x3c, 0xff, 0xff, 0x10,
+      0x4c, 0x08, 0x0d, 0x22, 0x2f, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x00, 0x31};
+  const auto file = Plist::make({2560, 1440, 75}, "1552-41001-7", base);
+  EXPECT_EQ(Plist::defaultResolution(file), (Plist::Mode{2560, 1440, 75}));
+  const auto text = textOf(file);
+  EXPECT_EQ(text.find("default-resolution"), text.rfind("default-resolution")) << text;
+}
+
+void putBE(ByteList& out, std::uint64_t value, int bytes) {
+  for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+// The offset table and trailer of a binary property list whose top object is the first.
+void appendTable(ByteList& out, const std::vector<std::uint64_t>& offsets, int width) {
+  const auto table = out.size();
+  for (const auto offset : offsets) putBE(out, offset, width);
+  out.insert(out.end(), 6, 0);
+  out.push_back(static_cast<std::uint8_t>(width));  // offset size
+  out.push_back(static_cast<std::uint8_t>(width));  // reference size
+  putBE(out, offsets.size(), 8);
+  putBE(out, 0, 8);
+  putBE(out, table, 8);
+}
+
+// A binary property list of `depth` arrays, each holding the next; with `cycle` the first
+// array holds itself instead.
+ByteList nestedBinary(std::size_t depth, bool cycle = false) {
+  ByteList out = bytesOf("bplist00");
+  std::vector<std::uint64_t> offsets;
+  for (std::size_t i = 0; i < depth; ++i) {
+    offsets.push_back(out.size());
+    out.push_back(0xA1);
+    putBE(out, cycle ? i : i + 1, 4);
+  }
+  offsets.push_back(out.size());
+  out.push_back(0xA0);
+  appendTable(out, offsets, 4);
+  return out;
+}
+
+std::string nestedXML(std::size_t arrays) {
+  std::string text = R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>)"
+                     R"(<key>default-resolution</key><data>AAAPAAAACHAAPP//</data><key>deep</key>)";
+  for (std::size_t i = 0; i < arrays; ++i) text += "<array>";
+  text += "<array/>";
+  for (std::size_t i = 0; i < arrays; ++i) text += "</array>";
+  return text + "</dict></plist>";
+}
+
+TEST(DisplayOverridePlist, DeepNestingIsRefusedBeforeParsing) {
+  // The property-list reader recurses per level; a file nested this deep would overflow the stack.
+  EXPECT_EQ(Plist::defaultResolution(bytesOf(nestedXML(40))), (Plist::Mode{3840, 2160, 60}));
+  EXPECT_EQ(Plist::defaultResolution(bytesOf(nestedXML(200000))), std::nullopt);
+  EXPECT_EQ(failureOf({640, 480, 60}, "1552-41001-7", bytesOf(nestedXML(200000))), Plist::Failure::unreadableBase);
+  EXPECT_EQ(failureOf({640, 480, 60}, "1552-41001-7", nestedBinary(200000)), Plist::Failure::unreadableBase);
+  EXPECT_EQ(failureOf({640, 480, 60}, "1552-41001-7", nestedBinary(1, true)), Plist::Failure::unreadableBase);
+  // Shallow binary lists still reach the reader (an array root is refused only as a root).
+  EXPECT_EQ(failureOf({640, 480, 60}, "1552-41001-7", nestedBinary(10)), Plist::Failure::unreadableBase);
+}
+
+// A binary property list holding one dictionary; values are given as encoded objects.
+ByteList binaryDictionary(const std::vector<std::pair<std::string, ByteList>>& entries) {
+  const auto n = static_cast<std::uint8_t>(entries.size());
+  std::vector<ByteList> objects;
+  ByteList dict = {static_cast<std::uint8_t>(0xD0 | n)};
+  for (std::uint8_t i = 1; i <= 2 * n; ++i) dict.push_back(i);
+  objects.push_back(dict);
+  for (const auto& [key, value] : entries) {
+    ByteList object = {0x5F, 0x10, static_cast<std::uint8_t>(key.size())};
+    object.insert(object.end(), key.begin(), key.end());
+    objects.push_back(object);
+  }
+  for (const auto& [key, value] : entries) objects.push_back(value);
+  ByteList out = bytesOf("bplist00");
+  std::vector<std::uint64_t> offsets;
+  for (const auto& object : objects) {
+    offsets.push_back(out.size());
+    out.insert(out.end(), object.begin(), object.end());
+  }
+  appendTable(out, offsets, 1);
+  return out;
+}
+
+const ByteList kOldEntry = {0x4C, 0, 0, 0x07, 0x80, 0, 0, 0x04, 0x38, 0, 0x3C, 0xFF, 0xFF};  // 1920×1080@60
+
+TEST(DisplayOverridePlist, BinaryBase) {
+  const auto base = binaryDictionary({{"DisplayProductName", {0x51, 'x'}}, {"default-resolution", kOldEntry}});
+  EXPECT_EQ(Plist::defaultResolution(base), (Plist::Mode{1920, 1080, 60}));
+  const auto file = Plist::make({3840, 2160, 60}, "1552-41001-7", base);
+  EXPECT_EQ(Plist::defaultResolution(file), (Plist::Mode{3840, 2160, 60}));
+  EXPECT_NE(textOf(file).find("<string>x</string>"), std::string::npos);
+}
+
+TEST(DisplayOverridePlist, KeysHoldingANulByteDoNotStopTheFile) {
+  // The reader keeps such keys; going through them entry by entry would trip over them.
+  const auto base = binaryDictionary({{std::string("default-resolution\0x", 20), kOldEntry}, {"Name", {0x51, 'x'}}});
+  const auto file = Plist::make({3840, 2160, 60}, "1552-41001-7", base);
+  EXPECT_EQ(Plist::defaultResolution(file), (Plist::Mode{3840, 2160, 60}));
+}
+
+TEST(DisplayOverridePlist, ReadingAnythingElseGivesNothing) {
+  EXPECT_EQ(Plist::defaultResolution(ByteList{}), std::nullopt);
+  EXPECT_EQ(Plist::defaultResolution(bytesOf("not a plist")), std::nullopt);
+  EXPECT_EQ(Plist::defaultResolution(bytesOf(R"(<plist version="1.0"><dict><key>default-resolution</key><string>x</string></dict></plist>)")),
+            std::nullopt);
+  EXPECT_EQ(Plist::defaultResolution(bytesOf(R"(<plist version="1.0"><dict><key>other</key><data>AAAPAAAACHAAPP//</data></dict></plist>)")),
+            std::nullopt);
+  EXPECT_EQ(Plist::defaultResolution(bytesOf(R"(<plist version="1.0"><dict><key>default-resolution</key><data>AAAP</data></dict></plist>)")),
+            std::nullopt);  // fewer than ten bytes
+}
+
+TEST(DisplayOverridePlist, ModeJSON) {
+  const Plist::Mode mode{3840, 2160, 60};
+  EXPECT_EQ(mode.toJson(), Json::parse(R"({"width": 3840, "height": 2160, "refreshRate": 60})"));
+  EXPECT_EQ(Plist::Mode::fromJson(mode.toJson()), mode);
+  EXPECT_THROW(Plist::Mode::fromJson(Json::parse(R"({"width": 3840, "height": 2160})")), DecodingError);
+}
+
+}  // namespace
+}  // namespace tarnivox
