@@ -3,13 +3,30 @@
 
 #include <memory>
 
+#include "App/SimulatedDesk.hpp"
 #include "App/TerminationSignals.hpp"
 #include "Entities/Common/AppIdentity.hpp"
 #include "Entities/Common/LogStore.hpp"
 #include "Entities/Services/Time/SystemClock.hpp"
 #include "Platform/Common/AppPaths.hpp"
+#include "Platform/Display/CGDisplayRepository.hpp"
 #include "Platform/Log/TerminalLogSink.hpp"
 #include "Platform/Settings/FileSettingsStore.hpp"
+
+namespace {
+
+using namespace tarnivox;
+
+void logDisplays(const Logger& log, const DisplayRepository& repository) {
+  for (const auto& display : repository.displays()) {
+    const auto& mode = display.currentMode();
+    log.notice("Display {} «{}» {}: {}×{} px at {} Hz", display.id(), display.name(),
+               repository.hardwareKey(display.id()), mode ? mode->pixelWidth : 0, mode ? mode->pixelHeight : 0,
+               mode ? mode->refreshRate : 0);
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace tarnivox;
@@ -32,6 +49,18 @@ int main(int argc, char** argv) {
 
   SystemClock clock;
   FileSettingsStore settings(AppPaths::settingsFile(), clock);
+
+  std::optional<SimulatedDesk> desk;
+  try {
+    desk.emplace(QApplication::arguments(), AppPaths::appSupportDirectory() + QStringLiteral("/Desk"));
+  } catch (const DecodingError& error) {
+    log.error("Cannot start on the desk file: {}", error.what());
+    LogRouter::shared().removeSink(terminal);
+    LogRouter::shared().removeSink(logStore);
+    return 1;
+  }
+  CGDisplayRepository displays(desk->state());
+  logDisplays(log, displays);
 
   TerminationSignals termination;
   QObject::connect(&termination, &TerminationSignals::terminationRequested, &application, [&](int signalNumber) {

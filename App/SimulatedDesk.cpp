@@ -1,0 +1,34 @@
+#include "App/SimulatedDesk.hpp"
+
+#include "Entities/Common/Logger.hpp"
+#include "System/Desk/DeskFile.hpp"
+
+namespace tarnivox {
+
+namespace {
+
+QString namedDeskFile(const QStringList& arguments) {
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == QLatin1String("--desk") && i + 1 < arguments.size()) return arguments[i + 1];
+    if (arguments[i].startsWith(QLatin1String("--desk="))) return arguments[i].mid(7);
+  }
+  return qEnvironmentVariable(DeskFile::environmentVariable.data());
+}
+
+}  // namespace
+
+SimulatedDesk::SimulatedDesk(const QStringList& arguments, const QString& folder) : path_(namedDeskFile(arguments)) {
+  const Logger log{"Desk"};
+  if (path_.isEmpty()) {
+    state_ = std::make_unique<DeskState>(DeskFile::builtIn(folder.toStdString()));
+    log.notice("Using the built-in desk");
+    return;
+  }
+  std::vector<std::string> problems;
+  state_ = std::make_unique<DeskState>(DeskFile::load(path_.toStdString(), &problems));
+  for (const auto& problem : problems) log.error("Desk file {}: {}", path_.toStdString(), problem);
+  watcher_ = std::make_unique<DeskWatcher>(*state_, path_);
+  log.notice("Using the desk file {}", path_.toStdString());
+}
+
+}  // namespace tarnivox

@@ -1,0 +1,292 @@
+#include "System/Desk/DeskFile.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <set>
+
+namespace tarnivox {
+
+namespace {
+
+using json::optional;
+using json::required;
+
+template <class T>
+T valueOr(const Json& object, std::string_view key, T fallback) {
+  return optional<T>(object, key).value_or(fallback);
+}
+
+std::optional<Point> pointOf(const Json& object, std::string_view key) {
+  const auto it = object.find(key);
+  if (it == object.end() || it->is_null()) return std::nullopt;
+  return Point::fromJson(*it);
+}
+
+Desk::Mode parseMode(const Json& value) {
+  json::requireObject(value, "mode");
+  Desk::Mode mode;
+  mode.id = required<std::int32_t>(value, "id");
+  mode.width = required<std::int64_t>(value, "width");
+  mode.height = required<std::int64_t>(value, "height");
+  mode.pixelWidth = valueOr<std::int64_t>(value, "pixelWidth", mode.width);
+  mode.pixelHeight = valueOr<std::int64_t>(value, "pixelHeight", mode.height);
+  mode.refreshRate = valueOr<double>(value, "refreshRate", 0);
+  mode.usable = valueOr<bool>(value, "usable", true);
+  mode.lowResolutionTwin = valueOr<bool>(value, "lowResolutionTwin", false);
+  if (mode.width <= 0 || mode.height <= 0 || mode.pixelWidth <= 0 || mode.pixelHeight <= 0)
+    throw DecodingError("mode " + std::to_string(mode.id) + ": sizes must be positive");
+  return mode;
+}
+
+Desk::ColorMode parseColorMode(const Json& value) {
+  json::requireObject(value, "colour mode");
+  return {required<std::uint32_t>(value, "bitDepth"), required<std::uint32_t>(value, "range"),
+          required<std::uint32_t>(value, "eotf"), required<std::uint32_t>(value, "encoding")};
+}
+
+Desk::Preset parsePreset(const Json& value) {
+  json::requireObject(value, "preset");
+  Desk::Preset preset;
+  preset.index = required<std::int64_t>(value, "index");
+  preset.name = optional<std::string>(value, "name");
+  preset.valid = valueOr<bool>(value, "valid", true);
+  preset.refuses = valueOr<bool>(value, "refuses", false);
+  preset.lacks = valueOr<std::set<std::string>>(value, "lacks", {});
+  return preset;
+}
+
+// Lenient list: a bad element is skipped and described.
+template <class T, class Parse>
+std::vector<T> eachOf(const Json& object, std::string_view key, const std::string& owner, Parse parse,
+                      std::vector<std::string>& problems) {
+  std::vector<T> out;
+  const auto it = object.find(key);
+  if (it == object.end() || it->is_null()) return out;
+  if (!it->is_array()) throw DecodingError("\"" + std::string(key) + "\" must be an array");
+  for (std::size_t index = 0; index < it->size(); ++index) {
+    try {
+      out.push_back(parse((*it)[index]));
+    } catch (const DecodingError& error) {
+      problems.push_back(owner + std::string(key) + "[" + std::to_string(index) + "] skipped: " + error.what());
+    }
+  }
+  return out;
+}
+
+Desk::Display parseDisplay(const Json& value, std::vector<std::string>& problems) {
+  json::requireObject(value, "display");
+  Desk::Display display;
+  display.id = required<DisplayID>(value, "id");
+  if (display.id == 0) throw DecodingError("display id 0 is the null display");
+  const std::string owner = "display " + std::to_string(display.id) + ": ";
+  display.vendor = valueOr<std::uint32_t>(value, "vendor", 0);
+  display.model = valueOr<std::uint32_t>(value, "model", 0);
+  display.serial = valueOr<std::uint32_t>(value, "serial", 0);
+  display.builtIn = valueOr<bool>(value, "builtIn", false);
+  display.main = valueOr<bool>(value, "main", false);
+  display.origin = pointOf(value, "origin").value_or(Point{});
+  if (const auto it = value.find("physicalSize"); it != value.end() && !it->is_null())
+    display.physicalSizeMM = Size::fromJson(*it);
+  display.rotation = valueOr<std::int32_t>(value, "rotation", 0);
+  if (display.rotation != 0 && display.rotation != 90 && display.rotation != 180 && display.rotation != 270)
+    throw DecodingError("rotation must be 0, 90, 180 or 270");
+  display.mirrorOf = valueOr<DisplayID>(value, "mirrorOf", 0);
+  display.asleep = valueOr<bool>(value, "asleep", false);
+  display.enabled = valueOr<bool>(value, "enabled", true);
+  display.screenName = optional<std::string>(value, "screenName");
+  if (const auto it = value.find("notch"); it != value.end() && !it->is_null()) {
+    json::requireObject(*it, "notch");
+    display.notch = Desk::Notch{required<double>(*it, "leftAreaWidth"), required<double>(*it, "rightAreaWidth"),
+                                required<double>(*it, "safeAreaTop")};
+  }
+  if (const auto edid = optional<std::string>(value, "edid")) {
+    const auto bytes = base64Decode(*edid);
+    if (!bytes) throw DecodingError("\"edid\" is not base64");
+    display.edid = *bytes;
+  }
+  if (const auto it = value.find("hdr"); it != value.end() && !it->is_null()) {
+    json::requireObject(*it, "hdr");
+    display.hdrSupported = valueOr<bool>(*it, "supported", false);
+    display.hdrEnabled = valueOr<bool>(*it, "enabled", false);
+  }
+  display.outputModeNumber = valueOr<std::int32_t>(value, "outputModeNumber", 0);
+  display.colorModes = eachOf<Desk::ColorMode>(value, "colorModes", owner, parseColorMode, problems);
+  display.currentColorMode = valueOr<std::int32_t>(value, "currentColorMode", display.colorModes.empty() ? -1 : 0);
+  if (const auto it = value.find("underscan"); it != value.end() && !it->is_null()) {
+    json::requireObject(*it, "underscan");
+    display.underscan = Desk::Underscan{required<float>(*it, "min"), required<float>(*it, "max"),
+                                        required<float>(*it, "value")};
+  }
+  display.presets = eachOf<Desk::Preset>(value, "presets", owner, parsePreset, problems);
+  display.hasPresets = valueOr<bool>(value, "hasPresets", !display.presets.empty());
+  display.activePreset = optional<std::int64_t>(value, "activePreset");
+  display.canChangeOrientation = valueOr<bool>(value, "canRotate", false);
+  std::set<std::int32_t> modeIDs;
+  for (auto& mode : eachOf<Desk::Mode>(value, "modes", owner, parseMode, problems)) {
+    if (!modeIDs.insert(mode.id).second) {
+      problems.push_back(owner + "mode " + std::to_string(mode.id) + " listed twice; the second is skipped");
+      continue;
+    }
+    display.modes.push_back(mode);
+  }
+  display.currentMode = optional<std::int32_t>(value, "currentMode");
+  if (!display.currentMode && !display.modes.empty()) display.currentMode = display.modes.front().id;
+  if (display.currentMode && !modeIDs.contains(*display.currentMode))
+    throw DecodingError("current mode " + std::to_string(*display.currentMode) + " is not among its modes");
+  return display;
+}
+
+Desk::SidecarDevice parseSidecarDevice(const Json& value) {
+  json::requireObject(value, "Sidecar device");
+  Desk::SidecarDevice device;
+  device.identifier = optional<std::string>(value, "identifier");
+  device.name = optional<std::string>(value, "name");
+  device.lacks = valueOr<std::set<std::string>>(value, "lacks", {});
+  device.offered = valueOr<bool>(value, "offered", true);
+  device.connected = valueOr<bool>(value, "connected", false);
+  device.refuses = optional<std::int32_t>(value, "refuses");
+  return device;
+}
+
+std::string folderIn(const std::string& base, const std::optional<std::string>& given, const char* fallback) {
+  const QString baseFolder = QString::fromStdString(base);
+  if (!given) return QDir(baseFolder).filePath(QString::fromLatin1(fallback)).toStdString();
+  const QString path = QString::fromStdString(*given);
+  if (QDir::isAbsolutePath(path)) return QDir::cleanPath(path).toStdString();
+  return QDir::cleanPath(QDir(baseFolder).filePath(path)).toStdString();
+}
+
+}  // namespace
+
+Desk DeskFile::parse(std::string_view text, const std::string& baseFolder, std::vector<std::string>* problems) {
+  std::vector<std::string> ignored;
+  auto& found = problems ? *problems : ignored;
+  const Json root = json::parse(text);
+  json::requireObject(root, "desk");
+  Desk desk;
+  std::set<DisplayID> ids;
+  for (auto& display :
+       eachOf<Desk::Display>(root, "displays", "", [&](const Json& v) { return parseDisplay(v, found); }, found)) {
+    if (!ids.insert(display.id).second) {
+      found.push_back("display " + std::to_string(display.id) + " listed twice; the second is skipped");
+      continue;
+    }
+    desk.displays.push_back(std::move(display));
+  }
+  desk.sidecarDevices = eachOf<Desk::SidecarDevice>(root, "sidecarDevices", "", parseSidecarDevice, found);
+  desk.missing = valueOr<std::set<std::string>>(root, "missing", {});
+  static constexpr json::StringTable<Desk::AdministratorAnswer, 2> answers{
+      {{Desk::AdministratorAnswer::approve, "approve"}, {Desk::AdministratorAnswer::refuse, "refuse"}}};
+  if (const auto it = root.find("administrator"); it != root.end() && !it->is_null())
+    desk.administrator = json::decodeEnum(answers, *it);
+  if (const auto it = root.find("virtualDisplays"); it != root.end() && !it->is_null()) {
+    json::requireObject(*it, "virtualDisplays");
+    desk.refusesVirtualDisplays = valueOr<bool>(*it, "refuseCreation", false);
+    desk.refusesVirtualDisplaySettings = valueOr<bool>(*it, "refuseSettings", false);
+  }
+  std::optional<std::string> overridesFolder, systemRoot;
+  if (const auto it = root.find("overrides"); it != root.end() && !it->is_null()) {
+    json::requireObject(*it, "overrides");
+    overridesFolder = optional<std::string>(*it, "root");
+    systemRoot = optional<std::string>(*it, "systemRoot");
+  }
+  desk.overridesRoot = folderIn(baseFolder, overridesFolder, "Overrides");
+  desk.systemOverridesRoot = folderIn(baseFolder, systemRoot, "SystemOverrides");
+  return desk;
+}
+
+Desk DeskFile::load(const std::string& path, std::vector<std::string>* problems) {
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) throw DecodingError("Cannot read the desk file " + path);
+  const QByteArray data = file.readAll();
+  return parse(std::string_view(data.constData(), static_cast<std::size_t>(data.size())),
+               QFileInfo(file).absolutePath().toStdString(), problems);
+}
+
+Desk DeskFile::builtIn(const std::string& baseFolder) { return parse(builtInText(), baseFolder); }
+
+std::string_view DeskFile::builtInText() {
+  return R"desk({
+  "displays": [
+    {
+      "id": 1, "vendor": 1552, "model": 41010, "serial": 0,
+      "builtIn": true, "main": true, "origin": [0, 0], "physicalSize": [302, 196],
+      "screenName": "Built-in Display",
+      "notch": {"leftAreaWidth": 655, "rightAreaWidth": 655, "safeAreaTop": 32},
+      "hdr": {"supported": true, "enabled": false},
+      "colorModes": [{"bitDepth": 10, "range": 1, "eotf": 0, "encoding": 0}],
+      "presets": [
+        {"index": 1, "name": "XDR Display (P3-1600 nits)"},
+        {"index": 2, "name": "Display (P3-500 nits)"},
+        {"index": 3, "name": "HDR Video (P3-ST 2084)"},
+        {"index": 4, "name": "Photography (P3-D65)"},
+        {"index": 5}
+      ],
+      "activePreset": 1,
+      "modes": [
+        {"id": 1, "width": 1512, "height": 982, "pixelWidth": 3024, "pixelHeight": 1964, "refreshRate": 120},
+        {"id": 2, "width": 1512, "height": 982, "pixelWidth": 3024, "pixelHeight": 1964, "refreshRate": 60},
+        {"id": 3, "width": 1800, "height": 1169, "pixelWidth": 3600, "pixelHeight": 2338, "refreshRate": 120},
+        {"id": 4, "width": 1352, "height": 878, "pixelWidth": 2704, "pixelHeight": 1756, "refreshRate": 120},
+        {"id": 5, "width": 1147, "height": 745, "pixelWidth": 2294, "pixelHeight": 1490, "refreshRate": 120},
+        {"id": 6, "width": 3024, "height": 1964, "refreshRate": 120},
+        {"id": 7, "width": 1512, "height": 982, "refreshRate": 120, "lowResolutionTwin": true}
+      ],
+      "currentMode": 1
+    },
+    {
+      "id": 2, "vendor": 4268, "model": 41251, "serial": 808530993,
+      "origin": [1512, 0], "physicalSize": [597, 336],
+      "screenName": "Monitor 27 4K",
+      "hdr": {"supported": true, "enabled": false},
+      "colorModes": [
+        {"bitDepth": 10, "range": 1, "eotf": 0, "encoding": 0},
+        {"bitDepth": 8, "range": 1, "eotf": 0, "encoding": 0},
+        {"bitDepth": 10, "range": 0, "eotf": 0, "encoding": 2},
+        {"bitDepth": 10, "range": 0, "eotf": 2, "encoding": 0}
+      ],
+      "currentColorMode": 0,
+      "canRotate": true,
+      "modes": [
+        {"id": 11, "width": 1920, "height": 1080, "pixelWidth": 3840, "pixelHeight": 2160, "refreshRate": 60},
+        {"id": 12, "width": 2560, "height": 1440, "pixelWidth": 5120, "pixelHeight": 2880, "refreshRate": 60},
+        {"id": 13, "width": 3008, "height": 1692, "pixelWidth": 6016, "pixelHeight": 3384, "refreshRate": 60},
+        {"id": 14, "width": 3840, "height": 2160, "refreshRate": 60},
+        {"id": 15, "width": 3840, "height": 2160, "refreshRate": 30},
+        {"id": 16, "width": 2560, "height": 1440, "refreshRate": 60},
+        {"id": 17, "width": 1920, "height": 1080, "refreshRate": 60, "lowResolutionTwin": true},
+        {"id": 18, "width": 1280, "height": 720, "refreshRate": 60},
+        {"id": 19, "width": 640, "height": 480, "refreshRate": 60, "usable": false}
+      ],
+      "currentMode": 11
+    },
+    {
+      "id": 3, "vendor": 7789, "model": 23305, "serial": 16843009,
+      "origin": [3432, 0], "physicalSize": [527, 296],
+      "screenName": "Office 24",
+      "colorModes": [
+        {"bitDepth": 8, "range": 1, "eotf": 0, "encoding": 0},
+        {"bitDepth": 8, "range": 0, "eotf": 0, "encoding": 1}
+      ],
+      "currentColorMode": 0,
+      "underscan": {"min": 0, "max": 1, "value": 0},
+      "canRotate": true,
+      "modes": [
+        {"id": 21, "width": 1920, "height": 1080, "refreshRate": 60},
+        {"id": 22, "width": 1680, "height": 1050, "refreshRate": 60},
+        {"id": 23, "width": 1280, "height": 720, "refreshRate": 60},
+        {"id": 24, "width": 1920, "height": 1080, "refreshRate": 50}
+      ],
+      "currentMode": 21
+    }
+  ],
+  "sidecarDevices": [
+    {"identifier": "6F1C2B0E-4D51-4B8A-9E27-52F0C3A1D9B4", "name": "iPad"}
+  ]
+})desk";
+}
+
+}  // namespace tarnivox

@@ -1,0 +1,73 @@
+#include "System/VirtualDisplay/VirtualDisplayFacility.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace tarnivox {
+
+VirtualDisplayObject::~VirtualDisplayObject() {
+  desk_.modify([&](Desk& desk, auto& notices) {
+    if (std::erase_if(desk.displays, [&](const Desk::Display& d) { return d.id == display_; }) > 0)
+      notices[display_] |= ReconfigurationFlag::removed;
+    for (auto& display : desk.displays)
+      if (display.mirrorOf == display_) display.mirrorOf = 0;
+  });
+}
+
+bool VirtualDisplayObject::applySettings(const VirtualDisplaySettings& settings) {
+  desk_.record("apply virtual display settings " + std::to_string(display_));
+  return desk_.modify([&](Desk& desk, auto& notices) {
+    auto* display = desk.display(display_);
+    if (!display || desk.refusesVirtualDisplaySettings || settings.modes.empty()) return false;
+    const Desk::Mode* before = display->current();
+    const auto previous = before ? std::optional<Desk::Mode>(*before) : std::nullopt;
+    display->modes.clear();
+    std::int32_t id = 1;
+    for (const auto& mode : settings.modes) {
+      const std::int64_t divisor = settings.hiDPI ? 2 : 1;
+      display->modes.push_back({id++, mode.width / divisor, mode.height / divisor, mode.width, mode.height,
+                                mode.refreshRate, true, false});
+    }
+    display->currentMode = display->modes.front().id;
+    if (previous)
+      for (const auto& mode : display->modes)
+        if (mode.pixelWidth == previous->pixelWidth && mode.pixelHeight == previous->pixelHeight &&
+            mode.refreshRate == previous->refreshRate && mode.width == previous->width) {
+          display->currentMode = mode.id;
+          break;
+        }
+    notices[display_] |= ReconfigurationFlag::setMode;
+    return true;
+  });
+}
+
+bool VirtualDisplayFacility::hasClass(const std::string& name) const {
+  static constexpr std::array<std::string_view, 4> classes{"CGVirtualDisplay", "CGVirtualDisplayDescriptor",
+                                                           "CGVirtualDisplaySettings", "CGVirtualDisplayMode"};
+  return std::find(classes.begin(), classes.end(), name) != classes.end() && !desk_.isMissing(name);
+}
+
+std::unique_ptr<VirtualDisplayObject> VirtualDisplayFacility::create(const VirtualDisplayDescriptor& descriptor) {
+  desk_.record("create virtual display " + descriptor.name);
+  if (desk_.read([](const Desk& desk) { return desk.refusesVirtualDisplays; })) return nullptr;
+  const DisplayID id = desk_.allocateDisplayID();
+  desk_.modify([&](Desk& desk, auto& notices) {
+    Desk::Display display;
+    display.id = id;
+    display.vendor = descriptor.vendorID;
+    display.model = descriptor.productID;
+    display.serial = descriptor.serialNum;
+    display.screenName = descriptor.name;
+    display.physicalSizeMM = descriptor.sizeInMillimeters;
+    display.madeAtRunTime = true;
+    double right = 0;
+    for (const auto& other : desk.displays)
+      if (desk.isOnline(other)) right = std::max(right, other.bounds().maxX());
+    display.origin = {right, 0};
+    desk.displays.push_back(display);
+    notices[id] |= ReconfigurationFlag::added;
+  });
+  return std::make_unique<VirtualDisplayObject>(desk_, id);
+}
+
+}  // namespace tarnivox

@@ -1,0 +1,66 @@
+#pragma once
+// Virtual displays of the simulated desk: a display object made from a descriptor is online
+// while the object lives; settings give it its modes. Its four classes can be missing
+// ("CGVirtualDisplay", "CGVirtualDisplayDescriptor", "CGVirtualDisplaySettings",
+// "CGVirtualDisplayMode"), and the desk can refuse creation or settings.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "System/Desk/DeskState.hpp"
+
+namespace tarnivox {
+
+struct VirtualDisplayDescriptor {
+  std::string name;
+  std::uint32_t maxPixelsWide = 0;
+  std::uint32_t maxPixelsHigh = 0;
+  Size sizeInMillimeters;
+  std::uint32_t vendorID = 0;
+  std::uint32_t productID = 0;
+  std::uint32_t serialNum = 0;
+};
+
+struct VirtualDisplayMode {
+  std::uint32_t width = 0;  // pixels
+  std::uint32_t height = 0;
+  double refreshRate = 0;
+};
+
+struct VirtualDisplaySettings {
+  bool hiDPI = false;
+  std::vector<VirtualDisplayMode> modes;
+};
+
+class VirtualDisplayObject {
+ public:
+  VirtualDisplayObject(DeskState& desk, DisplayID display) : desk_(desk), display_(display) {}
+  // The display leaves the desk with its object.
+  ~VirtualDisplayObject();
+  VirtualDisplayObject(const VirtualDisplayObject&) = delete;
+  VirtualDisplayObject& operator=(const VirtualDisplayObject&) = delete;
+
+  DisplayID displayID() const { return display_; }
+  // Gives the display these modes (a HiDPI mode of half the points for each size when hiDPI);
+  // false when the desk refuses them or there are none.
+  bool applySettings(const VirtualDisplaySettings& settings);
+
+ private:
+  DeskState& desk_;
+  DisplayID display_;
+};
+
+class VirtualDisplayFacility {
+ public:
+  explicit VirtualDisplayFacility(DeskState& desk) : desk_(desk) {}
+  bool hasClass(const std::string& name) const;
+  // A new display, online at once; nothing when the desk refuses.
+  std::unique_ptr<VirtualDisplayObject> create(const VirtualDisplayDescriptor& descriptor);
+
+ private:
+  DeskState& desk_;
+};
+
+}  // namespace tarnivox
