@@ -1,12 +1,11 @@
 // tvx: drives the running Tarnivox from a terminal.
 #include <cstdio>
-#include <string_view>
+#include <string>
+#include <vector>
+
+#include "CLI/CommandLineTool.hpp"
 
 int main(int argc, char** argv) {
-  const bool wantsHelp = argc < 2 || std::string_view(argv[1]) == "help" || std::string_view(argv[1]) == "-h" ||
-                         std::string_view(argv[1]) == "--help";
-  std::puts("tvx — управление дисплеями Tarnivox");
-  if (wantsHelp) return 0;
-  std::fputs("Tarnivox не отвечает\n", stderr);
-  return 3;
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  return tarnivox::CommandLineTool::run(words, tarnivox::CommandLineTool::supportDirectory(), stdout, stderr);
 }

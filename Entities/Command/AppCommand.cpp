@@ -4,6 +4,7 @@
 #include <span>
 
 #include "Entities/Command/URLComponents.hpp"
+#include "Entities/Common/Hash.hpp"
 #include "Entities/Common/UnicodeText.hpp"
 
 namespace tarnivox {
@@ -42,8 +43,9 @@ std::optional<std::int64_t> integerWord(std::string_view word) {
   std::uint64_t magnitude = 0;
   for (const char c : word) {
     if (!isDigit(c)) return std::nullopt;
-    magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
-    if (magnitude > kMagnitudeLimit) return std::nullopt;  // refused, never wrapped
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (magnitude > (kMagnitudeLimit - digit) / 10) return std::nullopt;  // refused, never wrapped
+    magnitude = magnitude * 10 + digit;
   }
   if (negative) return magnitude == kMagnitudeLimit ? std::numeric_limits<std::int64_t>::min()
                                                     : -static_cast<std::int64_t>(magnitude);
@@ -57,15 +59,21 @@ std::optional<std::int64_t> integerWithin(std::string_view word, std::int64_t lo
   return value;
 }
 
-// "2560x1440": split at every "x", empty pieces dropped, two positive integers.
-std::optional<std::pair<std::int64_t, std::int64_t>> sizeWord(std::string_view lowered) {
+// The pieces of `text` between separators, empty ones dropped.
+std::vector<std::string_view> nonEmptyPieces(std::string_view text, char separator) {
   std::vector<std::string_view> pieces;
   std::size_t start = 0;
-  while (start <= lowered.size()) {
-    const auto end = std::min(lowered.find('x', start), lowered.size());
-    if (end > start) pieces.push_back(lowered.substr(start, end - start));
+  while (start <= text.size()) {
+    const auto end = std::min(text.find(separator, start), text.size());
+    if (end > start) pieces.push_back(text.substr(start, end - start));
     start = end + 1;
   }
+  return pieces;
+}
+
+// "2560x1440": split at every "x", empty pieces dropped, two positive integers.
+std::optional<std::pair<std::int64_t, std::int64_t>> sizeWord(std::string_view lowered) {
+  const auto pieces = nonEmptyPieces(lowered, 'x');
   if (pieces.size() != 2) return std::nullopt;
   const auto max = std::numeric_limits<std::int64_t>::max();
   const auto width = integerWithin(pieces[0], 1, max);
@@ -303,12 +311,7 @@ std::optional<AppCommand> AppCommand::parse(std::string_view url) {
   const std::string host = unicode::lowercased(*components->host);
 
   std::vector<std::string> segments;
-  std::string_view path = components->path;
-  while (!path.empty()) {
-    const auto end = std::min(path.find('/'), path.size());
-    if (end > 0) segments.push_back(unicode::lowercased(path.substr(0, end)));
-    path.remove_prefix(std::min(end + 1, path.size()));
-  }
+  for (const auto piece : nonEmptyPieces(components->path, '/')) segments.push_back(unicode::lowercased(piece));
 
   // The first item of that name decides; an item without a value or with an empty one is absent.
   const auto item = [&](std::string_view name) -> std::optional<std::string> {
@@ -382,15 +385,19 @@ bool operator==(const AppCommand& a, const AppCommand& b) {
 
 std::size_t std::hash<tarnivox::AppCommand::PresetReference>::operator()(
     const tarnivox::AppCommand::PresetReference& reference) const noexcept {
-  if (const auto* id = reference.id()) return std::hash<tarnivox::Uuid>{}(*id);
-  return std::hash<std::string>{}(tarnivox::unicode::canonicalForm(*reference.name())) ^ 0x9e3779b97f4a7c15ULL;
+  std::size_t seed = reference.id() ? 1 : 2;
+  if (const auto* id = reference.id()) tarnivox::hashCombineAll(seed, *id);
+  else tarnivox::hashCombineAll(seed, tarnivox::unicode::canonicalForm(*reference.name()));
+  return seed;
 }
 
+// Hashes what equality compares: the case, then the preset or each word's canonical form.
 std::size_t std::hash<tarnivox::AppCommand>::operator()(const tarnivox::AppCommand& command) const noexcept {
-  std::size_t h = command.value().index();
-  if (const auto* preset = command.as<tarnivox::AppCommand::ApplyPreset>())
-    return h * 31 + std::hash<tarnivox::AppCommand::PresetReference>{}(preset->preset);
-  for (const auto& word : command.arguments())
-    h = h * 1099511628211ULL ^ std::hash<std::string>{}(tarnivox::unicode::canonicalForm(word));
-  return h;
+  std::size_t seed = command.value().index();
+  if (const auto* preset = command.as<tarnivox::AppCommand::ApplyPreset>()) {
+    tarnivox::hashCombineAll(seed, preset->preset);
+    return seed;
+  }
+  for (const auto& word : command.arguments()) tarnivox::hashCombineAll(seed, tarnivox::unicode::canonicalForm(word));
+  return seed;
 }

@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
-#include "Entities/Common/Json.hpp"
 #include "Entities/Common/Uuid.hpp"
 
 namespace tarnivox {
@@ -68,10 +68,15 @@ class AppCommand {
   using Case = std::variant<ApplyPreset, SetBrightness, StepBrightness, SetXDRBoost, NightShift, TrueTone, Grayscale,
                             SwitchInput, MonitorPowerOff, Disconnect, Reconnect, SetHDR, SetResolution, SetScale,
                             Rotate, Blackout, Open>;
-
   template <class C>
-    requires std::is_constructible_v<Case, C&&>
-  AppCommand(C&& value) : case_(std::forward<C>(value)) {}  // NOLINT: every case is a command
+  static constexpr bool isCase = []<class... Cases>(std::variant<Cases...>*) {
+    return (std::is_same_v<C, Cases> || ...);
+  }(static_cast<Case*>(nullptr));
+
+  // Every case is a command; nothing else converts to one.
+  template <class C>
+    requires isCase<std::remove_cvref_t<C>>
+  AppCommand(C&& value) : case_(std::forward<C>(value)) {}  // NOLINT(google-explicit-constructor)
 
   static AppCommand applyPreset(PresetReference preset) { return ApplyPreset{std::move(preset)}; }
   static AppCommand setBrightness(std::string display, std::int64_t level) { return SetBrightness{std::move(display), level}; }

@@ -1,6 +1,6 @@
 #include "Entities/Command/ControlProtocol.hpp"
 
-#include "Entities/Common/AppIdentity.hpp"
+#include "Entities/Common/Logger.hpp"
 #include "Entities/Common/UnicodeText.hpp"
 
 namespace tarnivox {
@@ -71,7 +71,7 @@ ControlProtocol::Reply ControlProtocol::Reply::fromJson(const Json& value) {
 }
 
 std::filesystem::path ControlProtocol::socketURL(const std::filesystem::path& supportDirectory) {
-  return supportDirectory / std::string(AppIdentity::identifier) / "control.sock";
+  return supportDirectory / std::string(Logger::subsystem) / "control.sock";
 }
 
 bool ControlProtocol::fitsSocketAddress(const std::filesystem::path& socket) {

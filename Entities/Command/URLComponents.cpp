@@ -105,6 +105,15 @@ std::optional<std::vector<URLComponents::QueryItem>> queryItemsOf(std::string_vi
   return items;
 }
 
+// Cuts `text` at the first `delimiter`: what follows it is returned, what precedes it stays.
+std::optional<std::string_view> splitOff(std::string_view& text, char delimiter) {
+  const auto at = text.find(delimiter);
+  if (at == std::string_view::npos) return std::nullopt;
+  const auto after = text.substr(at + 1);
+  text = text.substr(0, at);
+  return after;
+}
+
 // The authority: [userinfo "@"] host [":" port].
 bool readAuthority(std::string_view authority, URLComponents& out) {
   if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
@@ -167,34 +176,22 @@ std::optional<URLComponents> URLComponents::parse(std::string_view text) {
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
   }
 
-  std::string_view fragment;
-  bool hasFragment = false;
-  if (const auto hash = rest.find('#'); hash != std::string_view::npos) {
-    fragment = rest.substr(hash + 1);
-    hasFragment = true;
-    rest = rest.substr(0, hash);
-  }
-  std::string_view query;
-  bool hasQuery = false;
-  if (const auto question = rest.find('?'); question != std::string_view::npos) {
-    query = rest.substr(question + 1);
-    hasQuery = true;
-    rest = rest.substr(0, question);
-  }
+  const auto fragment = splitOff(rest, '#');
+  const auto query = splitOff(rest, '?');
 
   if (!wellFormed(rest, allowedInPath)) return std::nullopt;
   auto path = decoded(rest);
   if (!path) return std::nullopt;
   out.path = std::move(*path);
 
-  if (hasQuery) {
-    if (!wellFormed(query, allowedInQuery)) return std::nullopt;
-    out.queryItems = queryItemsOf(query);
+  if (query) {
+    if (!wellFormed(*query, allowedInQuery)) return std::nullopt;
+    out.queryItems = queryItemsOf(*query);
     if (!out.queryItems) return std::nullopt;
   }
-  if (hasFragment) {
-    if (!wellFormed(fragment, allowedInQuery)) return std::nullopt;
-    out.fragment = decoded(fragment);
+  if (fragment) {
+    if (!wellFormed(*fragment, allowedInQuery)) return std::nullopt;
+    out.fragment = decoded(*fragment);
     if (!out.fragment) return std::nullopt;
   }
   return out;

@@ -1,5 +1,7 @@
 #include "Entities/Common/UnicodeText.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include <unicode/brkiter.h>

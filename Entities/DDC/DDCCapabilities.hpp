@@ -2,13 +2,16 @@
 // The capabilities string a monitor reports over DDC/CI, reduced to what Tarnivox consults:
 // its model text and the control codes it declares, each with its declared values.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Entities/Common/Hash.hpp"
 #include "Entities/DDC/VCPCode.hpp"
 
 namespace tarnivox {
@@ -29,3 +32,16 @@ struct DDCCapabilities {
 };
 
 }  // namespace tarnivox
+
+template <>
+struct std::hash<tarnivox::DDCCapabilities> {
+  std::size_t operator()(const tarnivox::DDCCapabilities& caps) const noexcept {
+    std::size_t seed = 0;
+    tarnivox::hashCombineAll(seed, caps.model);
+    for (const auto& [code, values] : caps.vcp) {
+      tarnivox::hashCombineAll(seed, code, values.size());
+      for (const auto value : values) tarnivox::hashCombineAll(seed, value);
+    }
+    return seed;
+  }
+};

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "Entities/Common/Hash.hpp"
+
 namespace tarnivox {
 
 struct VCPValue {
@@ -19,6 +21,8 @@ struct VCPValue {
 template <>
 struct std::hash<tarnivox::VCPValue> {
   std::size_t operator()(const tarnivox::VCPValue& v) const noexcept {
-    return std::hash<std::uint32_t>{}((std::uint32_t{v.current} << 16) | v.maximum);
+    std::size_t seed = 0;
+    tarnivox::hashCombineAll(seed, v.current, v.maximum);
+    return seed;
   }
 };

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Entities/Common/Hash.hpp"
 #include "Entities/Common/Json.hpp"
 
 namespace tarnivox::DisplayOverridePlist {
@@ -57,3 +58,12 @@ std::vector<std::uint8_t> make(const Mode& defaultResolution, std::string_view h
 std::optional<Mode> defaultResolution(std::span<const std::uint8_t> data);
 
 }  // namespace tarnivox::DisplayOverridePlist
+
+template <>
+struct std::hash<tarnivox::DisplayOverridePlist::Mode> {
+  std::size_t operator()(const tarnivox::DisplayOverridePlist::Mode& m) const noexcept {
+    std::size_t seed = 0;
+    tarnivox::hashCombineAll(seed, m.width, m.height, m.refreshRate);
+    return seed;
+  }
+};

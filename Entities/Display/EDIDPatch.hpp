@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Entities/Common/Hash.hpp"
 #include "Entities/Common/Json.hpp"
 
 namespace tarnivox {
@@ -72,7 +73,8 @@ struct EDIDPatch {
 template <>
 struct std::hash<tarnivox::EDIDPatch::Timing> {
   std::size_t operator()(const tarnivox::EDIDPatch::Timing& t) const noexcept {
-    const std::hash<std::int64_t> h;
-    return (h(t.width) * 1000003u ^ h(t.height)) * 1000003u ^ h(t.refreshRate);
+    std::size_t seed = 0;
+    tarnivox::hashCombineAll(seed, t.width, t.height, t.refreshRate);
+    return seed;
   }
 };

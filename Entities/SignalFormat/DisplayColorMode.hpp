@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Entities/Common/Hash.hpp"
+
 namespace tarnivox {
 
 struct DisplayColorMode {
@@ -35,9 +37,8 @@ struct DisplayColorMode {
 template <>
 struct std::hash<tarnivox::DisplayColorMode> {
   std::size_t operator()(const tarnivox::DisplayColorMode& m) const noexcept {
-    std::size_t h = 0;
-    for (const auto field : {m.bitDepth, m.range, m.eotf, m.encoding})
-      h = h * 1000003u ^ std::hash<std::uint32_t>{}(field);
-    return h;
+    std::size_t seed = 0;
+    tarnivox::hashCombineAll(seed, m.bitDepth, m.range, m.eotf, m.encoding);
+    return seed;
   }
 };

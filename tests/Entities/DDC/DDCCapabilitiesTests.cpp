@@ -27,6 +27,10 @@ TEST(DDCCapabilities, ParsesTheModelAndControlCodes) {
   EXPECT_FALSE(caps->supports(VCPCode::volume));
   EXPECT_EQ(caps->values(VCPCode::input), (std::vector<std::uint8_t>{0x0F, 0x11, 0x12}));
   EXPECT_TRUE(caps->values(VCPCode::volume).empty());
+  // Spacing differs, the declarations do not.
+  const auto same = DDCCapabilities::parse("model(XY 27)vcp(02 04 10 12 14(05 06 08)60(0F 11 12)D6(01 04))");
+  EXPECT_EQ(same, caps);
+  EXPECT_EQ(std::hash<DDCCapabilities>{}(*same), std::hash<DDCCapabilities>{}(*caps));
 }
 
 TEST(DDCCapabilities, RealMonitorString) {

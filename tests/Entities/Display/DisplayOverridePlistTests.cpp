@@ -115,6 +115,115 @@ TEST(DisplayOverridePlist, MakeKeepsTheBasesOtherKeys) {
   EXPECT_EQ(Plist::defaultResolution(bytesOf(kBase)), (Plist::Mode{1920, 1080, 60}));
 }
 
+TEST(DisplayOverridePlist, ABaseListingAKeyTwiceStillGetsTheNewEntry) {
+  // A binary property list whose dictionary lists "default-resolution" twice (old data, then
+  // the integer 76): the file made from it must hold the new entry alone, or the new
+  // resolution would be hidden behind a stale copy.
+  const ByteList base = {
+      0x62, 0x70, 0x6c, 0x69, 0x73, 0x74, 0x30, 0x30, 0xd2, 0x01, 0x01, 0x02, 0x03, 0x5f, 0x10, 0x12,
+      0x64, 0x65, 0x66, 0x61, 0x75, 0x6c, 0x74, 0x2d, 0x72, 0x65, 0x73, 0x6f, 0x6c, 0x75, 0x74, 0x69,
+      0x6f, 0x6e, 0x4c, 0x00, 0x00, 0x07, 0x80, 0x00, 0x00, 0x04, 0x38, 0x00, 0x3c, 0xff, 0xff, 0x10,
+      0x4c, 0x08, 0x0d, 0x22, 0x2f, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x00, 0x31};
+  const auto file = Plist::make({2560, 1440, 75}, "1552-41001-7", base);
+  EXPECT_EQ(Plist::defaultResolution(file), (Plist::Mode{2560, 1440, 75}));
+  const auto text = textOf(file);
+  EXPECT_EQ(text.find("default-resolution"), text.rfind("default-resolution")) << text;
+}
+
+void putBE(ByteList& out, std::uint64_t value, int bytes) {
+  for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+// The offset table and trailer of a binary property list whose top object is the first.
+void appendTable(ByteList& out, const std::vector<std::uint64_t>& offsets, int width) {
+  const auto table = out.size();
+  for (const auto offset : offsets) putBE(out, offset, width);
+  out.insert(out.end(), 6, 0);
+  out.push_back(static_cast<std::uint8_t>(width));  // offset size
+  out.push_back(static_cast<std::uint8_t>(width));  // reference size
+  putBE(out, offsets.size(), 8);
+  putBE(out, 0, 8);
+  putBE(out, table, 8);
+}
+
+// A binary property list of `depth` arrays, each holding the next; with `cycle` the first
+// array holds itself instead.
+ByteList nestedBinary(std::size_t depth, bool cycle = false) {
+  ByteList out = bytesOf("bplist00");
+  std::vector<std::uint64_t> offsets;
+  for (std::size_t i = 0; i < depth; ++i) {
+    offsets.push_back(out.size());
+    out.push_back(0xA1);
+    putBE(out, cycle ? i : i + 1, 4);
+  }
+  offsets.push_back(out.size());
+  out.push_back(0xA0);
+  appendTable(out, offsets, 4);
+  return out;
+}
+
+std::string nestedXML(std::size_t arrays) {
+  std::string text = R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>)"
+                     R"(<key>default-resolution</key><data>AAAPAAAACHAAPP//</data><key>deep</key>)";
+  for (std::size_t i = 0; i < arrays; ++i) text += "<array>";
+  text += "<array/>";
+  for (std::size_t i = 0; i < arrays; ++i) text += "</array>";
+  return text + "</dict></plist>";
+}
+
+TEST(DisplayOverridePlist, DeepNestingIsRefusedBeforeParsing) {
+  // The property-list reader recurses per level; a file nested this deep would overflow the stack.
+  EXPECT_EQ(Plist::defaultResolution(bytesOf(nestedXML(40))), (Plist::Mode{3840, 2160, 60}));
+  EXPECT_EQ(Plist::defaultResolution(bytesOf(nestedXML(200000))), std::nullopt);
+  EXPECT_EQ(failureOf({640, 480, 60}, "1552-41001-7", bytesOf(nestedXML(200000))), Plist::Failure::unreadableBase);
+  EXPECT_EQ(failureOf({640, 480, 60}, "1552-41001-7", nestedBinary(200000)), Plist::Failure::unreadableBase);
+  EXPECT_EQ(failureOf({640, 480, 60}, "1552-41001-7", nestedBinary(1, true)), Plist::Failure::unreadableBase);
+  // Shallow binary lists still reach the reader (an array root is refused only as a root).
+  EXPECT_EQ(failureOf({640, 480, 60}, "1552-41001-7", nestedBinary(10)), Plist::Failure::unreadableBase);
+}
+
+// A binary property list holding one dictionary; values are given as encoded objects.
+ByteList binaryDictionary(const std::vector<std::pair<std::string, ByteList>>& entries) {
+  const auto n = static_cast<std::uint8_t>(entries.size());
+  std::vector<ByteList> objects;
+  ByteList dict = {static_cast<std::uint8_t>(0xD0 | n)};
+  for (std::uint8_t i = 1; i <= 2 * n; ++i) dict.push_back(i);
+  objects.push_back(dict);
+  for (const auto& [key, value] : entries) {
+    ByteList object = {0x5F, 0x10, static_cast<std::uint8_t>(key.size())};
+    object.insert(object.end(), key.begin(), key.end());
+    objects.push_back(object);
+  }
+  for (const auto& [key, value] : entries) objects.push_back(value);
+  ByteList out = bytesOf("bplist00");
+  std::vector<std::uint64_t> offsets;
+  for (const auto& object : objects) {
+    offsets.push_back(out.size());
+    out.insert(out.end(), object.begin(), object.end());
+  }
+  appendTable(out, offsets, 1);
+  return out;
+}
+
+const ByteList kOldEntry = {0x4C, 0, 0, 0x07, 0x80, 0, 0, 0x04, 0x38, 0, 0x3C, 0xFF, 0xFF};  // 1920×1080@60
+
+TEST(DisplayOverridePlist, BinaryBase) {
+  const auto base = binaryDictionary({{"DisplayProductName", {0x51, 'x'}}, {"default-resolution", kOldEntry}});
+  EXPECT_EQ(Plist::defaultResolution(base), (Plist::Mode{1920, 1080, 60}));
+  const auto file = Plist::make({3840, 2160, 60}, "1552-41001-7", base);
+  EXPECT_EQ(Plist::defaultResolution(file), (Plist::Mode{3840, 2160, 60}));
+  EXPECT_NE(textOf(file).find("<string>x</string>"), std::string::npos);
+}
+
+TEST(DisplayOverridePlist, KeysHoldingANulByteDoNotStopTheFile) {
+  // The reader keeps such keys; going through them entry by entry would trip over them.
+  const auto base = binaryDictionary({{std::string("default-resolution\0x", 20), kOldEntry}, {"Name", {0x51, 'x'}}});
+  const auto file = Plist::make({3840, 2160, 60}, "1552-41001-7", base);
+  EXPECT_EQ(Plist::defaultResolution(file), (Plist::Mode{3840, 2160, 60}));
+}
+
 TEST(DisplayOverridePlist, ReadingAnythingElseGivesNothing) {
   EXPECT_EQ(Plist::defaultResolution(ByteList{}), std::nullopt);
   EXPECT_EQ(Plist::defaultResolution(bytesOf("not a plist")), std::nullopt);

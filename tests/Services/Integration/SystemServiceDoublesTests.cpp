@@ -40,3 +40,27 @@ TEST(ServiceDoubles, NotchCoversOnlyNotchedDisplays) {
 
 }  // namespace
 }  // namespace tarnivox
+
+#include <QCoroTask>
+
+#include "Support/Doubles/FakePresetServices.hpp"
+
+namespace tarnivox {
+namespace {
+
+QCoro::Task<void> readEvents(EventStream<AutomationEvent> stream, std::vector<AutomationEvent>& seen, int count) {
+  for (int i = 0; i < count; ++i) seen.push_back(co_await stream.next());
+}
+
+TEST(ServiceDoubles, AutomationEventsArriveInOrderWithoutCoalescing) {
+  testing::FakeAutomationEventSource source;
+  std::vector<AutomationEvent> seen;
+  auto stream = source.events();
+  source.deliver(AutomationEvent::appActivated("a"));
+  source.deliver(AutomationEvent::appActivated("b"));
+  readEvents(std::move(stream), seen, 2);
+  EXPECT_EQ(seen, (std::vector{AutomationEvent::appActivated("a"), AutomationEvent::appActivated("b")}));
+}
+
+}  // namespace
+}  // namespace tarnivox

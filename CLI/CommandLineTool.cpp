@@ -1,0 +1,93 @@
+#include "CLI/CommandLineTool.hpp"
+
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "Entities/Command/AppCommand.hpp"
+#include "Entities/Command/ControlProtocol.hpp"
+
+namespace tarnivox {
+
+namespace {
+
+int fail(std::FILE* err, std::string_view text) {
+  std::fprintf(err, "%.*s\n", static_cast<int>(text.size()), text.data());
+  std::fflush(err);
+  return CommandLineTool::transportFailure;
+}
+
+bool isHelpWord(std::string_view word) { return word == "help" || word == "-h" || word == "--help"; }
+
+// Closes the socket on every way out.
+struct Socket {
+  int fd = -1;
+  ~Socket() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+std::filesystem::path CommandLineTool::supportDirectory() {
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/') return data;
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home ? home : "") / ".local/share";
+}
+
+int CommandLineTool::run(const std::vector<std::string>& words, const std::filesystem::path& supportDirectory,
+                         std::FILE* out, std::FILE* err) {
+  if (words.empty() || isHelpWord(words.front())) {
+    const std::string help = "tvx — управление дисплеями Tarnivox\n\n" + std::string(AppCommand::usage) + "\n";
+    std::fwrite(help.data(), 1, help.size(), out);
+    std::fflush(out);
+    return 0;
+  }
+
+  const std::string path = ControlProtocol::socketURL(supportDirectory).string();
+  Socket socket{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+  if (socket.fd < 0) return fail(err, "tvx: не удалось создать сокет");
+
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() + 1 > sizeof(address.sun_path)) return fail(err, "tvx: слишком длинный путь к сокету");
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    return fail(err, "tvx: Tarnivox не запущен или командная строка выключена (Основные › Командная строка)");
+
+  timeval timeout{receiveTimeoutSeconds, 0};
+  ::setsockopt(socket.fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);  // best effort
+
+  const Bytes request = ControlProtocol::encode(words);
+  if (::send(socket.fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
+    return fail(err, "tvx: не удалось отправить команду");
+
+  Bytes reply;
+  std::uint8_t buffer[4096];
+  while (std::find(reply.begin(), reply.end(), std::uint8_t{'\n'}) == reply.end()) {
+    const ssize_t count = ::read(socket.fd, buffer, sizeof buffer);
+    if (count <= 0) break;
+    reply.insert(reply.end(), buffer, buffer + count);
+  }
+
+  const auto decoded = ControlProtocol::decodeReply(reply);
+  if (!decoded) return fail(err, "tvx: приложение не ответило");
+  if (!decoded->text.empty()) {
+    if (decoded->status == 0) {
+      std::fprintf(out, "%s\n", decoded->text.c_str());
+      std::fflush(out);
+    } else {
+      std::fprintf(err, "tvx: %s\n", decoded->text.c_str());
+      std::fflush(err);
+    }
+  }
+  return decoded->status;
+}
+
+}  // namespace tarnivox

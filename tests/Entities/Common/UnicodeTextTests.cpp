@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include "Entities/Common/UnicodeText.hpp"
+
+namespace tarnivox {
+namespace {
+
+TEST(UnicodeText, LowerCasesEveryScriptAndPassesIllFormedBytesThrough) {
+  EXPECT_EQ(unicode::lowercased("HDMI Ё ПРИВЕТ Straße"), "hdmi ё привет straße");
+  EXPECT_EQ(unicode::lowercased("\u212A"), "k");
+  EXPECT_EQ(unicode::lowercased("\u0130"), "i\u0307");
+  EXPECT_EQ(unicode::lowercased("A\xFF" "B"), "a\xFF" "b");
+}
+
+TEST(UnicodeText, ComparesByCanonicalEquivalence) {
+  EXPECT_TRUE(unicode::canonicallyEqual("Caf\u00E9", "Cafe\u0301"));
+  EXPECT_TRUE(unicode::canonicallyEqual("\u0419", "\u0418\u0306"));  // Й
+  EXPECT_FALSE(unicode::canonicallyEqual("Cafe", "Caf\u00E9"));
+  EXPECT_FALSE(unicode::canonicallyEqual("a", "A"));
+  EXPECT_EQ(unicode::canonicalForm("Cafe\u0301"), "Caf\u00E9");
+}
+
+TEST(UnicodeText, SplitsUserPerceivedCharacters) {
+  EXPECT_EQ(unicode::characters("e\u0301a\r\n\U0001F1F7\U0001F1FA"),
+            (std::vector<std::string_view>{"e\u0301", "a", "\r\n", "\U0001F1F7\U0001F1FA"}));
+  EXPECT_TRUE(unicode::characters("").empty());
+  // Ill-formed bytes still come back whole, in order.
+  std::string joined;
+  for (const auto character : unicode::characters("a\xC3(\xFF" "b")) joined += character;
+  EXPECT_EQ(joined, "a\xC3(\xFF" "b");
+}
+
+TEST(UnicodeText, RepairsIllFormedUTF8AndTrimsHorizontalSpace) {
+  EXPECT_EQ(unicode::repairedUTF8("a\xC3(b\xE2\x82"), "a\uFFFD(b\uFFFD");
+  EXPECT_EQ(unicode::repairedUTF8("\xF0\x9F\x98\x80"), "\U0001F600");
+  EXPECT_TRUE(unicode::isValidUTF8("привет"));
+  EXPECT_FALSE(unicode::isValidUTF8("\xED\xA0\x80"));  // an encoded surrogate
+  EXPECT_EQ(unicode::trimmingHorizontalSpace("\t\u00A0 a b\u3000 "), "a b");
+  EXPECT_EQ(unicode::trimmingHorizontalSpace("\na\n"), "\na\n");
+  EXPECT_EQ(unicode::trimmingHorizontalSpace(" \t "), "");
+}
+
+}  // namespace
+}  // namespace tarnivox
