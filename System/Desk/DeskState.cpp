@@ -133,7 +133,7 @@ bool DeskState::commit(std::uint64_t configuration, int option) {
     if (it == configurations_.end()) return false;
     for (auto& change : it->second) change(desk_, notices);
     configurations_.erase(it);
-    journal_.push_back("complete " + std::to_string(option));
+    appendToJournal("complete " + std::to_string(option));
   }
   announce(notices);
   return true;
@@ -151,12 +151,17 @@ std::size_t DeskState::openConfigurationCount() const {
 
 void DeskState::record(std::string line) {
   std::lock_guard lock(mutex_);
+  appendToJournal(std::move(line));
+}
+
+void DeskState::appendToJournal(std::string line) {
   journal_.push_back(std::move(line));
+  if (journal_.size() > journalCapacity) journal_.pop_front();
 }
 
 std::vector<std::string> DeskState::journal() const {
   std::lock_guard lock(mutex_);
-  return journal_;
+  return {journal_.begin(), journal_.end()};
 }
 
 void DeskState::clearJournal() {

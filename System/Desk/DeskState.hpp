@@ -120,7 +120,9 @@ class DeskState {
   std::size_t openConfigurationCount() const;
 
   // What the facilities did, one line per step ("begin", "configure origin 2 (10, 0)",
-  // "complete 2", "cancel", ...), for tests.
+  // "complete 2", "cancel", ...), for tests. Only the newest lines are kept, so a long run does
+  // not grow it without bound.
+  static constexpr std::size_t journalCapacity = 10'000;
   void record(std::string line);
   std::vector<std::string> journal() const;
   void clearJournal();
@@ -153,7 +155,8 @@ class DeskState {
   bool beginGivesNoConfiguration_ = false;
   std::uint64_t nextConfiguration_ = 1;
   std::map<std::uint64_t, std::vector<StagedChange>> configurations_;
-  std::vector<std::string> journal_;
+  std::deque<std::string> journal_;
+  void appendToJournal(std::string line);  // with mutex_ held
   DisplayID nextDisplayID_ = 0x100;
 
   mutable std::mutex callbacksMutex_;  // held while a notice is delivered

@@ -59,5 +59,14 @@ TEST(DeskState, MissingFacilitiesCanBeMarkedAndCleared) {
   EXPECT_TRUE(desk.isMissing("MPDisplayMgr"));
 }
 
+TEST(DeskState, JournalKeepsOnlyTheNewestLines) {
+  DeskState desk(Desk{});
+  for (std::size_t i = 0; i < DeskState::journalCapacity + 5; ++i) desk.record("line " + std::to_string(i));
+  const auto journal = desk.journal();
+  ASSERT_EQ(journal.size(), DeskState::journalCapacity);
+  EXPECT_EQ(journal.front(), "line 5");
+  EXPECT_EQ(journal.back(), "line " + std::to_string(DeskState::journalCapacity + 4));
+}
+
 }  // namespace
 }  // namespace tarnivox
