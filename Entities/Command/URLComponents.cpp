@@ -2,22 +2,23 @@
 
 #include <string_view>
 
+#include "Entities/Common/PercentEncoding.hpp"
 #include "Entities/Common/UnicodeText.hpp"
 
 namespace tarnivox {
 
 namespace {
 
-bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool isUnreserved(char c) { return isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
-bool isSubDelimiter(char c) { return std::string_view("!$&'()*+,;=").find(c) != std::string_view::npos; }
+using percent::isAlpha;
+using percent::isDigit;
+using percent::isHexDigit;
+using percent::isSubDelimiter;
+using percent::isUnreserved;
 
 // What may stand unencoded in each part when reading.
 bool allowedInHost(char c) { return isUnreserved(c) || isSubDelimiter(c); }
 bool allowedInUserInfo(char c) { return allowedInHost(c) || c == ':'; }
-bool allowedInPath(char c) { return allowedInUserInfo(c) || c == '@' || c == '/'; }
+bool allowedInPath(char c) { return percent::isPathCharacter(c); }
 bool allowedInQuery(char c) { return allowedInPath(c) || c == '?'; }
 bool allowedInIPLiteral(char c) { return isHexDigit(c) || c == ':' || c == '.' || isUnreserved(c) || isSubDelimiter(c); }
 
@@ -27,18 +28,12 @@ bool keptInQueryItem(char c) {
   return isUnreserved(c) || std::string_view("!$'()*,;:@/?").find(c) != std::string_view::npos;
 }
 
-int hexValue(char c) {
-  if (isDigit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return c - 'A' + 10;
-}
-
 // Checks the characters of one raw part: each allowed or a well-formed percent escape.
 template <class Allowed>
 bool wellFormed(std::string_view raw, Allowed allowed) {
   for (std::size_t i = 0; i < raw.size(); ++i) {
     if (raw[i] == '%') {
-      if (i + 2 >= raw.size() || !isHexDigit(raw[i + 1]) || !isHexDigit(raw[i + 2])) return false;
+      if (!percent::escapedByte(raw, i)) return false;
       i += 2;
     } else if (!allowed(raw[i])) {
       return false;
@@ -53,31 +48,13 @@ std::optional<std::string> decoded(std::string_view raw) {
   out.reserve(raw.size());
   for (std::size_t i = 0; i < raw.size(); ++i) {
     if (raw[i] == '%') {
-      out.push_back(static_cast<char>(hexValue(raw[i + 1]) * 16 + hexValue(raw[i + 2])));
+      out.push_back(static_cast<char>(*percent::escapedByte(raw, i)));
       i += 2;
     } else {
       out.push_back(raw[i]);
     }
   }
   if (!unicode::isValidUTF8(out)) return std::nullopt;
-  return out;
-}
-
-template <class Kept>
-std::string encoded(std::string_view text, Kept kept) {
-  static constexpr char digits[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    if (kept(c)) {
-      out.push_back(c);
-    } else {
-      const auto byte = static_cast<unsigned char>(c);
-      out.push_back('%');
-      out.push_back(digits[byte >> 4]);
-      out.push_back(digits[byte & 0x0F]);
-    }
-  }
   return out;
 }
 
@@ -202,21 +179,21 @@ std::string URLComponents::string() const {
   if (scheme) out += *scheme + ":";
   if (host) {
     out += "//";
-    out += encoded(*host, allowedInHost);
+    out += percent::encoded(*host, allowedInHost);
     if (port) out += ":" + *port;
   }
-  out += encoded(path, allowedInPath);
+  out += percent::encoded(path, allowedInPath);
   if (queryItems) {
     out += '?';
     bool first = true;
     for (const auto& item : *queryItems) {
       if (!first) out += '&';
       first = false;
-      out += encoded(item.name, keptInQueryItem);
-      if (item.value) out += "=" + encoded(*item.value, keptInQueryItem);
+      out += percent::encoded(item.name, keptInQueryItem);
+      if (item.value) out += "=" + percent::encoded(*item.value, keptInQueryItem);
     }
   }
-  if (fragment) out += "#" + encoded(*fragment, keptInQueryItem);
+  if (fragment) out += "#" + percent::encoded(*fragment, keptInQueryItem);
   return out;
 }
 

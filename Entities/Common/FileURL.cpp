@@ -1,7 +1,8 @@
 #include "Entities/Common/FileURL.hpp"
 
-#include <charconv>
 #include <vector>
+
+#include "Entities/Common/PercentEncoding.hpp"
 
 namespace tarnivox {
 namespace {
@@ -15,18 +16,6 @@ bool equalsIgnoringASCIICase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Characters a URL path may carry as they are; everything else is percent-encoded.
-bool isPathCharacter(unsigned char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  switch (c) {
-    case '-': case '.': case '_': case '~': case '/': case '!': case '$': case '&': case '\'':
-    case '(': case ')': case '*': case '+': case ',': case ';': case '=': case ':': case '@':
-      return true;
-    default:
-      return false;
-  }
-}
-
 std::optional<std::string> percentDecoded(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -37,12 +26,9 @@ std::optional<std::string> percentDecoded(std::string_view text) {
       out.push_back(static_cast<char>(c));
       continue;
     }
-    if (i + 2 >= text.size()) return std::nullopt;
-    unsigned byte = 0;
-    const char* digits = text.data() + i + 1;
-    const auto [end, error] = std::from_chars(digits, digits + 2, byte, 16);
-    if (error != std::errc() || end != digits + 2 || byte == 0) return std::nullopt;
-    out.push_back(static_cast<char>(byte));
+    const auto byte = percent::escapedByte(text, i);
+    if (!byte || *byte == 0) return std::nullopt;
+    out.push_back(static_cast<char>(*byte));
     i += 2;
   }
   return out;
@@ -73,22 +59,7 @@ std::optional<FileURL> FileURL::parse(std::string_view text) {
   return FileURL(std::move(*path));
 }
 
-std::string FileURL::absoluteString() const {
-  static constexpr char digits[] = "0123456789ABCDEF";
-  std::string out = "file://";
-  out.reserve(out.size() + path_.size());
-  for (const char ch : path_) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (isPathCharacter(c)) {
-      out.push_back(ch);
-    } else {
-      out.push_back('%');
-      out.push_back(digits[c >> 4]);
-      out.push_back(digits[c & 0xF]);
-    }
-  }
-  return out;
-}
+std::string FileURL::absoluteString() const { return "file://" + percent::encoded(path_, percent::isPathCharacter); }
 
 std::string FileURL::lastPathComponent() const {
   std::string_view path = path_;

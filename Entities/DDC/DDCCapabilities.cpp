@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include <unicode/unistr.h>
+#include "Entities/Common/UnicodeText.hpp"
 
 namespace tarnivox {
 namespace {
@@ -130,8 +130,7 @@ std::map<std::uint8_t, std::vector<std::uint8_t>> parseVCP(std::string_view text
 }
 
 std::optional<std::string> cleanModel(std::string_view raw) {
-  std::string text;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(raw.data(), static_cast<std::int32_t>(raw.size()))).toUTF8String(text);
+  std::string text = unicode::repairedUTF8(raw);
   std::erase_if(text, [](char ch) { return static_cast<unsigned char>(ch) < 0x20; });
   const auto first = text.find_first_not_of(' ');
   if (first == std::string::npos) return std::nullopt;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <utility>
 
-#include <unicode/unistr.h>
+#include "Entities/Common/UnicodeText.hpp"
 
 namespace tarnivox {
 namespace {
@@ -35,8 +35,7 @@ std::string descriptorText(std::span<const std::uint8_t> slot) {
   const auto field = slot.subspan(5, 13);
   const auto end = std::find(field.begin(), field.end(), std::uint8_t{0x0A});
   const std::string raw(field.begin(), end);
-  std::string text;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(raw.data(), static_cast<std::int32_t>(raw.size()))).toUTF8String(text);
+  std::string text = unicode::repairedUTF8(raw);
   const auto first = text.find_first_not_of(" \t");
   if (first == std::string::npos) return {};
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);

@@ -1,15 +1,11 @@
 #include "Entities/Restore/DisplayIdentity.hpp"
 
-#include <memory>
+#include <string_view>
 #include <utility>
-
-#include <unicode/brkiter.h>
-#include <unicode/locid.h>
-#include <unicode/normalizer2.h>
-#include <unicode/unistr.h>
 
 #include "Entities/Arrangement/DisplayPlacement.hpp"
 #include "Entities/Common/Hash.hpp"
+#include "Entities/Common/UnicodeText.hpp"
 
 namespace tarnivox {
 
@@ -30,27 +26,20 @@ std::vector<std::string_view> keyParts(std::string_view key) {
 }
 
 // Full lower-casing without a locale's special rules, in composed form so that canonically
-// equivalent names compare equal.
-icu::UnicodeString foldedName(const std::string& name) {
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-  icu::UnicodeString text = icu::UnicodeString::fromUTF8(name);
-  text.toLower(icu::Locale::getRoot());
-  if (U_FAILURE(status)) return text;
-  icu::UnicodeString composed = nfc->normalize(text, status);
-  return U_SUCCESS(status) ? composed : text;
+// equivalent names compare equal; ill-formed bytes read as U+FFFD.
+std::string foldedName(const std::string& name) {
+  return unicode::canonicalForm(unicode::lowercased(unicode::repairedUTF8(name)));
 }
 
 // Whether `prefix` is a prefix of `text` that ends between two user-perceived characters.
-bool beginsWith(const icu::UnicodeString& text, const icu::UnicodeString& prefix) {
-  if (!text.startsWith(prefix)) return false;
-  if (prefix.length() == text.length()) return true;
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> characters(
-      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  if (U_FAILURE(status) || !characters) return true;
-  characters->setText(text);
-  return characters->isBoundary(prefix.length());
+bool beginsWith(std::string_view text, std::string_view prefix) {
+  if (!text.starts_with(prefix)) return false;
+  std::size_t boundary = 0;
+  for (const auto character : unicode::characters(text)) {
+    if (boundary >= prefix.size()) break;
+    boundary += character.size();
+  }
+  return boundary == prefix.size();
 }
 
 enum class Tier { sameKey = 1, sameSerial, sharedName, sameVendor };
@@ -100,7 +89,7 @@ std::optional<std::string> DisplayIdentity::serial() const {
 bool DisplayIdentity::sharesName(const DisplayIdentity& other) const {
   const auto mine = foldedName(name);
   const auto theirs = foldedName(other.name);
-  if (mine.isEmpty() || theirs.isEmpty()) return false;
+  if (mine.empty() || theirs.empty()) return false;
   return beginsWith(mine, theirs) || beginsWith(theirs, mine);
 }
 

@@ -16,6 +16,7 @@ TEST(FileURL, ParsesFileURLsOnly) {
            Case{"file:/a", "/a"},
            Case{"file:///Caf%C3%A9/%E2%9C%93", "/Café/✓"},
            Case{"file:///", "/"},
+           Case{"file:///a%2fb%7e", "/a/b~"},  // lower-case escapes read the same
            Case{"file://server/a", std::nullopt},
            Case{"https:///a", std::nullopt},
            Case{"file:a/b", std::nullopt},

@@ -91,6 +91,7 @@ TEST(DDCCapabilities, ModelCleaning) {
       {"model(A)model(B)vcp(10)", "A"},
       {std::string("model( P\x0A" "27 )vcp(10)"), "P27"},
       {std::string("model(\xFFX)vcp(10)"), "\xEF\xBF\xBDX"},  // invalid UTF-8 becomes U+FFFD
+      {std::string("model(\xE2\x82X)vcp(10)"), "\xEF\xBF\xBDX"},  // a cut-short sequence is one U+FFFD
       {"MODEL(Dell)vcp(10)", "Dell"},
   };
   for (const auto& c : cases) {

@@ -47,6 +47,8 @@ TEST(DisplayIdentity, NameSharing) {
       {"ÉCRAN", "écran", true},                    // full Unicode lower-casing
       {"Caf\u00e9 One", "Cafe\u0301", true},       // canonically equivalent
       {"Cafe\u0301", "Cafe", false},               // the e carries an accent: not a whole-character prefix
+      {"Desk \U0001F468\u200D\U0001F4BB", "Desk \U0001F468", false},  // a joined emoji is one character
+      {"Dell\xFF", "dell\xFE", true},              // ill-formed bytes both read as U+FFFD
   };
   for (const auto& c : cases) {
     EXPECT_EQ(external("1-2-0", c.a).sharesName(external("1-3-0", c.b)), c.shared) << c.a << " / " << c.b;
