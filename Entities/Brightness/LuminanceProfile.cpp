@@ -1,4 +1,5 @@
 #include "Entities/Brightness/LuminanceProfile.hpp"
+#include "Entities/Common/ClosedRange.hpp"
 
 #include <cmath>
 
@@ -39,11 +40,6 @@ bool localizedCaseInsensitiveContains(std::string_view text, std::string_view pa
   haystack.toLower(locale);
   needle.toLower(locale);
   return haystack.indexOf(needle) >= 0;
-}
-
-double unitLimited(double value) {
-  if (!(value > 0)) return 0;
-  return value > 1 ? 1 : value;
 }
 
 }  // namespace

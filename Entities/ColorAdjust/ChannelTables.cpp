@@ -1,15 +1,11 @@
 #include "Entities/ColorAdjust/ChannelTables.hpp"
+#include "Entities/Common/ClosedRange.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 namespace tarnivox {
 namespace {
-
-float unitLimited(float value) {
-  if (!(value > 0)) return 0;
-  return value > 1 ? 1 : value;
-}
 
 float sample(const std::vector<float>& table, float component) {
   const float x = unitLimited(component);

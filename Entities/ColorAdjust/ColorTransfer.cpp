@@ -1,4 +1,5 @@
 #include "Entities/ColorAdjust/ColorTransfer.hpp"
+#include "Entities/Common/ClosedRange.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,11 +11,6 @@ namespace {
 constexpr double neutralRed = 255;
 constexpr double neutralGreen = 254.11008387561782;
 constexpr double neutralBlue = 250.0419083427406;
-
-float unitLimited(float value) {
-  if (!(value > 0)) return 0;
-  return value > 1 ? 1 : value;
-}
 
 double channelLimited(double value) { return std::clamp(value, 0.0, 255.0); }
 

@@ -16,4 +16,11 @@ struct ClosedRange {
   friend constexpr bool operator==(const ClosedRange&, const ClosedRange&) = default;
 };
 
+// Limits a fraction to 0…1; NaN gives 0, so a bad number never reaches a table or a level.
+template <class T>
+constexpr T unitLimited(T value) {
+  if (!(value > 0)) return 0;
+  return value > 1 ? 1 : value;
+}
+
 }  // namespace tarnivox
