@@ -289,11 +289,6 @@ std::string_view DeskFile::builtInText() {
         "week": 30, "year": 2021, "downstream": "HDMI", "portType": "HDMI",
         "laneRates": [3000000000], "laneCount": 4
       },
-      "ddc": {
-        "vcp": {"10": [80, 100], "12": [50, 100], "14": [5, 11], "60": [17, 17], "D6": [1, 5]},
-        "capabilities": "(prot(monitor)type(LCD)model(OFC24)cmds(01 02 03 07 0C E3 F3)vcp(02 04 05 08 10 12 14(05 08 0B) 60(01 11 0F) D6(01 04 05) DF)mccs_ver(2.1))",
-        "faults": {"busDelayMS": 2}
-      },
       "colorModes": [
         {"bitDepth": 8, "range": 1, "eotf": 0, "encoding": 0},
         {"bitDepth": 8, "range": 0, "eotf": 0, "encoding": 1}

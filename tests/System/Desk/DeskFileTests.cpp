@@ -31,6 +31,9 @@ TEST(DeskFile, BuiltInDeskHoldsTheNotchedPanelAndTwoMonitors) {
   const auto& office = desk.displays[2];
   EXPECT_EQ(office.current()->pixelWidth, 1920);
   EXPECT_EQ(office.current()->pixelHeight, 1080);
+  // The 27-inch monitor answers DDC/CI, the 1920×1080 one does not.
+  EXPECT_TRUE(big.ddc.has_value());
+  EXPECT_FALSE(office.ddc.has_value());
   EXPECT_EQ(desk.overridesRoot, "/base/Overrides");
   EXPECT_EQ(desk.systemOverridesRoot, "/base/SystemOverrides");
   // Side by side, without overlap.
