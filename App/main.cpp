@@ -53,10 +53,9 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationDomain(QStringLiteral("tarnivox.io"));
   QApplication::setQuitOnLastWindowClosed(false);
 
-  auto logStore = std::make_shared<LogStore>();
-  auto terminal = std::make_shared<TerminalLogSink>();
-  LogRouter::shared().addSink(logStore);
-  LogRouter::shared().addSink(terminal);
+  // Declared first, so that they outlive everything that logs.
+  const ScopedLogSink logStore(std::make_shared<LogStore>());
+  const ScopedLogSink terminal(std::make_shared<TerminalLogSink>());
   const Logger log{"App"};
 
   SystemClock clock;
@@ -67,8 +66,6 @@ int main(int argc, char** argv) {
     desk.emplace(QApplication::arguments(), AppPaths::appSupportDirectory() + QStringLiteral("/Desk"));
   } catch (const DecodingError& error) {
     log.error("Cannot start on the desk file: {}", error.what());
-    LogRouter::shared().removeSink(terminal);
-    LogRouter::shared().removeSink(logStore);
     return 1;
   }
   CGDisplayRepository displays(desk->state());
@@ -88,7 +85,5 @@ int main(int argc, char** argv) {
   const int status = QApplication::exec();
   settings.flush();
   log.notice("Tarnivox has quit");
-  LogRouter::shared().removeSink(terminal);
-  LogRouter::shared().removeSink(logStore);
   return status;
 }

@@ -16,12 +16,10 @@ void LogWithoutSinks(benchmark::State& state) {
 BENCHMARK(LogWithoutSinks);
 
 void LogIntoStore(benchmark::State& state) {
-  auto store = std::make_shared<tarnivox::LogStore>(10'000);
-  tarnivox::LogRouter::shared().addSink(store);
+  const tarnivox::ScopedLogSink store(std::make_shared<tarnivox::LogStore>(10'000));
   const tarnivox::Logger log{"DDC"};
   int read = 0;
   for (auto _ : state) log.debug("Read of VCP {} failed", ++read);
-  tarnivox::LogRouter::shared().removeSink(store);
 }
 BENCHMARK(LogIntoStore);
 

@@ -30,10 +30,7 @@ class LogStore : public LogSink {
 // Collects what is logged while it lives; for tests.
 class ScopedLogCapture {
  public:
-  ScopedLogCapture();
-  ~ScopedLogCapture();
-  ScopedLogCapture(const ScopedLogCapture&) = delete;
-  ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
+  ScopedLogCapture() : store_(std::make_shared<LogStore>()), installed_(store_) {}
 
   std::vector<LogRecord> records() const { return store_->records(); }
   // Messages of one category, oldest first.
@@ -41,6 +38,7 @@ class ScopedLogCapture {
 
  private:
   std::shared_ptr<LogStore> store_;
+  ScopedLogSink installed_;
 };
 
 }  // namespace tarnivox

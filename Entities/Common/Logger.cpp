@@ -47,10 +47,6 @@ void LogStore::clear() {
   records_.clear();
 }
 
-ScopedLogCapture::ScopedLogCapture() : store_(std::make_shared<LogStore>()) { LogRouter::shared().addSink(store_); }
-
-ScopedLogCapture::~ScopedLogCapture() { LogRouter::shared().removeSink(store_); }
-
 std::vector<std::string> ScopedLogCapture::messages(std::string_view category) const {
   std::vector<std::string> out;
   for (const auto& record : store_->records())

@@ -50,6 +50,18 @@ class LogRouter {
   std::uint64_t nextSequence_ = 1;
 };
 
+// Installs a sink for as long as it lives.
+class ScopedLogSink {
+ public:
+  explicit ScopedLogSink(std::shared_ptr<LogSink> sink) : sink_(std::move(sink)) { LogRouter::shared().addSink(sink_); }
+  ~ScopedLogSink() { LogRouter::shared().removeSink(sink_); }
+  ScopedLogSink(const ScopedLogSink&) = delete;
+  ScopedLogSink& operator=(const ScopedLogSink&) = delete;
+
+ private:
+  std::shared_ptr<LogSink> sink_;
+};
+
 template <class T>
 struct PrivateLogValue {
   const T& value;
