@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+# Let ccache share results between clones and worktrees in other folders.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_COMPILER=clang++ -DTARNIVOX_TESTS=OFF -DTARNIVOX_BENCHMARKS=OFF
 cmake --build build/release --target Tarnivox tvx
