@@ -156,10 +156,11 @@ TEST(LUTReference, OnlyImportedFileNamesAreAccepted) {
   for (const auto& c : cases) {
     EXPECT_EQ(LUTReference::isValidFileName(c.file), c.valid) << c.file;
     const Json j{{"file", c.file}, {"name", "N"}};
-    if (c.valid)
+    if (c.valid) {
       EXPECT_EQ(LUTReference::fromJson(j).file, c.file);
-    else
+    } else {
       EXPECT_THROW(LUTReference::fromJson(j), DecodingError) << c.file;
+    }
   }
   EXPECT_THROW(LUTReference::fromJson(Json{{"file", "E621E1F8-C36C-495A-93FC-0C247A3E6E5F.cube"}}), DecodingError);
 }
