@@ -71,7 +71,7 @@ struct ModelTest : ::testing::Test {
 };
 
 TEST_F(ModelTest, AnOfflineDisplayIsAppliedWhenItComesBackWithinAMinute) {
-  for (const auto [returnsAfter, reapplied] : {std::pair{59s, true}, std::pair{61s, false}}) {
+  for (const auto& [returnsAfter, reapplied] : {std::pair{59s, true}, std::pair{61s, false}}) {
     executor = {};
     executor.current = {{"A", brightness(0.1f)}};
     store.stored.presets = {Preset{id(1), "Вечер", {{"A", brightness(0.5f)}, {"B", brightness(0.7f)}}}};

@@ -61,7 +61,7 @@ TEST_F(StoreTest, AnUnreadableElementIsLoggedAndTheFileCopiedAsItsBackup) {
 }
 
 TEST_F(StoreTest, AFileThatCannotBeReadWholeMovesAsideAndTheListsStartEmpty) {
-  for (const QByteArray bytes : {QByteArray(), QByteArray("{}"), QByteArray(R"({"presets":[]})"),
+  for (const QByteArray& bytes : {QByteArray(), QByteArray("{}"), QByteArray(R"({"presets":[]})"),
                                  QByteArray("not json"), QByteArray(R"({"presets":{},"rules":[]})")}) {
     testing::TempDir folder;
     JSONPresetStore fresh(folder.path("presets.json"));
