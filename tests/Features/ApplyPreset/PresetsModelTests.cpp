@@ -107,6 +107,24 @@ TEST_F(ModelTest, AnOfflineDisplayIsAppliedWhenItComesBackWithinAMinute) {
   }
 }
 
+TEST_F(ModelTest, ADisplayBackUnderANewHardwareKeyIsPresentUnderBothAndGetsItsSettings) {
+  const DisplayIdentity before("10-20-777", "Dell", false);
+  const OnlineDisplay after(DisplayIdentity("10-21-777", "Dell", false));
+  store.stored.presets = {Preset{id(1), "Один", {{"10-20-777", brightness(0.6f)}}}};
+  auto& presets = make();
+  await(presets.displaysChanged({online("A")}, {{"10-20-777", before}}));
+  EXPECT_EQ(await(presets.apply(id(1))), (PresetOutcome{1, 1, 0}));
+
+  await(presets.displaysChanged({online("A"), after}, {{"10-20-777", before}}));
+  EXPECT_EQ(presets.present(), (std::set<std::string>{"10-20-777", "10-21-777", "A"}));
+  ASSERT_EQ(executor.applied.size(), 2u);
+  EXPECT_EQ(executor.applied[1], (Settings{{"10-21-777", brightness(0.6f)}}));
+  EXPECT_TRUE(logged("Re-applying preset on reconnected displays: [\"10-21-777\"]"));
+  // Applied again now, the entry goes straight to the display under its new key.
+  EXPECT_EQ(await(presets.apply(id(1))), (PresetOutcome{1, 0, 0}));
+  EXPECT_EQ(executor.applied[2], (Settings{{"10-21-777", brightness(0.6f)}}));
+}
+
 TEST_F(ModelTest, AnApplicationRuleCapturesAppliesRunsAndRestoresExactlyWhatItChanged) {
   DisplaySettings before;
   before.brightness = 0.3f;
