@@ -50,6 +50,10 @@ bool Workspace::screensAsleep() const {
   return screensAsleep_;
 }
 
+std::vector<Workspace::Application>::iterator Workspace::running(std::int32_t processID) {
+  return std::find_if(running_.begin(), running_.end(), [&](const Application& a) { return a.processID == processID; });
+}
+
 std::vector<Workspace::Notification> Workspace::activation(std::size_t index) {
   std::vector<Notification> out;
   Application application = running_[index];
@@ -74,8 +78,7 @@ std::int32_t Workspace::launch(std::optional<std::string> bundleIdentifier, std:
     auto more = activation(0);
     notices.insert(notices.end(), more.begin(), more.end());
   }
-  desk_.record("workspace launch " + std::to_string(processID));
-  post(std::move(notices));
+  post("workspace launch " + std::to_string(processID), std::move(notices));
   return processID;
 }
 
@@ -83,13 +86,11 @@ bool Workspace::activate(std::int32_t processID) {
   std::vector<Notification> notices;
   {
     std::lock_guard lock(mutex_);
-    const auto found = std::find_if(running_.begin(), running_.end(),
-                                    [&](const Application& a) { return a.processID == processID; });
+    const auto found = running(processID);
     if (found == running_.end()) return false;
     notices = activation(static_cast<std::size_t>(found - running_.begin()));
   }
-  desk_.record("workspace activate " + std::to_string(processID));
-  post(std::move(notices));
+  post("workspace activate " + std::to_string(processID), std::move(notices));
   return true;
 }
 
@@ -97,8 +98,7 @@ bool Workspace::terminate(std::int32_t processID) {
   std::vector<Notification> notices;
   {
     std::lock_guard lock(mutex_);
-    const auto found = std::find_if(running_.begin(), running_.end(),
-                                    [&](const Application& a) { return a.processID == processID; });
+    const auto found = running(processID);
     if (found == running_.end()) return false;
     notices.push_back({Notice::didTerminateApplication, *found});
     running_.erase(found);
@@ -110,8 +110,7 @@ bool Workspace::terminate(std::int32_t processID) {
       }
     }
   }
-  desk_.record("workspace terminate " + std::to_string(processID));
-  post(std::move(notices));
+  post("workspace terminate " + std::to_string(processID), std::move(notices));
   return true;
 }
 
@@ -125,8 +124,7 @@ void Workspace::sleep() {
     asleep_ = true;
     notices.push_back({Notice::willSleep, std::nullopt});
   }
-  desk_.record("workspace sleep");
-  post(std::move(notices));
+  post("workspace sleep", std::move(notices));
 }
 
 void Workspace::wake() {
@@ -138,8 +136,7 @@ void Workspace::wake() {
     screensAsleep_ = false;
     notices = {{Notice::didWake, std::nullopt}, {Notice::screensDidWake, std::nullopt}};
   }
-  desk_.record("workspace wake");
-  post(std::move(notices));
+  post("workspace wake", std::move(notices));
 }
 
 void Workspace::sleepScreens() {
@@ -148,8 +145,7 @@ void Workspace::sleepScreens() {
     if (screensAsleep_) return;
     screensAsleep_ = true;
   }
-  desk_.record("workspace screens sleep");
-  post({{Notice::screensDidSleep, std::nullopt}});
+  post("workspace screens sleep", {{Notice::screensDidSleep, std::nullopt}});
 }
 
 void Workspace::wakeScreens() {
@@ -158,11 +154,11 @@ void Workspace::wakeScreens() {
     if (!screensAsleep_ || asleep_) return;
     screensAsleep_ = false;
   }
-  desk_.record("workspace screens wake");
-  post({{Notice::screensDidWake, std::nullopt}});
+  post("workspace screens wake", {{Notice::screensDidWake, std::nullopt}});
 }
 
-void Workspace::post(std::vector<Notification> notifications) {
+void Workspace::post(std::string journalLine, std::vector<Notification> notifications) {
+  desk_.record(std::move(journalLine));
   desk_.runOnSystemThread([this, notifications = std::move(notifications)] {
     for (const auto& notification : notifications) deliver(notification);
   });

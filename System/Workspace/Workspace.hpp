@@ -74,9 +74,12 @@ class Workspace {
   void wakeScreens();
 
  private:
-  void post(std::vector<Notification> notifications);  // with nothing locked
+  // Journals what happened and delivers its notices; with nothing locked.
+  void post(std::string journalLine, std::vector<Notification> notifications);
   void deliver(const Notification& notification);
-  std::vector<Notification> activation(std::size_t index);  // with mutex_ held
+  // With mutex_ held.
+  std::vector<Application>::iterator running(std::int32_t processID);
+  std::vector<Notification> activation(std::size_t index);
 
   DeskState& desk_;
   mutable std::mutex mutex_;
