@@ -6,6 +6,7 @@
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Support/Doubles/FakePresetServices.hpp"
+#include "Support/Doubles/FakeSystemServices.hpp"
 #include "Support/RunTask.hpp"
 
 using namespace std::chrono_literals;
@@ -141,7 +142,7 @@ TEST_F(ModelTest, AnApplicationRuleCapturesAppliesRunsAndRestoresExactlyWhatItCh
   ASSERT_EQ(presets.activePresetID(), id(1));
 
   await(presets.handle(AutomationEvent::appActivated("com.example.code")));
-  EXPECT_EQ(runner.commands, std::vector<std::string>{"say hi"});
+  EXPECT_EQ(runner.commandLines, std::vector<std::string>{"say hi"});
   ASSERT_EQ(executor.applied.size(), 2u);
   EXPECT_EQ(executor.applied[1], (Settings{{"A", preset}}));
   ASSERT_TRUE(presets.baseline());
@@ -157,7 +158,7 @@ TEST_F(ModelTest, AnApplicationRuleCapturesAppliesRunsAndRestoresExactlyWhatItCh
   EXPECT_EQ(executor.applied[2], (Settings{{"A", recorded}}));
   EXPECT_EQ(presets.activePresetID(), id(1));
   EXPECT_FALSE(presets.holdsBaseline());
-  EXPECT_EQ(runner.commands.size(), 1u);
+  EXPECT_EQ(runner.commandLines.size(), 1u);
   EXPECT_TRUE(logged("Restoring the state from before the app rule"));
 
   // Leaving it again restores nothing.
@@ -243,7 +244,7 @@ TEST_F(ModelTest, WhileDisplaysSettleSleepPresetsWaitAndCommandsRun) {
   await(presets.displaysChanged({online("A")}, {}));
   EXPECT_TRUE(logged("Display rules held until the display restore settles"));
   await(presets.handle(AutomationEvent::screens(true)));
-  EXPECT_EQ(runner.commands, std::vector<std::string>{"lock"});
+  EXPECT_EQ(runner.commandLines, std::vector<std::string>{"lock"});
   EXPECT_EQ(presets.heldSleepActions(), std::vector<AutomationAction>{AutomationAction::apply(id(1))});
   EXPECT_TRUE(executor.applied.empty());
   await(presets.displaysChanged({online("A"), online("B")}, {}));
@@ -253,7 +254,7 @@ TEST_F(ModelTest, WhileDisplaysSettleSleepPresetsWaitAndCommandsRun) {
   EXPECT_EQ(executor.applied.size(), 1u);
   EXPECT_TRUE(presets.heldSleepActions().empty());
   EXPECT_EQ(presets.heldDisplayEvents(), 0u);
-  EXPECT_EQ(runner.commands, (std::vector<std::string>{"lock", "hello B"}));
+  EXPECT_EQ(runner.commandLines, (std::vector<std::string>{"lock", "hello B"}));
 }
 
 TEST_F(ModelTest, AModeWaitsForTheHiDPIBackingDisplay) {
@@ -369,7 +370,7 @@ TEST_F(ModelTest, ARuleRunByHandAppliesItsPresetThenRunsItsCommandEvenWhenDisabl
   auto& presets = make();
   await(presets.runRule(id(10)));
   EXPECT_EQ(executor.applied.size(), 1u);
-  EXPECT_EQ(runner.commands, std::vector<std::string>{"echo"});
+  EXPECT_EQ(runner.commandLines, std::vector<std::string>{"echo"});
   EXPECT_EQ(presets.activePresetID(), id(1));
 }
 

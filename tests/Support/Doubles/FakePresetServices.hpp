@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "Entities/Services/Preset/AutomationEventSource.hpp"
-#include "Entities/Services/Preset/CommandRunner.hpp"
 #include "Entities/Services/Preset/PresetExecutor.hpp"
 #include "Entities/Services/Preset/PresetStore.hpp"
 
@@ -58,12 +57,6 @@ class FakePresetExecutor : public PresetExecutor {
     applied.push_back(std::move(settings));
     co_return report;
   }
-};
-
-class FakeCommandRunner : public CommandRunner {
- public:
-  std::vector<std::string> commands;  // in the order run
-  void run(const std::string& commandLine) override { commands.push_back(commandLine); }
 };
 
 }  // namespace tarnivox::testing
