@@ -46,6 +46,16 @@ TEST_F(StoreTest, NoFileGivesEmptyListsAndMakesNoBackup) {
   EXPECT_TRUE(log.messages("Presets").empty());
 }
 
+TEST(StoreLocation, TheFileLivesInTheApplicationsFolderOfTheDataFolder) {
+  testing::TempDir data;
+  const QByteArray previous = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", data.path().toUtf8());
+  const QString path = JSONPresetStore::defaultPath();
+  if (previous.isNull()) qunsetenv("XDG_DATA_HOME");
+  else qputenv("XDG_DATA_HOME", previous);
+  EXPECT_EQ(path, data.path() + "/Tarnivox/presets.json");
+}
+
 TEST_F(StoreTest, AnUnreadableElementIsLoggedAndTheFileCopiedAsItsBackup) {
   const QByteArray original = fileWith(std::string(kPreset) + "," + kPresetWithoutID, kRule);
   put(path, original);
