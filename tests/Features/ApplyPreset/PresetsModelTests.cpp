@@ -354,6 +354,24 @@ TEST_F(ModelTest, CaptureAndRecaptureKeepTheShapeOfThePreset) {
   EXPECT_EQ(presets.activePresetID(), captured.id);
 }
 
+TEST_F(ModelTest, EditingTheActivePresetKeepsOnlyPendingEntriesOfItsDisplays) {
+  store.stored.presets = {Preset{id(1), "Один", {{"B", brightness(0.2f)}, {"C", brightness(0.3f)}}}};
+  auto& presets = make();
+  await(presets.displaysChanged({online("A")}, {}));
+  EXPECT_TRUE(await(presets.apply(id(1)))->reachedNone());
+  const auto deadline = presets.pendingReapply().at("B").until;
+  presets.update(Preset{id(1), "Один", {{"B", brightness(0.9f)}}});
+  EXPECT_EQ(presets.pendingReapply(), (std::map<std::string, PresetsModel::PendingReapply>{
+                                          {"B", {brightness(0.9f), deadline}}}));
+
+  store.stored.presets = {};
+  presets.reload();
+  EXPECT_FALSE(presets.activePresetID());
+  EXPECT_EQ(presets.pendingReapply().size(), 1u) << "a reload leaves pending entries";
+  presets.deletePreset(id(1));
+  EXPECT_EQ(presets.pendingReapply().size(), 1u) << "no longer the active preset";
+}
+
 TEST_F(ModelTest, UnknownPresetsAndRulesChangeNothing) {
   auto& presets = make();
   EXPECT_FALSE(await(presets.apply(id(9))));
