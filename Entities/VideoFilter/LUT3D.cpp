@@ -33,14 +33,17 @@ std::string describe(LUT3D::ParseError::Kind kind, std::int64_t first, std::int6
 // More rows than the largest table holds can only end in wrongCount; they are counted, not kept.
 constexpr std::int64_t kMaxEntries = std::int64_t{LUT3D::sizeRange.upperBound} * LUT3D::sizeRange.upperBound * LUT3D::sizeRange.upperBound;
 
-// The code point at `pos` (advancing `pos`); malformed bytes give a negative value.
+// The code point at `pos` (advancing `pos`); malformed bytes give a negative value. ICU counts
+// in 32-bit positions, so it only ever sees the few bytes of one code point: texts and lines
+// past 2 GiB are read like any other.
 UChar32 nextCodePoint(std::string_view text, std::size_t& pos) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
-  auto i = static_cast<std::int32_t>(pos);
+  constexpr std::size_t kLongestSequence = 4;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data()) + pos;
+  const auto length = static_cast<std::int32_t>(std::min(text.size() - pos, kLongestSequence));
+  std::int32_t i = 0;
   UChar32 c = 0;
   U8_NEXT(bytes, i, length, c);
-  pos = static_cast<std::size_t>(i);
+  pos += static_cast<std::size_t>(i);
   return c;
 }
 
