@@ -1,0 +1,32 @@
+#pragma once
+// What a property list from disk may cost before it is handed to the property-list library.
+// The library's readers recurse once per nesting level and copy a binary list's shared objects
+// once for every reference to them, so a small hostile file could overflow the stack or fill
+// memory. `admits` walks the real structure of the bytes first, in time and memory linear in
+// their size:
+// - XML: comments, CDATA sections, processing instructions and the document type are skipped
+//   whole, as an XML reader does, and elements must nest properly; markup that two readers
+//   could split differently (a quote that hides a "?>" or a ">" from one of them, an internal
+//   document-type subset) is refused rather than guessed at.
+// - Binary: the offset table and every reference are checked, an object that contains itself
+//   is refused, and the size of the tree the library would build is added up with every
+//   reference to a shared object counted again.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace tarnivox::PropertyListLimits {
+
+// Real override files are a few kilobytes.
+inline constexpr std::size_t maxBytes = std::size_t{4} << 20;
+// Real override files nest two or three levels.
+inline constexpr std::size_t maxNesting = 64;
+// The expanded tree of a binary list, counting each object as a fixed cost plus its bytes.
+inline constexpr std::uint64_t maxExpandedSize = std::uint64_t{16} << 20;
+inline constexpr std::uint64_t objectCost = 64;
+
+// Whether the bytes may be handed to the property-list reader.
+bool admits(std::span<const std::uint8_t> data);
+
+}  // namespace tarnivox::PropertyListLimits
