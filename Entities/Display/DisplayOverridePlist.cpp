@@ -153,6 +153,9 @@ std::vector<std::uint8_t> make(const Mode& mode, std::string_view hardwareKey,
   if (!xml) throw Error(Failure::unreadableBase);
   std::vector<std::uint8_t> out(xml, xml + length);
   plist_to_xml_free(xml);
+  // Never a file that would be refused when read back (a base near the size limit grows when
+  // written as indented XML, and characters in CDATA become references).
+  if (!PropertyListLimits::admits(out)) throw Error(Failure::unreadableBase);
   return out;
 }
 

@@ -46,17 +46,20 @@ std::size_t doctypeEnd(std::string_view text, std::size_t at) {
   return npos;
 }
 
-// Properly nested elements, at most maxNesting deep, one root, only white space around it.
+// Properly nested elements, at most maxNesting deep, one root, only white space around it, and
+// few references in text.
 bool xmlAdmitted(std::string_view text) {
   std::vector<std::string_view> open;
+  std::vector<std::size_t> children;  // of each open element
   bool rootSeen = false;
+  std::size_t references = 0;
   std::size_t i = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   while (i < text.size()) {
     const std::size_t lt = text.find('<', i);
-    if (open.empty()) {
-      const std::string_view between = text.substr(i, (lt == npos ? text.size() : lt) - i);
-      if (!std::all_of(between.begin(), between.end(), isSpace)) return false;
-    }
+    const std::string_view between = text.substr(i, (lt == npos ? text.size() : lt) - i);
+    if (open.empty() && !std::all_of(between.begin(), between.end(), isSpace)) return false;
+    references += static_cast<std::size_t>(std::count(between.begin(), between.end(), '&'));
+    if (references > maxReferences) return false;
     if (lt == npos) break;
     const std::string_view rest = text.substr(lt);
 
@@ -90,6 +93,7 @@ bool xmlAdmitted(std::string_view text) {
       while (j < text.size() && isSpace(text[j])) ++j;
       if (j == text.size() || text[j] != '>' || open.empty() || open.back() != name) return false;
       open.pop_back();
+      children.pop_back();
       i = j + 1;
     } else {
       std::size_t j = lt + 1;
@@ -109,9 +113,11 @@ bool xmlAdmitted(std::string_view text) {
       }
       if (j == text.size()) return false;
       rootSeen = true;
+      if (!children.empty() && ++children.back() > maxChildren) return false;
       const bool empty = text[j - 1] == '/';
       if (!empty) {
         open.push_back(name);
+        children.push_back(0);
         if (open.size() > maxNesting) return false;
       }
       i = j + 1;
@@ -200,7 +206,7 @@ class BinaryList {
       case 0xD: {
         if (count > room) return std::nullopt;
         if (type == 0xD) count *= 2;  // keys, then values
-        if (count > room / refSize_) return std::nullopt;
+        if (count > maxChildren || count > room / refSize_) return std::nullopt;
         result.refs = static_cast<std::size_t>(at);
         result.refCount = count;
         result.ownSize = objectCost + 8 * count;

@@ -7,10 +7,12 @@
 // - XML: comments, CDATA sections, processing instructions and the document type are skipped
 //   whole, as an XML reader does, and elements must nest properly; markup that two readers
 //   could split differently (a quote that hides a "?>" or a ">" from one of them, an internal
-//   document-type subset) is refused rather than guessed at.
+//   document-type subset) is refused rather than guessed at, and so are more than
+//   maxReferences references ("&...;") in text or more than maxChildren elements in one.
 // - Binary: the offset table and every reference are checked, an object that contains itself
-//   is refused, and the size of the tree the library would build is added up with every
-//   reference to a shared object counted again.
+//   is refused, no container holds more than maxChildren references, and the size of the
+//   tree the library would build is added up with every reference to a shared object counted
+//   again.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +21,14 @@
 namespace tarnivox::PropertyListLimits {
 
 // Real override files are a few kilobytes.
-inline constexpr std::size_t maxBytes = std::size_t{4} << 20;
+inline constexpr std::size_t maxBytes = std::size_t{1} << 20;
+// Entries of one array or dictionary (a dictionary's keys and values each count): the reader
+// grows its lists in small steps, so their cost grows with the square of their length. Real
+// override files hold a few dozen.
+inline constexpr std::size_t maxChildren = 8192;
+// Character and entity references in XML text: the reader moves the rest of a text along for
+// each one it replaces, so their cost grows with the text's length times their number.
+inline constexpr std::size_t maxReferences = 4096;
 // Real override files nest two or three levels.
 inline constexpr std::size_t maxNesting = 64;
 // The expanded tree of a binary list, counting each object as a fixed cost plus its bytes.

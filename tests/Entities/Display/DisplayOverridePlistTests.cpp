@@ -202,12 +202,16 @@ std::string xmlWith(const std::string& deep) {
 
 TEST(DisplayOverridePlist, NestingIsCountedOnTheRealStructureOfTheText) {
   // Closing tags inside comments, CDATA sections or instructions close nothing: these files
-  // are 200,000 arrays deep, and none of them may reach the reader.
+  // are 35,000 arrays deep, and none of them may reach the reader. (At 200,000 they would
+  // also be larger than any override file.)
   for (const std::string& piece : {std::string("<array><!--</array>-->"), std::string("<array><![CDATA[</array>]]>"),
                                    std::string("<array><?x </array>?>"), std::string("<array><?x \"?></array>\"?>")}) {
-    const auto file = bytesOf(xmlWith(repeated(piece, 200000)));
-    EXPECT_EQ(Plist::defaultResolution(file), std::nullopt) << piece;
-    EXPECT_EQ(failureOf({640, 480, 60}, "1552-41001-7", file), Plist::Failure::unreadableBase) << piece;
+    for (const std::size_t times : {35000, 200000}) {
+      const auto file = bytesOf(xmlWith(repeated(piece, times)));
+      if (times == 35000) ASSERT_LT(file.size(), PropertyListLimits::maxBytes);
+      EXPECT_EQ(Plist::defaultResolution(file), std::nullopt) << piece;
+      EXPECT_EQ(failureOf({640, 480, 60}, "1552-41001-7", file), Plist::Failure::unreadableBase) << piece;
+    }
   }
   // The same constructs in a real file are read through, whatever markup they hold.
   const std::string annotated = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -311,11 +315,25 @@ TEST(DisplayOverridePlist, BinarySizesAndOffsetsPast32BitsAreRefused) {
   EXPECT_EQ(Plist::defaultResolution(longData), std::nullopt);
 }
 
-TEST(DisplayOverridePlist, FilesLargerThanAnyOverrideAreRefusedUnread) {
+TEST(DisplayOverridePlist, FilesLargerThanAnyOverrideOrFullOfReferencesAreRefusedUnread) {
   const std::string filler = "<string>" + std::string(PropertyListLimits::maxBytes, 'x') + "</string>";
   EXPECT_EQ(Plist::defaultResolution(bytesOf(xmlWith(filler))), std::nullopt);
   const std::string fits = "<string>" + std::string(PropertyListLimits::maxBytes / 2, 'x') + "</string>";
   EXPECT_EQ(Plist::defaultResolution(bytesOf(xmlWith(fits))), (Plist::Mode{3840, 2160, 60}));
+  // Each reference in text costs the reader a pass over the rest of that text.
+  EXPECT_EQ(Plist::defaultResolution(bytesOf(xmlWith("<string>" + repeated("&amp;", 100) + "</string>"))),
+            (Plist::Mode{3840, 2160, 60}));
+  EXPECT_EQ(Plist::defaultResolution(bytesOf(xmlWith("<string>" + repeated("&amp;", 5000) + "</string>"))),
+            std::nullopt);
+  // Lists grow in small steps in the reader: no list longer than any override holds.
+  EXPECT_EQ(Plist::defaultResolution(bytesOf(xmlWith("<array>" + repeated("<true/>", 8192) + "</array>"))),
+            (Plist::Mode{3840, 2160, 60}));
+  EXPECT_EQ(Plist::defaultResolution(bytesOf(xmlWith("<array>" + repeated("<true/>", 8193) + "</array>"))),
+            std::nullopt);
+  // A base that is read but whose file would not be: characters in CDATA written as references.
+  const auto cdata = bytesOf(xmlWith("<string><![CDATA[" + std::string(5000, '<') + "]]></string>"));
+  EXPECT_EQ(Plist::defaultResolution(cdata), (Plist::Mode{3840, 2160, 60}));
+  EXPECT_EQ(failureOf({640, 480, 60}, "1552-41001-7", cdata), Plist::Failure::unreadableBase);
 }
 
 // A binary property list holding one dictionary; values are given as encoded objects.
