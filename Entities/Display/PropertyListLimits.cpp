@@ -140,6 +140,8 @@ class BinaryList {
     std::uint64_t refCount = 0;
     std::uint64_t ownSize = 0;  // its cost without the objects it refers to
     bool container = false;
+    bool dictionary = false;
+    bool text = false;
   };
 
   explicit BinaryList(std::span<const std::uint8_t> data) : data_(data) {}
@@ -183,6 +185,8 @@ class BinaryList {
     }
     const std::uint64_t room = table_ - at;
     Object result;
+    result.dictionary = type == 0xD;
+    result.text = type == 0x5 || type == 0x6;
     switch (type) {
       case 0x1:
       case 0x2: {  // integer, real: 2^n bytes
@@ -291,8 +295,15 @@ bool binaryAdmitted(std::span<const std::uint8_t> data) {
       if (parent.nesting > maxNesting || parent.size > maxExpandedSize) return false;
       continue;
     }
+    // A dictionary's first half of references are its keys, which must be text: the library
+    // stops the process when it meets any other key.
+    const bool key = frame.object.dictionary && frame.next < frame.object.refCount / 2;
     const std::uint64_t child = list.reference(frame.object, frame.next++);
     if (child >= list.count() || state[child] == kOpen) return false;
+    if (key) {
+      const auto keyObject = list.object(child);
+      if (!keyObject || !keyObject->text) return false;
+    }
     if (state[child] == kUnseen) {
       if (!enter(child)) return false;
       if (state[child] == kOpen) continue;

@@ -10,7 +10,8 @@
 //   document-type subset) is refused rather than guessed at, and so are more than
 //   maxReferences references ("&...;") in text or more than maxChildren elements in one.
 // - Binary: the offset table and every reference are checked, an object that contains itself
-//   is refused, no container holds more than maxChildren references, and the size of the
+//   is refused, every dictionary key must be text (the library stops the process at any
+//   other), no container holds more than maxChildren references, and the size of the
 //   tree the library would build is added up with every reference to a shared object counted
 //   again.
 
@@ -32,7 +33,7 @@ inline constexpr std::size_t maxReferences = 4096;
 // Real override files nest two or three levels.
 inline constexpr std::size_t maxNesting = 64;
 // The expanded tree of a binary list, counting each object as a fixed cost plus its bytes.
-inline constexpr std::uint64_t maxExpandedSize = std::uint64_t{16} << 20;
+inline constexpr std::uint64_t maxExpandedSize = std::uint64_t{2} << 20;
 inline constexpr std::uint64_t objectCost = 64;
 
 // Whether the bytes may be handed to the property-list reader.

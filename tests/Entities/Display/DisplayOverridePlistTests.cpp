@@ -315,6 +315,27 @@ TEST(DisplayOverridePlist, BinarySizesAndOffsetsPast32BitsAreRefused) {
   EXPECT_EQ(Plist::defaultResolution(longData), std::nullopt);
 }
 
+TEST(DisplayOverridePlist, BinaryDictionaryKeysMustBeText) {
+  // {5: "x"} nested under a readable dictionary: the library would stop the process when it
+  // goes through the entries.
+  ByteList out = bytesOf("bplist00");
+  std::vector<std::uint64_t> offsets;
+  const auto add = [&](const ByteList& object) {
+    offsets.push_back(out.size());
+    out.insert(out.end(), object.begin(), object.end());
+  };
+  add({0xD1, 1, 2});
+  add({0x54, 'd', 'e', 'e', 'p'});
+  add({0xD1, 3, 4});
+  add({0x10, 0x05});
+  add({0x51, 'x'});
+  appendTable(out, offsets, 1);
+  EXPECT_EQ(Plist::defaultResolution(out), std::nullopt);
+  EXPECT_EQ(failureOf({640, 480, 60}, "1552-41001-7", out), Plist::Failure::unreadableBase);
+  out[offsets[3]] = 0x51;  // the key as the text "\x05"
+  EXPECT_NO_THROW(Plist::make({640, 480, 60}, "1552-41001-7", out));
+}
+
 TEST(DisplayOverridePlist, FilesLargerThanAnyOverrideOrFullOfReferencesAreRefusedUnread) {
   const std::string filler = "<string>" + std::string(PropertyListLimits::maxBytes, 'x') + "</string>";
   EXPECT_EQ(Plist::defaultResolution(bytesOf(xmlWith(filler))), std::nullopt);
@@ -334,6 +355,13 @@ TEST(DisplayOverridePlist, FilesLargerThanAnyOverrideOrFullOfReferencesAreRefuse
   const auto cdata = bytesOf(xmlWith("<string><![CDATA[" + std::string(5000, '<') + "]]></string>"));
   EXPECT_EQ(Plist::defaultResolution(cdata), (Plist::Mode{3840, 2160, 60}));
   EXPECT_EQ(failureOf({640, 480, 60}, "1552-41001-7", cdata), Plist::Failure::unreadableBase);
+  // A base that is read but whose indented file would be larger than any override: 64,000
+  // entries fifty levels down.
+  const std::string entries = repeated("<array>" + repeated("<true/>", 8000) + "</array>", 8);
+  const auto indented = bytesOf(xmlWith(repeated("<array>", 50) + entries + repeated("</array>", 50)));
+  ASSERT_LT(indented.size(), PropertyListLimits::maxBytes);
+  EXPECT_EQ(Plist::defaultResolution(indented), (Plist::Mode{3840, 2160, 60}));
+  EXPECT_EQ(failureOf({640, 480, 60}, "1552-41001-7", indented), Plist::Failure::unreadableBase);
 }
 
 // A binary property list holding one dictionary; values are given as encoded objects.
