@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 #include <plist/plist.h>
@@ -71,54 +70,6 @@ PlistPtr parsePlist(std::span<const std::uint8_t> data) {
   plist_t node = nullptr;
   plist_from_memory(reinterpret_cast<const char*>(data.data()), static_cast<std::uint32_t>(data.size()), &node);
   return PlistPtr(node);
-}
-
-// The fewest bytes the writer's indented XML of `node` at `depth` can take: each element on a
-// line of its own, indented by one tab a level.
-std::uint64_t leastXmlSize(plist_t node, std::uint64_t depth) {
-  constexpr std::uint64_t kShortestLine = 8;  // "<true/>" and its line break
-  std::uint64_t size = depth + kShortestLine;
-  switch (plist_get_node_type(node)) {
-    case PLIST_ARRAY: {
-      const std::uint32_t count = plist_array_get_size(node);
-      if (count > 0) size += depth + kShortestLine;  // the closing tag's line
-      for (std::uint32_t i = 0; i < count; ++i) size += leastXmlSize(plist_array_get_item(node, i), depth + 1);
-      break;
-    }
-    case PLIST_DICT: {
-      if (plist_dict_get_size(node) > 0) size += depth + kShortestLine;
-      plist_dict_iter iterator = nullptr;
-      plist_dict_new_iter(node, &iterator);
-      for (;;) {
-        char* key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(node, iterator, &key, &value);
-        if (!value) {
-          std::free(key);
-          break;
-        }
-        size += depth + 1 + 12 + (key ? std::strlen(key) : 0);  // "<key>", "</key>", line break
-        std::free(key);
-        size += leastXmlSize(value, depth + 1);
-      }
-      std::free(iterator);
-      break;
-    }
-    case PLIST_STRING: {
-      std::uint64_t length = 0;
-      plist_get_string_ptr(node, &length);
-      size += length;
-      break;
-    }
-    case PLIST_DATA: {
-      std::uint64_t length = 0;
-      plist_get_data_ptr(node, &length);
-      size += length / 3 * 4;  // base64
-      break;
-    }
-    default: break;
-  }
-  return size;
 }
 
 // Sets `key`, first removing every entry under it: a base may list a key twice.
@@ -196,9 +147,6 @@ std::vector<std::uint8_t> make(const Mode& mode, std::string_view hardwareKey,
   replaceItem(dict.get(), kDefaultResolutionKey,
               plist_new_data(reinterpret_cast<const char*>(value.data()), value.size()));
 
-  // A file larger than any override would be refused when read back: it is not written at all
-  // (writing a large tree is slow, as the writer grows its buffer in small steps).
-  if (leastXmlSize(dict.get(), 0) > PropertyListLimits::maxBytes) throw Error(Failure::unreadableBase);
   char* xml = nullptr;
   std::uint32_t length = 0;
   plist_to_xml(dict.get(), &xml, &length);

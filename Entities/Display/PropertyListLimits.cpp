@@ -53,6 +53,7 @@ bool xmlAdmitted(std::string_view text) {
   std::vector<std::size_t> children;  // of each open element
   bool rootSeen = false;
   std::size_t references = 0;
+  std::uint64_t indentation = 0;  // the tabs of every element's line once written indented
   std::size_t i = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   while (i < text.size()) {
     const std::size_t lt = text.find('<', i);
@@ -114,6 +115,8 @@ bool xmlAdmitted(std::string_view text) {
       if (j == text.size()) return false;
       rootSeen = true;
       if (!children.empty() && ++children.back() > maxChildren) return false;
+      indentation += open.size();
+      if (text.size() + indentation > maxExpandedSize) return false;
       const bool empty = text[j - 1] == '/';
       if (!empty) {
         open.push_back(name);
@@ -254,12 +257,16 @@ bool binaryAdmitted(std::span<const std::uint8_t> data) {
     std::uint64_t next = 0;
     std::size_t nesting = 1;  // a container is one level even when empty
     std::uint64_t size = 0;
+    std::uint64_t nodes = 1;
   };
   enum : std::uint8_t { kUnseen, kOpen, kDone };
   const auto count = static_cast<std::size_t>(list.count());
   std::vector<std::uint8_t> state(count, kUnseen);
   std::vector<std::uint32_t> nesting(count, 0);
+  // The expanded size and number of elements below and including each settled object; an
+  // object's size counts every element under it once more for the tab of its extra level.
   std::vector<std::uint64_t> size(count, 0);
+  std::vector<std::uint64_t> nodes(count, 0);
   std::vector<Frame> stack;
 
   // Opens a container, or settles a scalar at once; false when the object is malformed.
@@ -270,11 +277,12 @@ bool binaryAdmitted(std::span<const std::uint8_t> data) {
       state[index] = kDone;
       nesting[index] = 0;
       size[index] = object->ownSize;
+      nodes[index] = 1;
       return true;
     }
     if (stack.size() >= maxNesting) return false;
     state[index] = kOpen;
-    stack.push_back({index, *object, 0, 1, object->ownSize});
+    stack.push_back({index, *object, 0, 1, object->ownSize, 1});
     return true;
   };
 
@@ -288,10 +296,12 @@ bool binaryAdmitted(std::span<const std::uint8_t> data) {
       state[finished.index] = kDone;
       nesting[finished.index] = static_cast<std::uint32_t>(finished.nesting);
       size[finished.index] = finished.size;
+      nodes[finished.index] = finished.nodes;
       if (stack.empty()) return true;
       Frame& parent = stack.back();
       parent.nesting = std::max(parent.nesting, finished.nesting + 1);
-      parent.size += finished.size;
+      parent.size += finished.size + finished.nodes;
+      parent.nodes += finished.nodes;
       if (parent.nesting > maxNesting || parent.size > maxExpandedSize) return false;
       continue;
     }
@@ -310,7 +320,8 @@ bool binaryAdmitted(std::span<const std::uint8_t> data) {
     }
     // A settled object: its size counts again for every reference to it.
     frame.nesting = std::max<std::size_t>(frame.nesting, nesting[child] + 1);
-    frame.size += size[child];
+    frame.size += size[child] + nodes[child];
+    frame.nodes += nodes[child];
     if (frame.nesting > maxNesting || frame.size > maxExpandedSize) return false;
   }
   return false;

@@ -8,7 +8,8 @@
 //   whole, as an XML reader does, and elements must nest properly; markup that two readers
 //   could split differently (a quote that hides a "?>" or a ">" from one of them, an internal
 //   document-type subset) is refused rather than guessed at, and so are more than
-//   maxReferences references ("&...;") in text or more than maxChildren elements in one.
+//   maxReferences references ("&...;") in text, more than maxChildren elements in one, or an
+//   indented form larger than maxExpandedSize.
 // - Binary: the offset table and every reference are checked, an object that contains itself
 //   is refused, every dictionary key must be text (the library stops the process at any
 //   other), no container holds more than maxChildren references, and the size of the
@@ -32,7 +33,10 @@ inline constexpr std::size_t maxChildren = 8192;
 inline constexpr std::size_t maxReferences = 4096;
 // Real override files nest two or three levels.
 inline constexpr std::size_t maxNesting = 64;
-// The expanded tree of a binary list, counting each object as a fixed cost plus its bytes.
+// The tree the library builds, as its indented XML would be at least: each element on a line
+// of its own (a fixed cost plus its bytes) indented by a tab a level, with a binary list's
+// shared objects counted at every use. Larger trees are slow to write out, and no override
+// file comes near.
 inline constexpr std::uint64_t maxExpandedSize = std::uint64_t{2} << 20;
 inline constexpr std::uint64_t objectCost = 64;
 

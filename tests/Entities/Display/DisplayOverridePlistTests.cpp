@@ -355,13 +355,16 @@ TEST(DisplayOverridePlist, FilesLargerThanAnyOverrideOrFullOfReferencesAreRefuse
   const auto cdata = bytesOf(xmlWith("<string><![CDATA[" + std::string(5000, '<') + "]]></string>"));
   EXPECT_EQ(Plist::defaultResolution(cdata), (Plist::Mode{3840, 2160, 60}));
   EXPECT_EQ(failureOf({640, 480, 60}, "1552-41001-7", cdata), Plist::Failure::unreadableBase);
-  // A base that is read but whose indented file would be larger than any override: 64,000
-  // entries fifty levels down.
+  // 64,000 entries: twenty levels down they are read, but the file written from them (each on
+  // a line indented by a tab a level) would be larger than any override; fifty levels down
+  // even their indented form is too large to be read.
   const std::string entries = repeated("<array>" + repeated("<true/>", 8000) + "</array>", 8);
-  const auto indented = bytesOf(xmlWith(repeated("<array>", 50) + entries + repeated("</array>", 50)));
-  ASSERT_LT(indented.size(), PropertyListLimits::maxBytes);
+  const auto indented = bytesOf(xmlWith(repeated("<array>", 17) + entries + repeated("</array>", 17)));
   EXPECT_EQ(Plist::defaultResolution(indented), (Plist::Mode{3840, 2160, 60}));
   EXPECT_EQ(failureOf({640, 480, 60}, "1552-41001-7", indented), Plist::Failure::unreadableBase);
+  const auto deeper = bytesOf(xmlWith(repeated("<array>", 50) + entries + repeated("</array>", 50)));
+  ASSERT_LT(deeper.size(), PropertyListLimits::maxBytes);
+  EXPECT_EQ(Plist::defaultResolution(deeper), std::nullopt);
 }
 
 // A binary property list holding one dictionary; values are given as encoded objects.
