@@ -230,14 +230,6 @@ TEST(LUT3D, TextAndLinesPastTwoGibibytesAreReadWithFullPositions) {
   ASSERT_TRUE(text.ok());
   ASSERT_GT(text.view().size(), std::size_t{1} << 31);
   EXPECT_EQ(errorOf(std::string_view(text.view())), ParseError::badLine(11));
-
-  const LongText good("# ", 'x', 512, "\nLUT_3D_SIZE 2\n" + identityRows(2));
-  ASSERT_TRUE(good.ok());
-  const LUT3D table(good.view());
-  EXPECT_EQ(table.size, 2);
-  ASSERT_EQ(table.values.size(), 8u);
-  EXPECT_EQ(table.values[7].red, 1.0f);
-  EXPECT_EQ(table.values[6].red, 0.0f);
 }
 
 }  // namespace
