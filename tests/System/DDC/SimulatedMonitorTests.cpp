@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
+#include "Entities/DDC/DDCCapabilities.hpp"
 #include "Entities/DDC/DDCPacket.hpp"
+#include "Entities/Display/EDID.hpp"
 #include "System/DDC/SimulatedMonitor.hpp"
 #include "System/Desk/DeskFile.hpp"
 
@@ -251,6 +254,38 @@ TEST(SimulatedMonitor, DeskFileDescribesMonitorsAndSkipsABadOne) {
   EXPECT_EQ(desk.displays[0].registry.port, "dispext4");
   EXPECT_EQ(desk.displays[0].registry.laneRates, std::vector<double>{8.1e9});
   EXPECT_EQ(desk.displays[0].registry.tiled, true);
+}
+
+TEST(BuiltInDeskMonitor, IsOneConsistentRealMonitor) {
+  const auto desk = DeskFile::builtIn("/tmp");
+  const auto& monitor = *desk.display(2);
+  // Its EDID names the display server's vendor, product and serial.
+  const auto edid = EDID::parse(monitor.edid);
+  ASSERT_TRUE(edid);
+  EXPECT_EQ(edid->name, "DELL U2720Q");
+  EXPECT_EQ(edid->manufacturerID, "DEL");
+  EXPECT_EQ(static_cast<std::uint32_t>('D' - '@') << 10 | static_cast<std::uint32_t>('E' - '@') << 5 | ('L' - '@'),
+            monitor.vendor);
+  EXPECT_EQ(edid->productCode, monitor.model);
+  EXPECT_EQ(edid->serialNumber, monitor.serial);
+  EXPECT_EQ(edid->preferred, (EDID::Timing{3840, 2160, 60}));
+  // Its capabilities declare exactly the codes its table answers, and the values it holds.
+  ASSERT_TRUE(monitor.ddc);
+  const auto& ddc = *monitor.ddc;
+  const auto declared = DDCCapabilities::parse(ddc.capabilities);
+  ASSERT_TRUE(declared);
+  std::set<std::uint8_t> declaredCodes, answered;
+  for (const auto& [code, values] : declared->vcp) {
+    declaredCodes.insert(code);
+    if (!values.empty() && ddc.vcp.contains(code))
+      EXPECT_NE(std::find(values.begin(), values.end(), ddc.vcp.at(code).current), values.end()) << int(code);
+  }
+  for (const auto& [code, control] : ddc.vcp) answered.insert(code);
+  EXPECT_EQ(declaredCodes, answered);
+  EXPECT_EQ(ddc.unsupportedAnswer, SimulatedMonitor::UnsupportedAnswer::nullMessage);
+  EXPECT_EQ(ddc.replyDelay + ddc.wakeMargin, 45ms);
+  // The 1080p monitor is silent.
+  EXPECT_FALSE(desk.display(3)->ddc);
 }
 
 }  // namespace
