@@ -64,6 +64,7 @@ std::optional<Box> closestFit(const Box& wanted, const std::vector<Box>& placed)
           offsets.insert(offsets.end(), {other.left, other.right, other.left - w, other.right - w});
         }
       }
+      if (low > high) return;  // no stretch of this side can be shared
       for (const double offset : offsets) place(std::clamp(offset, low, high));
     };
     const double yLow = side.top - h + 1, yHigh = side.bottom - 1;
@@ -81,8 +82,9 @@ std::optional<Box> closestFit(const Box& wanted, const std::vector<Box>& placed)
 void settle(Desk& desk, std::map<DisplayID, std::uint32_t>& notices) {
   if (desk.verbatimPlacement) return;
   std::vector<Desk::Display*> pending;
+  // A display without a current mode has no size and takes no room.
   for (auto& display : desk.displays)
-    if (desk.isOnline(display) && display.mirrorOf == 0) pending.push_back(&display);
+    if (desk.isOnline(display) && display.mirrorOf == 0 && !display.bounds().isEmpty()) pending.push_back(&display);
   if (pending.empty()) return;
   std::map<DisplayID, Point> before;
   for (const auto& display : desk.displays) before[display.id] = display.origin;
@@ -129,7 +131,7 @@ void settle(Desk& desk, std::map<DisplayID, std::uint32_t>& notices) {
     }
     auto* display = pending[chosen];
     if (!target) {
-      // Nothing fits beside the others (a display without size): put it right of them all.
+      // Nothing fits beside the others: put it right of them all.
       double right = 0;
       for (const auto& box : placed) right = std::max(right, box.right);
       target = Box::of(display->bounds()).at(right, 0);

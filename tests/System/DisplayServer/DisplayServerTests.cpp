@@ -193,6 +193,19 @@ TEST_F(Placement, AMirrorTakesItsMastersOrigin) {
   EXPECT_EQ(server.bounds(2).origin, (Point{0, 0}));
 }
 
+TEST_F(Placement, TinyAndSizelessDisplaysDoNotUpsetIt) {
+  DeskState desk(DeskFile::parse(R"desk({"displays": [
+      {"id": 1, "main": true, "modes": [{"id": 1, "width": 1, "height": 1}]},
+      {"id": 2, "origin": [40, 40], "modes": [{"id": 2, "width": 1, "height": 1}]},
+      {"id": 4, "origin": [-7, -7]}
+    ]})desk", "/tmp"));
+  const auto placed = configure(desk, {{2, {50, 50}}});
+  EXPECT_EQ(placed.at(4), (Point{-7, -7}));  // no mode, no size: left where it is
+  // 1 × 1 beside 1 × 1: only the four edge positions share an edge.
+  const Point two = placed.at(2);
+  EXPECT_TRUE(two == (Point{1, 0}) || two == (Point{0, 1})) << two.x << ", " << two.y;
+}
+
 TEST_F(Placement, AVerbatimDeskKeepsOriginsAsConfigured) {
   DeskState desk(DeskFile::parse(deskText(R"("placement": "verbatim", )"), "/tmp"));
   const auto placed = configure(desk, {{1, {100, 50}}, {2, {5000, 0}}});
