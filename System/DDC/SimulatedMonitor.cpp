@@ -26,6 +26,7 @@ bool isReset(std::uint8_t code) { return code == 0x04 || code == 0x05 || code ==
 void SimulatedMonitor::receive(std::span<const std::uint8_t> frame, std::uint8_t dataAddress, Instant now) {
   const bool resting = now < deafUntil;
   pendingReply.clear();
+  repeatLast = false;
   if (noReply || dataAddress != kHostAddress || frame.size() < 2) return;
   const std::size_t length = frame[0] & 0x7F;
   if ((frame[0] & 0x80) == 0 || frame.size() != length + 2) return;
@@ -41,10 +42,7 @@ void SimulatedMonitor::receive(std::span<const std::uint8_t> frame, std::uint8_t
   if (now < busyUntil) return;
   if (resting) {
     // Too soon after the last reply or set: nothing, or the last reply once more.
-    if (staleReplies && !lastReply.empty()) {
-      pendingReply = lastReply;
-      replyReadyAt = now;
-    }
+    repeatLast = staleReplies && !lastReply.empty();
     return;
   }
   if (payload[0] == 0x01 && payload.size() == 2) {  // get VCP feature
@@ -108,7 +106,9 @@ void SimulatedMonitor::reply(std::span<std::uint8_t> buffer, Instant now) {
   std::fill(buffer.begin(), buffer.end(), std::uint8_t{0});
   if (noReply) return;
   std::vector<std::uint8_t> out;
-  if (pendingReply.empty() || now < replyReadyAt) {
+  if (repeatLast) {
+    out = lastReply;  // what is still in its reply buffer; nothing new to rest from
+  } else if (pendingReply.empty() || now < replyReadyAt) {
     // The null message: the monitor has nothing to say yet.
     out.assign(std::begin(kNullMessage), std::end(kNullMessage));
   } else {
@@ -118,9 +118,11 @@ void SimulatedMonitor::reply(std::span<std::uint8_t> buffer, Instant now) {
       --badChecksums;
       out.back() ^= 0xFF;
     }
+    // Having answered a request, the monitor rests.
+    deafUntil = std::max(deafUntil, now + restAfterReply);
   }
   pendingReply.clear();
-  deafUntil = std::max(deafUntil, now + restAfterReply);
+  repeatLast = false;
   std::copy_n(out.begin(), std::min(buffer.size(), out.size()), buffer.begin());
 }
 

@@ -50,6 +50,7 @@ struct SimulatedMonitor {
   Duration capabilitiesDelay = std::chrono::milliseconds(50);   // capabilities fragment ready after
   Duration writePause = std::chrono::milliseconds(50);          // deaf to requests after a set-VCP
   Duration restAfterReply = std::chrono::milliseconds(50);      // deaf to requests after a reply is read
+                                                                // (not after the null message)
   bool staleReplies = false;   // a request while deaf gets the previous reply again instead of nothing
   UnsupportedAnswer unsupportedAnswer = UnsupportedAnswer::resultCode;
   Duration wakeMargin{};       // after being idle, the first reply is ready this much later
@@ -65,6 +66,7 @@ struct SimulatedMonitor {
   // Live state of the exchange.
   std::vector<std::uint8_t> pendingReply;  // what the next read gives once ready
   std::vector<std::uint8_t> lastReply;     // the last reply read (for stale replies)
+  bool repeatLast = false;                 // the next read gives lastReply again
   Instant replyReadyAt{};
   Instant deafUntil{};                     // resting after a reply or a set
   Instant busyUntil{};

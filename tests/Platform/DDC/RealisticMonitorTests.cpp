@@ -164,6 +164,21 @@ TEST_F(RealisticMonitor, ASetRightAfterAReadIsNotLostInTheMonitorsRest) {
   EXPECT_EQ(current(2, 0x10), 80);
 }
 
+TEST_F(RealisticMonitor, AStaleReplyFromAMonitorThatRestsLongerIsRetried) {
+  discover();
+  monitor(2, [](SimulatedMonitor& m) {
+    m.restAfterReply = 80ms;
+    m.staleReplies = true;
+  });
+  Outcome<VCPValue> brightness, volume;
+  auto first = capture(ddc.read(VCPCode::brightness, 2), brightness, clock);
+  auto second = capture(ddc.read(VCPCode::volume, 2), volume, clock);
+  clock.advance(1s);
+  EXPECT_EQ(brightness.value, (VCPValue{30, 100}));
+  EXPECT_EQ(volume.value, (VCPValue{10, 100}));  // the brightness reply again first, then its own
+  EXPECT_EQ(busLines(desk, "i2c write 2 37/51: 82 01 62").size(), 2u);
+}
+
 TEST_F(RealisticMonitor, ASlowBusTakesItsTimeOnTheTransportsClock) {
   discover();
   monitor(2, [](SimulatedMonitor& m) { m.busDelay = 30ms; });

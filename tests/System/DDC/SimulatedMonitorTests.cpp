@@ -88,10 +88,8 @@ TEST(SimulatedMonitor, RestsAfterASetAndAfterAReply) {
   EXPECT_EQ(monitor.vcp.at(0x10).current, 100);  // kept within its maximum
   monitor.receive(DDCPacket::getVCPRequest(VCPCode::brightness), kHost, t0 + 49ms);
   EXPECT_THROW(DDCPacket::parseGetVCPReply(replyAt(monitor, t0 + 89ms), VCPCode::brightness), DDCError);
-  // That read was answered (with the null message), so the monitor rests 50 ms from it.
-  monitor.receive(DDCPacket::setVCPRequest(VCPCode::brightness, 20), kHost, t0 + 138ms);
-  EXPECT_EQ(monitor.vcp.at(0x10).current, 100);
-  monitor.receive(DDCPacket::getVCPRequest(VCPCode::brightness), kHost, t0 + 139ms);
+  // The null message is no answer to rest from.
+  monitor.receive(DDCPacket::getVCPRequest(VCPCode::brightness), kHost, t0 + 90ms);
   EXPECT_EQ(DDCPacket::parseGetVCPReply(replyAt(monitor, t0 + 179ms), VCPCode::brightness), (VCPValue{100, 100}));
   monitor.receive(DDCPacket::setVCPRequest(VCPCode::brightness, 20), kHost, t0 + 228ms);
   EXPECT_EQ(monitor.vcp.at(0x10).current, 100);
@@ -109,6 +107,9 @@ TEST(SimulatedMonitor, AStaleMonitorRepeatsItsLastReplyWhileResting) {
   const auto stale = replyAt(monitor, t0 + 90ms);
   EXPECT_EQ(DDCPacket::parseGetVCPReply(stale, VCPCode::brightness), (VCPValue{30, 100}));
   EXPECT_THROW(DDCPacket::parseGetVCPReply(stale, VCPCode::volume), DDCError);
+  // Repeating itself was no new answer: rested, it takes the request.
+  monitor.receive(DDCPacket::getVCPRequest(VCPCode::volume), kHost, t0 + 90ms);
+  EXPECT_EQ(DDCPacket::parseGetVCPReply(replyAt(monitor, t0 + 130ms), VCPCode::volume), (VCPValue{7, 100}));
 }
 
 TEST(SimulatedMonitor, AfterDozingTheFirstReplyComesLate) {
