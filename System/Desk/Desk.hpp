@@ -131,6 +131,9 @@ struct Desk {
   bool refusesVirtualDisplaySettings = false;
   std::string overridesRoot;        // folder standing for the writable override folder
   std::string systemOverridesRoot;  // folder standing for the system's read-only copies
+  // Completing a configuration leaves origins exactly as configured, instead of settling the
+  // displays into one connected desktop with the main display at (0, 0).
+  bool verbatimPlacement = false;
 
   Display* display(DisplayID id);
   const Display* display(DisplayID id) const;

@@ -36,8 +36,10 @@ void DeskState::followFile(Desk described) {
       if (live.madeAtRunTime || (before && after && *before == *after)) {
         next.displays.push_back(live);
       } else if (after) {
-        next.displays.push_back(*after);
-        if (!(*after == live)) notices[live.id] |= ReconfigurationFlag::changed;
+        auto redescribed = *after;
+        redescribed.registry.plugCount = live.registry.plugCount;  // the same plug-in
+        next.displays.push_back(redescribed);
+        if (!(redescribed == live)) notices[live.id] |= ReconfigurationFlag::changed;
       } else {
         notices[live.id] |= ReconfigurationFlag::removed;
       }
@@ -45,6 +47,7 @@ void DeskState::followFile(Desk described) {
     for (const auto& added : described.displays) {
       if (next.display(added.id)) continue;
       next.displays.push_back(added);
+      next.displays.back().registry.plugCount = ++plugs_;
       notices[added.id] |= ReconfigurationFlag::added;
       nextDisplayID_ = std::max(nextDisplayID_, added.id + 1);
     }
@@ -55,10 +58,24 @@ void DeskState::followFile(Desk described) {
     next.refusesVirtualDisplaySettings = described.refusesVirtualDisplaySettings;
     next.overridesRoot = described.overridesRoot;
     next.systemOverridesRoot = described.systemOverridesRoot;
+    next.verbatimPlacement = described.verbatimPlacement;
     desk_ = std::move(next);
     described_ = std::move(described);
   }
   announce(notices);
+}
+
+bool DeskState::hotPlug(DisplayID display) {
+  const bool found = modify([&](Desk& desk, auto&) {
+    auto* plugged = desk.display(display);
+    if (!plugged || plugged->madeAtRunTime) return false;
+    plugged->registry.plugCount = ++plugs_;
+    return true;
+  });
+  if (!found) return false;
+  announce({{display, ReconfigurationFlag::removed}});
+  announce({{display, ReconfigurationFlag::added}});
+  return true;
 }
 
 bool DeskState::isMissing(const std::string& name) const {

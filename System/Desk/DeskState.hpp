@@ -98,6 +98,10 @@ class DeskState {
   // description changed take the new one, the rest keep what was done to them while running.
   void followFile(Desk described);
 
+  // Unplugs a display and plugs it in again (notices "removed", then "added"): AV service
+  // objects made before go stale. False for an unknown display or one made while running.
+  bool hotPlug(DisplayID display);
+
   // Run-time-resolved facilities.
   bool isMissing(const std::string& name) const;
   void setMissing(const std::string& name, bool missing = true);
@@ -158,6 +162,7 @@ class DeskState {
   std::deque<std::string> journal_;
   void appendToJournal(std::string line);  // with mutex_ held
   DisplayID nextDisplayID_ = 0x100;
+  std::uint64_t plugs_ = 0;  // plug-ins while running
 
   mutable std::mutex callbacksMutex_;  // held while a notice is delivered
   std::vector<std::pair<ReconfigurationCallback, void*>> callbacks_;
