@@ -25,6 +25,10 @@ AnimationDriver::AnimationDriver() : systemClock_(std::make_unique<SystemClock>(
   if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
     reducedMotion_ = !QApplication::style()->styleHint(QStyle::SH_Widget_Animate);
   }
+  // No frame timer may outlive the event loop it runs on.
+  if (auto* application = QCoreApplication::instance()) {
+    QObject::connect(application, &QCoreApplication::aboutToQuit, [this] { finishAll(); });
+  }
 }
 
 void AnimationDriver::setClock(Clock* clock) {
