@@ -11,8 +11,14 @@
 #include "Entities/Common/Base64.hpp"
 #include "Entities/Common/Geometry.hpp"
 #include "Entities/Display/DisplayID.hpp"
+#include "System/ColorSync/ColorSyncDesk.hpp"
+#include "System/CoreBrightness/CoreBrightnessDesk.hpp"
 #include "System/DDC/SimulatedMonitor.hpp"
 #include "System/IORegistry/RegistryFacts.hpp"
+#include "System/Power/PowerDesk.hpp"
+#include "System/Screens/ExtendedRange.hpp"
+#include "System/Session/SessionDesk.hpp"
+#include "System/UniversalAccess/GrayscaleDesk.hpp"
 
 namespace tarnivox {
 
@@ -99,6 +105,7 @@ struct Desk {
     // The I/O registry's view of the display, and its DDC/CI monitor when it has one.
     RegistryFacts registry;
     std::optional<SimulatedMonitor> ddc;
+    ExtendedRange edr;  // its screen's extended-dynamic-range headroom
 
     // The current mode, when it is one of the listed ones.
     const Mode* current() const;
@@ -131,6 +138,12 @@ struct Desk {
   bool refusesVirtualDisplaySettings = false;
   std::string overridesRoot;        // folder standing for the writable override folder
   std::string systemOverridesRoot;  // folder standing for the system's read-only copies
+  // The system's colour features, colour profiles, power and login session.
+  CoreBrightnessDesk coreBrightness;  // Night Shift and True Tone
+  GrayscaleDesk grayscale;
+  ColorSyncDesk colorSync;
+  PowerDesk power;
+  SessionDesk session;
 
   Display* display(DisplayID id);
   const Display* display(DisplayID id) const;

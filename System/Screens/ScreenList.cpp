@@ -11,6 +11,8 @@ std::vector<Screen> ScreenList::screens() const {
       screen.displayID = display.id;
       screen.localizedName = *display.screenName;
       screen.frame = display.bounds();
+      screen.maximumExtendedDynamicRangeColorComponentValue = display.edr.current;
+      screen.maximumPotentialExtendedDynamicRangeColorComponentValue = display.edr.potential;
       if (display.notch) {
         const auto& notch = *display.notch;
         const Rect& frame = screen.frame;

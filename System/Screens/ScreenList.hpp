@@ -18,6 +18,10 @@ struct Screen {
   std::optional<Rect> auxiliaryTopLeftArea;
   std::optional<Rect> auxiliaryTopRightArea;
   double safeAreaTop = 0;
+  // Extended dynamic range: the largest colour component value shown now, and the largest the
+  // screen could show (1 = none).
+  double maximumExtendedDynamicRangeColorComponentValue = 1;
+  double maximumPotentialExtendedDynamicRangeColorComponentValue = 1;
 };
 
 class ScreenList {
