@@ -13,6 +13,7 @@
 #include "Entities/Display/DisplayID.hpp"
 #include "System/DDC/SimulatedMonitor.hpp"
 #include "System/IORegistry/RegistryFacts.hpp"
+#include "System/Screens/MenuBar.hpp"
 
 namespace tarnivox {
 
@@ -131,6 +132,7 @@ struct Desk {
   bool refusesVirtualDisplaySettings = false;
   std::string overridesRoot;        // folder standing for the writable override folder
   std::string systemOverridesRoot;  // folder standing for the system's read-only copies
+  MenuBar menuBar;
 
   Display* display(DisplayID id);
   const Display* display(DisplayID id) const;

@@ -201,6 +201,7 @@ Desk DeskFile::parse(std::string_view text, const std::string& baseFolder, std::
   }
   desk.overridesRoot = folderIn(baseFolder, overridesFolder, "Overrides");
   desk.systemOverridesRoot = folderIn(baseFolder, systemRoot, "SystemOverrides");
+  if (const auto it = root.find("menuBar"); it != root.end() && !it->is_null()) desk.menuBar = MenuBar::fromJson(*it);
   return desk;
 }
 

@@ -55,6 +55,7 @@ void DeskState::followFile(Desk described) {
     next.refusesVirtualDisplaySettings = described.refusesVirtualDisplaySettings;
     next.overridesRoot = described.overridesRoot;
     next.systemOverridesRoot = described.systemOverridesRoot;
+    next.menuBar = described.menuBar;
     desk_ = std::move(next);
     described_ = std::move(described);
   }
