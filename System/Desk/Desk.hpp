@@ -12,6 +12,7 @@
 #include "Entities/Common/Geometry.hpp"
 #include "Entities/Display/DisplayID.hpp"
 #include "System/DDC/SimulatedMonitor.hpp"
+#include "System/Gamma/GammaRamp.hpp"
 #include "System/IORegistry/RegistryFacts.hpp"
 #include "System/Screens/MenuBar.hpp"
 
@@ -100,6 +101,7 @@ struct Desk {
     // The I/O registry's view of the display, and its DDC/CI monitor when it has one.
     RegistryFacts registry;
     std::optional<SimulatedMonitor> ddc;
+    GammaRamp gamma;  // its gamma transfer tables
 
     // The current mode, when it is one of the listed ones.
     const Mode* current() const;

@@ -142,6 +142,7 @@ Desk::Display parseDisplay(const Json& value, std::vector<std::string>& problems
     display.registry = MonitorDescriptionFile::parseRegistry(*it);
   if (const auto it = value.find("ddc"); it != value.end() && !it->is_null())
     display.ddc = MonitorDescriptionFile::parseMonitor(*it);
+  if (const auto it = value.find("gamma"); it != value.end() && !it->is_null()) display.gamma = GammaRamp::fromJson(*it);
   return display;
 }
 
