@@ -14,11 +14,13 @@
 #include "System/ColorSync/ColorSyncDesk.hpp"
 #include "System/CoreBrightness/CoreBrightnessDesk.hpp"
 #include "System/DDC/SimulatedMonitor.hpp"
+#include "System/Gamma/GammaRamp.hpp"
 #include "System/IORegistry/RegistryFacts.hpp"
 #include "System/Power/PowerDesk.hpp"
 #include "System/Screens/ExtendedRange.hpp"
 #include "System/Session/SessionDesk.hpp"
 #include "System/UniversalAccess/GrayscaleDesk.hpp"
+#include "System/Screens/MenuBar.hpp"
 
 namespace tarnivox {
 
@@ -106,6 +108,7 @@ struct Desk {
     RegistryFacts registry;
     std::optional<SimulatedMonitor> ddc;
     ExtendedRange edr;  // its screen's extended-dynamic-range headroom
+    GammaRamp gamma;  // its gamma transfer tables
 
     // The current mode, when it is one of the listed ones.
     const Mode* current() const;
@@ -144,6 +147,7 @@ struct Desk {
   ColorSyncDesk colorSync;
   PowerDesk power;
   SessionDesk session;
+  MenuBar menuBar;
 
   Display* display(DisplayID id);
   const Display* display(DisplayID id) const;

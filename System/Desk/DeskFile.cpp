@@ -151,6 +151,7 @@ Desk::Display parseDisplay(const Json& value, std::vector<std::string>& problems
   if (const auto it = value.find("ddc"); it != value.end() && !it->is_null())
     display.ddc = MonitorDescriptionFile::parseMonitor(*it);
   display.edr = memberOr<ExtendedRange>(value, "edr");
+  if (const auto it = value.find("gamma"); it != value.end() && !it->is_null()) display.gamma = GammaRamp::fromJson(*it);
   return display;
 }
 
@@ -217,6 +218,7 @@ Desk DeskFile::parse(std::string_view text, const std::string& baseFolder, std::
     desk.colorSync = ColorSyncDesk::fromJson(*it, baseFolder, found);
   desk.overridesRoot = folderIn(baseFolder, overridesFolder, "Overrides");
   desk.systemOverridesRoot = folderIn(baseFolder, systemRoot, "SystemOverrides");
+  if (const auto it = root.find("menuBar"); it != root.end() && !it->is_null()) desk.menuBar = MenuBar::fromJson(*it);
   return desk;
 }
 

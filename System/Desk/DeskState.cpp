@@ -59,6 +59,7 @@ void DeskState::followFile(Desk described) {
     next.refusesVirtualDisplaySettings = described.refusesVirtualDisplaySettings;
     next.overridesRoot = described.overridesRoot;
     next.systemOverridesRoot = described.systemOverridesRoot;
+    next.menuBar = described.menuBar;
     followDescribedStates(next, described_, described);
     before = std::move(desk_);
     desk_ = std::move(next);
