@@ -28,7 +28,7 @@ Desk DeskState::snapshot() const {
 
 void DeskState::followFile(Desk described) {
   std::map<DisplayID, std::uint32_t> notices;
-  Desk before, after;
+  Desk stateBefore, stateAfter;
   {
     std::lock_guard lock(mutex_);
     Desk next = desk_;
@@ -61,13 +61,13 @@ void DeskState::followFile(Desk described) {
     next.systemOverridesRoot = described.systemOverridesRoot;
     next.menuBar = described.menuBar;
     followDescribedStates(next, described_, described);
-    before = std::move(desk_);
+    stateBefore = std::move(desk_);
     desk_ = std::move(next);
-    after = desk_;
+    stateAfter = desk_;
     described_ = std::move(described);
   }
   announce(notices);
-  postStateNotices(notifications_, before, after);
+  postStateNotices(notifications_, stateBefore, stateAfter);
 }
 
 void DeskState::changeSystemState(const std::function<void(Desk&)>& editor) {

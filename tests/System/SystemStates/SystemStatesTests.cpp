@@ -120,7 +120,7 @@ TEST(SystemStatesDesk, ReadsEveryStateFromTheFile) {
   EXPECT_TRUE(plain.coreBrightness.trueTone.supported);
 }
 
-TEST(SystemStatesDesk, ImpossibleValuesMakeTheFileUnreadable) {
+TEST(SystemStatesDesk, ImpossibleValuesAreRefused) {
   for (const auto* text : {
            R"({"nightShift": {"strength": 1.5}})",
            R"({"nightShift": {"strength": 1e300}})",
