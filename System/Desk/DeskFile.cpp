@@ -21,6 +21,14 @@ T valueOr(const Json& object, std::string_view key, T fallback) {
   return optional<T>(object, key).value_or(fallback);
 }
 
+// A member read by its type's own fromJson; the type's defaults when absent or null.
+template <class T>
+T memberOr(const Json& object, std::string_view key) {
+  const auto it = object.find(key);
+  if (it == object.end() || it->is_null()) return T{};
+  return T::fromJson(*it);
+}
+
 std::optional<Point> pointOf(const Json& object, std::string_view key) {
   const auto it = object.find(key);
   if (it == object.end() || it->is_null()) return std::nullopt;
@@ -142,6 +150,8 @@ Desk::Display parseDisplay(const Json& value, std::vector<std::string>& problems
     display.registry = MonitorDescriptionFile::parseRegistry(*it);
   if (const auto it = value.find("ddc"); it != value.end() && !it->is_null())
     display.ddc = MonitorDescriptionFile::parseMonitor(*it);
+  display.edr = memberOr<ExtendedRange>(value, "edr");
+  if (const auto it = value.find("gamma"); it != value.end() && !it->is_null()) display.gamma = GammaRamp::fromJson(*it);
   return display;
 }
 
@@ -202,8 +212,16 @@ Desk DeskFile::parse(std::string_view text, const std::string& baseFolder, std::
   static constexpr json::StringTable<bool, 2> placements{{{false, "arranged"}, {true, "verbatim"}}};
   if (const auto it = root.find("placement"); it != root.end() && !it->is_null())
     desk.verbatimPlacement = json::decodeEnum(placements, *it);
+  desk.coreBrightness.nightShift = memberOr<CoreBrightnessDesk::NightShift>(root, "nightShift");
+  desk.coreBrightness.trueTone = memberOr<CoreBrightnessDesk::TrueTone>(root, "trueTone");
+  desk.grayscale = memberOr<GrayscaleDesk>(root, "grayscale");
+  desk.power = memberOr<PowerDesk>(root, "power");
+  desk.session = memberOr<SessionDesk>(root, "session");
+  if (const auto it = root.find("colorSync"); it != root.end() && !it->is_null())
+    desk.colorSync = ColorSyncDesk::fromJson(*it, baseFolder, found);
   desk.overridesRoot = folderIn(baseFolder, overridesFolder, "Overrides");
   desk.systemOverridesRoot = folderIn(baseFolder, systemRoot, "SystemOverrides");
+  if (const auto it = root.find("menuBar"); it != root.end() && !it->is_null()) desk.menuBar = MenuBar::fromJson(*it);
   return desk;
 }
 
@@ -226,6 +244,7 @@ std::string_view DeskFile::builtInText() {
       "screenName": "Built-in Display",
       "notch": {"leftAreaWidth": 655, "rightAreaWidth": 655, "safeAreaTop": 32},
       "hdr": {"supported": true, "enabled": false},
+      "edr": {"current": 1, "potential": 16},
       "colorModes": [{"bitDepth": 10, "range": 1, "eotf": 0, "encoding": 0}],
       "presets": [
         {"index": 1, "name": "XDR Display (P3-1600 nits)"},

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "System/Notifications/NotificationNames.hpp"
+#include "System/Notifications/StateNotices.hpp"
+
 namespace tarnivox {
 
 DeskState::DeskState(Desk desk) : desk_(desk), described_(std::move(desk)) {
@@ -25,6 +28,7 @@ Desk DeskState::snapshot() const {
 
 void DeskState::followFile(Desk described) {
   std::map<DisplayID, std::uint32_t> notices;
+  Desk stateBefore, stateAfter;
   {
     std::lock_guard lock(mutex_);
     Desk next = desk_;
@@ -59,10 +63,26 @@ void DeskState::followFile(Desk described) {
     next.overridesRoot = described.overridesRoot;
     next.systemOverridesRoot = described.systemOverridesRoot;
     next.verbatimPlacement = described.verbatimPlacement;
+    next.menuBar = described.menuBar;
+    followDescribedStates(next, described_, described);
+    stateBefore = std::move(desk_);
     desk_ = std::move(next);
+    stateAfter = desk_;
     described_ = std::move(described);
   }
   announce(notices);
+  postStateNotices(notifications_, stateBefore, stateAfter);
+}
+
+void DeskState::changeSystemState(const std::function<void(Desk&)>& editor) {
+  Desk before, after;
+  {
+    std::lock_guard lock(mutex_);
+    before = desk_;
+    editor(desk_);
+    after = desk_;
+  }
+  postStateNotices(notifications_, before, after);
 }
 
 bool DeskState::hotPlug(DisplayID display) {
@@ -209,6 +229,7 @@ void DeskState::announce(const std::map<DisplayID, std::uint32_t>& notices) {
     for (const auto& [display, flags] : notices) deliver(display, ReconfigurationFlag::beginConfiguration);
     for (const auto& [display, flags] : notices) deliver(display, flags);
   });
+  notifications_.post(NotificationCentre::process, std::string(notification::screenParametersChanged));
 }
 
 void DeskState::postReconfiguration(DisplayID display, std::uint32_t flags) {

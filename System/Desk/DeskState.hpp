@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "System/Desk/Desk.hpp"
+#include "System/Notifications/NotificationCenter.hpp"
 
 namespace tarnivox {
 
@@ -148,6 +149,14 @@ class DeskState {
   // A fresh display id for a display made while running.
   DisplayID allocateDisplayID();
 
+  // The system's named notifications (System/Notifications). Every reconfiguration also posts
+  // the screen-parameters notification; the system states post theirs when the file changes
+  // them and through `changeSystemState`.
+  NotificationCenter& notifications() { return notifications_; }
+  // Edits the system states (colour features, colour profiles, power, session) and posts the
+  // notifications their changes send.
+  void changeSystemState(const std::function<void(Desk&)>& editor);
+
  private:
   void deliver(DisplayID display, std::uint32_t flags);
   void systemThreadLoop();
@@ -173,6 +182,8 @@ class DeskState {
   bool busy_ = false;
   bool stopping_ = false;
   std::thread systemThread_;
+
+  NotificationCenter notifications_{*this};
 };
 
 }  // namespace tarnivox
