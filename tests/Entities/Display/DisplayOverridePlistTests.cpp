@@ -208,7 +208,9 @@ TEST(DisplayOverridePlist, NestingIsCountedOnTheRealStructureOfTheText) {
                                    std::string("<array><?x </array>?>"), std::string("<array><?x \"?></array>\"?>")}) {
     for (const std::size_t times : {35000, 200000}) {
       const auto file = bytesOf(xmlWith(repeated(piece, times)));
-      if (times == 35000) ASSERT_LT(file.size(), PropertyListLimits::maxBytes);
+      if (times == 35000) {
+        ASSERT_LT(file.size(), PropertyListLimits::maxBytes);
+      }
       EXPECT_EQ(Plist::defaultResolution(file), std::nullopt) << piece;
       EXPECT_EQ(failureOf({640, 480, 60}, "1552-41001-7", file), Plist::Failure::unreadableBase) << piece;
     }
