@@ -318,8 +318,7 @@ TEST(DisplayOverridePlist, BinarySizesAndOffsetsPast32BitsAreRefused) {
 }
 
 TEST(DisplayOverridePlist, BinaryDictionaryKeysMustBeText) {
-  // {5: "x"} nested under a readable dictionary: the library would stop the process when it
-  // goes through the entries.
+  // {5: "x"} nested under a readable dictionary.
   ByteList out = bytesOf("bplist00");
   std::vector<std::uint64_t> offsets;
   const auto add = [&](const ByteList& object) {
