@@ -305,8 +305,7 @@ bool binaryAdmitted(std::span<const std::uint8_t> data) {
       if (parent.nesting > maxNesting || parent.size > maxExpandedSize) return false;
       continue;
     }
-    // A dictionary's first half of references are its keys, which must be text: the library
-    // stops the process when it meets any other key.
+    // A dictionary's first half of references are its keys, which must be text.
     const bool key = frame.object.dictionary && frame.next < frame.object.refCount / 2;
     const std::uint64_t child = list.reference(frame.object, frame.next++);
     if (child >= list.count() || state[child] == kOpen) return false;

@@ -11,8 +11,8 @@
 //   maxReferences references ("&...;") in text, more than maxChildren elements in one, or an
 //   indented form larger than maxExpandedSize.
 // - Binary: the offset table and every reference are checked, an object that contains itself
-//   is refused, every dictionary key must be text (the library stops the process at any
-//   other), no container holds more than maxChildren references, and the size of the
+//   is refused, every dictionary key must be text (as the library requires), no container
+//   holds more than maxChildren references, and the size of the
 //   tree the library would build is added up with every reference to a shared object counted
 //   again.
 

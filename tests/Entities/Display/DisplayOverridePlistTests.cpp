@@ -208,7 +208,9 @@ TEST(DisplayOverridePlist, NestingIsCountedOnTheRealStructureOfTheText) {
                                    std::string("<array><?x </array>?>"), std::string("<array><?x \"?></array>\"?>")}) {
     for (const std::size_t times : {35000, 200000}) {
       const auto file = bytesOf(xmlWith(repeated(piece, times)));
-      if (times == 35000) ASSERT_LT(file.size(), PropertyListLimits::maxBytes);
+      if (times == 35000) {
+        ASSERT_LT(file.size(), PropertyListLimits::maxBytes);
+      }
       EXPECT_EQ(Plist::defaultResolution(file), std::nullopt) << piece;
       EXPECT_EQ(failureOf({640, 480, 60}, "1552-41001-7", file), Plist::Failure::unreadableBase) << piece;
     }
@@ -316,8 +318,7 @@ TEST(DisplayOverridePlist, BinarySizesAndOffsetsPast32BitsAreRefused) {
 }
 
 TEST(DisplayOverridePlist, BinaryDictionaryKeysMustBeText) {
-  // {5: "x"} nested under a readable dictionary: the library would stop the process when it
-  // goes through the entries.
+  // {5: "x"} nested under a readable dictionary.
   ByteList out = bytesOf("bplist00");
   std::vector<std::uint64_t> offsets;
   const auto add = [&](const ByteList& object) {
