@@ -278,8 +278,9 @@ TEST(BuiltInDeskMonitor, IsOneConsistentRealMonitor) {
   std::set<std::uint8_t> declaredCodes, answered;
   for (const auto& [code, values] : declared->vcp) {
     declaredCodes.insert(code);
-    if (!values.empty() && ddc.vcp.contains(code))
+    if (!values.empty() && ddc.vcp.contains(code)) {
       EXPECT_NE(std::find(values.begin(), values.end(), ddc.vcp.at(code).current), values.end()) << int(code);
+    }
   }
   for (const auto& [code, control] : ddc.vcp) answered.insert(code);
   EXPECT_EQ(declaredCodes, answered);
