@@ -12,7 +12,9 @@
 #include "Entities/Common/Geometry.hpp"
 #include "Entities/Display/DisplayID.hpp"
 #include "System/DDC/SimulatedMonitor.hpp"
+#include "System/DisplayServices/PanelBrightness.hpp"
 #include "System/Gamma/GammaRamp.hpp"
+#include "System/HID/LightSensorDevice.hpp"
 #include "System/IORegistry/RegistryFacts.hpp"
 #include "System/Screens/MenuBar.hpp"
 
@@ -102,6 +104,7 @@ struct Desk {
     RegistryFacts registry;
     std::optional<SimulatedMonitor> ddc;
     GammaRamp gamma;  // its gamma transfer tables
+    std::optional<PanelBrightness> panel;  // the system's own brightness control
 
     // The current mode, when it is one of the listed ones.
     const Mode* current() const;
@@ -135,6 +138,11 @@ struct Desk {
   std::string overridesRoot;        // folder standing for the writable override folder
   std::string systemOverridesRoot;  // folder standing for the system's read-only copies
   MenuBar menuBar;
+  // Ambient-light sensors of the HID event system, and the lid (absent: no lid flag).
+  std::vector<LightSensorDevice> lightSensors;
+  std::optional<bool> lidClosed;
+  // Registrations for panel brightness notifications (made while running, never removed).
+  std::vector<PanelBrightnessObserver> panelObservers;
 
   Display* display(DisplayID id);
   const Display* display(DisplayID id) const;

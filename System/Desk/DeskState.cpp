@@ -56,6 +56,8 @@ void DeskState::followFile(Desk described) {
     next.overridesRoot = described.overridesRoot;
     next.systemOverridesRoot = described.systemOverridesRoot;
     next.menuBar = described.menuBar;
+    if (!(described.lightSensors == described_.lightSensors)) next.lightSensors = described.lightSensors;
+    next.lidClosed = described.lidClosed;
     desk_ = std::move(next);
     described_ = std::move(described);
   }
