@@ -1,5 +1,6 @@
 #include "Platform/Brightness/GammaDimmingService.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Entities/Brightness/BrightnessError.hpp"
@@ -28,12 +29,12 @@ void GammaDimmingService::setBrightness(Brightness level, DisplayID display) {
   const std::string key = repository_.hardwareKey(display);
   if (level.value() >= 1) {
     stored.erase(key);
-    storeLevels(stored);
+    defaults_.setValue(levelsKey, std::move(stored));
     if (levels_.erase(display) > 0) restoreAll();
     return;
   }
-  stored[key] = level.value();
-  storeLevels(stored);
+  stored[key] = static_cast<double>(level.value());
+  defaults_.setValue(levelsKey, std::move(stored));
   levels_[display] = level;
   write(display);  // with a level set, a refused table ends in an overlay, not a failure
 }
@@ -44,7 +45,10 @@ void GammaDimmingService::reapply(const std::vector<DisplayID>& displays) {
   gammaless_.clear();
   for (const DisplayID display : displays) {
     const auto it = stored.find(repository_.hardwareKey(display));
-    if (it != stored.end() && it->second < 1) levels_[display] = Brightness(it->second);
+    if (it == stored.end()) continue;
+    const double level = *it->second.asDouble();
+    // Limited before narrowing, so that no stored number overflows a float.
+    if (level < 1) levels_[display] = Brightness(static_cast<float>(std::max(level, 0.0)));
   }
   restoreAll();
 }
@@ -232,24 +236,13 @@ void GammaDimmingService::syncOverlays() {
 
 // MARK: - Remembered levels
 
-std::map<std::string, float> GammaDimmingService::storedLevels() const {
-  std::map<std::string, float> levels;
+PropertyDictionary GammaDimmingService::storedLevels() const {
   const auto value = defaults_.value(levelsKey);
   const auto* dictionary = value ? value->get<PropertyDictionary>() : nullptr;
   if (!dictionary) return {};
-  for (const auto& [key, entry] : *dictionary) {
-    if (entry.is<bool>()) return {};
-    const auto number = entry.asDouble();
-    if (!number) return {};
-    levels[key] = static_cast<float>(*number);
-  }
-  return levels;
-}
-
-void GammaDimmingService::storeLevels(const std::map<std::string, float>& levels) {
-  PropertyDictionary dictionary;
-  for (const auto& [key, level] : levels) dictionary[key] = static_cast<double>(level);
-  defaults_.setValue(levelsKey, std::move(dictionary));
+  for (const auto& [key, entry] : *dictionary)
+    if (!entry.is<double>() && !entry.is<std::int64_t>()) return {};
+  return *dictionary;
 }
 
 }  // namespace tarnivox

@@ -60,8 +60,8 @@ class GammaDimmingService : public BrightnessService, public DisplayColorService
   std::optional<ChannelTables> captureBase(DisplayID display) const;
   void restoreAll();
   void syncOverlays();
-  std::map<std::string, float> storedLevels() const;
-  void storeLevels(const std::map<std::string, float>& levels);
+  // The remembered levels by hardware key; empty unless a dictionary of numbers is stored.
+  PropertyDictionary storedLevels() const;
   // Applies a change to one display's lift or blackout state: rewrite it, or restore all when
   // it is no longer owned.
   void rewriteAfterRemoval(DisplayID display, const char* failure);

@@ -14,7 +14,9 @@
 #include "System/ColorSync/ColorSyncDesk.hpp"
 #include "System/CoreBrightness/CoreBrightnessDesk.hpp"
 #include "System/DDC/SimulatedMonitor.hpp"
+#include "System/DisplayServices/PanelBrightness.hpp"
 #include "System/Gamma/GammaRamp.hpp"
+#include "System/HID/LightSensorDevice.hpp"
 #include "System/IORegistry/RegistryFacts.hpp"
 #include "System/Power/PowerDesk.hpp"
 #include "System/Screens/ExtendedRange.hpp"
@@ -109,6 +111,7 @@ struct Desk {
     std::optional<SimulatedMonitor> ddc;
     ExtendedRange edr;  // its screen's extended-dynamic-range headroom
     GammaRamp gamma;  // its gamma transfer tables
+    std::optional<PanelBrightness> panel;  // the system's own brightness control
 
     // The current mode, when it is one of the listed ones.
     const Mode* current() const;
@@ -151,6 +154,11 @@ struct Desk {
   PowerDesk power;
   SessionDesk session;
   MenuBar menuBar;
+  // Ambient-light sensors of the HID event system, and the lid (absent: no lid flag).
+  std::vector<LightSensorDevice> lightSensors;
+  std::optional<bool> lidClosed;
+  // Registrations for panel brightness notifications (made while running, never removed).
+  std::vector<PanelBrightnessObserver> panelObservers;
 
   Display* display(DisplayID id);
   const Display* display(DisplayID id) const;

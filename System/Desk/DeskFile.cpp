@@ -152,6 +152,10 @@ Desk::Display parseDisplay(const Json& value, std::vector<std::string>& problems
     display.ddc = MonitorDescriptionFile::parseMonitor(*it);
   display.edr = memberOr<ExtendedRange>(value, "edr");
   if (const auto it = value.find("gamma"); it != value.end() && !it->is_null()) display.gamma = GammaRamp::fromJson(*it);
+  if (const auto it = value.find("panelBrightness"); it != value.end() && !it->is_null())
+    display.panel = PanelBrightness::fromJson(*it);
+  else if (display.builtIn)
+    display.panel = PanelBrightness{};
   return display;
 }
 
@@ -222,6 +226,9 @@ Desk DeskFile::parse(std::string_view text, const std::string& baseFolder, std::
   desk.overridesRoot = folderIn(baseFolder, overridesFolder, "Overrides");
   desk.systemOverridesRoot = folderIn(baseFolder, systemRoot, "SystemOverrides");
   if (const auto it = root.find("menuBar"); it != root.end() && !it->is_null()) desk.menuBar = MenuBar::fromJson(*it);
+  desk.lightSensors = eachOf<LightSensorDevice>(root, "lightSensors", "", LightSensorDevice::fromJson, found);
+  for (std::size_t index = 0; index < desk.lightSensors.size(); ++index) desk.lightSensors[index].registryID = index + 1;
+  desk.lidClosed = optional<bool>(root, "lidClosed");
   return desk;
 }
 

@@ -66,6 +66,8 @@ void DeskState::followFile(Desk described) {
     next.menuBar = described.menuBar;
     followDescribedStates(next, described_, described);
     stateBefore = std::move(desk_);
+    if (!(described.lightSensors == described_.lightSensors)) next.lightSensors = described.lightSensors;
+    next.lidClosed = described.lidClosed;
     desk_ = std::move(next);
     stateAfter = desk_;
     described_ = std::move(described);

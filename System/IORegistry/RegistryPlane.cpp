@@ -93,6 +93,10 @@ std::shared_ptr<const RegistryPlane::Tree> RegistryPlane::build(const Desk& desk
           {{"DisplayHints", {{"Tiled", *facts.tiled}}}});
     }
   }
+  // The power-management root, with the lid flag when the desk has a lid.
+  Json power = Json::object();
+  if (desk.lidClosed) power["AppleClamshellState"] = *desk.lidClosed;
+  add(*tree, 0, "IOPMrootDomain", "IOPMrootDomain", 0, std::move(power));
   return tree;
 }
 

@@ -1,5 +1,6 @@
 #include "System/WindowServer/ServerWindow.hpp"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -7,6 +8,14 @@
 #include <cmath>
 
 namespace tarnivox {
+
+namespace {
+
+// Qt's offscreen platform can neither raise windows nor make them translucent, and says so on
+// every call; the window server keeps both facts itself.
+bool platformStacksWindows() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
+
+}  // namespace
 
 ServerWindow::ServerWindow(WindowServer& server)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), server_(&server) {
@@ -35,7 +44,7 @@ void ServerWindow::setLevel(std::int32_t level) { level_ = level; }
 
 void ServerWindow::setAlphaValue(double alpha) {
   alpha_ = std::isnan(alpha) ? 0 : std::clamp(alpha, 0.0, 1.0);
-  setWindowOpacity(alpha_);
+  if (platformStacksWindows()) setWindowOpacity(alpha_);
 }
 
 void ServerWindow::setOpaque(bool opaque) {
@@ -79,7 +88,7 @@ void ServerWindow::orderFrontRegardless() {
   onScreen_ = true;
   if (server_) server_->orderFront(this);
   show();
-  raise();
+  if (platformStacksWindows()) raise();
 }
 
 void ServerWindow::makeKeyAndOrderFront() {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "Platform/Brightness/GammaDimmingService.hpp"
+#include "Platform/Display/CGDisplayRepository.hpp"
 #include "System/Desk/DeskFile.hpp"
 
 namespace tarnivox::testing {
@@ -24,5 +26,16 @@ inline constexpr const char* brightnessDeskText = R"({"displays": [
 ]})";
 
 inline Desk brightnessDesk() { return DeskFile::parse(brightnessDeskText, "/tmp"); }
+
+// A gamma dimming service over a desk, with what it stands on.
+struct GammaStack {
+  explicit GammaStack(Desk described = brightnessDesk()) : desk(std::move(described)) {}
+  DeskState desk;
+  CGDisplayRepository repository{desk};
+  MemorySettingsStore defaults;
+  WindowServer windows{desk};
+  GammaDimmingService gamma{repository, defaults, desk, windows};
+  DisplayGamma tables{desk};
+};
 
 }  // namespace tarnivox::testing

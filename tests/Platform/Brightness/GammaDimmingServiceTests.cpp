@@ -6,8 +6,6 @@
 #include "BrightnessTestDesk.hpp"
 #include "Entities/Brightness/BrightnessError.hpp"
 #include "Entities/Common/LogStore.hpp"
-#include "Platform/Brightness/GammaDimmingService.hpp"
-#include "Platform/Display/CGDisplayRepository.hpp"
 
 namespace tarnivox {
 namespace {
@@ -15,14 +13,9 @@ namespace {
 using ::testing::FloatNear;
 using ::testing::Pointwise;
 
-class GammaDimming : public ::testing::Test {
+class GammaDimming : public ::testing::Test, protected testing::GammaStack {
  protected:
-  DeskState desk{testing::brightnessDesk()};
-  CGDisplayRepository repository{desk};
-  MemorySettingsStore defaults;
-  WindowServer windows{desk};
-  GammaDimmingService service{repository, defaults, desk, windows};
-  DisplayGamma gamma{desk};
+  GammaDimmingService& service = GammaStack::gamma;
 
   std::optional<PropertyValue> stored() const { return defaults.value("softwareBrightness"); }
   std::size_t writes(DisplayID display) const {
@@ -31,12 +24,12 @@ class GammaDimming : public ::testing::Test {
     return static_cast<std::size_t>(std::count_if(journal.begin(), journal.end(),
                                                   [&](const std::string& l) { return l.rfind(line, 0) == 0; }));
   }
-  ChannelTables tables(DisplayID display) const { return *gamma.tablesInEffect(display); }
+  ChannelTables inEffect(DisplayID display) const { return *tables.tablesInEffect(display); }
 };
 
 TEST_F(GammaDimming, HalfLevelScalesTheDisplaysOwnTableAndIsRememberedByHardwareKey) {
   service.setBrightness(Brightness(0.5f), 2);
-  const auto written = tables(2);
+  const auto written = inEffect(2);
   EXPECT_THAT(written.red, Pointwise(FloatNear(1e-6f), std::vector<float>{0, 0.275f, 0.55f}));
   EXPECT_THAT(written.green, Pointwise(FloatNear(1e-6f), std::vector<float>{0, 0.22f, 0.44f}));
   EXPECT_THAT(written.blue, Pointwise(FloatNear(1e-6f), std::vector<float>{0.055f, 0.275f, 0.495f}));
@@ -45,8 +38,8 @@ TEST_F(GammaDimming, HalfLevelScalesTheDisplaysOwnTableAndIsRememberedByHardware
 
   service.setBrightness(Brightness(1), 2);
   EXPECT_EQ(stored(), PropertyValue(PropertyDictionary{}));
-  EXPECT_FALSE(gamma.hasWrittenTables(2));
-  EXPECT_EQ(tables(2).red, (std::vector<float>{0, 0.5f, 1}));
+  EXPECT_FALSE(tables.hasWrittenTables(2));
+  EXPECT_EQ(inEffect(2).red, (std::vector<float>{0, 0.5f, 1}));
   EXPECT_EQ(desk.journal().back(), "restore ColorSync settings");
   EXPECT_EQ(service.brightness(2), Brightness(1));
 }
@@ -65,7 +58,7 @@ TEST_F(GammaDimming, DisplaysWithoutTablesOrRefusingThemShowTheirLevelAsAnOverla
     ASSERT_NE(overlay, nullptr) << display;
     EXPECT_NEAR(overlay->alphaValue(), 0.72, 1e-6) << display;
     EXPECT_EQ(service.brightness(display), Brightness(0.2f));
-    EXPECT_FALSE(gamma.hasWrittenTables(display));
+    EXPECT_FALSE(tables.hasWrittenTables(display));
     EXPECT_FALSE(service.canAdjustColor(display)) << display;
   }
   EXPECT_EQ(writes(4), 0u);
@@ -80,22 +73,22 @@ TEST_F(GammaDimming, RefusedTableIsTriedAgainAfterReapplying) {
   EXPECT_FALSE(service.canAdjustColor(3));
   EXPECT_EQ(log.messages("Brightness"),
             std::vector<std::string>{"Display 3 refused a gamma table, overlay instead: BrightnessError.failed(1000)"});
-  gamma.setRefusesTables(3, false);
+  tables.setRefusesTables(3, false);
   service.reapply({3});
   EXPECT_TRUE(service.canAdjustColor(3));
-  EXPECT_TRUE(gamma.hasWrittenTables(3));
+  EXPECT_TRUE(tables.hasWrittenTables(3));
   EXPECT_EQ(service.overlays().window(3), nullptr);
 }
 
 TEST_F(GammaDimming, BlackoutWinsOverEveryMultiplierAndDeepDimMultipliesTheLevel) {
   service.setBrightness(Brightness(0), 2);
   service.setDeepDim(Brightness(1), 2);
-  EXPECT_THAT(tables(2).red, Pointwise(FloatNear(1e-7f), std::vector<float>{0, 0.0015f, 0.003f}));
+  EXPECT_THAT(inEffect(2).red, Pointwise(FloatNear(1e-7f), std::vector<float>{0, 0.0015f, 0.003f}));
   service.setBlackedOut(true, 2);
-  EXPECT_EQ(tables(2).red, (std::vector<float>{0, 0, 0}));
-  EXPECT_EQ(tables(2).blue, (std::vector<float>{0, 0, 0}));
+  EXPECT_EQ(inEffect(2).red, (std::vector<float>{0, 0, 0}));
+  EXPECT_EQ(inEffect(2).blue, (std::vector<float>{0, 0, 0}));
   service.setBlackedOut(false, 2);
-  EXPECT_THAT(tables(2).red, Pointwise(FloatNear(1e-7f), std::vector<float>{0, 0.0015f, 0.003f}));
+  EXPECT_THAT(inEffect(2).red, Pointwise(FloatNear(1e-7f), std::vector<float>{0, 0.0015f, 0.003f}));
 }
 
 TEST_F(GammaDimming, SameLiftTwiceWritesOnceAndEndingNoLiftDoesNothing) {
@@ -108,17 +101,17 @@ TEST_F(GammaDimming, SameLiftTwiceWritesOnceAndEndingNoLiftDoesNothing) {
   EXPECT_TRUE(desk.journal().empty());
   service.setLift(1, 2);  // the last owner goes: every table back to the system
   EXPECT_EQ(desk.journal(), std::vector<std::string>{"restore ColorSync settings"});
-  EXPECT_FALSE(gamma.hasWrittenTables(2));
+  EXPECT_FALSE(tables.hasWrittenTables(2));
 }
 
 TEST_F(GammaDimming, NearlyNeutralColourIsDroppedAndBecomingNeutralRestores) {
   service.setColorAdjustments({{2, ColorAdjustment{6500.5, 1.0005, 1, false}}});
   EXPECT_TRUE(desk.journal().empty());
   service.setColorAdjustments({{2, ColorAdjustment{6500, 1, 1, true}}});
-  EXPECT_EQ(tables(2).red, (std::vector<float>{1, 0.5f, 0}));  // inverted
+  EXPECT_EQ(inEffect(2).red, (std::vector<float>{1, 0.5f, 0}));  // inverted
   service.setColorAdjustments({{2, ColorAdjustment{}}});
   EXPECT_EQ(desk.journal().back(), "restore ColorSync settings");
-  EXPECT_FALSE(gamma.hasWrittenTables(2));
+  EXPECT_FALSE(tables.hasWrittenTables(2));
 }
 
 TEST_F(GammaDimming, ColourThatATableRefusesIsLoggedAndTheDisplayLeftAlone) {
@@ -136,8 +129,8 @@ TEST_F(GammaDimming, ReapplyLoadsTheRememberedLevelsOfTheGivenDisplaysOnly) {
   service.reapply({2});
   EXPECT_EQ(service.brightness(2), Brightness(0.5f));
   EXPECT_EQ(service.brightness(1), Brightness(1));
-  EXPECT_TRUE(gamma.hasWrittenTables(2));
-  EXPECT_FALSE(gamma.hasWrittenTables(1));
+  EXPECT_TRUE(tables.hasWrittenTables(2));
+  EXPECT_FALSE(tables.hasWrittenTables(1));
 }
 
 TEST_F(GammaDimming, StoredLevelsThatAreNotADictionaryOfNumbersAreIgnored) {
@@ -148,6 +141,9 @@ TEST_F(GammaDimming, StoredLevelsThatAreNotADictionaryOfNumbersAreIgnored) {
     service.reapply({2});
     EXPECT_EQ(service.brightness(2), Brightness(1));
   }
+  defaults.setValue("softwareBrightness", PropertyDictionary{{"4268-41251-7", -1e300}});
+  service.reapply({2});
+  EXPECT_EQ(service.brightness(2), Brightness(0));
   defaults.setValue("softwareBrightness", PropertyDictionary{{"4268-41251-7", std::int64_t{0}}});
   service.reapply({2});
   EXPECT_EQ(service.brightness(2), Brightness(0));  // an integer is a number too
@@ -157,7 +153,7 @@ TEST_F(GammaDimming, DeepDimFollowsTheHardwareKeyAcrossDisplayIds) {
   service.setDeepDim(Brightness(0.5f), 2);
   desk.modify([](Desk& live, auto&) { live.display(2)->id = 12; });
   service.reapply({});  // restores all and writes again the online displays with a depth
-  EXPECT_THAT(tables(12).red, Pointwise(FloatNear(1e-6f), std::vector<float>{0, 0.2575f, 0.515f}));
+  EXPECT_THAT(inEffect(12).red, Pointwise(FloatNear(1e-6f), std::vector<float>{0, 0.2575f, 0.515f}));
 }
 
 TEST_F(GammaDimming, RestoreGivesEveryTableBackAndKeepsTheRememberedLevels) {
@@ -165,10 +161,10 @@ TEST_F(GammaDimming, RestoreGivesEveryTableBackAndKeepsTheRememberedLevels) {
   service.setBrightness(Brightness(0.2f), 4);
   service.setLift(1.3, 1);
   service.restore();
-  EXPECT_FALSE(gamma.hasWrittenTables(1));
-  EXPECT_FALSE(gamma.hasWrittenTables(2));
+  EXPECT_FALSE(tables.hasWrittenTables(1));
+  EXPECT_FALSE(tables.hasWrittenTables(2));
   EXPECT_EQ(service.overlays().window(4), nullptr);
-  EXPECT_EQ(stored(), PropertyValue(PropertyDictionary{{"4268-41251-7", 0.5}, {"45917-22099-9", 0.2}}));
+  EXPECT_EQ(stored(), PropertyValue(PropertyDictionary{{"4268-41251-7", 0.5}, {"45917-22099-9", static_cast<double>(0.2f)}}));
 }
 
 TEST_F(GammaDimming, OnlyLevelsAreEverShownByOverlays) {

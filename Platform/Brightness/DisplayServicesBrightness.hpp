@@ -1,0 +1,43 @@
+#pragma once
+// Brightness of panels the system itself drives (the built-in panel) through the private
+// display-services functions, looked up by name when created. A display counts as
+// hardware-controlled exactly when this service can read its level. Main thread only.
+
+#include <map>
+#include <optional>
+
+#include "Entities/Common/Logger.hpp"
+#include "Entities/Services/Brightness/BrightnessService.hpp"
+#include "System/DisplayServices/DisplayServicesFramework.hpp"
+
+namespace tarnivox {
+
+class DisplayServicesBrightness : public BrightnessService {
+ public:
+  explicit DisplayServicesBrightness(DeskState& desk);
+  ~DisplayServicesBrightness() override;
+  DisplayServicesBrightness(const DisplayServicesBrightness&) = delete;
+  DisplayServicesBrightness& operator=(const DisplayServicesBrightness&) = delete;
+
+  std::optional<Brightness> brightness(DisplayID display) const override;
+  // Throws BrightnessError: unsupported without the set function, failed(status) otherwise.
+  void setBrightness(Brightness level, DisplayID display) override;
+  // The first handler of a display stays. Any change the framework reports calls the handlers
+  // of every registered display, each with its own id, on the main thread.
+  void observeExternalChanges(DisplayID display, ChangeHandler handler) override;
+
+ private:
+  static void brightnessChanged(void* center, void* observer, const char* name, const void* object,
+                                const void* userInfo);
+  static void callEveryHandler();
+
+  std::optional<DisplayServicesFramework> framework_;
+  bool get_ = false;
+  bool set_ = false;
+  bool canChange_ = false;
+  bool register_ = false;
+  Logger logger_{"Brightness"};
+  std::map<DisplayID, ChangeHandler> observers_;
+};
+
+}  // namespace tarnivox
