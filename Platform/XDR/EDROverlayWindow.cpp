@@ -55,8 +55,10 @@ void EDROverlayWindow::draw(double factor) {
   ++*inFlight_;
   // Presented on the system's thread: only the main thread counts the frame down.
   drawable->addPresentedHandler([weak = std::weak_ptr<int>(inFlight_)] {
+    auto* application = QCoreApplication::instance();
+    if (!application) return;  // the application is ending
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
+        application,
         [weak] {
           if (const auto count = weak.lock()) --*count;
         },
