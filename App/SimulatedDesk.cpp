@@ -1,5 +1,6 @@
 #include "App/SimulatedDesk.hpp"
 
+#include "App/AppOptions.hpp"
 #include "Entities/Common/Logger.hpp"
 #include "System/Desk/DeskFile.hpp"
 
@@ -8,10 +9,7 @@ namespace tarnivox {
 namespace {
 
 QString namedDeskFile(const QStringList& arguments) {
-  for (qsizetype i = 1; i < arguments.size(); ++i) {
-    if (arguments[i] == QLatin1String("--desk") && i + 1 < arguments.size()) return arguments[i + 1];
-    if (arguments[i].startsWith(QLatin1String("--desk="))) return arguments[i].mid(7);
-  }
+  if (const auto named = AppOptions::parse(arguments).deskFile) return *named;
   return qEnvironmentVariable(DeskFile::environmentVariable.data());
 }
 

@@ -1,8 +1,10 @@
 // Tarnivox: the application entry.
 #include <QApplication>
 
+#include <cstdio>
 #include <memory>
 
+#include "App/AppOptions.hpp"
 #include "App/SimulatedDesk.hpp"
 #include "App/TerminationSignals.hpp"
 #include "Entities/Common/AppIdentity.hpp"
@@ -55,6 +57,17 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QString::fromUtf8(AppIdentity::name.data(), AppIdentity::name.size()));
   QApplication::setOrganizationDomain(QStringLiteral("tarnivox.io"));
   QApplication::setQuitOnLastWindowClosed(false);
+
+  // QApplication has taken out Qt's own options; what is left is ours.
+  const auto options = AppOptions::parse(QApplication::arguments());
+  if (options.action == AppOptions::Action::help) {
+    std::fwrite(AppOptions::usage.data(), 1, AppOptions::usage.size(), stdout);
+    return 0;
+  }
+  if (options.action == AppOptions::Action::refuse) {
+    std::fprintf(stderr, "%s\n", options.error.toUtf8().constData());
+    return 2;
+  }
 
   // Declared first, so that they outlive everything that logs.
   const ScopedLogSink logStore(std::make_shared<LogStore>());

@@ -88,7 +88,11 @@ std::int64_t HTTPControl::status(Rejection rejection) {
 
 std::variant<HTTPControl::Route, HTTPControl::Rejection> HTTPControl::route(std::span<const std::uint8_t> head,
                                                                             std::string_view token) {
-  const std::string text = unicode::repairedUTF8({reinterpret_cast<const char*>(head.data()), head.size()});
+  const std::string_view raw(reinterpret_cast<const char*>(head.data()), head.size());
+  // The request line must be well-formed UTF-8 as sent: a repaired byte would read as a raw
+  // character of the target. The header lines are only read after repair.
+  if (!unicode::isValidUTF8(raw.substr(0, raw.find("\r\n")))) return Rejection::badRequest;
+  const std::string text = unicode::repairedUTF8(raw);
   const auto lines = split(text, "\r\n");
 
   // Request line: method, target, version, one space apart.

@@ -28,16 +28,31 @@ bool keptInQueryItem(char c) {
   return isUnreserved(c) || std::string_view("!$'()*,;:@/?").find(c) != std::string_view::npos;
 }
 
-// Checks the characters of one raw part: each allowed or a well-formed percent escape.
+// Checks the characters of one raw part: each allowed, a well-formed percent escape, or a byte
+// of a non-ASCII character, which reads as if it were percent-encoded (the whole text has been
+// checked by rawTextAllowed).
 template <class Allowed>
 bool wellFormed(std::string_view raw, Allowed allowed) {
   for (std::size_t i = 0; i < raw.size(); ++i) {
     if (raw[i] == '%') {
       if (!percent::escapedByte(raw, i)) return false;
       i += 2;
-    } else if (!allowed(raw[i])) {
+    } else if (static_cast<unsigned char>(raw[i]) < 0x80 && !allowed(raw[i])) {
       return false;
     }
+  }
+  return true;
+}
+
+// Raw non-ASCII text is taken as its UTF-8 bytes percent-encoded, as links typed or sent by
+// other programs often hold it ("?name=Ночь"); ill-formed UTF-8, white space (also beyond ASCII,
+// such as U+00A0) and control characters (also U+0080 to U+009F) stay refused.
+bool rawTextAllowed(std::string_view text) {
+  if (!unicode::isValidUTF8(text)) return false;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto point = unicode::firstCodePoint(text.substr(i));
+    if (point.value >= 0x80 && (point.value <= 0x9F || unicode::isWhiteSpace(point.value))) return false;
+    i += point.length;
   }
   return true;
 }
@@ -131,6 +146,7 @@ bool readAuthority(std::string_view authority, URLComponents& out) {
 }  // namespace
 
 std::optional<URLComponents> URLComponents::parse(std::string_view text) {
+  if (!rawTextAllowed(text)) return std::nullopt;
   URLComponents out;
   std::string_view rest = text;
 

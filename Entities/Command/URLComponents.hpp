@@ -24,7 +24,9 @@ struct URLComponents {
   std::optional<std::string> fragment;
 
   // Reads `text`; nothing when a character is not allowed where it stands, a percent sign is
-  // not followed by two hexadecimal digits, or a decoded part is not well-formed UTF-8.
+  // not followed by two hexadecimal digits, or a decoded part is not well-formed UTF-8. Raw
+  // non-ASCII characters (beyond the scheme and port) read as if percent-encoded, except white
+  // space and control characters; raw bytes that are not well-formed UTF-8 are refused.
   static std::optional<URLComponents> parse(std::string_view text);
 
   // The URL text: scheme, "//" and host, path, "?" and the items joined by "&", "#" and

@@ -17,7 +17,7 @@
 
 #include "Entities/Common/AppIdentity.hpp"
 #include "Entities/Common/Date.hpp"
-#include "Entities/Console/LogLevel.hpp"
+#include "Entities/Common/LogLevel.hpp"
 
 namespace tarnivox {
 

@@ -53,6 +53,12 @@ std::string canonicalForm(std::string_view text) {
   return out;
 }
 
+std::set<std::string> canonicalForms(const std::set<std::string>& texts) {
+  std::set<std::string> out;
+  for (const auto& text : texts) out.insert(canonicalForm(text));
+  return out;
+}
+
 bool canonicallyEqual(std::string_view a, std::string_view b) {
   if (a == b) return true;
   return canonicalForm(a) == canonicalForm(b);

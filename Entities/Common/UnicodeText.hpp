@@ -4,6 +4,7 @@
 // unchanged unless a function says otherwise.
 
 #include <cstddef>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,8 @@ std::string lowercased(std::string_view text);
 bool canonicallyEqual(std::string_view a, std::string_view b);
 // The composed (NFC) form: canonically equivalent texts give the same bytes, so it hashes them.
 std::string canonicalForm(std::string_view text);
+// The composed forms of a set's texts: two sets are canonically equal when these are equal.
+std::set<std::string> canonicalForms(const std::set<std::string>& texts);
 
 // Whether the bytes are well-formed UTF-8.
 bool isValidUTF8(std::string_view bytes);

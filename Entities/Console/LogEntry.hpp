@@ -3,7 +3,7 @@
 
 #include "Entities/Common/Date.hpp"
 #include "Entities/Common/Uuid.hpp"
-#include "Entities/Console/LogLevel.hpp"
+#include "Entities/Common/LogLevel.hpp"
 
 namespace tarnivox {
 

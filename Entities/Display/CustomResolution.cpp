@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "Entities/Common/Hash.hpp"
-#include "Entities/Display/IntegerRounding.hpp"
+#include "Entities/Common/IntegerRounding.hpp"
 #include "Entities/Display/ResolutionGroup.hpp"
 
 namespace tarnivox {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Entities/Common/Json.hpp"
-#include "Entities/VirtualScreen/PixelSize.hpp"
+#include "Entities/Common/PixelSize.hpp"
 
 namespace tarnivox {
 

@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "Entities/Common/Hash.hpp"
-#include "Entities/Display/IntegerRounding.hpp"
+#include "Entities/Common/IntegerRounding.hpp"
 
 namespace tarnivox {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Entities/Display/DisplayMode.hpp"
-#include "Entities/VirtualScreen/PixelSize.hpp"
+#include "Entities/Common/PixelSize.hpp"
 
 namespace tarnivox {
 

@@ -1,5 +1,9 @@
 #pragma once
+#include <cstddef>
+#include <functional>
 #include <string>
+
+#include "Entities/Common/Hash.hpp"
 
 namespace tarnivox {
 
@@ -13,3 +17,12 @@ struct SidecarDevice {
 };
 
 }  // namespace tarnivox
+
+template <>
+struct std::hash<tarnivox::SidecarDevice> {
+  std::size_t operator()(const tarnivox::SidecarDevice& device) const noexcept {
+    std::size_t seed = 0;
+    tarnivox::hashCombineAll(seed, device.id, device.name, device.isConnected);
+    return seed;
+  }
+};

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "Entities/Display/IntegerRounding.hpp"
+#include "Entities/Common/IntegerRounding.hpp"
 
 namespace tarnivox {
 namespace {

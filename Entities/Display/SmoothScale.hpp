@@ -7,7 +7,7 @@
 
 #include "Entities/Common/ClosedRange.hpp"
 #include "Entities/Display/CustomResolution.hpp"
-#include "Entities/VirtualScreen/PixelSize.hpp"
+#include "Entities/Common/PixelSize.hpp"
 
 namespace tarnivox {
 

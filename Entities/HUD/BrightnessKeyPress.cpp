@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Entities/Common/Hash.hpp"
+
 namespace tarnivox {
 
 std::vector<DisplayID> BrightnessKeyPress::candidatesFor(std::optional<DisplayID> underCursor, DisplayID main,
@@ -24,3 +26,10 @@ std::vector<DisplayID> BrightnessKeyPress::candidatesFor(std::optional<DisplayID
 }
 
 }  // namespace tarnivox
+
+std::size_t std::hash<tarnivox::BrightnessKeyPress>::operator()(const tarnivox::BrightnessKeyPress& press) const noexcept {
+  std::size_t seed = 0;
+  tarnivox::hashCombineAll(seed, press.isUp, press.isFine, press.candidates.size());
+  for (const auto candidate : press.candidates) tarnivox::hashCombineAll(seed, candidate);
+  return seed;
+}

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -23,3 +25,8 @@ struct BrightnessKeyPress {
 };
 
 }  // namespace tarnivox
+
+template <>
+struct std::hash<tarnivox::BrightnessKeyPress> {
+  std::size_t operator()(const tarnivox::BrightnessKeyPress& press) const noexcept;
+};

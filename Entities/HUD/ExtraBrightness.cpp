@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Entities/Common/Hash.hpp"
+
 namespace tarnivox {
 
 ExtraBrightness::ExtraBrightness(double level, double maxLevel, std::optional<XDRBoostBlock> block)
@@ -16,3 +18,9 @@ double ExtraBrightness::trackPosition() const {
 }
 
 }  // namespace tarnivox
+
+std::size_t std::hash<tarnivox::ExtraBrightness>::operator()(const tarnivox::ExtraBrightness& value) const noexcept {
+  std::size_t seed = 0;
+  tarnivox::hashCombineAll(seed, value.level(), value.maxLevel(), value.block());
+  return seed;
+}

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <functional>
 #include <optional>
 
 #include "Entities/XDR/XDRBoostBlock.hpp"
@@ -31,3 +33,8 @@ class ExtraBrightness {
 };
 
 }  // namespace tarnivox
+
+template <>
+struct std::hash<tarnivox::ExtraBrightness> {
+  std::size_t operator()(const tarnivox::ExtraBrightness& value) const noexcept;
+};

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
+
+#include "Entities/Common/Hash.hpp"
 
 namespace tarnivox {
 
@@ -34,3 +37,26 @@ void HUDState::expire(std::int64_t presented) {
 }
 
 }  // namespace tarnivox
+
+std::size_t std::hash<tarnivox::HUDEvent>::operator()(const tarnivox::HUDEvent& event) const noexcept {
+  using E = tarnivox::HUDEvent;
+  std::size_t seed = 0;
+  tarnivox::hashCombineAll(seed, event.display, event.payload.index());
+  std::visit(
+      [&seed](const auto& p) {
+        using T = std::decay_t<decltype(p)>;
+        if constexpr (std::is_same_v<T, E::BrightnessLevel>) tarnivox::hashCombineAll(seed, p.level);
+        else if constexpr (std::is_same_v<T, E::Resolution>) tarnivox::hashCombineAll(seed, p.mode);
+        else if constexpr (std::is_same_v<T, E::Volume>) tarnivox::hashCombineAll(seed, p.level, p.muted);
+        else if constexpr (std::is_same_v<T, E::Extra>) tarnivox::hashCombineAll(seed, p.value);
+        else tarnivox::hashCombineAll(seed, p.text);
+      },
+      event.payload);
+  return seed;
+}
+
+std::size_t std::hash<tarnivox::HUDState>::operator()(const tarnivox::HUDState& state) const noexcept {
+  std::size_t seed = 0;
+  tarnivox::hashCombineAll(seed, state.event, state.isVisible, state.generation);
+  return seed;
+}

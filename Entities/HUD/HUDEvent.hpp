@@ -1,5 +1,7 @@
 #pragma once
 #include <chrono>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -71,3 +73,13 @@ struct HUDState {
 };
 
 }  // namespace tarnivox
+
+template <>
+struct std::hash<tarnivox::HUDEvent> {
+  std::size_t operator()(const tarnivox::HUDEvent& event) const noexcept;
+};
+
+template <>
+struct std::hash<tarnivox::HUDState> {
+  std::size_t operator()(const tarnivox::HUDState& state) const noexcept;
+};

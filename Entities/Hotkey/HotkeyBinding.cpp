@@ -1,6 +1,8 @@
 #include "Entities/Hotkey/HotkeyBinding.hpp"
 
-#include <algorithm>
+#include <unordered_set>
+
+#include "Entities/Common/Hash.hpp"
 
 namespace tarnivox {
 
@@ -15,15 +17,9 @@ const std::vector<HotkeyBinding>& HotkeyBinding::defaults() {
 
 std::set<Uuid> HotkeyBinding::duplicates(const std::vector<HotkeyBinding>& bindings) {
   std::set<Uuid> result;
-  std::vector<KeyCombo> seen;
-  for (const auto& binding : bindings) {
-    if (!binding.combo) continue;
-    if (std::find(seen.begin(), seen.end(), *binding.combo) != seen.end()) {
-      result.insert(binding.id);
-    } else {
-      seen.push_back(*binding.combo);
-    }
-  }
+  std::unordered_set<KeyCombo> seen;
+  for (const auto& binding : bindings)
+    if (binding.combo && !seen.insert(*binding.combo).second) result.insert(binding.id);
   return result;
 }
 
@@ -40,3 +36,10 @@ HotkeyBinding HotkeyBinding::fromJson(const Json& value) {
 }
 
 }  // namespace tarnivox
+
+std::size_t std::hash<tarnivox::HotkeyBinding>::operator()(const tarnivox::HotkeyBinding& binding) const noexcept {
+  std::size_t seed = 0;
+  tarnivox::hashCombineAll(seed, binding.id, binding.combo, binding.arguments.size());
+  for (const auto& word : binding.arguments) tarnivox::hashCombineAll(seed, word);
+  return seed;
+}

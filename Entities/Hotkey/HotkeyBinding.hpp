@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -38,3 +40,8 @@ struct HotkeyBinding {
 };
 
 }  // namespace tarnivox
+
+template <>
+struct std::hash<tarnivox::HotkeyBinding> {
+  std::size_t operator()(const tarnivox::HotkeyBinding& binding) const noexcept;
+};

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "Entities/Common/UnicodeText.hpp"
 #include "Entities/Common/Uuid.hpp"
 
 namespace tarnivox {
@@ -29,7 +30,10 @@ struct AutomationAction {
   static AutomationAction captureBaseline() { return {Kind::captureBaseline, std::nullopt, {}}; }
   static AutomationAction restoreBaseline() { return {Kind::restoreBaseline, std::nullopt, {}}; }
 
-  friend bool operator==(const AutomationAction&, const AutomationAction&) = default;
+  // Commands compare by canonical equivalence.
+  friend bool operator==(const AutomationAction& a, const AutomationAction& b) {
+    return a.kind == b.kind && a.presetID == b.presetID && unicode::canonicallyEqual(a.command, b.command);
+  }
 };
 
 }  // namespace tarnivox

@@ -1,9 +1,14 @@
 #include "Entities/Preset/AutomationEngine.hpp"
 
 #include <algorithm>
+#include <array>
 #include <map>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "Entities/Common/Hash.hpp"
+#include "Entities/Common/UnicodeText.hpp"
 
 namespace tarnivox {
 namespace {
@@ -34,43 +39,139 @@ std::vector<DisplayIdentity> identitiesOf(const std::vector<OnlineDisplay>& disp
   return out;
 }
 
-// Whether `s`, a later rule, covers `r` for the shadowing test; both are of the same kind.
-bool covers(const RuleTrigger& s, const RuleTrigger& r) {
-  if (s.kind() != r.kind()) return false;
-  switch (s.kind()) {
-    case Kind::displayConnected:
-      return s.as<RuleTrigger::DisplayConnected>()->hardwareKey == r.as<RuleTrigger::DisplayConnected>()->hardwareKey;
-    case Kind::displayDisconnected:
-      return s.as<RuleTrigger::DisplayDisconnected>()->hardwareKey ==
-             r.as<RuleTrigger::DisplayDisconnected>()->hardwareKey;
-    case Kind::appActivated:
-      return s.as<RuleTrigger::AppActivated>()->bundleID == r.as<RuleTrigger::AppActivated>()->bundleID;
-    case Kind::powerSource:
-      return s.as<RuleTrigger::PowerSource>()->onBattery == r.as<RuleTrigger::PowerSource>()->onBattery;
-    case Kind::focus: return s.as<RuleTrigger::Focus>()->isOn == r.as<RuleTrigger::Focus>()->isOn;
-    case Kind::screensSleep:
-      return s.as<RuleTrigger::ScreensSleep>()->asleep == r.as<RuleTrigger::ScreensSleep>()->asleep;
-    case Kind::schedule: {
-      const auto& a = *s.as<RuleTrigger::Schedule>();
-      const auto& b = *r.as<RuleTrigger::Schedule>();
-      if (a.hour != b.hour || a.minute != b.minute) return false;
-      if (a.weekdays.empty()) return true;
-      return !b.weekdays.empty() && std::includes(a.weekdays.begin(), a.weekdays.end(), b.weekdays.begin(),
-                                                  b.weekdays.end());
+// The weekday sets of the later schedule rules at one time of day. A rule for every day covers
+// every set; otherwise a set covers another that it includes. Days 1 to 7 are looked up as bit
+// masks; sets that also name other numbers are found through the rarest such number.
+class LaterWeekdays {
+ public:
+  void add(const std::set<std::int64_t>& days) {
+    if (days.empty()) {
+      everyDay_ = true;
+      return;
     }
-    case Kind::displayMode: {
-      const auto& a = *s.as<RuleTrigger::DisplayModeChange>();
-      const auto& b = *r.as<RuleTrigger::DisplayModeChange>();
-      return a.condition == b.condition && a.entered == b.entered && a.display.match({b.display}).has_value();
+    const unsigned mask = weekMask(days);
+    for (unsigned part = mask;; part = (part - 1) & mask) {
+      included_[part] = true;
+      if (part == 0) break;
     }
-    case Kind::displaySleep: {
-      const auto& a = *s.as<RuleTrigger::DisplaySleep>();
-      const auto& b = *r.as<RuleTrigger::DisplaySleep>();
-      return a.asleep == b.asleep && a.display.match({b.display}).has_value();
+    for (const auto day : days)
+      if (!isWeekday(day)) byOtherDay_[day].push_back(&days);
+  }
+
+  bool cover(const std::set<std::int64_t>& days) const {
+    if (everyDay_) return true;
+    if (days.empty()) return false;
+    const std::vector<const std::set<std::int64_t>*>* rarest = nullptr;
+    for (const auto day : days) {
+      if (isWeekday(day)) continue;
+      const auto found = byOtherDay_.find(day);
+      if (found == byOtherDay_.end()) return false;
+      if (!rarest || found->second.size() < rarest->size()) rarest = &found->second;
+    }
+    if (!rarest) return included_[weekMask(days)];
+    return std::any_of(rarest->begin(), rarest->end(), [&](const auto* later) {
+      return std::includes(later->begin(), later->end(), days.begin(), days.end());
+    });
+  }
+
+ private:
+  static bool isWeekday(std::int64_t day) { return day >= 1 && day <= 7; }
+  static unsigned weekMask(const std::set<std::int64_t>& days) {
+    unsigned mask = 0;
+    for (const auto day : days)
+      if (isWeekday(day)) mask |= 1u << (day - 1);
+    return mask;
+  }
+
+  bool everyDay_ = false;
+  std::array<bool, 128> included_{};  // masks that some later set's weekdays include
+  std::unordered_map<std::int64_t, std::vector<const std::set<std::int64_t>*>> byOtherDay_;
+};
+
+// The triggers of the rules after the one in question, grouped by what the shadowing test
+// compares, so that each rule is checked in one lookup rather than against every later rule.
+// Texts are compared in their composed form (canonical equivalence).
+class LaterTriggers {
+ public:
+  // Whether some trigger added so far covers `r`: same kind, and it fires whenever `r` would.
+  bool cover(const RuleTrigger& r) const {
+    switch (r.kind()) {
+      case Kind::displayConnected:
+        return connected_.contains(unicode::canonicalForm(r.as<RuleTrigger::DisplayConnected>()->hardwareKey));
+      case Kind::displayDisconnected:
+        return disconnected_.contains(
+            unicode::canonicalForm(r.as<RuleTrigger::DisplayDisconnected>()->hardwareKey));
+      case Kind::appActivated:
+        return apps_.contains(unicode::canonicalForm(r.as<RuleTrigger::AppActivated>()->bundleID));
+      case Kind::powerSource: return power_[r.as<RuleTrigger::PowerSource>()->onBattery];
+      case Kind::focus: return focus_[r.as<RuleTrigger::Focus>()->isOn];
+      case Kind::screensSleep: return screens_[r.as<RuleTrigger::ScreensSleep>()->asleep];
+      case Kind::schedule: {
+        const auto& t = *r.as<RuleTrigger::Schedule>();
+        const auto found = schedules_.find({t.hour, t.minute});
+        return found != schedules_.end() && found->second.cover(t.weekdays);
+      }
+      case Kind::displayMode: {
+        const auto& t = *r.as<RuleTrigger::DisplayModeChange>();
+        const auto found = modes_.find(modeKey(t));
+        return found != modes_.end() && found->second.recognises(t.display);
+      }
+      case Kind::displaySleep: {
+        const auto& t = *r.as<RuleTrigger::DisplaySleep>();
+        return sleep_[t.asleep].recognises(t.display);
+      }
+    }
+    return false;
+  }
+
+  void add(const RuleTrigger& s) {
+    switch (s.kind()) {
+      case Kind::displayConnected:
+        connected_.insert(unicode::canonicalForm(s.as<RuleTrigger::DisplayConnected>()->hardwareKey));
+        break;
+      case Kind::displayDisconnected:
+        disconnected_.insert(unicode::canonicalForm(s.as<RuleTrigger::DisplayDisconnected>()->hardwareKey));
+        break;
+      case Kind::appActivated:
+        apps_.insert(unicode::canonicalForm(s.as<RuleTrigger::AppActivated>()->bundleID));
+        break;
+      case Kind::powerSource: power_[s.as<RuleTrigger::PowerSource>()->onBattery] = true; break;
+      case Kind::focus: focus_[s.as<RuleTrigger::Focus>()->isOn] = true; break;
+      case Kind::screensSleep: screens_[s.as<RuleTrigger::ScreensSleep>()->asleep] = true; break;
+      case Kind::schedule: {
+        const auto& t = *s.as<RuleTrigger::Schedule>();
+        schedules_[{t.hour, t.minute}].add(t.weekdays);
+        break;
+      }
+      case Kind::displayMode: {
+        const auto& t = *s.as<RuleTrigger::DisplayModeChange>();
+        modes_[modeKey(t)].add(t.display);
+        break;
+      }
+      case Kind::displaySleep: {
+        const auto& t = *s.as<RuleTrigger::DisplaySleep>();
+        sleep_[t.asleep].add(t.display);
+        break;
+      }
     }
   }
-  return false;
-}
+
+ private:
+  using ModeKey = std::tuple<ModeCondition::Kind, std::int64_t, std::int64_t, bool>;
+  static ModeKey modeKey(const RuleTrigger::DisplayModeChange& t) {
+    return {t.condition.kind(), t.condition.width(), t.condition.height(), t.entered};
+  }
+
+  std::unordered_set<std::string> connected_;
+  std::unordered_set<std::string> disconnected_;
+  std::unordered_set<std::string> apps_;
+  std::array<bool, 2> power_{};
+  std::array<bool, 2> focus_{};
+  std::array<bool, 2> screens_{};
+  std::map<std::pair<std::int64_t, std::int64_t>, LaterWeekdays> schedules_;
+  std::map<ModeKey, DisplayIdentity::Index> modes_;
+  std::array<DisplayIdentity::Index, 2> sleep_;
+};
 
 // The instant of `day` at hour:minute:00 on the wall calendar. Hours outside 0 to 23 and minutes
 // outside 0 to 59 name no time of day, so such a rule forms no time on any day.
@@ -142,7 +243,7 @@ bool AutomationEngine::firing(const Rule* rule, bool launch) {
 std::vector<AutomationAction> AutomationEngine::appActivated(const std::string& bundleID, const Rules& rules) {
   const Rule* rule = lastWhere(rules, [&](const Rule& r) {
     const auto* trigger = r.trigger.as<RuleTrigger::AppActivated>();
-    return trigger && trigger->bundleID == bundleID;
+    return trigger && unicode::canonicallyEqual(trigger->bundleID, bundleID);
   });
   if (!rule) return {};
   std::vector<AutomationAction> out;
@@ -157,7 +258,7 @@ std::vector<AutomationAction> AutomationEngine::appActivated(const std::string& 
 }
 
 std::vector<AutomationAction> AutomationEngine::appDeactivated(const std::string& bundleID) {
-  if (!baselineApp_ || *baselineApp_ != bundleID) return {};
+  if (!baselineApp_ || !unicode::canonicallyEqual(*baselineApp_, bundleID)) return {};
   baselineApp_.reset();
   return {AutomationAction::restoreBaseline()};
 }
@@ -403,16 +504,14 @@ AutomationEngine::Rules AutomationEngine::modeRules(const Rules& rules, const st
 }
 
 std::set<Uuid> AutomationEngine::shadowed(const std::vector<Rule>& rules) {
-  std::vector<const Rule*> enabled;
-  for (const auto& rule : rules)
-    if (rule.isEnabled) enabled.push_back(&rule);
+  // From the last rule to the first, each checked against the ones after it.
+  LaterTriggers later;
   std::set<Uuid> out;
-  for (std::size_t i = 0; i < enabled.size(); ++i)
-    for (std::size_t j = i + 1; j < enabled.size(); ++j)
-      if (covers(enabled[j]->trigger, enabled[i]->trigger)) {
-        out.insert(enabled[i]->id);
-        break;
-      }
+  for (auto rule = rules.rbegin(); rule != rules.rend(); ++rule) {
+    if (!rule->isEnabled) continue;
+    if (later.cover(rule->trigger)) out.insert(rule->id);
+    later.add(rule->trigger);
+  }
   return out;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // One thing that happened, reported to the automation engine by an event source or by the
-// presets model.
+// presets model. Texts (hardware keys, bundle identifiers) compare by canonical equivalence.
 
 #include <cstddef>
 #include <functional>
@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "Entities/Common/UnicodeText.hpp"
 #include "Entities/Preset/DateComponents.hpp"
 #include "Entities/Preset/OnlineDisplay.hpp"
 #include "Entities/Restore/DisplayIdentity.hpp"
@@ -25,15 +26,19 @@ class AutomationEvent {
     std::optional<std::set<std::string>> old;  // hardware keys online before; absent at the first report
     std::set<std::string> new_;                // hardware keys online now
     std::vector<OnlineDisplay> displays;       // online displays with their current modes
-    friend bool operator==(const DisplaysChanged&, const DisplaysChanged&) = default;
+    friend bool operator==(const DisplaysChanged& a, const DisplaysChanged& b);
   };
   struct AppActivated {
     std::string bundleID;
-    friend bool operator==(const AppActivated&, const AppActivated&) = default;
+    friend bool operator==(const AppActivated& a, const AppActivated& b) {
+      return unicode::canonicallyEqual(a.bundleID, b.bundleID);
+    }
   };
   struct AppDeactivated {
     std::string bundleID;
-    friend bool operator==(const AppDeactivated&, const AppDeactivated&) = default;
+    friend bool operator==(const AppDeactivated& a, const AppDeactivated& b) {
+      return unicode::canonicallyEqual(a.bundleID, b.bundleID);
+    }
   };
   // A tick at a minute boundary, and once more at wake: the local wall time.
   struct ClockTick {

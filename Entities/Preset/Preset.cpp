@@ -1,8 +1,13 @@
 #include "Entities/Preset/Preset.hpp"
 
 #include "Entities/Common/Hash.hpp"
+#include "Entities/Common/UnicodeText.hpp"
 
 namespace tarnivox {
+
+bool operator==(const Preset& a, const Preset& b) {
+  return a.id == b.id && unicode::canonicallyEqual(a.name, b.name) && a.displays == b.displays;
+}
 
 Json Preset::toJson() const {
   return Json{{"id", id.toJson()}, {"name", name}, {"displays", json::encode(displays)}};
@@ -21,7 +26,7 @@ Preset Preset::fromJson(const Json& value) {
 
 std::size_t std::hash<tarnivox::Preset>::operator()(const tarnivox::Preset& preset) const noexcept {
   std::size_t seed = 0;
-  tarnivox::hashCombineAll(seed, preset.id, preset.name);
+  tarnivox::hashCombineAll(seed, preset.id, tarnivox::unicode::canonicalForm(preset.name));
   for (const auto& [key, settings] : preset.displays) tarnivox::hashCombineAll(seed, key, settings);
   return seed;
 }

@@ -18,7 +18,8 @@ struct Preset {
   std::string name;
   std::map<std::string, DisplaySettings> displays;  // by hardware key
 
-  friend bool operator==(const Preset&, const Preset&) = default;
+  // The id, the name by canonical equivalence, and the whole map.
+  friend bool operator==(const Preset& a, const Preset& b);
 
   // {"id", "name", "displays"}, all three required when reading.
   Json toJson() const;

@@ -1,8 +1,16 @@
 #include "Entities/Preset/Rule.hpp"
 
 #include "Entities/Common/Hash.hpp"
+#include "Entities/Common/UnicodeText.hpp"
 
 namespace tarnivox {
+
+bool operator==(const Rule& a, const Rule& b) {
+  if (a.command.has_value() != b.command.has_value()) return false;
+  if (a.command && !unicode::canonicallyEqual(*a.command, *b.command)) return false;
+  return a.id == b.id && a.isEnabled == b.isEnabled && a.trigger == b.trigger && a.presetID == b.presetID &&
+         a.atLaunch == b.atLaunch;
+}
 
 Json Rule::toJson() const {
   Json out{{"id", id.toJson()}, {"isEnabled", isEnabled}, {"trigger", trigger.toJson()}};
@@ -23,6 +31,8 @@ Rule Rule::fromJson(const Json& value) {
 
 std::size_t std::hash<tarnivox::Rule>::operator()(const tarnivox::Rule& rule) const noexcept {
   std::size_t seed = 0;
-  tarnivox::hashCombineAll(seed, rule.id, rule.isEnabled, rule.trigger, rule.presetID, rule.command, rule.atLaunch);
+  std::optional<std::string> command;
+  if (rule.command) command = tarnivox::unicode::canonicalForm(*rule.command);
+  tarnivox::hashCombineAll(seed, rule.id, rule.isEnabled, rule.trigger, rule.presetID, command, rule.atLaunch);
   return seed;
 }

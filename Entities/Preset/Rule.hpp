@@ -30,7 +30,8 @@ struct Rule {
         command(std::move(command)),
         atLaunch(atLaunch) {}
 
-  friend bool operator==(const Rule&, const Rule&) = default;
+  // All six fields; the command by canonical equivalence.
+  friend bool operator==(const Rule& a, const Rule& b);
 
   // "id", "isEnabled" and "trigger" always; "presetID", "command", "atLaunch" when present.
   Json toJson() const;

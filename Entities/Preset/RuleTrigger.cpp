@@ -89,11 +89,11 @@ std::size_t std::hash<tarnivox::RuleTrigger>::operator()(const tarnivox::RuleTri
         using T = std::decay_t<decltype(p)>;
         using RT = tarnivox::RuleTrigger;
         if constexpr (std::is_same_v<T, RT::DisplayConnected> || std::is_same_v<T, RT::DisplayDisconnected>) {
-          tarnivox::hashCombineAll(seed, p.hardwareKey);
+          tarnivox::hashCombineAll(seed, tarnivox::unicode::canonicalForm(p.hardwareKey));
         } else if constexpr (std::is_same_v<T, RT::DisplayModeChange>) {
           tarnivox::hashCombineAll(seed, p.display, p.condition, p.entered);
         } else if constexpr (std::is_same_v<T, RT::AppActivated>) {
-          tarnivox::hashCombineAll(seed, p.bundleID);
+          tarnivox::hashCombineAll(seed, tarnivox::unicode::canonicalForm(p.bundleID));
         } else if constexpr (std::is_same_v<T, RT::Schedule>) {
           tarnivox::hashCombineAll(seed, p.hour, p.minute);
           for (const auto day : p.weekdays) tarnivox::hashCombineAll(seed, day);

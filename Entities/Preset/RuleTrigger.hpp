@@ -1,5 +1,6 @@
 #pragma once
-// The event that fires a rule: one of nine kinds, each with its payload.
+// The event that fires a rule: one of nine kinds, each with its payload. Hardware keys and
+// bundle identifiers compare by canonical equivalence.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <variant>
 
 #include "Entities/Common/Json.hpp"
+#include "Entities/Common/UnicodeText.hpp"
 #include "Entities/Display/ModeCondition.hpp"
 #include "Entities/Restore/DisplayIdentity.hpp"
 
@@ -32,11 +34,15 @@ class RuleTrigger {
 
   struct DisplayConnected {
     std::string hardwareKey;
-    friend bool operator==(const DisplayConnected&, const DisplayConnected&) = default;
+    friend bool operator==(const DisplayConnected& a, const DisplayConnected& b) {
+      return unicode::canonicallyEqual(a.hardwareKey, b.hardwareKey);
+    }
   };
   struct DisplayDisconnected {
     std::string hardwareKey;
-    friend bool operator==(const DisplayDisconnected&, const DisplayDisconnected&) = default;
+    friend bool operator==(const DisplayDisconnected& a, const DisplayDisconnected& b) {
+      return unicode::canonicallyEqual(a.hardwareKey, b.hardwareKey);
+    }
   };
   // The display's mode starts (entered) or stops satisfying the condition.
   struct DisplayModeChange {
@@ -47,7 +53,9 @@ class RuleTrigger {
   };
   struct AppActivated {
     std::string bundleID;
-    friend bool operator==(const AppActivated&, const AppActivated&) = default;
+    friend bool operator==(const AppActivated& a, const AppActivated& b) {
+      return unicode::canonicallyEqual(a.bundleID, b.bundleID);
+    }
   };
   // Local wall time hour:minute on one of the weekdays (1 = Sunday … 7 = Saturday); none: every day.
   struct Schedule {

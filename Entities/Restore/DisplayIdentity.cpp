@@ -1,6 +1,8 @@
 #include "Entities/Restore/DisplayIdentity.hpp"
 
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "Entities/Arrangement/DisplayPlacement.hpp"
@@ -146,6 +148,86 @@ std::optional<std::map<std::int64_t, std::int64_t>> DisplayIdentity::pair(const 
   }
   if (pairs.size() != a.size()) return std::nullopt;
   return pairs;
+}
+
+namespace {
+
+// Folded names as paths of user-perceived characters. Two names share a beginning that ends
+// between two characters exactly when one's path is a start of the other's: the breaks before
+// the end of the shorter name fall alike in both.
+class NameTree {
+ public:
+  void insert(const std::string& folded) {
+    std::size_t at = 0;
+    for (const auto character : unicode::characters(folded)) {
+      const auto [it, added] = nodes_[at].children.try_emplace(std::string(character), nodes_.size());
+      const std::size_t next = it->second;
+      if (added) nodes_.emplace_back();
+      at = next;
+    }
+    nodes_[at].ends = true;
+  }
+
+  // Whether an inserted name begins with `folded` or is the beginning of it; `folded` is not empty.
+  bool sharesBeginning(const std::string& folded) const {
+    std::size_t at = 0;
+    for (const auto character : unicode::characters(folded)) {
+      const auto it = nodes_[at].children.find(std::string(character));
+      if (it == nodes_[at].children.end()) return false;
+      at = it->second;
+      if (nodes_[at].ends) return true;
+    }
+    return true;
+  }
+
+ private:
+  struct Node {
+    std::unordered_map<std::string, std::size_t> children;
+    bool ends = false;
+  };
+  std::vector<Node> nodes_{1};
+};
+
+// The identities of one vendor, all built-in or all external: only these can recognise each other.
+struct VendorGroup {
+  std::unordered_set<std::string> keys;
+  std::unordered_set<std::string> serials;
+  NameTree namesWithSerial;
+  NameTree namesWithoutSerial;
+};
+
+}  // namespace
+
+struct DisplayIdentity::Index::Groups {
+  std::map<std::pair<bool, std::optional<std::string>>, VendorGroup> byVendor;
+};
+
+DisplayIdentity::Index::Index() : groups_(std::make_unique<Groups>()) {}
+DisplayIdentity::Index::~Index() = default;
+DisplayIdentity::Index::Index(Index&&) noexcept = default;
+DisplayIdentity::Index& DisplayIdentity::Index::operator=(Index&&) noexcept = default;
+
+void DisplayIdentity::Index::add(const DisplayIdentity& identity) {
+  auto& group = groups_->byVendor[{identity.isBuiltIn, identity.vendor()}];
+  group.keys.insert(identity.hardwareKey);
+  const auto serial = identity.serial();
+  if (serial) group.serials.insert(*serial);
+  const auto folded = foldedName(identity.name);
+  if (!folded.empty()) (serial ? group.namesWithSerial : group.namesWithoutSerial).insert(folded);
+}
+
+// The recognition tiers for a single candidate: the same key; the same vendor and serial; the
+// same vendor, not both with a serial, and names that share a beginning.
+bool DisplayIdentity::Index::recognises(const DisplayIdentity& identity) const {
+  const auto group = groups_->byVendor.find({identity.isBuiltIn, identity.vendor()});
+  if (group == groups_->byVendor.end()) return false;
+  const auto& g = group->second;
+  if (g.keys.contains(identity.hardwareKey)) return true;
+  const auto serial = identity.serial();
+  if (serial && g.serials.contains(*serial)) return true;
+  const auto folded = foldedName(identity.name);
+  if (folded.empty()) return false;
+  return g.namesWithoutSerial.sharesBeginning(folded) || (!serial && g.namesWithSerial.sharesBeginning(folded));
 }
 
 Json DisplayIdentity::toJson() const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,24 @@ struct DisplayIdentity {
                                                                   const std::vector<DisplayIdentity>& b);
 
   friend bool operator==(const DisplayIdentity&, const DisplayIdentity&) = default;
+
+  // Identities gathered one by one that answer whether any of them recognises another one
+  // (its `match` on a list holding only the other finds it), without a comparison per entry:
+  // keys and serials are looked up, names walked in a tree of their characters.
+  class Index {
+   public:
+    Index();
+    ~Index();
+    Index(Index&&) noexcept;
+    Index& operator=(Index&&) noexcept;
+
+    void add(const DisplayIdentity& identity);
+    bool recognises(const DisplayIdentity& identity) const;
+
+   private:
+    struct Groups;
+    std::unique_ptr<Groups> groups_;
+  };
 
   // {"hardwareKey", "name", "isBuiltIn"}, all required.
   Json toJson() const;

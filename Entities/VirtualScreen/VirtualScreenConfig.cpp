@@ -8,7 +8,7 @@
 
 #include "Entities/Common/Hash.hpp"
 #include "Entities/Common/Logger.hpp"
-#include "Entities/Display/IntegerRounding.hpp"
+#include "Entities/Common/IntegerRounding.hpp"
 
 namespace tarnivox {
 namespace {

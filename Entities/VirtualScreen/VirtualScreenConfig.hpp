@@ -12,7 +12,7 @@
 
 #include "Entities/Common/Json.hpp"
 #include "Entities/Common/Uuid.hpp"
-#include "Entities/VirtualScreen/PixelSize.hpp"
+#include "Entities/Common/PixelSize.hpp"
 
 namespace tarnivox {
 

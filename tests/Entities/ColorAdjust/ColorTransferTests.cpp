@@ -50,13 +50,20 @@ TEST(ColorTransfer, HellandAndTheWhitePoint) {
   EXPECT_EQ(ColorTransfer::whitePoint(6500), (ChannelTables::Components{1, 1, 1}));
   EXPECT_EQ(ColorTransfer::whitePoint(1000), ColorTransfer::whitePoint(1900));
   EXPECT_EQ(ColorTransfer::whitePoint(20000), ColorTransfer::whitePoint(10000));
+}
+
+// Worked out apart from this code, in double precision, from the kelvin-to-RGB formulas:
+// 3000 K gives (255, 177.2002651, 109.9172452), 9000 K (209.5837901, 222.8599802, 255); each
+// divided by the neutral white (255, 254.1100839, 250.0419083) and then by the largest ratio.
+TEST(ColorTransfer, WhitePointAwayFromNeutral) {
   const auto warm = ColorTransfer::whitePoint(3000);
   EXPECT_EQ(warm.red, 1);
-  EXPECT_LT(warm.blue, warm.green);
-  EXPECT_LT(warm.green, 1);
+  EXPECT_NEAR(warm.green, 0.697336613, 1e-6);
+  EXPECT_NEAR(warm.blue, 0.439595290, 1e-6);
   const auto cool = ColorTransfer::whitePoint(9000);
+  EXPECT_NEAR(cool.red, 0.805916660, 1e-6);
+  EXPECT_NEAR(cool.green, 0.859969032, 1e-6);
   EXPECT_EQ(cool.blue, 1);
-  EXPECT_LT(cool.red, 1);
 }
 
 TEST(ColorTransfer, SCurveAndLift) {
@@ -122,20 +129,23 @@ TEST(ColorTransfer, GammaAndContrastAreLimited) {
             base256);
 }
 
+// Gamma 2, contrast 0.5, lift 2, dim 0.5 at 3000 K, entry by entry:
+//   0.5:  x = 0.25, y = 0.5 × 0.5^0.5 = 0.3535534, z = 1 − 0.6464466² = 0.5821068, × 0.5 × red 1
+//   0.25: x = 0.0625, y = 0.5 × 0.125^0.5 = 0.1767767, z = 1 − 0.8232233² = 0.3223034,
+//         × 0.5 × green 0.6973366 = 0.1123770
+//   1:    x = y = z = 1, so the entry is the channel's multiplier × 0.5
+//   −1 counts as 0; 2 is clamped to 1 by the S-curve.
 TEST(ColorTransfer, EntriesFollowGammaContrastLiftThenWhitePointAndDim) {
-  const ColorAdjustment adjustment{3000, 1.4, 1.2, false};
-  const ChannelTables base{{0.3f, 0.8f}, {0.6f}, {}};
-  const auto out = ColorTransfer::tables(0.8f, 1.3f, adjustment, base);
-  const auto m = ColorTransfer::whitePoint(3000);
-  const auto expected = [&](float v, float multiplier) {
-    const float x = std::pow(v, 1.4f);
-    const float y = ColorTransfer::sCurve(x, 1.2f);
-    const float z = ColorTransfer::lift(y, 1.3f);
-    return std::fmin(std::fmax(z * (multiplier * 0.8f), 0.0f), 1.0f);
+  const ColorAdjustment adjustment{3000, 2, 0.5, false};
+  const ChannelTables base{{0, 0.5f, 1}, {0.25f, 1}, {-1, 2, 1}};
+  const auto out = ColorTransfer::tables(0.5f, 2, adjustment, base);
+  const auto expectEntries = [](const std::vector<float>& actual, const std::vector<double>& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(actual[i], expected[i], 1e-6) << "entry " << i;
   };
-  EXPECT_EQ(out.red, (std::vector<float>{expected(0.3f, m.red), expected(0.8f, m.red)}));
-  EXPECT_EQ(out.green, (std::vector<float>{expected(0.6f, m.green)}));
-  EXPECT_TRUE(out.blue.empty());
+  expectEntries(out.red, {0, 0.291053391, 0.5});
+  expectEntries(out.green, {0.112376977, 0.348668306});
+  expectEntries(out.blue, {0, 0.219797645, 0.219797645});
 }
 
 TEST(ColorAdjustment, IdentityWithinTheSlidersResolution) {

@@ -209,38 +209,25 @@ TEST(AppCommand, MatchesInputsByCodeThenByName) {
 }
 
 TEST(AppCommand, UsageIsTheExactHelpText) {
-  const std::string_view usage = AppCommand::usage;
-  EXPECT_EQ(usage.size(), 1524u);
-  EXPECT_NE(usage.back(), '\n');
-  std::vector<std::string_view> lines;
-  for (std::size_t start = 0;;) {
-    const auto end = usage.find('\n', start);
-    lines.push_back(usage.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
-  ASSERT_EQ(lines.size(), 17u);
-  EXPECT_EQ(lines[0], "tvx list                                   экраны: имя, ключ, яркость, режим");
-  EXPECT_EQ(lines[2], "tvx brightness <экран> <0…100>             яркость в процентах");
-  EXPECT_EQ(lines[11], "tvx blackout <экран> on|off|toggle         погасить экран (чёрный), вернуть — любая клавиша на нём");
-  EXPECT_EQ(lines[14], "tvx open pult|desk|presets|rules|links|hotkeys|virtual|studio|general");
-  EXPECT_TRUE(lines[15].empty());
-  EXPECT_EQ(lines[16], "<экран> — имя (в кавычках, если с пробелами) или ключ из tvx list.");
-  // Where a line has a description, the synopsis is padded so that it starts at the 44th
-  // character (characters, not bytes: the synopses hold Cyrillic).
-  std::size_t described = 0;
-  for (const auto line : lines) {
-    if (line.find("  ") == std::string_view::npos) continue;
-    std::size_t byte = 0;
-    for (std::size_t column = 0; column < 43; ++column) {
-      ++byte;
-      while (byte < line.size() && (static_cast<unsigned char>(line[byte]) & 0xC0) == 0x80) ++byte;
-    }
-    EXPECT_EQ(line[byte - 1], ' ') << line;
-    EXPECT_NE(line[byte], ' ') << line;
-    ++described;
-  }
-  EXPECT_EQ(described, 12u);
+  const std::string expected =
+      "tvx list                                   экраны: имя, ключ, яркость, режим\n"
+      "tvx preset <имя>                           применить пресет\n"
+      "tvx brightness <экран> <0…100>             яркость в процентах\n"
+      "tvx brightness up|down                     шаг яркости экрана под курсором\n"
+      "tvx extra on|off|toggle                    экстра-яркость встроенного экрана (старое имя: xdr)\n"
+      "tvx nightshift|truetone|grayscale on|off|toggle\n"
+      "tvx input <экран> <вход>                   вход монитора: hdmi1, dp1, 0x11 или своё имя\n"
+      "tvx poweroff <экран>                       выключить монитор по DDC\n"
+      "tvx resolution <экран> <Ш>x<В> [hidpi|lodpi]\n"
+      "tvx scale <экран> <ширина>                 плавный масштаб, сразу, без отсчёта\n"
+      "tvx rotate <экран> 0|90|180|270            поворот, сразу, без отсчёта\n"
+      "tvx blackout <экран> on|off|toggle         погасить экран (чёрный), вернуть — любая клавиша на нём\n"
+      "tvx disconnect|reconnect <экран>           экспериментальное\n"
+      "tvx hdr <экран> on|off|toggle              экспериментальное\n"
+      "tvx open pult|desk|presets|rules|links|hotkeys|virtual|studio|general\n"
+      "\n"
+      "<экран> — имя (в кавычках, если с пробелами) или ключ из tvx list.";
+  EXPECT_EQ(std::string(AppCommand::usage), expected);
 }
 
 }  // namespace

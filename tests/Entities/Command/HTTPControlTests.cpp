@@ -39,6 +39,8 @@ TEST(HTTPControl, RoutesHeadsCapturedFromCurl) {
       {"post-list.http", Rejection::methodNotAllowed},
       {"open-desk-no-token.http", Rejection::unauthorized},
       {"preset-name-encoded.http", Route::run(AppCommand::applyPreset(AppCommand::PresetReference::byName("Ночь")))},
+      // curl sends the name's UTF-8 bytes as they are.
+      {"preset-name-raw-utf8.http", Route::run(AppCommand::applyPreset(AppCommand::PresetReference::byName("Ночь")))},
       {"oauth2-bearer.http", Route::run(AppCommand::open(AppCommand::Surface::studio))},
       {"basic-then-query.http", Route::run(AppCommand::open(AppCommand::Surface::pult))},
       {"http10.http", Rejection::notFound},  // value=140
@@ -63,6 +65,9 @@ TEST(HTTPControl, ChecksTheRequestLineFirst) {
       {head("GET /list%zz HTTP/1.1", bearer()), Rejection::badRequest},
       {head("GET /list#top HTTP/1.1", bearer()), Rejection::badRequest},
       {head("GET /list\xFF HTTP/1.1", bearer()), Rejection::badRequest},
+      {head("GET /preset/apply?name=\xD0 HTTP/1.1", bearer()), Rejection::badRequest},  // a cut character
+      {head("GET /preset/apply?name=\xC2\xA0 HTTP/1.1", bearer()), Rejection::badRequest},  // no-break space
+      {head("GET /preset/apply?name=\xC2\x85 HTTP/1.1", bearer()), Rejection::badRequest},  // next line (C1)
       {head("GET /list HTTP/1.1\nAuthorization: Bearer " + kToken), Rejection::badRequest},  // bare line feeds
       {"", Rejection::badRequest},
       // The request line is checked before the token.

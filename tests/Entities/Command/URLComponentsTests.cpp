@@ -32,8 +32,40 @@ TEST(URLComponents, SplitsAndDecodesParts) {
 
 TEST(URLComponents, RefusesMalformedText) {
   for (const std::string_view text : {"tarnivox://open/de sk", "tarnivox://a/%", "tarnivox://a/%4", "tarnivox://a/%G0",
-                                      "tarnivox://a/%C3", "tarnivox://a/\xD0\xB4", "1x://a", "tarnivox://a:b/",
+                                      "tarnivox://a/%C3", "1x://a", "tarnivox://a:b/",
                                       "tarnivox://a/b?c=d#e#f", "tarnivox://[::1/", "tarnivox://a/<b>", "tarnivox://a b/"})
+    EXPECT_EQ(URLComponents::parse(text), std::nullopt) << text;
+}
+
+// Raw non-ASCII text reads as if it were percent-encoded, the way links arrive from programs
+// that do not encode them; what is not well-formed UTF-8, white space and control characters
+// stay refused, raw or not.
+TEST(URLComponents, ReadsRawNonASCIITextAsPercentEncoded) {
+  const auto raw = URLComponents::parse("tarnivox://preset/apply?name=\xD0\x9D\xD0\xBE\xD1\x87\xD1\x8C#\xC3\xA9");
+  const auto encoded = URLComponents::parse("tarnivox://preset/apply?name=%D0%9D%D0%BE%D1%87%D1%8C#%C3%A9");
+  ASSERT_TRUE(raw);
+  EXPECT_EQ(raw->queryItems, (std::vector<Item>{{"name", "Ночь"}}));
+  EXPECT_EQ(raw->fragment, "é");
+  EXPECT_EQ(raw, encoded);
+  EXPECT_EQ(raw->string(), "tarnivox://preset/apply?name=%D0%9D%D0%BE%D1%87%D1%8C#%C3%A9");
+  EXPECT_EQ(URLComponents::parse("/open/\xD0\xB4")->path, "/open/д");
+  EXPECT_EQ(URLComponents::parse("tarnivox://\xD1\x8D\xD0\xBA\xD1\x80\xD0\xB0\xD0\xBD/x")->host, "экран");
+  // A character cut between an escape and a raw byte is refused: the raw text is not UTF-8.
+  EXPECT_EQ(URLComponents::parse("/open/%D0\xB4"), std::nullopt);
+  for (const std::string_view text : {
+           "tarnivox://a/\xD0",               // a cut character
+           "tarnivox://a/\xFF",               // never UTF-8
+           "tarnivox://a/\xC0\xAF",           // an overlong "/"
+           "tarnivox://a/\xED\xA0\x80",       // a surrogate
+           "tarnivox://a/x\xC2\xA0y",          // no-break space
+           "tarnivox://a/x\xE3\x80\x80y",      // ideographic space
+           "tarnivox://a/x\xE2\x80\xA8y",      // line separator
+           "tarnivox://a/x\xC2\x85y",          // next line, a C1 control
+           "tarnivox://a/x\x7Fy",              // delete
+           "tarnivox://a/x\ty",                // tab
+           "t\xC3\xA4rnivox://a",              // not in a scheme
+           "tarnivox://a:8\xD9\xA0/",          // nor in a port (Arabic-Indic digit)
+       })
     EXPECT_EQ(URLComponents::parse(text), std::nullopt) << text;
 }
 

@@ -92,17 +92,30 @@ TEST(DisplayReport, InfoAndLinkVariants) {
   const auto report = DisplayReport::text({{external(std::nullopt), "k1", unknownVendor, compressed, {}},
                                            {external(std::nullopt), "k2", weekOnly, noLanes, {}}},
                                           "a", "Linux", "6");
-  EXPECT_NE(report.find("Vendor: XYZ\n"), std::string::npos);
-  EXPECT_NE(report.find("Made: 2019\n"), std::string::npos);
-  EXPECT_EQ(report.find("Made: week"), std::string::npos);
-  EXPECT_NE(report.find("DSC: on\n"), std::string::npos);
-  EXPECT_EQ(report.find("Stream:"), std::string::npos);
-  EXPECT_NE(report.find("Signal: YCbCr 4:2:0, 12-bit, limited range, HDR\n"), std::string::npos);
-  EXPECT_NE(report.find("Link: 2 × 6.00 Gbps = 9.60 Gbps\n"), std::string::npos);
-  EXPECT_EQ(report.find("Link: 0"), std::string::npos);
-  EXPECT_EQ(report.find("Model:"), std::string::npos);
-  EXPECT_EQ(report.find("Modes ("), std::string::npos);
-  EXPECT_EQ(report.find("EDID:"), std::string::npos);
+  // An unknown vendor prints its id alone; a year without a week prints alone. The link has no
+  // connector, a rate without a name, 8b/10b coding (2 × 6 × 0.8 = 9.6) and compression, so no
+  // stream line; 4000 × 2222 × 120 Hz is 1066.56 MHz. The second display has a week without a
+  // year and a link without lanes: nothing beyond its header.
+  EXPECT_EQ(report,
+            "Tarnivox a\n"
+            "Linux 6\n"
+            "Displays: 2\n"
+            "\n"
+            "== Desk ==\n"
+            "ID: 5\n"
+            "Key: k1\n"
+            "Type: external\n"
+            "Vendor: XYZ\n"
+            "Made: 2019\n"
+            "Link: 2 × 6.00 Gbps = 9.60 Gbps\n"
+            "DSC: on\n"
+            "Signal: YCbCr 4:2:0, 12-bit, limited range, HDR\n"
+            "Timing: 3840×2160 active, 4000×2222 total, 120.00 Hz, 1066.56 MHz pixel clock\n"
+            "\n"
+            "== Desk ==\n"
+            "ID: 5\n"
+            "Key: k2\n"
+            "Type: external\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Entities/Display/SidecarDevice.hpp"
+#include "Support/HashChecks.hpp"
 #include "Entities/DockIcon/DockIconMode.hpp"
 
 namespace tarnivox {
@@ -22,6 +23,13 @@ TEST(DockIconMode, ShowsIcon) {
 
 TEST(SidecarDevice, EqualityCoversTheConnectedFlag) {
   EXPECT_NE((SidecarDevice{"A", "iPad", true}), (SidecarDevice{"A", "iPad", false}));
+  testing::expectEqualAndHashedAlike(SidecarDevice{"A", "iPad", true}, SidecarDevice{"A", "iPad", true});
+  EXPECT_EQ(testing::distinctInHashSet(std::vector<SidecarDevice>{{"A", "iPad", true},
+                                                                  {"A", "iPad", false},
+                                                                  {"B", "iPad", true},
+                                                                  {"A", "iPad Pro", true},
+                                                                  {"A", "iPad", true}}),
+            4u);
 }
 
 }  // namespace

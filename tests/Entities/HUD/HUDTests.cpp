@@ -97,3 +97,51 @@ TEST(ExtraBrightnessKey, Table) {
 
 }  // namespace
 }  // namespace tarnivox
+
+#include "Entities/HUD/BrightnessKeyPress.hpp"
+#include "Support/HashChecks.hpp"
+
+namespace tarnivox {
+namespace {
+
+TEST(HUDHashing, EqualValuesHashAlike) {
+  using testing::expectEqualAndHashedAlike;
+  // Built differently, stored alike: the level is clamped to the maximum.
+  expectEqualAndHashedAlike(ExtraBrightness(1.6, 1.5, std::nullopt), ExtraBrightness(1.5, 1.5, std::nullopt));
+  expectEqualAndHashedAlike(ExtraBrightness(-0.2, 0.8, XDRBoostBlock::thermal),
+                            ExtraBrightness(0, 1, XDRBoostBlock::thermal));
+  // -0 and +0 compare equal, so they must hash alike.
+  expectEqualAndHashedAlike(HUDEvent::volume(1, -0.0f, false), HUDEvent::volume(1, 0.0f, false));
+  expectEqualAndHashedAlike(HUDEvent::resolution(2, mode(7, 60)), HUDEvent::resolution(2, mode(7, 60)));
+  HUDState a;
+  HUDState b;
+  a.present(HUDEvent::message(1, "x"));
+  b.present(HUDEvent::message(1, "x"));
+  expectEqualAndHashedAlike(a, b);
+  expectEqualAndHashedAlike(BrightnessKeyPress{true, false, {3, 1, 5}}, BrightnessKeyPress{true, false, {3, 1, 5}});
+}
+
+TEST(HUDHashing, HashSetsKeepDifferentValuesApart) {
+  EXPECT_EQ(testing::distinctInHashSet(std::vector<HUDEvent>{
+                HUDEvent::brightness(1, Brightness(0.5f)), HUDEvent::brightness(2, Brightness(0.5f)),
+                HUDEvent::volume(1, 0.5f, false), HUDEvent::volume(1, 0.5f, true), HUDEvent::message(1, "0.5"),
+                HUDEvent::extraBrightness(1, ExtraBrightness(0.5, 1, std::nullopt)),
+                HUDEvent::resolution(1, mode(1, 60)), HUDEvent::resolution(1, mode(1, 59.94)),
+                HUDEvent::brightness(1, Brightness(0.5f))}),
+            8u);
+  HUDState shown;
+  shown.present(HUDEvent::message(1, "x"));
+  HUDState hidden = shown;
+  hidden.expire(shown.generation);
+  EXPECT_EQ(testing::distinctInHashSet(std::vector<HUDState>{HUDState(), shown, hidden, shown}), 3u);
+  // The order of the candidates matters.
+  EXPECT_EQ(testing::distinctInHashSet(std::vector<BrightnessKeyPress>{{true, false, {1, 2}},
+                                                                       {true, false, {2, 1}},
+                                                                       {false, false, {1, 2}},
+                                                                       {true, true, {1, 2}},
+                                                                       {true, false, {1, 2}}}),
+            4u);
+}
+
+}  // namespace
+}  // namespace tarnivox

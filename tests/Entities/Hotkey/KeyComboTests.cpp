@@ -63,6 +63,52 @@ TEST(HotkeyBinding, DuplicatesAreTheLaterBindingsOfACombination) {
   EXPECT_EQ(HotkeyBinding::duplicates(bindings), (std::set<Uuid>{bindings[2].id, bindings[3].id}));
 }
 
+// Each case lists the bindings' combinations as key codes (0: no combination, all with ⌘) and the
+// positions whose ids are expected back.
+TEST(HotkeyBinding, DuplicatesTable) {
+  struct Case {
+    std::vector<std::uint32_t> codes;
+    std::set<std::size_t> expected;
+  };
+  const std::vector<Case> cases{
+      {{}, {}},
+      {{5}, {}},
+      {{5, 5}, {1}},
+      {{5, 6, 5, 6, 5}, {2, 3, 4}},
+      {{0, 0, 5}, {}},           // bindings without a combination are never duplicates
+      {{7, 0, 8, 7, 8, 0}, {3, 4}},
+  };
+  for (const auto& c : cases) {
+    std::vector<HotkeyBinding> bindings;
+    for (const auto code : c.codes) {
+      std::optional<KeyCombo> combo;
+      if (code != 0) combo = KeyCombo(code, KeyCombo::command);
+      bindings.emplace_back(Uuid::random(), combo, std::vector<std::string>{"nightshift", "toggle"});
+    }
+    std::set<Uuid> expected;
+    for (const auto i : c.expected) expected.insert(bindings[i].id);
+    EXPECT_EQ(HotkeyBinding::duplicates(bindings), expected) << ::testing::PrintToString(c.codes);
+  }
+}
+
+// Two hundred thousand bindings over a hundred thousand combinations: every binding after the
+// first hundred thousand repeats one. Comparing pair by pair would not finish.
+TEST(HotkeyBinding, DuplicatesOfALargeList) {
+  constexpr std::uint32_t kCombos = 100'000;
+  constexpr std::size_t kBindings = 200'000;
+  std::vector<HotkeyBinding> bindings;
+  bindings.reserve(kBindings);
+  std::set<Uuid> expected;
+  for (std::size_t i = 0; i < kBindings; ++i) {
+    const auto code = static_cast<std::uint32_t>(i % kCombos);
+    Uuid::Bytes id{};
+    for (std::size_t b = 0; b < 8; ++b) id[15 - b] = static_cast<std::uint8_t>(i >> (8 * b));
+    bindings.emplace_back(Uuid(id), KeyCombo(code, KeyCombo::command), std::vector<std::string>{"list"});
+    if (i >= kCombos) expected.insert(bindings.back().id);
+  }
+  EXPECT_EQ(HotkeyBinding::duplicates(bindings), expected);
+}
+
 TEST(HotkeyBinding, JsonForm) {
   const auto binding = HotkeyBinding::fromJson(
       json::parse(R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","arguments":["open","desk"]})"));
@@ -71,6 +117,30 @@ TEST(HotkeyBinding, JsonForm) {
   EXPECT_THROW(HotkeyBinding::fromJson(json::parse(R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F"})")), DecodingError);
   // Words that no longer form a command leave the binding without one.
   EXPECT_EQ(HotkeyBinding(Uuid::random(), std::nullopt, std::vector<std::string>{"fly"}).command(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tarnivox
+
+#include "Support/HashChecks.hpp"
+
+namespace tarnivox {
+namespace {
+
+TEST(HotkeyBinding, HashesWhatItCompares) {
+  const auto id = *Uuid::parse("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+  const HotkeyBinding binding(id, KeyCombo::controlPanel, std::vector<std::string>{"open", "pult"});
+  testing::expectEqualAndHashedAlike(binding, HotkeyBinding(id, KeyCombo::controlPanel,
+                                                            AppCommand::open(AppCommand::Surface::pult)));
+  EXPECT_EQ(testing::distinctInHashSet(std::vector<HotkeyBinding>{
+                binding,
+                HotkeyBinding(id, std::nullopt, std::vector<std::string>{"open", "pult"}),
+                HotkeyBinding(id, KeyCombo::controlPanel, std::vector<std::string>{"open"}),
+                HotkeyBinding(id, KeyCombo::controlPanel, std::vector<std::string>{"openpult"}),
+                HotkeyBinding(id, KeyCombo::controlPanel, std::vector<std::string>{"pult", "open"}),
+                HotkeyBinding(Uuid::random(), KeyCombo::controlPanel, std::vector<std::string>{"open", "pult"}),
+                binding}),
+            6u);
 }
 
 }  // namespace

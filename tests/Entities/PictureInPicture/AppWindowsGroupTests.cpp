@@ -60,3 +60,23 @@ TEST(AppWindowsGroup, ChangesNameWhatMoved) {
 
 }  // namespace
 }  // namespace tarnivox
+
+#include "Entities/PictureInPicture/CaptureApp.hpp"
+#include "Support/HashChecks.hpp"
+
+namespace tarnivox {
+namespace {
+
+TEST(CaptureApp, IsItsOwnIdentityAndHashesAllThreeFields) {
+  const CaptureApp app{412, "Preview", 2};
+  EXPECT_EQ(app.id(), app);
+  EXPECT_EQ(&app.id(), &app);
+  testing::expectEqualAndHashedAlike(app, CaptureApp{412, "Preview", 2});
+  // The same application on another display is another source.
+  EXPECT_EQ(testing::distinctInHashSet(std::vector<CaptureApp>{
+                app, {412, "Preview", 3}, {413, "Preview", 2}, {412, "Notes", 2}, {412, "Preview", 2}}),
+            4u);
+}
+
+}  // namespace
+}  // namespace tarnivox

@@ -85,13 +85,15 @@ TEST(VideoFilterGrade, ZeroSaturationGivesLuma) {
   expectColorNear(out, {y, y, y});
 }
 
+// White at 3000 K becomes the white point there, worked out apart from this code:
+// (255, 177.2002651, 109.9172452) over the neutral white, divided by the largest ratio.
 TEST(VideoFilterGrade, WarmWhiteBalanceKeepsRedAndLowersBlue) {
   VideoFilter filter;
   filter.kelvin = 3000;
   const RGBColor out = filter.graded({1, 1, 1});
   EXPECT_FLOAT_EQ(out.red, 1);
-  EXPECT_LT(out.blue, out.green);
-  EXPECT_LT(out.green, 1);
+  EXPECT_NEAR(out.green, 0.697336613, 1e-6);
+  EXPECT_NEAR(out.blue, 0.439595290, 1e-6);
 }
 
 TEST(VideoFilterGrade, WhiteGainNeverBrightens) {

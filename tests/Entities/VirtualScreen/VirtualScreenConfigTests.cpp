@@ -25,12 +25,6 @@ std::vector<PixelSize> sizes(std::initializer_list<std::pair<std::int64_t, std::
 }
 
 // The published FNV-1a, written out independently of the code under test.
-std::uint32_t referenceFNV1a(const std::string& text) {
-  std::uint64_t hash = 2166136261u;
-  for (unsigned char byte : text) hash = ((hash ^ byte) * 16777619u) % 4294967296u;
-  return static_cast<std::uint32_t>(hash);
-}
-
 TEST(VirtualScreenConfigTests, ModeTables) {
   struct Case {
     std::int64_t width, height;
@@ -80,15 +74,22 @@ TEST(VirtualScreenConfigTests, DensityAndSerialDefaults) {
   const VirtualScreenConfig given(kID, "A", 1920, 1080, true, 96, VirtualScreenConfig::screenProductID, 0u);
   EXPECT_EQ(given.ppi(), 96);
   EXPECT_EQ(given.serialNum(), 0u);  // a given serial is kept, even 0
-  EXPECT_EQ(screen(1920, 1080, true).serialNum(), referenceFNV1a(kID.string()));
+  EXPECT_EQ(screen(1920, 1080, true).serialNum(), 0x9AE11ABDu);  // FNV-1a of kID's text
   EXPECT_FALSE(screen(1920, 1080, true).extraModes().has_value());
 }
 
+// Hashes worked out apart from this code: "", "a" and "foobar" are the published FNV-1a test
+// vectors; "!l`V[[" is a text whose FNV-1a hash is 0, which the serial moves to 1.
 TEST(VirtualScreenConfigTests, StableSerialIsFNV1aWithZeroMovedToOne) {
-  for (const std::string text : {"", "a", "hidpi:1552-41007-0", "studio:0", "Экран"})
-    EXPECT_EQ(VirtualScreenConfig::stableSerial(text), referenceFNV1a(text)) << text;
-  EXPECT_EQ(VirtualScreenConfig::stableSerial(""), 0x811C9DC5u);
-  EXPECT_EQ(VirtualScreenConfig::stableSerial("a"), 0xE40C292Cu);
+  const std::vector<std::pair<std::string, std::uint32_t>> cases{
+      {"", 0x811C9DC5u},
+      {"a", 0xE40C292Cu},
+      {"foobar", 0xBF9CF968u},
+      {"studio:0", 0x068A0AD1u},
+      {"Экран", 0xF48F2C12u},  // UTF-8 bytes
+      {"!l`V[[", 1u},
+  };
+  for (const auto& [text, serial] : cases) EXPECT_EQ(VirtualScreenConfig::stableSerial(text), serial) << text;
 }
 
 TEST(VirtualScreenConfigTests, HiDPIBacking) {
@@ -99,7 +100,7 @@ TEST(VirtualScreenConfigTests, HiDPIBacking) {
   EXPECT_TRUE(a.hiDPI());
   EXPECT_EQ(a.ppi(), 218);
   EXPECT_EQ(a.productID(), VirtualScreenConfig::hiDPIProductID);
-  EXPECT_EQ(a.serialNum(), referenceFNV1a("hidpi:1552-41007-0"));
+  EXPECT_EQ(a.serialNum(), 0x4F039630u);  // FNV-1a of "hidpi:1552-41007-0"
   EXPECT_EQ(a.serialNum(), b.serialNum());
   EXPECT_NE(a.id(), b.id());
   EXPECT_FALSE(a.extraModes() || a.refreshRates());

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QEventLoop>
 #include <QTimer>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "Entities/Services/Time/SystemClock.hpp"
 #include "Entities/Services/Time/TaskSlot.hpp"
@@ -114,6 +120,92 @@ TEST(SystemClock, DroppedTimerNeverFires) {
   QTimer::singleShot(30, &loop, &QEventLoop::quit);
   loop.exec();
   EXPECT_FALSE(fired);
+}
+
+// CLOCK_BOOTTIME read here, apart from the clock under test.
+Instant bootTime() {
+  timespec ts{};
+  clock_gettime(CLOCK_BOOTTIME, &ts);
+  return Instant(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
+}
+
+// Runs the event loop until `done` holds, for at most five seconds.
+template <class Done>
+void runUntil(Done done) {
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  poll.start(1);
+  QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+TEST(SystemClock, ContinuousTimeIsTheBootTimeClock) {
+  SystemClock clock;
+  const Instant before = bootTime();
+  const Instant reading = clock.monotonicNow();
+  const Instant after = bootTime();
+  EXPECT_LE(before, reading);
+  EXPECT_LE(reading, after);
+}
+
+TEST(SystemClock, AnActionRunsOnceItsContinuousDeadlineHasPassed) {
+  SystemClock clock;
+  const Instant start = bootTime();
+  std::optional<Instant> ranAt;
+  const auto timer = clock.schedule(60ms, [&] { ranAt = bootTime(); });
+  runUntil([&] { return ranAt.has_value(); });
+  ASSERT_TRUE(ranAt);
+  EXPECT_GE(*ranAt - start, 60ms);
+}
+
+TEST(SystemClock, DueActionsRunInDeadlineOrderThenInTheOrderScheduled) {
+  SystemClock clock;
+  std::vector<std::string> order;
+  std::vector<Timer> timers;
+  timers.push_back(clock.schedule(40ms, [&] { order.push_back("40 ms"); }));
+  timers.push_back(clock.schedule(10ms, [&] { order.push_back("10 ms, first"); }));
+  timers.push_back(clock.schedule(10ms, [&] { order.push_back("10 ms, second"); }));
+  timers.push_back(clock.schedule(-5ms, [&] { order.push_back("at once"); }));
+  EXPECT_TRUE(order.empty());  // never inline, even when already due
+  runUntil([&] { return order.size() == 4; });
+  EXPECT_EQ(order, (std::vector<std::string>{"at once", "10 ms, first", "10 ms, second", "40 ms"}));
+}
+
+TEST(SystemClock, ActionsCanCancelAndScheduleOthers) {
+  SystemClock clock;
+  std::vector<std::string> order;
+  Timer second;
+  Timer later;
+  const auto first = clock.schedule(10ms, [&] {
+    order.push_back("first");
+    second.reset();  // due at the same time, not run yet
+    later = clock.schedule(5ms, [&] { order.push_back("later"); });
+  });
+  second = clock.schedule(10ms, [&] { order.push_back("second"); });
+  const auto last = clock.schedule(30ms, [&] { order.push_back("last"); });
+  runUntil([&] { return order.size() >= 3; });
+  // "second" was due before "last", so it would have run by now.
+  ASSERT_EQ(order.size(), 3u);
+  EXPECT_EQ(order[0], "first");
+  EXPECT_EQ(std::set<std::string>(order.begin(), order.end()), (std::set<std::string>{"first", "later", "last"}));
+}
+
+TEST(SystemClock, HandlesMayOutliveTheirActionAndTheClock) {
+  Timer ran;
+  Timer waiting;
+  bool done = false;
+  {
+    SystemClock clock;
+    ran = clock.schedule(1ms, [&] { done = true; });
+    waiting = clock.schedule(std::chrono::hours(1), [] { FAIL() << "a wait of an hour ran"; });
+    runUntil([&] { return done; });
+  }
+  EXPECT_TRUE(done);
+  ran.reset();
+  waiting.reset();
 }
 
 }  // namespace

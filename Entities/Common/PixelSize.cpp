@@ -1,4 +1,4 @@
-#include "Entities/VirtualScreen/PixelSize.hpp"
+#include "Entities/Common/PixelSize.hpp"
 
 #include "Entities/Common/Hash.hpp"
 

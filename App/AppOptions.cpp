@@ -1,0 +1,36 @@
+#include "App/AppOptions.hpp"
+
+namespace tarnivox {
+
+namespace {
+
+AppOptions refused(const QString& error) {
+  AppOptions options;
+  options.action = AppOptions::Action::refuse;
+  options.error = error;
+  return options;
+}
+
+}  // namespace
+
+AppOptions AppOptions::parse(const QStringList& arguments) {
+  AppOptions options;
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (argument == QLatin1String("--help")) {
+      options.action = Action::help;
+    } else if (argument == QLatin1String("--desk")) {
+      if (i + 1 >= arguments.size())
+        return refused(QStringLiteral("Tarnivox: после --desk нужен файл; параметры: Tarnivox --help"));
+      const QString& file = arguments[++i];
+      if (!options.deskFile) options.deskFile = file;
+    } else if (argument.startsWith(QLatin1String("--desk="))) {
+      if (!options.deskFile) options.deskFile = argument.mid(7);
+    } else {
+      return refused(QStringLiteral("Tarnivox: неизвестный параметр «%1»; параметры: Tarnivox --help").arg(argument));
+    }
+  }
+  return options;
+}
+
+}  // namespace tarnivox

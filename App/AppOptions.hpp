@@ -1,0 +1,33 @@
+#pragma once
+// The application's command line: "--desk <file>" (or "--desk=<file>") names a desk file,
+// "--help" prints the options. Qt's own options are taken out by QApplication beforehand.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <string_view>
+
+namespace tarnivox {
+
+struct AppOptions {
+  enum class Action { run, help, refuse };
+
+  Action action = Action::run;
+  std::optional<QString> deskFile;  // from the first "--desk"
+  QString error;                    // one line, for `refuse`
+
+  // The options text that "--help" prints.
+  static constexpr std::string_view usage =
+      "Tarnivox — управление дисплеями\n"
+      "\n"
+      "Использование: Tarnivox [--desk <файл>]\n"
+      "\n"
+      "  --desk <файл>  стол из файла JSON (docs/DESK.md) вместо встроенного; то же задаёт TARNIVOX_DESK\n"
+      "  --help         показать эти параметры и выйти\n";
+
+  // Reads the arguments after the program name (the first element).
+  static AppOptions parse(const QStringList& arguments);
+};
+
+}  // namespace tarnivox

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include "App/AppOptions.hpp"
+
+namespace tarnivox {
+namespace {
+
+using Action = AppOptions::Action;
+
+TEST(AppOptions, ReadsTheDeskFileInBothForms) {
+  EXPECT_EQ(AppOptions::parse({"Tarnivox"}).action, Action::run);
+  EXPECT_EQ(AppOptions::parse({"Tarnivox"}).deskFile, std::nullopt);
+  EXPECT_EQ(AppOptions::parse({"Tarnivox", "--desk", "a.json"}).deskFile, QString("a.json"));
+  EXPECT_EQ(AppOptions::parse({"Tarnivox", "--desk=b.json"}).deskFile, QString("b.json"));
+  EXPECT_EQ(AppOptions::parse({"Tarnivox", "--desk", "a.json", "--desk=b.json"}).deskFile, QString("a.json"));
+  // A file whose name looks like an option is still the file.
+  EXPECT_EQ(AppOptions::parse({"Tarnivox", "--desk", "--help"}).deskFile, QString("--help"));
+  EXPECT_EQ(AppOptions::parse({"Tarnivox", "--desk", "--help"}).action, Action::run);
+}
+
+TEST(AppOptions, HelpAndRefusals) {
+  EXPECT_EQ(AppOptions::parse({"Tarnivox", "--help"}).action, Action::help);
+  struct Case {
+    QStringList arguments;
+    QString error;
+  };
+  for (const auto& c : std::vector<Case>{
+           {{"Tarnivox", "--verbose"}, "Tarnivox: неизвестный параметр «--verbose»; параметры: Tarnivox --help"},
+           {{"Tarnivox", "--help", "desk.json"}, "Tarnivox: неизвестный параметр «desk.json»; параметры: Tarnivox --help"},
+           {{"Tarnivox", "-h"}, "Tarnivox: неизвестный параметр «-h»; параметры: Tarnivox --help"},
+           {{"Tarnivox", "--desk"}, "Tarnivox: после --desk нужен файл; параметры: Tarnivox --help"},
+       }) {
+    const auto options = AppOptions::parse(c.arguments);
+    EXPECT_EQ(options.action, Action::refuse) << c.arguments.join(' ').toStdString();
+    EXPECT_EQ(options.error, c.error);
+  }
+}
+
+// The application itself: the options text on standard output and status 0, or one line on
+// standard error and status 2, without starting.
+struct Outcome {
+  int status = -1;
+  QByteArray out;
+  QByteArray err;
+};
+
+Outcome runApplication(const QStringList& arguments) {
+  // A runtime folder of its own keeps Qt from warning about a missing one on standard error.
+  const QTemporaryDir runtime;
+  auto environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("XDG_RUNTIME_DIR", runtime.path());
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  process.start(QStringLiteral(TARNIVOX_APP_PATH), arguments);
+  EXPECT_TRUE(process.waitForFinished(60'000));
+  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+          process.readAllStandardError()};
+}
+
+TEST(AppOptions, TheApplicationPrintsItsOptions) {
+  const auto outcome = runApplication({"--help"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out.toStdString(),
+            "Tarnivox — управление дисплеями\n"
+            "\n"
+            "Использование: Tarnivox [--desk <файл>]\n"
+            "\n"
+            "  --desk <файл>  стол из файла JSON (docs/DESK.md) вместо встроенного; то же задаёт TARNIVOX_DESK\n"
+            "  --help         показать эти параметры и выйти\n");
+}
+
+TEST(AppOptions, TheApplicationRefusesAnUnknownOption) {
+  const auto outcome = runApplication({"--frobnicate"});
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_TRUE(outcome.out.isEmpty());
+  EXPECT_EQ(outcome.err.toStdString(), "Tarnivox: неизвестный параметр «--frobnicate»; параметры: Tarnivox --help\n");
+}
+
+}  // namespace
+}  // namespace tarnivox
