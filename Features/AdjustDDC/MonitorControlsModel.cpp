@@ -218,7 +218,9 @@ QCoro::Task<MonitorControlsModel::State> MonitorControlsModel::read(DisplayID di
 
 QCoro::Task<std::optional<DDCCapabilities>> MonitorControlsModel::capabilities(DisplayID display) {
   const auto key = hardwareKey_(display);
-  if (const auto it = capabilities_.find(key); it != capabilities_.end()) co_return it->second;
+  // A copy: this QCoro moves from a non-const lvalue that is co_returned, which would empty the cache.
+  if (const auto it = capabilities_.find(key); it != capabilities_.end())
+    co_return std::optional<DDCCapabilities>(it->second);
   std::optional<DDCCapabilities> parsed;
   try {
     const auto text = co_await service_.capabilities(display);

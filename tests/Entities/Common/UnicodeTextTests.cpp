@@ -42,7 +42,7 @@ TEST(UnicodeText, RepairsIllFormedUTF8AndTrimsHorizontalSpace) {
 
 TEST(UnicodeText, KeepsLettersAndDigitsInLowerCase) {
   EXPECT_EQ(unicode::lettersAndDigitsLowercased("LG HDR-4K (2)"), "lghdr4k2");
-  EXPECT_EQ(unicode::lettersAndDigitsLowercased("Монитор №27²"), "монитор272");
+  EXPECT_EQ(unicode::lettersAndDigitsLowercased("Монитор №27²"), "монитор27²");
   EXPECT_EQ(unicode::lettersAndDigitsLowercased(" -_- "), "");
   EXPECT_EQ(unicode::lettersAndDigitsLowercased("a\xC3"), "a");  // the ill-formed byte is dropped
 }

@@ -31,6 +31,8 @@ class DDCControls : public ::testing::Test {
       reports.push_back({display, level, muted});
     };
   }
+  // Writes still running end before the monitors go away.
+  void TearDown() override { desk.run(5s); }
   void refresh() { ASSERT_TRUE(desk.settle(model.refresh())); }
   std::optional<Controls> controlsOf(DisplayID display) const {
     const auto it = model.controls().find(display);
@@ -199,7 +201,7 @@ TEST_F(DDCControls, ThreeFailedWritesInARowHideTheMonitorUntilTheNextRefresh) {
   }
   EXPECT_FALSE(controlsOf(2));
   const auto messages = log.messages("DDC");
-  EXPECT_EQ(std::count(messages.begin(), messages.end(), "DDC write volume failed on 2: unsupported"), 3);
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), std::string("DDC write volume failed on 2: unsupported")), 3);
   EXPECT_EQ(messages.back(), "Display 2 stopped answering DDC; hiding its controls until the next refresh");
   model.setVolume(0.9f, 2);  // no longer accepted
   EXPECT_EQ(reports.size(), 3u);

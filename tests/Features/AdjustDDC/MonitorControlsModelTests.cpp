@@ -25,6 +25,8 @@ class MonitorControls : public ::testing::Test {
     made->onReset = [this](DisplayID display) { resets.push_back(display); };
     return made;
   }
+  // Writes still running end before the monitors go away.
+  void TearDown() override { desk.run(5s); }
   void refresh() { ASSERT_TRUE(desk.settle(model->refresh())); }
   void settle(QCoro::Task<void> task) { ASSERT_TRUE(desk.settle(std::move(task))); }
   std::optional<State> stateOf(DisplayID display) const {
@@ -58,6 +60,10 @@ TEST_F(MonitorControls, ARefreshReadsWhatTheCapabilitiesList) {
   EXPECT_TRUE(model->failed().empty());
   EXPECT_TRUE(stateOf(2)->hasPicture());
   EXPECT_EQ(desk.reads(2, VCPCode::sharpness), 0u);  // not listed: not read
+  // The second refresh takes the capabilities from the cache and reads the same state.
+  refresh();
+  EXPECT_EQ(model->states(), (MonitorControlsModel::StateMap{{2, acceptanceState()}}));
+  EXPECT_EQ(desk.capabilityRequests(2), 1u);
 }
 
 TEST(MonitorControlsRefresh, NoControllableDisplayEmptiesEverythingWithoutReading) {
@@ -104,7 +110,10 @@ TEST_F(TwoMonitors, ARefreshOvertakenByANewerOneStopsAfterItsCurrentRead) {
   ASSERT_EQ(model->failed(), (std::set<DisplayID>{2}));
   std::vector<std::optional<std::uint8_t>> inputs;
   int failedChanges = 0;
-  QObject::connect(model.get(), &MonitorControlsModel::statesChanged, [&] { inputs.push_back(stateOf(2)->input); });
+  QObject::connect(model.get(), &MonitorControlsModel::statesChanged, [&] {
+    ASSERT_TRUE(stateOf(2));
+    inputs.push_back(stateOf(2)->input);
+  });
   QObject::connect(model.get(), &MonitorControlsModel::failedChanged, [&] { ++failedChanges; });
 
   auto first = model->refresh();

@@ -25,10 +25,10 @@ using namespace std::chrono_literals;
 
 // The monitor of the acceptance list: volume 30/100, mute off, contrast 50/100, input 0x11,
 // preset 5, gains 50/100, no sharpness.
-inline const std::string kAcceptanceMonitor = R"({"id": 2, "vendor": 4268, "model": 200, "serial": 22,
+inline const std::string kAcceptanceMonitor = R"desk({"id": 2, "vendor": 4268, "model": 200, "serial": 22,
   "ddc": {"vcp": {"62": [30, 100], "8D": [2, 2], "12": [50, 100], "60": [17, 18], "14": [5, 11],
                   "16": [50, 100], "18": [50, 100], "1A": [50, 100]},
-          "capabilities": "(vcp(08 12 14(01 05 0B) 16 18 1A 60(0F 11 12) 62 8D D6(01 04 05)))"}})";
+          "capabilities": "(vcp(08 12 14(01 05 0B) 16 18 1A 60(0F 11 12) 62 8D D6(01 04 05)))"}})desk";
 
 // A monitor description with the given VCP table and capabilities (display 2 unless told).
 inline std::string monitor(const std::string& vcp, const std::string& capabilities, int id = 2,
@@ -48,15 +48,10 @@ class MonitorDesk {
         ddc(desk, clock, executor), repository(desk) {}
 
   // Lets the clock run until the task has ended (at most `limit`); true when it ended.
-  bool settle(QCoro::Task<void> task, Duration limit = 30s) {
-    bool done = false;
-    auto tracked = track(std::move(task), done);
-    for (Duration spent{}; !done && spent < limit; spent += 10ms) clock.advance(10ms);
-    return done;
-  }
+  bool settle(QCoro::Task<void> task, Duration limit = 30s);
   void run(Duration span) { clock.advance(span); }
   // Lets the transport find the monitors again (after one was unplugged and plugged back).
-  bool rediscover() { return settle(discover(ddc)); }
+  bool rediscover();
 
   // The values of the set-VCP frames sent to the display for the code, oldest first.
   std::vector<int> writes(DisplayID display, VCPCode code) const {
@@ -119,11 +114,6 @@ class MonitorDesk {
   static std::string hex(std::uint8_t byte) {
     static constexpr char digits[] = "0123456789ABCDEF";
     return {digits[byte >> 4], digits[byte & 0xF]};
-  }
-  static QCoro::Task<void> discover(DDCService& service) { (void)co_await service.controllableDisplays(); }
-  static QCoro::Task<void> track(QCoro::Task<void> task, bool& done) {
-    co_await std::move(task);
-    done = true;
   }
 };
 
