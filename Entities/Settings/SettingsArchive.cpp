@@ -1,5 +1,7 @@
 #include "Entities/Settings/SettingsArchive.hpp"
 
+#include "Entities/Settings/Experimental.hpp"
+
 namespace tarnivox {
 namespace {
 
@@ -72,7 +74,7 @@ SettingsArchive::Refusal::Refusal(Failure failure) : std::runtime_error(describe
 
 const std::set<std::string, std::less<>>& SettingsArchive::excludedKeys() {
   static const std::set<std::string, std::less<>> keys{
-      "experimentalEnabled", "commandLineEnabled",  "softDisconnected",
+      std::string(Experimental::defaultsKey), "commandLineEnabled",  "softDisconnected",
       "forcedHDR",           "displayOverrideFiles", "httpInterfaceToken",
       // A settings file from elsewhere must not switch on a command channel.
       "httpInterfaceEnabled", "httpInterfacePort", "distributedNotificationsEnabled",

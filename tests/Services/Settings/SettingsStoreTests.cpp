@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 
 #include "Entities/Services/Settings/SettingsStore.hpp"
+#include "Entities/Settings/Experimental.hpp"
 
 namespace tarnivox {
 namespace {
@@ -26,6 +27,14 @@ TEST(MemorySettingsStore, TypedReadingsFallBackOnMissingOrForeignValues) {
   EXPECT_EQ(store.boolValue("missing", true), true);
   EXPECT_FALSE(store.boolValue("experimentalEnabled"));
   EXPECT_EQ(store.stringValue("port", "fallback"), "fallback");
+}
+
+TEST(Experimental, TheSwitchIsOffUntilStoredOn) {
+  EXPECT_EQ(Experimental::defaultsKey, "experimentalEnabled");
+  MemorySettingsStore store;
+  EXPECT_FALSE(store.boolValue(Experimental::defaultsKey));
+  store.setValue(Experimental::defaultsKey, true);
+  EXPECT_TRUE(store.boolValue(Experimental::defaultsKey));
 }
 
 TEST(MemorySettingsStore, JsonDataRoundTripsAndGarbageReadsAsNothing) {

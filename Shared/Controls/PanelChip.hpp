@@ -1,0 +1,53 @@
+#pragma once
+// A compact choice button: a capsule with a one-line label. `selected` marks the active
+// choice of a row, `hot` the amber look of a chip that needs attention.
+
+#include <QAbstractButton>
+
+#include "Shared/Animation/AnimatedValue.hpp"
+
+namespace tarnivox {
+
+class PanelChip : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  enum class Kind { plain, selected, hot };
+
+  explicit PanelChip(const QString& text, Kind kind = Kind::plain, QWidget* parent = nullptr);
+
+  Kind kind() const { return kind_; }
+  void setKind(Kind kind);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+  // Geometry and look, shared by paint and tests.
+  static constexpr double minimumHeight = 24;
+  static constexpr double horizontalPadding = 10;
+  static constexpr double fontPoints = 11.5;
+  static constexpr double hoverOpacity = 0.08;
+  static constexpr double disabledOpacity = 0.45;
+  static constexpr double pressedOpacity = 0.7;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool hitButton(const QPoint& pos) const override;
+
+ private:
+  void setHovered(bool hovered);
+  void paintBackground(QPainter& painter, Kind kind, const QRectF& capsule) const;
+  QColor foreground(Kind kind) const;
+  double opacity() const;
+
+  Kind kind_;
+  Kind previousKind_;
+  bool hovered_ = false;
+  AnimatedValue kindChange_;  // 0 shows previousKind_, 1 shows kind_
+  AnimatedValue hover_;       // opacity share of the hover layer
+};
+
+}  // namespace tarnivox

@@ -1,0 +1,88 @@
+#include "Shared/Style/Symbols.hpp"
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <numbers>
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace tarnivox::Symbols {
+
+namespace {
+
+// A glyph draws in a box from -0.5 to 0.5 on both axes (1 = the font size), with the pen and
+// brush already set to the colour; `stroke` is the line width for the weight, in box units.
+using Glyph = std::function<void(QPainter&, double stroke)>;
+
+// Pens take the glyph's colour from the brush, which paint() sets.
+QPen strokePen(QPainter& p, double stroke) { return QPen(p.brush().color(), stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
+
+void strokePolyline(QPainter& p, double stroke, std::initializer_list<QPointF> points) {
+  p.setPen(strokePen(p, stroke));
+  p.drawPolyline(std::data(points), int(points.size()));
+}
+
+void sunFilled(QPainter& p, double stroke) {
+  p.setPen(Qt::NoPen);
+  p.drawEllipse(QPointF(0, 0), 0.21, 0.21);
+  for (int ray = 0; ray < 8; ++ray) {
+    const double angle = ray * std::numbers::pi / 4;
+    const QPointF direction(std::cos(angle), std::sin(angle));
+    strokePolyline(p, stroke, {direction * 0.33, direction * 0.47});
+  }
+}
+
+void arrowCounterclockwise(QPainter& p, double stroke) {
+  // An open ring from the top, clockwise round to the upper left, with the arrow head at the
+  // top pointing back against the turn.
+  p.setPen(strokePen(p, stroke));
+  const QRectF ring(-0.36, -0.34, 0.72, 0.72);
+  p.drawArc(ring, 90 * 16, -300 * 16);
+  const QPointF top(0, -0.34);
+  strokePolyline(p, stroke, {top + QPointF(0.13, -0.13), top, top + QPointF(0.13, 0.13)});
+}
+
+const std::map<std::string_view, Glyph>& table() {
+  static const std::map<std::string_view, Glyph> glyphs{
+      {"sun.max.fill", sunFilled},
+      {"chevron.up", [](QPainter& p, double s) { strokePolyline(p, s, {{-0.3, 0.14}, {0, -0.16}, {0.3, 0.14}}); }},
+      {"chevron.down", [](QPainter& p, double s) { strokePolyline(p, s, {{-0.3, -0.14}, {0, 0.16}, {0.3, -0.14}}); }},
+      {"chevron.right", [](QPainter& p, double s) { strokePolyline(p, s, {{-0.14, -0.3}, {0.16, 0}, {-0.14, 0.3}}); }},
+      {"arrow.counterclockwise", arrowCounterclockwise},
+  };
+  return glyphs;
+}
+
+double strokeFor(QFont::Weight weight) {
+  // Line width in box units, from a light 0.07 to a bold 0.14.
+  const double w = std::clamp(double(weight), 300.0, 900.0);
+  return 0.07 + (w - 300.0) / 600.0 * 0.09;
+}
+
+}  // namespace
+
+bool has(std::string_view name) { return table().contains(name); }
+
+void paint(QPainter& painter, std::string_view name, QPointF centre, double points, const QColor& colour,
+           QFont::Weight weight) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.translate(centre);
+  painter.scale(points, points);
+  painter.setPen(QPen(colour, 0));
+  painter.setBrush(colour);
+  const auto it = table().find(name);
+  if (it != table().end()) {
+    it->second(painter, strokeFor(weight));
+  } else {
+    QPen pen(colour, 0.06, Qt::DashLine);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(-0.4, -0.4, 0.8, 0.8));
+  }
+  painter.restore();
+}
+
+}  // namespace tarnivox::Symbols

@@ -1,0 +1,86 @@
+#include <chrono>
+
+#include <gtest/gtest.h>
+
+#include "Shared/Animation/AnimatedValue.hpp"
+#include "Shared/Animation/AnimationDriver.hpp"
+#include "Shared/Animation/Motion.hpp"
+#include "Support/ViewTesting.hpp"
+
+namespace tarnivox {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(Motion, SpringsSettleAtTheEndAndAnUnderdampedOneOvershoots) {
+  const Motion bouncy = Motion::spring(0.3, 0.6);
+  const Motion firm = Motion::spring(0.2, 0.85);
+  EXPECT_EQ(bouncy.progress(0), 0);
+  EXPECT_EQ(bouncy.progress(bouncy.duration()), 1);
+  EXPECT_LT(firm.duration(), 0.4);
+  EXPECT_GT(firm.duration(), 0.15);
+  double peak = 0;
+  for (double t = 0; t < bouncy.duration(); t += 0.005) peak = std::max(peak, bouncy.progress(t));
+  EXPECT_GT(peak, 1.05);
+  EXPECT_NEAR(bouncy.progress(bouncy.duration() * 0.999), 1, 0.01);
+}
+
+TEST(Motion, EaseOutIsFastFirstAndEndsOnTime) {
+  const Motion ease = Motion::easeOut(0.12);
+  EXPECT_DOUBLE_EQ(ease.duration(), 0.12);
+  EXPECT_GT(ease.progress(0.06), 0.5);
+  EXPECT_EQ(ease.progress(0.12), 1);
+  double last = 0;
+  for (double t = 0; t <= 0.12; t += 0.01) {
+    EXPECT_GE(ease.progress(t), last);
+    last = ease.progress(t);
+  }
+}
+
+TEST(AnimatedValue, StepsWithTheDriversClockAndStopsAtItsTarget) {
+  VirtualClock clock;
+  testing::ScopedAnimationClock scoped(clock);
+  int frames = 0;
+  AnimatedValue value([&] { ++frames; });
+  value.animateTo(10, Motion::easeOut(0.1));
+  EXPECT_TRUE(value.isRunning());
+  EXPECT_EQ(value.value(), 0);
+  clock.advance(50ms);
+  EXPECT_GT(value.value(), 5);
+  EXPECT_LT(value.value(), 10);
+  clock.advance(100ms);
+  EXPECT_FALSE(value.isRunning());
+  EXPECT_EQ(value.value(), 10);
+  EXPECT_GE(frames, 6);  // about one per 1/60 s
+  EXPECT_EQ(clock.pendingCount(), 0u);  // no frames once nothing runs
+}
+
+TEST(AnimatedValue, RetargetingStartsFromWhereTheValueIs) {
+  VirtualClock clock;
+  testing::ScopedAnimationClock scoped(clock);
+  AnimatedValue value(nullptr);
+  value.animateTo(1, Motion::easeOut(0.2));
+  clock.advance(100ms);
+  const double midway = value.value();
+  value.animateTo(0, Motion::easeOut(0.2));
+  EXPECT_DOUBLE_EQ(value.value(), midway);
+  clock.advance(300ms);
+  EXPECT_EQ(value.value(), 0);
+}
+
+TEST(AnimatedValue, ReducedMotionJumpsToTheEnd) {
+  VirtualClock clock;
+  testing::ScopedAnimationClock scoped(clock);
+  AnimatedValue value(nullptr);
+  value.animateTo(1, Motion::spring(0.3, 0.6));
+  AnimationDriver::shared().setReducedMotion(true);
+  EXPECT_FALSE(value.isRunning());
+  EXPECT_EQ(value.value(), 1);
+  value.animateTo(0, Motion::spring(0.3, 0.6));
+  EXPECT_FALSE(value.isRunning());
+  EXPECT_EQ(value.value(), 0);
+  AnimationDriver::shared().setReducedMotion(false);
+}
+
+}  // namespace
+}  // namespace tarnivox
