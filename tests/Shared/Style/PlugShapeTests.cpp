@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Shared/PlugShape.hpp"
+#include "Shared/Style/PlugShape.hpp"
 
 namespace tarnivox {
 namespace {

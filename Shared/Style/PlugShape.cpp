@@ -1,4 +1,4 @@
-#include "Shared/PlugShape.hpp"
+#include "Shared/Style/PlugShape.hpp"
 
 namespace tarnivox {
 
