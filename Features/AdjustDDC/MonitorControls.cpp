@@ -114,6 +114,11 @@ MonitorControls::MonitorControls(DisplayID display, Parts parts, MonitorControls
   sync();
 }
 
+// A field losing its focus while the children go away must not call back into this view.
+MonitorControls::~MonitorControls() {
+  for (const auto& [value, field] : nameFields_) QObject::disconnect(field, nullptr, this, nullptr);
+}
+
 bool MonitorControls::isAvailable(DisplayID display, Parts parts, const MonitorControlsModel* model) {
   if (!model) return false;
   const auto it = model->states().find(display);

@@ -39,6 +39,7 @@ class MonitorControls : public QWidget {
   using Parts = int;
 
   MonitorControls(DisplayID display, Parts parts, MonitorControlsModel* model, QWidget* parent = nullptr);
+  ~MonitorControls() override;
 
   static bool isAvailable(DisplayID display, Parts parts, const MonitorControlsModel* model);
 
