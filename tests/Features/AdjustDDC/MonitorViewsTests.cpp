@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -36,6 +37,21 @@ using namespace std::chrono_literals;
 using testing::MonitorDesk;
 using testing::monitor;
 
+// Gives the widget its height for the width, as a layout would.
+void fit(QWidget& widget, int width) {
+  if (!widget.isVisible()) {
+    widget.setAttribute(Qt::WA_DontShowOnScreen);
+    widget.show();
+  }
+  widget.setPalette(testing::lightPalette());
+  // Nested layouts settle over a few passes.
+  for (int pass = 0; pass < 4; ++pass) {
+    QCoreApplication::sendPostedEvents();
+    if (widget.layout()) widget.layout()->activate();
+    widget.resize(width, widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height());
+  }
+}
+
 QString percent(int value) { return QString::number(value) + QStringLiteral("\u00a0%"); }
 
 class MonitorViews : public ::testing::Test {
@@ -63,7 +79,7 @@ class MonitorViews : public ::testing::Test {
   }
   std::unique_ptr<MonitorControls> view(MonitorControls::Parts parts = MonitorControls::all) {
     auto made = std::make_unique<MonitorControls>(2, parts, model.get());
-    made->resize(420, made->sizeHint().height());
+    fit(*made, 420);
     return made;
   }
 
@@ -92,8 +108,9 @@ TEST_F(MonitorViews, TheAcceptanceMonitorShowsItsInputsPresetsGainsResetAndPower
   EXPECT_FALSE(shown->loadingLine());
   EXPECT_FALSE(shown->failureLine());
   shown->namesGroup()->setExpanded(true);
-  shown->resize(420, shown->sizeHint().height());
+  fit(*shown, 420);
   testing::renderViews(*shown, "monitor-controls");
+  EXPECT_EQ(shown->height(), shown->heightForWidth(420));
 
   VolumeSlider volume(2, &controls);
   volume.resize(260, volume.sizeHint().height());
@@ -274,7 +291,7 @@ TEST(MonitorControlsAvailability, FollowsTheStateAndTheLoadingMonitor) {
   EXPECT_FALSE(MonitorControls::isAvailable(2, P::picture | P::power, &model));
   MonitorControls loading(2, P::input, &model);
   EXPECT_TRUE(loading.loadingLine());
-  loading.resize(320, loading.sizeHint().height());
+  fit(loading, 320);
   testing::renderViews(loading, "monitor-controls-loading");
   desk.run(5s);
   // A single input makes no input group; the gain makes a picture group.
@@ -311,7 +328,7 @@ TEST(MonitorControlsPicture, PresetTilesFollowTheCurrentPreset) {
     EXPECT_EQ(tiles, c.tiles) << c.what;
     if (!c.tiles.isEmpty()) EXPECT_TRUE(shown.presetTiles().back()->isSelected()) << c.what;
     EXPECT_EQ(shown.resetButton() != nullptr, c.reset) << c.what;
-    shown.resize(360, shown.sizeHint().height());
+    fit(shown, 360);
     if (c.reset) testing::renderViews(shown, "monitor-picture-reset-only");
   }
 }
@@ -376,6 +393,7 @@ TEST_F(MonitorViews, ANameFieldKeepsWhatIsTypedAndStoresItTrimmed) {
   EXPECT_EQ(shown->inputTiles()->tiles()[1]->text(), "HDMI 1");
   model->rename(18, 2, "Switch");  // a name set elsewhere reaches a field not being edited
   EXPECT_EQ(shown->nameField(18)->text(), "Switch");
+  fit(*shown, 420);
   testing::renderViews(*shown, "monitor-input-names");
 }
 
@@ -387,7 +405,7 @@ TEST_F(MonitorViews, TheFailureLineShowsOnlyWithTheInputGroup) {
   auto withoutInput = view(MonitorControls::picture | MonitorControls::power);
   EXPECT_TRUE(withInput->failureLine());
   EXPECT_FALSE(withoutInput->failureLine());
-  withInput->resize(420, withInput->sizeHint().height());
+  fit(*withInput, 420);
   testing::renderViews(*withInput, "monitor-controls-failed");
 }
 
