@@ -42,7 +42,7 @@ QCoro::Task<std::optional<VCPValue>> DDCControlsModel::readControl(VCPCode code,
 QCoro::Task<void> DDCControlsModel::refresh() {
   const int token = ++generation_;
   ControlsMap fresh;
-  std::map<Key, std::uint16_t> freshMaxima;
+  DDCLevel::Maxima freshMaxima;
   const auto displays = co_await service_.controllableDisplays();  // a set: ascending
   for (const auto display : displays) {
     Controls controls;
@@ -63,8 +63,7 @@ QCoro::Task<void> DDCControlsModel::refresh() {
 }
 
 std::uint16_t DDCControlsModel::raw(float level, VCPCode code, DisplayID display) const {
-  const auto it = maxima_.find({display, code});
-  return DDCLevel::raw(level, it == maxima_.end() ? DDCLevel::assumedMaximum : it->second);
+  return DDCLevel::raw(level, maxima_, {display, code});
 }
 
 void DDCControlsModel::setVolume(float level, DisplayID display) {

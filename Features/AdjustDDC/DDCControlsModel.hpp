@@ -20,6 +20,7 @@
 #include "Entities/Display/Display.hpp"
 #include "Entities/Services/Audio/AudioOutputSource.hpp"
 #include "Entities/Services/Display/DDCService.hpp"
+#include "Features/AdjustDDC/DDCLevel.hpp"
 
 namespace tarnivox {
 
@@ -64,11 +65,7 @@ class DDCControlsModel : public QObject {
   void controlsChanged();
 
  private:
-  struct Key {
-    DisplayID display = 0;
-    VCPCode code = VCPCode::volume;
-    friend auto operator<=>(const Key&, const Key&) = default;
-  };
+  using Key = DDCLevel::Key;
 
   void setControls(ControlsMap controls);
   void send(VCPCode code, std::uint16_t value, DisplayID display);
@@ -80,7 +77,7 @@ class DDCControlsModel : public QObject {
   ControlsMap controls_;
   DDCService& service_;
   const AudioOutputSource* audioOutput_;
-  std::map<Key, std::uint16_t> maxima_;
+  DDCLevel::Maxima maxima_;
   std::map<Key, std::uint16_t> pending_;
   std::set<Key> drains_;  // the keys whose write task is running
   std::map<DisplayID, int> failures_;

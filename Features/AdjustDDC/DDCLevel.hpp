@@ -1,11 +1,16 @@
 #pragma once
-// How a monitor's raw VCP values and the 0…1 levels of the controls turn into each other.
+// How a monitor's raw VCP values and the 0…1 levels of the controls turn into each other, and
+// the key and maxima table both monitor models keep per display and code.
 
 #include <algorithm>
+#include <compare>
 #include <cstdint>
+#include <map>
 
 #include "Entities/Common/ClosedRange.hpp"
+#include "Entities/DDC/VCPCode.hpp"
 #include "Entities/DDC/VCPValue.hpp"
+#include "Entities/Display/DisplayID.hpp"
 #include "Entities/Display/IntegerRounding.hpp"
 
 namespace tarnivox::DDCLevel {
@@ -23,6 +28,22 @@ inline float of(VCPValue reading) {
 inline std::uint16_t raw(float level, std::uint16_t maximum) {
   const auto value = roundedHalfAwayFromZero(static_cast<double>(unitLimited(level)) * maximum);
   return static_cast<std::uint16_t>(std::clamp<std::int64_t>(value, 0, 0xFFFF));
+}
+
+// One control of one monitor.
+struct Key {
+  DisplayID display = 0;
+  VCPCode code = VCPCode::brightness;
+  friend auto operator<=>(const Key&, const Key&) = default;
+};
+// The maximum each control reported when it was last read.
+using Maxima = std::map<Key, std::uint16_t>;
+
+// The raw value of a level for a control, scaled to its maximum read, or to 100 when it was
+// never read.
+inline std::uint16_t raw(float level, const Maxima& maxima, Key key) {
+  const auto it = maxima.find(key);
+  return raw(level, it == maxima.end() ? assumedMaximum : it->second);
 }
 
 }  // namespace tarnivox::DDCLevel

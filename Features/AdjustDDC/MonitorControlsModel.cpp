@@ -262,8 +262,7 @@ QCoro::Task<bool> MonitorControlsModel::write(VCPCode code, std::uint16_t value,
 }
 
 std::uint16_t MonitorControlsModel::raw(float level, VCPCode code, DisplayID display) const {
-  const auto it = maxima_.find({display, code});
-  return DDCLevel::raw(level, it == maxima_.end() ? DDCLevel::assumedMaximum : it->second);
+  return DDCLevel::raw(level, maxima_, {display, code});
 }
 
 QCoro::Task<void> MonitorControlsModel::select(VCPCode code, std::uint8_t value, DisplayID display) {

@@ -20,6 +20,7 @@
 #include "Entities/DDC/DDCCapabilities.hpp"
 #include "Entities/DDC/VCPCode.hpp"
 #include "Entities/Services/Display/DDCService.hpp"
+#include "Features/AdjustDDC/DDCLevel.hpp"
 #include "Entities/Services/Settings/SettingsStore.hpp"
 
 namespace tarnivox {
@@ -94,11 +95,7 @@ class MonitorControlsModel : public QObject {
   void namesChanged();
 
  private:
-  struct Key {
-    DisplayID display = 0;
-    VCPCode code = VCPCode::input;
-    friend auto operator<=>(const Key&, const Key&) = default;
-  };
+  using Key = DDCLevel::Key;
   // The gains and then sharpness, in the order they are read.
   static constexpr std::array<VCPCode, 4> pictureCodes = {VCPCode::redGain, VCPCode::greenGain, VCPCode::blueGain,
                                                           VCPCode::sharpness};
@@ -129,7 +126,7 @@ class MonitorControlsModel : public QObject {
   std::function<std::string(DisplayID)> hardwareKey_;
   SettingsStore& defaults_;
   std::map<std::string, std::optional<DDCCapabilities>> capabilities_;
-  std::map<Key, std::uint16_t> maxima_;
+  DDCLevel::Maxima maxima_;
   int generation_ = 0;
   Logger logger_{"DDC"};
 };
