@@ -10,6 +10,7 @@
 #include "Features/AdjustDDC/InputSwitchRequest.hpp"
 #include "Features/AdjustDDC/MonitorControlsModel.hpp"
 #include "Features/AdjustDDC/MonitorNames.hpp"
+#include "Shared/Controls/LinkPointer.hpp"
 #include "Shared/Style/PlugShape.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
@@ -19,7 +20,7 @@ namespace tarnivox {
 InputTile::InputTile(std::uint8_t input, QWidget* parent)
     : QAbstractButton(parent), input_(input), glyph_(InputTiles::plug(input)) {
   setCheckable(true);
-  setCursor(Qt::PointingHandCursor);
+  usePointingHandWhileEnabled(*this);
   setFocusPolicy(Qt::TabFocus);
 }
 

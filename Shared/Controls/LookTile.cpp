@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "Shared/Controls/LinkPointer.hpp"
 #include "Shared/Style/Panel.hpp"
 
 namespace tarnivox {
@@ -32,7 +33,7 @@ LookTile::LookTile(const QString& title, bool selected, Transform transform, std
   setText(title);
   setCheckable(true);
   setChecked(selected);
-  setCursor(Qt::PointingHandCursor);
+  usePointingHandWhileEnabled(*this);
   setAccessibleName(title);
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
