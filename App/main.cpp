@@ -13,6 +13,7 @@
 #include "Platform/DDC/IOAVServiceDDC.hpp"
 #include "Platform/DDC/ThreadTransferExecutor.hpp"
 #include "Platform/Display/CGDisplayRepository.hpp"
+#include "Platform/Display/IORegistryDisplayInfo.hpp"
 #include "Platform/Log/TerminalLogSink.hpp"
 #include "Platform/Settings/FileSettingsStore.hpp"
 
@@ -20,12 +21,14 @@ namespace {
 
 using namespace tarnivox;
 
-void logDisplays(const Logger& log, const DisplayRepository& repository) {
+void logDisplays(const Logger& log, const DisplayRepository& repository, const DisplayInfoService& info) {
   for (const auto& display : repository.displays()) {
     const auto& mode = display.currentMode();
     log.notice("Display {} «{}» {}: {}×{} px at {} Hz", display.id(), display.name(),
                repository.hardwareKey(display.id()), mode ? mode->pixelWidth : 0, mode ? mode->pixelHeight : 0,
                mode ? mode->refreshRate : 0);
+    if (const auto facts = info.info(display.id()); facts && facts->edid && facts->edid->name)
+      log.notice("Display {} EDID name: {}", display.id(), *facts->edid->name);
   }
 }
 
@@ -69,7 +72,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   CGDisplayRepository displays(desk->state());
-  logDisplays(log, displays);
+  logDisplays(log, displays, IORegistryDisplayInfo(desk->state()));
   ThreadTransferExecutor transfers;
   IOAVServiceDDC ddc(desk->state(), clock, transfers);
   DDCBrightnessService ddcBrightness(ddc);

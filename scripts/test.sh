@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test.
+# Sets up, builds with AddressSanitizer and UndefinedBehaviorSanitizer, checks that the tree also
+# builds with GCC, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -8,5 +9,10 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DTARNIVOX_SANITIZE=ON
 cmake --build build/asan
+# The tree must also compile cleanly with GCC, Debian's default compiler: the libraries and the
+# executables, without optimisation, every warning an error.
+cmake -S . -B build/gcc-check -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE= \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DTARNIVOX_TESTS=OFF -DTARNIVOX_BENCHMARKS=OFF -DTARNIVOX_FUZZERS=OFF
+cmake --build build/gcc-check
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build/asan --output-on-failure -j "$(nproc)"

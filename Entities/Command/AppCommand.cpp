@@ -349,17 +349,17 @@ std::optional<AppCommand> AppCommand::parse(std::string_view url) {
 std::optional<std::string> AppCommand::url() const {
   URLComponents link;
   link.scheme = std::string(urlScheme);
-  if (const auto* c = as<Open>()) {
+  if (const auto* open = as<Open>()) {
     link.host = "open";
-    link.path = "/" + std::string(rawValue(c->surface));
-  } else if (const auto* c = as<SetBrightness>()) {
+    link.path = "/" + std::string(rawValue(open->surface));
+  } else if (const auto* brightness = as<SetBrightness>()) {
     link.host = "brightness";
-    link.queryItems = {{"display", c->display}, {"value", decimal(c->level)}};
-  } else if (const auto* c = as<ApplyPreset>()) {
+    link.queryItems = {{"display", brightness->display}, {"value", decimal(brightness->level)}};
+  } else if (const auto* apply = as<ApplyPreset>()) {
     link.host = "preset";
     link.path = "/apply";
-    if (c->preset.id()) link.queryItems = {{"id", c->preset.id()->string()}};
-    else link.queryItems = {{"name", *c->preset.name()}};
+    if (apply->preset.id()) link.queryItems = {{"id", apply->preset.id()->string()}};
+    else link.queryItems = {{"name", *apply->preset.name()}};
   } else {
     return std::nullopt;
   }

@@ -1,13 +1,13 @@
 #include "Entities/Display/DisplayOverridePlist.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstdlib>
-#include <limits>
 #include <memory>
 
 #include <plist/plist.h>
+
+#include "Entities/Display/PropertyListLimits.hpp"
 
 namespace tarnivox::DisplayOverridePlist {
 namespace {
@@ -59,137 +59,14 @@ std::string lowerHex(std::uint64_t value) {
   return std::string(buffer, end);
 }
 
-// The property-list reader recurses once per nesting level: deeper lists are refused before
-// they reach it. Real override files nest two or three levels.
-constexpr std::size_t kMaxNesting = 64;
-
 std::uint64_t readBigEndian(std::span<const std::uint8_t> bytes) {
   std::uint64_t value = 0;
   for (const auto byte : bytes) value = value << 8 | byte;
   return value;
 }
 
-// Nesting of <array> and <dict> elements, counted up to just past `limit`.
-std::size_t xmlNesting(std::span<const std::uint8_t> data, std::size_t limit) {
-  std::size_t depth = 0;
-  std::size_t deepest = 0;
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    if (data[i] != '<') continue;
-    std::size_t j = i + 1;
-    const bool closing = j < data.size() && data[j] == '/';
-    if (closing) ++j;
-    const std::size_t nameStart = j;
-    while (j < data.size() && std::isalpha(data[j])) ++j;
-    const std::string_view name(reinterpret_cast<const char*>(data.data()) + nameStart, j - nameStart);
-    if (name != "array" && name != "dict") continue;
-    if (closing) {
-      if (depth > 0) --depth;
-      continue;
-    }
-    while (j < data.size() && data[j] != '>') ++j;
-    if (j == data.size()) break;
-    if (data[j - 1] != '/') deepest = std::max(deepest, ++depth);
-    if (deepest > limit) break;
-    i = j;
-  }
-  return deepest;
-}
-
-// Nesting of arrays, sets and dictionaries in a binary property list, counted up to just past
-// `limit`; nothing when its tables are malformed or an object contains itself.
-std::optional<std::size_t> binaryNesting(std::span<const std::uint8_t> data, std::size_t limit) {
-  if (data.size() < 8 + 32) return std::nullopt;
-  const auto trailer = data.last(32);
-  const std::size_t offsetSize = trailer[6];
-  const std::size_t refSize = trailer[7];
-  const std::uint64_t objectCount = readBigEndian(trailer.subspan(8, 8));
-  const std::uint64_t top = readBigEndian(trailer.subspan(16, 8));
-  const std::uint64_t table = readBigEndian(trailer.subspan(24, 8));
-  const std::size_t end = data.size() - 32;
-  if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || objectCount == 0 || objectCount > end ||
-      top >= objectCount || table > end || objectCount * offsetSize > end - table)
-    return std::nullopt;
-
-  struct Frame {
-    std::size_t refs = 0;   // offset of the reference list
-    std::uint64_t count = 0;
-    std::uint64_t next = 0;
-    std::size_t deepest = 0;  // deepest child seen so far
-    std::uint64_t object = 0;
-  };
-  // The reference list of a container; a scalar has none.
-  const auto frameFor = [&](std::uint64_t object) -> std::optional<Frame> {
-    const std::uint64_t offset = readBigEndian(data.subspan(table + object * offsetSize, offsetSize));
-    if (offset >= table) return std::nullopt;
-    const std::uint8_t marker = data[offset];
-    const unsigned type = marker >> 4;
-    Frame frame{.object = object};
-    if (type != 0xA && type != 0xC && type != 0xD) return frame;
-    std::uint64_t count = marker & 0x0F;
-    std::uint64_t at = offset + 1;
-    if (count == 0x0F) {
-      if (at >= table || (data[at] >> 4) != 1) return std::nullopt;
-      const std::size_t length = std::size_t{1} << (data[at] & 0x0F);
-      if (length > 8 || at + 1 + length > table) return std::nullopt;
-      count = readBigEndian(data.subspan(at + 1, length));
-      at += 1 + length;
-    }
-    if (count > table) return std::nullopt;
-    if (type == 0xD) count *= 2;  // keys, then values
-    if (count * refSize > table - at) return std::nullopt;
-    frame.refs = at;
-    frame.count = count;
-    frame.deepest = 1;  // a container is one level even when empty
-    return frame;
-  };
-
-  enum : std::uint8_t { kUnseen, kOpen, kDone };
-  std::vector<std::uint8_t> state(objectCount, kUnseen);
-  std::vector<std::size_t> nesting(objectCount, 0);
-  std::vector<Frame> stack;
-  const auto first = frameFor(top);
-  if (!first) return std::nullopt;
-  stack.push_back(*first);
-  state[top] = kOpen;
-  while (!stack.empty()) {
-    auto& frame = stack.back();
-    if (frame.next == frame.count) {
-      const auto finished = frame;
-      nesting[finished.object] = finished.deepest;
-      state[finished.object] = kDone;
-      stack.pop_back();
-      if (stack.empty()) return finished.deepest;
-      stack.back().deepest = std::max(stack.back().deepest, finished.deepest + 1);
-      continue;
-    }
-    const std::uint64_t child = readBigEndian(data.subspan(frame.refs + frame.next * refSize, refSize));
-    ++frame.next;
-    if (child >= objectCount || state[child] == kOpen) return std::nullopt;
-    if (state[child] == kDone) {
-      frame.deepest = std::max(frame.deepest, nesting[child] + 1);
-      continue;
-    }
-    if (stack.size() > limit) return stack.size();
-    const auto childFrame = frameFor(child);
-    if (!childFrame) return std::nullopt;
-    state[child] = kOpen;
-    stack.push_back(*childFrame);
-  }
-  return std::nullopt;
-}
-
-bool nestingWithinLimit(std::span<const std::uint8_t> data) {
-  constexpr std::string_view kBinaryMagic = "bplist00";
-  const bool binary = data.size() >= kBinaryMagic.size() &&
-                      std::equal(kBinaryMagic.begin(), kBinaryMagic.end(), data.begin());
-  if (!binary) return xmlNesting(data, kMaxNesting) <= kMaxNesting;
-  const auto nesting = binaryNesting(data, kMaxNesting);
-  return nesting && *nesting <= kMaxNesting;
-}
-
 PlistPtr parsePlist(std::span<const std::uint8_t> data) {
-  if (data.empty() || data.size() > std::numeric_limits<std::uint32_t>::max() || !nestingWithinLimit(data))
-    return nullptr;
+  if (!PropertyListLimits::admits(data)) return nullptr;
   plist_t node = nullptr;
   plist_from_memory(reinterpret_cast<const char*>(data.data()), static_cast<std::uint32_t>(data.size()), &node);
   return PlistPtr(node);
@@ -276,6 +153,9 @@ std::vector<std::uint8_t> make(const Mode& mode, std::string_view hardwareKey,
   if (!xml) throw Error(Failure::unreadableBase);
   std::vector<std::uint8_t> out(xml, xml + length);
   plist_to_xml_free(xml);
+  // Never a file that would be refused when read back (a base near the size limit grows when
+  // written as indented XML, and characters in CDATA become references).
+  if (!PropertyListLimits::admits(out)) throw Error(Failure::unreadableBase);
   return out;
 }
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace tarnivox {
 
 namespace {
 
-int normalizedTurns(int turns) { return ((turns % 4) + 4) % 4; }
+// Any whole number of turns, however large: only its remainder by 4 counts.
+int normalizedTurns(std::int64_t turns) { return static_cast<int>(((turns % 4) + 4) % 4); }
 
 template <class Step>
 Rect mapCorners(const Rect& rect, Step step) {
@@ -18,7 +20,7 @@ Rect mapCorners(const Rect& rect, Step step) {
 
 }  // namespace
 
-void PictureInPictureSettings::rotate() { quarterTurns = normalizedTurns(quarterTurns + 1); }
+void PictureInPictureSettings::rotate() { quarterTurns = normalizedTurns(std::int64_t{quarterTurns} + 1); }
 
 Size PictureInPictureSettings::contentAspect(Size display) const {
   const Rect c = crop.value_or(Rect(0, 0, 1, 1));
@@ -60,7 +62,7 @@ PictureInPictureSettings PictureInPictureSettings::fromJson(const Json& value) {
   PictureInPictureSettings settings;
   settings.flipsHorizontally = json::required<bool>(value, "flipsHorizontally");
   settings.flipsVertically = json::required<bool>(value, "flipsVertically");
-  settings.quarterTurns = normalizedTurns(json::required<int>(value, "quarterTurns"));
+  settings.quarterTurns = normalizedTurns(json::required<std::int64_t>(value, "quarterTurns"));
   settings.floats = json::required<bool>(value, "floats");
   settings.opacity = std::clamp(json::required<double>(value, "opacity"), minimumOpacity, maximumOpacity);
   settings.passesClicks = json::required<bool>(value, "passesClicks");

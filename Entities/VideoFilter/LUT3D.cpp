@@ -6,6 +6,8 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 #include <locale.h>
 #include <string>
 
@@ -33,18 +35,57 @@ std::string describe(LUT3D::ParseError::Kind kind, std::int64_t first, std::int6
 // More rows than the largest table holds can only end in wrongCount; they are counted, not kept.
 constexpr std::int64_t kMaxEntries = std::int64_t{LUT3D::sizeRange.upperBound} * LUT3D::sizeRange.upperBound * LUT3D::sizeRange.upperBound;
 
-// The code point at `pos` (advancing `pos`); malformed bytes give a negative value.
+// The code point at `pos` (advancing `pos`); malformed bytes give a negative value. ICU counts
+// in 32-bit positions, so it only ever sees the few bytes of one code point: texts and lines
+// past 2 GiB are read like any other.
 UChar32 nextCodePoint(std::string_view text, std::size_t& pos) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(std::min<std::size_t>(text.size(), INT32_MAX));
-  auto i = static_cast<std::int32_t>(pos);
+  constexpr std::size_t kLongestSequence = 4;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data()) + pos;
+  const auto length = static_cast<std::int32_t>(std::min(text.size() - pos, kLongestSequence));
+  std::int32_t i = 0;
   UChar32 c = 0;
   U8_NEXT(bytes, i, length, c);
-  pos = static_cast<std::size_t>(i);
+  pos += static_cast<std::size_t>(i);
   return c;
 }
 
 bool isLineBreak(UChar32 c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
+
+// Finds the line breaks of a text with the C library's byte search, one search per byte that can
+// begin a break, each repeated only once the reading has passed what it found: a long text or
+// line costs a few fast passes instead of a decoding step per byte.
+class LineBreaks {
+ public:
+  explicit LineBreaks(std::string_view text) : text_(text) { found_.fill(kUnsearched); }
+
+  // Where the first line break at or after `from` starts and where the text after it starts;
+  // the text's end twice when there is none.
+  std::pair<std::size_t, std::size_t> next(std::size_t from) {
+    while (from < text_.size()) {
+      std::size_t first = std::string_view::npos;
+      for (std::size_t i = 0; i < kLeads.size(); ++i) {
+        if (found_[i] == kUnsearched || (found_[i] != std::string_view::npos && found_[i] < from)) {
+          const void* hit = std::memchr(text_.data() + from, kLeads[i], text_.size() - from);
+          found_[i] = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data())
+                          : std::string_view::npos;
+        }
+        first = std::min(first, found_[i]);
+      }
+      if (first == std::string_view::npos) break;
+      std::size_t after = first;
+      if (isLineBreak(nextCodePoint(text_, after))) return {first, after};
+      from = first + 1;  // a lead byte that begins no break here
+    }
+    return {text_.size(), text_.size()};
+  }
+
+ private:
+  // The bytes that begin a line break: LF, VT, FF, CR, and the leads of U+0085, U+2028, U+2029.
+  static constexpr std::array<unsigned char, 6> kLeads{0x0A, 0x0B, 0x0C, 0x0D, 0xC2, 0xE2};
+  static constexpr std::size_t kUnsearched = std::string_view::npos - 1;
+  std::string_view text_;
+  std::array<std::size_t, kLeads.size()> found_{};
+};
 
 bool isWhiteSpace(UChar32 c) {
   if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
@@ -161,25 +202,12 @@ LUT3D::LUT3D(std::string_view cube) {
   std::int64_t rows = 0;
   std::int64_t lineNumber = 0;
 
+  LineBreaks breaks(cube);
   std::size_t pos = 0;
   while (pos < cube.size()) {
     // The next line runs up to any line break; empty lines are not counted.
     const std::size_t start = pos;
-    std::size_t end = pos;
-    std::size_t after = pos;
-    while (end < cube.size()) {
-      std::size_t next = end;
-      const auto c = static_cast<unsigned char>(cube[end]);
-      // Only these lead bytes can begin a line break.
-      if (c <= 0x0D || c == 0xC2 || c == 0xE2) {
-        if (isLineBreak(nextCodePoint(cube, next))) {
-          after = next;
-          break;
-        }
-      }
-      ++end;
-      after = end;
-    }
+    const auto [end, after] = breaks.next(pos);
     pos = after;
     if (end == start) continue;
     ++lineNumber;

@@ -200,6 +200,14 @@ VideoFilter VideoFilter::fromJson(const Json& value) {
   for (const auto& [key, field] : kBoolFields) filter.*field = json::required<bool>(value, key);
   filter.lut = json::optional<LUTReference>(value, "lut");
   filter.whiteNits = json::optional<double>(value, "whiteNits");
+  if (filter.whiteNits && *filter.whiteNits < 0) filter.whiteNits.reset();
+  for (double VideoFilter::*exponent : {&VideoFilter::contrast, &VideoFilter::gamma})
+    if (filter.*exponent < 0) filter.*exponent = 1;
+  for (double VideoFilter::*number :
+       {&VideoFilter::brightness, &VideoFilter::saturation, &VideoFilter::hue, &VideoFilter::tint,
+        &VideoFilter::gainRed, &VideoFilter::gainGreen, &VideoFilter::gainBlue, &VideoFilter::liftRed,
+        &VideoFilter::liftGreen, &VideoFilter::liftBlue, &VideoFilter::lutMix})
+    filter.*number = std::clamp(filter.*number, -storedGradeLimit, storedGradeLimit);
   return filter;
 }
 

@@ -87,7 +87,12 @@ struct VideoFilter {
 
   // JSON: every field by name; "lut" and "whiteNits" only when set.
   Json toJson() const;
+  // Stored values that would make the colour cube undefined are normalised: a negative
+  // `whiteNits` is dropped, a negative `contrast` or `gamma` (an exponent that makes black
+  // infinite) becomes 1, and the other grade numbers are limited to ±storedGradeLimit.
   static VideoFilter fromJson(const Json& value);
+  // Far beyond what any control offers, small enough that single-precision grading stays finite.
+  static constexpr double storedGradeLimit = 1e6;
 };
 
 }  // namespace tarnivox

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 #include "Entities/Common/Hash.hpp"
@@ -59,6 +60,8 @@ std::vector<PixelSize> VirtualScreenConfig::modes() const {
     const std::int64_t w = roundedHalfAwayFromZero(static_cast<double>(base) * factor);
     std::int64_t h = roundedHalfAwayFromZero(static_cast<double>(w) * static_cast<double>(height_) / static_cast<double>(width_));
     if (!hiDPI_ && h % 2 != 0) h += 1;
+    // A very flat or narrow screen rounds a side to nothing: no mode the system could show.
+    if (w < 1 || h < 1) continue;
     table.push_back({scale * w, scale * h});
   }
   const auto tableEnd = static_cast<std::ptrdiff_t>(table.size());
@@ -78,7 +81,8 @@ std::vector<double> VirtualScreenConfig::rates() const {
   std::vector<double> out;
   if (refreshRates_) {
     for (const double rate : *refreshRates_)
-      if (rate > 0 && std::find(out.begin(), out.end(), rate) == out.end()) out.push_back(rate);
+      if (rate > 0 && std::isfinite(rate) && std::find(out.begin(), out.end(), rate) == out.end())
+        out.push_back(rate);
   }
   std::sort(out.begin(), out.end(), std::greater<>());
   if (out.empty()) out.push_back(60);
@@ -94,7 +98,14 @@ Json VirtualScreenConfig::toJson() const {
   Json out{{"id", id_.string()}, {"name", name_},          {"width", width_},         {"height", height_},
            {"hiDPI", hiDPI_},    {"ppi", ppi_},            {"productID", productID_}, {"serialNum", serialNum_}};
   json::putOptional(out, "extraModes", extraModes_);
-  json::putOptional(out, "refreshRates", refreshRates_);
+  if (refreshRates_) {
+    // JSON has no infinite or undefined number: such a rate would be written as null and the
+    // whole definition would be unreadable next time. It is no usable rate anyway.
+    std::vector<double> finite;
+    std::copy_if(refreshRates_->begin(), refreshRates_->end(), std::back_inserter(finite),
+                 [](double rate) { return std::isfinite(rate); });
+    out["refreshRates"] = finite;
+  }
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include "Features/Brightness/BrightnessModel.hpp"
 #include "Shared/Common/NumberText.hpp"
 #include "Shared/Controls/CapsuleSlider.hpp"
+#include "Shared/Controls/NumericText.hpp"
 #include "Shared/Style/Panel.hpp"
 
 namespace tarnivox {
@@ -21,11 +22,9 @@ BrightnessSlider::BrightnessSlider(DisplayID display, BrightnessModel& model, bo
   auto* row = new QHBoxLayout(caption_);
   row->setContentsMargins(2, 0, 2, 0);
   title_ = new QLabel;
-  percent_ = new QLabel;
-  for (auto* label : {title_, percent_}) {
-    Panel::styleAsCaption(*label);
-    label->setTextFormat(Qt::PlainText);
-  }
+  title_->setTextFormat(Qt::PlainText);
+  percent_ = new NumericText;
+  for (QWidget* label : std::initializer_list<QWidget*>{title_, percent_}) Panel::styleAsCaption(*label);
   row->addWidget(title_);
   row->addStretch(1);
   row->addWidget(percent_);
@@ -52,7 +51,7 @@ void BrightnessSlider::reflectModel() {
   caption_->setVisible(showsCaption_ || (!level && !probing));
   title_->setText(level || probing ? QStringLiteral("Яркость") : QStringLiteral("Яркость недоступна для этого экрана"));
   percent_->setVisible(level.has_value());
-  if (level) percent_->setText(percentText(level->value()));
+  if (level) percent_->setText(percentText(level->value()), level->value());
 }
 
 QString BrightnessSlider::captionText() const {

@@ -13,6 +13,7 @@ namespace tarnivox {
 
 class BrightnessModel;
 class CapsuleSlider;
+class NumericText;
 
 class BrightnessSlider : public QWidget {
   Q_OBJECT
@@ -35,7 +36,7 @@ class BrightnessSlider : public QWidget {
   CapsuleSlider* slider_;
   QWidget* caption_;
   QLabel* title_;
-  QLabel* percent_;
+  NumericText* percent_;
 };
 
 }  // namespace tarnivox

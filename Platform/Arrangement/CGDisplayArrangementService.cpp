@@ -50,9 +50,9 @@ std::vector<DisplayPlacement> CGDisplayArrangementService::placements() const {
         const double width = screen.frame.width();
         const double height = screen.frame.height();
         const double notchWidth = width - screen.auxiliaryTopLeftArea->width() - screen.auxiliaryTopRightArea->width();
-        if (notchWidth > 0 && width > 0 && height > 0 && screen.safeAreaTop > 0)
+        if (notchWidth > 0 && width > 0 && height > 0 && screen.safeAreaInsets.top > 0)
           notch = Rect(screen.auxiliaryTopLeftArea->width() / width, 0, notchWidth / width,
-                       screen.safeAreaTop / height);
+                       screen.safeAreaInsets.top / height);
       }
     }
     out.emplace_back(id, repository_.hardwareKey(id), display.name(), display.isBuiltIn(), server_.isMain(id),

@@ -27,6 +27,10 @@ class MainThreadCompletion {
   explicit MainThreadCompletion(std::function<void(Complete)> start) : start_(std::move(start)) {}
   MainThreadCompletion(const MainThreadCompletion&) = delete;
   MainThreadCompletion& operator=(const MainThreadCompletion&) = delete;
+  // GCC moves the awaited temporary into the coroutine frame before suspending.
+  MainThreadCompletion(MainThreadCompletion&& other) noexcept
+      : start_(std::move(other.start_)), state_(std::move(other.state_)) {}
+  MainThreadCompletion& operator=(MainThreadCompletion&&) = delete;
   ~MainThreadCompletion() {
     if (state_) state_->abandoned = true;
   }

@@ -20,6 +20,9 @@ constexpr Duration kReplyPause = 40ms;
 constexpr Duration kCapabilitiesPause = 50ms;
 constexpr Duration kWritePause = 50ms;
 constexpr Duration kRetryPause = 50ms;
+// A monitor takes no request for 50 ms after it has replied; sooner, it ignores a get-VCP and,
+// worse, a set-VCP, whose loss nothing would report.
+constexpr Duration kReplyRest = 50ms;
 constexpr std::size_t kGetVCPReadLength = 12;
 constexpr int kReadAttempts = 3;
 constexpr int kFragmentAttempts = 5;
@@ -160,21 +163,33 @@ QCoro::Task<std::vector<std::uint8_t>> IOAVServiceDDC::transfer(std::vector<std:
   co_await clock_.sleep(pause);
   std::vector<std::uint8_t> reply(replyLength, 0);
   std::int32_t status = 0;
+  Duration busTime{};
   co_await executor_.run(service.display, [&] {
     status = library_->readI2C(service.ref, DDCPacket::chipAddress, DDCPacket::hostAddress, reply.data(),
                                static_cast<std::uint32_t>(reply.size()));
+    busTime = AVServiceLibrary::takeBusTime();
   });
+  if (busTime > Duration::zero()) co_await clock_.sleep(busTime);
   if (status != 0) throw DDCError::ioFailed(status);
+  quietUntil_[service.display] = clock_.monotonicNow() + kReplyRest;
   co_return reply;
 }
 
 QCoro::Task<void> IOAVServiceDDC::send(std::vector<std::uint8_t> frame, AVService service) {
   if (!writeI2C_) throw DDCError::unsupported();
+  if (const auto it = quietUntil_.find(service.display); it != quietUntil_.end()) {
+    const Duration rest = it->second - clock_.monotonicNow();
+    if (rest > Duration::zero()) co_await clock_.sleep(rest);
+  }
   std::int32_t status = 0;
+  Duration busTime{};
   co_await executor_.run(service.display, [&] {
     status = library_->writeI2C(service.ref, DDCPacket::chipAddress, DDCPacket::hostAddress, frame.data(),
                                 static_cast<std::uint32_t>(frame.size()));
+    busTime = AVServiceLibrary::takeBusTime();
   });
+  // The stand-in's call returns at once; the bus holds it this long.
+  if (busTime > Duration::zero()) co_await clock_.sleep(busTime);
   if (status != 0) throw DDCError::ioFailed(status);
 }
 

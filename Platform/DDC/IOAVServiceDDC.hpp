@@ -2,7 +2,8 @@
 // DDC/CI over the I2C channel of the displays' AV services. Its operations run on the main
 // thread, one at a time between waits; the blocking I2C calls of each display run on that
 // display's chain of the transfer executor, and transfers to one display never overlap.
-// Writes are coalesced per display and code: the newest pending value wins.
+// Writes are coalesced per display and code: the newest pending value wins. After a reply, the
+// next request to the same monitor waits out the monitor's 50 ms rest.
 
 #include <map>
 #include <memory>
@@ -82,6 +83,7 @@ class IOAVServiceDDC : public DDCService {
   std::shared_ptr<MatchTask> services_;
   std::map<DisplayID, std::shared_ptr<Chain>> tails_;
   std::map<Key, std::uint16_t> pendingWrites_;
+  std::map<DisplayID, Instant> quietUntil_;  // the monitor rests after its last reply until then
 };
 
 }  // namespace tarnivox

@@ -1,10 +1,15 @@
 #include "Platform/Display/LibraryDisplayOverrides.hpp"
 
-#include <QFile>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <memory>
+#include <QString>
+
+#include <cerrno>
 
 #include "Entities/Display/DisplayOverrideWriteError.hpp"
+#include "Entities/Display/PropertyListLimits.hpp"
 #include "Platform/Common/MainThreadCompletion.hpp"
 
 namespace tarnivox {
@@ -37,11 +42,32 @@ std::optional<Bytes> LibraryDisplayOverrides::read(const std::string& relativePa
     logger_.error("Display override read refused: unexpected path {}", relativePath);
     return std::nullopt;
   }
-  QFile file(QString::fromStdString((system ? folders_.systemRoot() : folders_.root()) + "/" + relativePath));
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray data = file.readAll();
-  if (file.error() != QFileDevice::NoError) return std::nullopt;
-  return Bytes(data.begin(), data.end());
+  // Only a regular file no larger than any real override is read: a device, a pipe or a huge
+  // file stands there as unreadable, in bounded time and memory.
+  const std::string path = (system ? folders_.systemRoot() : folders_.root()) + "/" + relativePath;
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat status {};
+  std::optional<Bytes> result;
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+      static_cast<std::uint64_t>(status.st_size) <= PropertyListLimits::maxBytes) {
+    // One byte more than its size tells a file that grew since: unreadable too.
+    Bytes bytes(static_cast<std::size_t>(status.st_size) + 1);
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;
+      if (n == 0) {
+        bytes.resize(filled);
+        result = std::move(bytes);
+        break;
+      }
+      filled += static_cast<std::size_t>(n);
+    }
+  }
+  close(fd);
+  return result;
 }
 
 QCoro::Task<void> LibraryDisplayOverrides::write(std::optional<Bytes> data, std::string relativePath) {
@@ -52,22 +78,16 @@ QCoro::Task<void> LibraryDisplayOverrides::write(std::optional<Bytes> data, std:
   const std::string root = folders_.root();
   const std::string fullPath = root + "/" + relativePath;
   const std::string folder = fullPath.substr(0, fullPath.rfind('/'));
+  const bool removes = !data.has_value();
 
-  // The bytes reach the privileged step through a private file, never through its arguments.
-  std::unique_ptr<QTemporaryFile> staged;
   std::vector<PrivilegedStep> steps;
   if (data) {
-    staged = std::make_unique<QTemporaryFile>();
-    if (!staged->open() ||
-        staged->write(reinterpret_cast<const char*>(data->data()), static_cast<qint64>(data->size())) !=
-            static_cast<qint64>(data->size()) ||
-        !staged->flush())
-      throw DisplayOverrideWriteError(DisplayOverrideWriteErrorCase::launchFailed);
-    const std::string source = staged->fileName().toStdString();
+    // The bytes reach the privileged step on its standard input, never through a file the
+    // user could swap; paths and owner are its positional parameters, never part of the script.
     steps = {{{"/bin/mkdir", "-p", "--", folder}},
-             {{"/bin/cp", "--", source, fullPath}},
-             {{"/bin/chown", "--", OverrideFolders::fileOwner(), fullPath}},
-             {{"/bin/chmod", "--", "644", fullPath}}};
+             {{"/bin/sh", "-c", std::string(installScript), "sh", folder, fullPath, OverrideFolders::fileOwner()},
+              false,
+              std::move(data)}};
   } else {
     // The vendor folder and the overrides folder go when emptied; nothing above the root.
     steps = {{{"/bin/rm", "-f", "--", fullPath}},
@@ -75,7 +95,7 @@ QCoro::Task<void> LibraryDisplayOverrides::write(std::optional<Bytes> data, std:
              {{"/bin/rmdir", "--", root}, true}};
   }
 
-  logger_.notice("Writing display override {}, remove: {}", relativePath, !data.has_value());
+  logger_.notice("Writing display override {}, remove: {}", relativePath, removes);
   const PrivilegedOutcome outcome = co_await MainThreadCompletion<PrivilegedOutcome>([&](auto complete) {
     prompt_.run(std::string(promptText), steps, complete);
   });

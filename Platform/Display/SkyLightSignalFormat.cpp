@@ -1,6 +1,7 @@
 #include "Platform/Display/SkyLightSignalFormat.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Entities/Display/DisplayServiceErrors.hpp"
 
@@ -89,6 +90,8 @@ void SkyLightSignalFormat::setUnderscan(double value, DisplayID display) {
   if (!setUnderscanValue_) throw SignalFormatError(SignalFormatErrorCase::unsupported);
   const auto current = underscan(display);
   if (!current) throw SignalFormatError(SignalFormatErrorCase::unsupported);
+  // No clamp gives a number for what is not one: refused as an illegal argument, nothing stored.
+  if (std::isnan(value)) throw SignalFormatError(SignalFormatErrorCase::failed, DeskStatus::illegalArgument);
   const double clamped = std::clamp(value, current->range.lowerBound, current->range.upperBound);
   if (const auto status = skyLight_->displaySetUnderscan(display, static_cast<float>(clamped)); status != 0)
     throw SignalFormatError(SignalFormatErrorCase::failed, status);

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <vector>
 
+#include <QApplication>
+#include <QStyle>
+
 #include "Entities/Services/Time/SystemClock.hpp"
 #include "Shared/Animation/AnimatedValue.hpp"
 
@@ -17,7 +20,16 @@ AnimationDriver& AnimationDriver::shared() {
   return driver;
 }
 
-AnimationDriver::AnimationDriver() : systemClock_(std::make_unique<SystemClock>()) {}
+AnimationDriver::AnimationDriver() : systemClock_(std::make_unique<SystemClock>()) {
+  // The desktop's wish for less motion reaches Qt as a style that does not animate widgets.
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    reducedMotion_ = !QApplication::style()->styleHint(QStyle::SH_Widget_Animate);
+  }
+  // No frame timer may outlive the event loop it runs on.
+  if (auto* application = QCoreApplication::instance()) {
+    QObject::connect(application, &QCoreApplication::aboutToQuit, [this] { finishAll(); });
+  }
+}
 
 void AnimationDriver::setClock(Clock* clock) {
   finishAll();

@@ -53,7 +53,8 @@ TuneSlider::TuneSlider(const QString& title, double lower, double upper, std::op
   connect(reset_, &QAbstractButton::clicked, this, [this] {
     if (neutral_) write(*neutral_);
   });
-  setFixedHeight(int(std::ceil(headerHeight() + headerSpacing + barHeight)));
+  // Room below the bar for the thumb's shadow, which would otherwise be cut off.
+  setFixedHeight(int(std::ceil(headerHeight() + headerSpacing + barHeight + thumbShadowRoom)));
   usePointingHandWhileEnabled(*this);
 }
 

@@ -69,6 +69,7 @@ class TuneSlider : public SliderBase {
 
   static constexpr double barHeight = 16;
   static constexpr double thumbSize = 16;
+  static constexpr double thumbShadowRoom = 3;
   static constexpr double trackHeight = 6;
   static constexpr double headerSpacing = 4;
   static constexpr double headerGap = 6;

@@ -1,7 +1,10 @@
 #include "System/AVService/AVServiceLibrary.hpp"
 
+#include <utility>
+
+#include "Entities/DDC/DDCPacket.hpp"
+
 #include <span>
-#include <thread>
 
 namespace tarnivox {
 
@@ -32,7 +35,20 @@ std::string busLine(const char* direction, DisplayID display, std::uint32_t chip
   return std::string("i2c ") + direction + " " + std::to_string(display) + " " + addresses + ": " + hexBytes(bytes);
 }
 
+// The display behind a service object, when it is still there: online and not plugged in
+// again since the object was made.
+template <class DeskT>
+auto* attached(DeskT& desk, const AVServiceLibrary::Object& service) {
+  auto* display = desk.display(service.display);
+  const bool live = display && desk.isOnline(*display) && display->registry.plugCount == service.plugCount;
+  return live ? display : nullptr;
+}
+
+thread_local Duration busTimeOfLastCall{};
+
 }  // namespace
+
+Duration AVServiceLibrary::takeBusTime() { return std::exchange(busTimeOfLastCall, Duration{}); }
 
 std::optional<AVServiceLibrary> AVServiceLibrary::open(DeskState& desk, const Clock& clock) {
   if (desk.isMissing(std::string(libraryName))) return std::nullopt;
@@ -44,12 +60,13 @@ bool AVServiceLibrary::resolves(const std::string& function) const { return !des
 AVServiceLibrary::ObjectRef AVServiceLibrary::createWithService(const RegistryPlane::Entry& entry) const {
   const auto& node = entry.node();
   if (node.className != "DCPAVServiceProxy") return nullptr;
-  const bool creates = desk_->read([&](const Desk& desk) {
+  const auto plugCount = desk_->read([&](const Desk& desk) -> std::optional<std::uint64_t> {
     const auto* display = desk.display(node.display);
-    return display && display->registry.createsService;
+    if (!display || !display->registry.createsService) return std::nullopt;
+    return display->registry.plugCount;
   });
-  if (!creates) return nullptr;
-  return std::make_shared<const Object>(Object{node.display});
+  if (!plugCount) return nullptr;
+  return std::make_shared<const Object>(Object{node.display, *plugCount});
 }
 
 std::int32_t AVServiceLibrary::writeI2C(const ObjectRef& service, std::uint32_t chipAddress, std::uint32_t dataAddress,
@@ -57,14 +74,18 @@ std::int32_t AVServiceLibrary::writeI2C(const ObjectRef& service, std::uint32_t 
   if (!service || (!buffer && length > 0)) return IOReturn::badArgument;
   const std::span<const std::uint8_t> frame(buffer, length);
   const auto outcome = desk_->modify([&](Desk& desk, auto&) -> std::pair<std::int32_t, Duration> {
-    auto* display = desk.display(service->display);
-    if (!display || !desk.isOnline(*display)) return {IOReturn::noDevice, Duration{}};
-    if (display->ddc && chipAddress == kMonitorChipAddress)
-      display->ddc->receive(frame, clock_->monotonicNow());
-    return {IOReturn::success, display->ddc ? display->ddc->busDelay : Duration{}};
+    auto* display = attached(desk, *service);
+    if (!display) return {IOReturn::noDevice, Duration{}};
+    if (!display->ddc) return {IOReturn::success, Duration{}};
+    auto& monitor = *display->ddc;
+    if (monitor.transferFails()) return {IOReturn::notResponding, monitor.busDelay};
+    // The monitor has the whole frame once it has crossed the bus.
+    if (chipAddress == kMonitorChipAddress)
+      monitor.receive(frame, static_cast<std::uint8_t>(dataAddress), clock_->monotonicNow() + monitor.busDelay);
+    return {IOReturn::success, monitor.busDelay};
   });
-  if (outcome.first == IOReturn::success) desk_->record(busLine("write", service->display, chipAddress, dataAddress, frame));
-  if (outcome.second > Duration::zero()) std::this_thread::sleep_for(outcome.second);
+  record("write", *service, chipAddress, dataAddress, frame, outcome.first);
+  busTimeOfLastCall = outcome.second;
   return outcome.first;
 }
 
@@ -73,23 +94,36 @@ std::int32_t AVServiceLibrary::readI2C(const ObjectRef& service, std::uint32_t c
   if (!service || (!buffer && length > 0)) return IOReturn::badArgument;
   const std::span<std::uint8_t> out(buffer, length);
   const auto outcome = desk_->modify([&](Desk& desk, auto&) -> std::pair<std::int32_t, Duration> {
-    auto* display = desk.display(service->display);
-    if (!display || !desk.isOnline(*display)) return {IOReturn::noDevice, Duration{}};
+    auto* display = attached(desk, *service);
+    if (!display) return {IOReturn::noDevice, Duration{}};
     std::fill(out.begin(), out.end(), std::uint8_t{0});
-    if (display->ddc && chipAddress == kMonitorChipAddress) display->ddc->reply(out, clock_->monotonicNow());
-    return {IOReturn::success, display->ddc ? display->ddc->busDelay : Duration{}};
+    if (!display->ddc) return {IOReturn::success, Duration{}};
+    auto& monitor = *display->ddc;
+    if (monitor.transferFails()) return {IOReturn::notResponding, monitor.busDelay};
+    if (chipAddress == kMonitorChipAddress && dataAddress == DDCPacket::hostAddress)
+      monitor.reply(out, clock_->monotonicNow());
+    return {IOReturn::success, monitor.busDelay};
   });
-  if (outcome.first == IOReturn::success) desk_->record(busLine("read", service->display, chipAddress, dataAddress, out));
-  if (outcome.second > Duration::zero()) std::this_thread::sleep_for(outcome.second);
+  record("read", *service, chipAddress, dataAddress, out, outcome.first);
+  busTimeOfLastCall = outcome.second;
   return outcome.first;
+}
+
+void AVServiceLibrary::record(const char* direction, const Object& service, std::uint32_t chipAddress,
+                              std::uint32_t dataAddress, std::span<const std::uint8_t> bytes,
+                              std::int32_t status) const {
+  if (status == IOReturn::success)
+    desk_->record(busLine(direction, service.display, chipAddress, dataAddress, bytes));
+  else if (status == IOReturn::notResponding)
+    desk_->record(std::string("i2c fault ") + direction + " " + std::to_string(service.display));
 }
 
 std::int32_t AVServiceLibrary::copyEDID(const ObjectRef& service, std::optional<Bytes>& edid) const {
   edid.reset();
   if (!service) return IOReturn::badArgument;
   return desk_->read([&](const Desk& desk) {
-    const auto* display = desk.display(service->display);
-    if (!display || !desk.isOnline(*display)) return IOReturn::noDevice;
+    const auto* display = attached(desk, *service);
+    if (!display) return IOReturn::noDevice;
     if (display->registry.virtualEDID) {
       edid = display->registry.virtualEDID;
     } else {
@@ -105,8 +139,8 @@ std::int32_t AVServiceLibrary::setVirtualEDIDMode(const ObjectRef& service, std:
   if (!service || mode > 1 || (mode == 1 && (!edid || edid->empty() || edid->size() % 128 != 0)))
     return IOReturn::badArgument;
   const auto status = desk_->modify([&](Desk& desk, std::map<DisplayID, std::uint32_t>& notices) {
-    auto* display = desk.display(service->display);
-    if (!display || !desk.isOnline(*display)) return IOReturn::noDevice;
+    auto* display = attached(desk, *service);
+    if (!display) return IOReturn::noDevice;
     display->registry.virtualEDID = mode == 1 ? edid : std::nullopt;
     notices[display->id] |= ReconfigurationFlag::changed;
     return IOReturn::success;

@@ -48,11 +48,34 @@ SimulatedMonitor parseMonitor(const Json& value) {
   monitor.replyDelay = millisecondsOr(value, "replyDelayMS", monitor.replyDelay);
   monitor.capabilitiesDelay = millisecondsOr(value, "capabilitiesDelayMS", monitor.capabilitiesDelay);
   monitor.writePause = millisecondsOr(value, "writePauseMS", monitor.writePause);
+  monitor.restAfterReply = millisecondsOr(value, "restAfterReplyMS", monitor.restAfterReply);
+  monitor.staleReplies = valueOr<bool>(value, "staleReplies", false);
+  static constexpr json::StringTable<SimulatedMonitor::UnsupportedAnswer, 3> answers{
+      {{SimulatedMonitor::UnsupportedAnswer::resultCode, "resultCode"},
+       {SimulatedMonitor::UnsupportedAnswer::nullMessage, "nullMessage"},
+       {SimulatedMonitor::UnsupportedAnswer::zeros, "zeros"}}};
+  if (const auto it = value.find("unsupportedAnswer"); it != value.end() && !it->is_null())
+    monitor.unsupportedAnswer = json::decodeEnum(answers, *it);
+  monitor.wakeMargin = millisecondsOr(value, "wakeMarginMS", monitor.wakeMargin);
+  monitor.idleAfter = millisecondsOr(value, "idleAfterMS", monitor.idleAfter);
+  if (const auto it = value.find("busyMS"); it != value.end() && !it->is_null()) {
+    json::requireObject(*it, "busyMS");
+    monitor.busy.reset = millisecondsOr(*it, "reset", Duration{});
+    monitor.busy.input = millisecondsOr(*it, "input", Duration{});
+    monitor.busy.powerOff = millisecondsOr(*it, "powerOff", Duration{});
+    monitor.busy.save = millisecondsOr(*it, "save", Duration{});
+  }
   if (const auto it = value.find("faults"); it != value.end() && !it->is_null()) {
     json::requireObject(*it, "faults");
     monitor.noReply = valueOr<bool>(*it, "noReply", false);
     monitor.badChecksums = valueOr<int>(*it, "badChecksums", 0);
     monitor.busDelay = millisecondsOr(*it, "busDelayMS", Duration{});
+    monitor.ioErrors = valueOr<int>(*it, "ioErrors", 0);
+    if (monitor.ioErrors < 0) throw DecodingError("\"ioErrors\" must not be negative");
+    monitor.ioErrorRate = valueOr<double>(*it, "ioErrorRate", 0);
+    // Written so that NaN fails too.
+    if (!(monitor.ioErrorRate >= 0 && monitor.ioErrorRate <= 1)) throw DecodingError("\"ioErrorRate\" must be 0…1");
+    monitor.ioErrorSeed = valueOr<std::uint32_t>(*it, "seed", 0);
     for (const auto& code : valueOr<std::vector<std::string>>(*it, "unsupported", {})) monitor.vcp.erase(codeOf(code));
   }
   return monitor;
@@ -76,6 +99,9 @@ RegistryFacts parseRegistry(const Json& value) {
   facts.laneCount = optional<std::int64_t>(value, "laneCount");
   facts.tiled = optional<bool>(value, "tiled");
   facts.dsc = valueOr<bool>(value, "dsc", false);
+  facts.reportedVendor = optional<std::uint32_t>(value, "vendor");
+  facts.reportedModel = optional<std::uint32_t>(value, "model");
+  facts.reportedSerial = optional<std::uint32_t>(value, "serial");
   return facts;
 }
 

@@ -11,8 +11,16 @@
 #include "Entities/Common/Base64.hpp"
 #include "Entities/Common/Geometry.hpp"
 #include "Entities/Display/DisplayID.hpp"
+#include "System/ColorSync/ColorSyncDesk.hpp"
+#include "System/CoreBrightness/CoreBrightnessDesk.hpp"
 #include "System/DDC/SimulatedMonitor.hpp"
+#include "System/Gamma/GammaRamp.hpp"
 #include "System/IORegistry/RegistryFacts.hpp"
+#include "System/Power/PowerDesk.hpp"
+#include "System/Screens/ExtendedRange.hpp"
+#include "System/Session/SessionDesk.hpp"
+#include "System/UniversalAccess/GrayscaleDesk.hpp"
+#include "System/Screens/MenuBar.hpp"
 
 namespace tarnivox {
 
@@ -99,6 +107,8 @@ struct Desk {
     // The I/O registry's view of the display, and its DDC/CI monitor when it has one.
     RegistryFacts registry;
     std::optional<SimulatedMonitor> ddc;
+    ExtendedRange edr;  // its screen's extended-dynamic-range headroom
+    GammaRamp gamma;  // its gamma transfer tables
 
     // The current mode, when it is one of the listed ones.
     const Mode* current() const;
@@ -139,6 +149,16 @@ struct Desk {
   bool refusesVirtualDisplaySettings = false;
   std::string overridesRoot;        // folder standing for the writable override folder
   std::string systemOverridesRoot;  // folder standing for the system's read-only copies
+  // Completing a configuration leaves origins exactly as configured, instead of settling the
+  // displays into one connected desktop with the main display at (0, 0).
+  bool verbatimPlacement = false;
+  // The system's colour features, colour profiles, power and login session.
+  CoreBrightnessDesk coreBrightness;  // Night Shift and True Tone
+  GrayscaleDesk grayscale;
+  ColorSyncDesk colorSync;
+  PowerDesk power;
+  SessionDesk session;
+  MenuBar menuBar;
 
   Display* display(DisplayID id);
   const Display* display(DisplayID id) const;

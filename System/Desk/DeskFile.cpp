@@ -22,6 +22,14 @@ T valueOr(const Json& object, std::string_view key, T fallback) {
   return optional<T>(object, key).value_or(fallback);
 }
 
+// A member read by its type's own fromJson; the type's defaults when absent or null.
+template <class T>
+T memberOr(const Json& object, std::string_view key) {
+  const auto it = object.find(key);
+  if (it == object.end() || it->is_null()) return T{};
+  return T::fromJson(*it);
+}
+
 std::optional<Point> pointOf(const Json& object, std::string_view key) {
   const auto it = object.find(key);
   if (it == object.end() || it->is_null()) return std::nullopt;
@@ -143,6 +151,8 @@ Desk::Display parseDisplay(const Json& value, std::vector<std::string>& problems
     display.registry = MonitorDescriptionFile::parseRegistry(*it);
   if (const auto it = value.find("ddc"); it != value.end() && !it->is_null())
     display.ddc = MonitorDescriptionFile::parseMonitor(*it);
+  display.edr = memberOr<ExtendedRange>(value, "edr");
+  if (const auto it = value.find("gamma"); it != value.end() && !it->is_null()) display.gamma = GammaRamp::fromJson(*it);
   return display;
 }
 
@@ -223,8 +233,19 @@ Desk DeskFile::parse(std::string_view text, const std::string& baseFolder, std::
     overridesFolder = optional<std::string>(*it, "root");
     systemRoot = optional<std::string>(*it, "systemRoot");
   }
+  static constexpr json::StringTable<bool, 2> placements{{{false, "arranged"}, {true, "verbatim"}}};
+  if (const auto it = root.find("placement"); it != root.end() && !it->is_null())
+    desk.verbatimPlacement = json::decodeEnum(placements, *it);
+  desk.coreBrightness.nightShift = memberOr<CoreBrightnessDesk::NightShift>(root, "nightShift");
+  desk.coreBrightness.trueTone = memberOr<CoreBrightnessDesk::TrueTone>(root, "trueTone");
+  desk.grayscale = memberOr<GrayscaleDesk>(root, "grayscale");
+  desk.power = memberOr<PowerDesk>(root, "power");
+  desk.session = memberOr<SessionDesk>(root, "session");
+  if (const auto it = root.find("colorSync"); it != root.end() && !it->is_null())
+    desk.colorSync = ColorSyncDesk::fromJson(*it, baseFolder, found);
   desk.overridesRoot = folderIn(baseFolder, overridesFolder, "Overrides");
   desk.systemOverridesRoot = folderIn(baseFolder, systemRoot, "SystemOverrides");
+  if (const auto it = root.find("menuBar"); it != root.end() && !it->is_null()) desk.menuBar = MenuBar::fromJson(*it);
   return desk;
 }
 
@@ -247,6 +268,7 @@ std::string_view DeskFile::builtInText() {
       "screenName": "Built-in Display",
       "notch": {"leftAreaWidth": 655, "rightAreaWidth": 655, "safeAreaTop": 32},
       "hdr": {"supported": true, "enabled": false},
+      "edr": {"current": 1, "potential": 16},
       "colorModes": [{"bitDepth": 10, "range": 1, "eotf": 0, "encoding": 0}],
       "presets": [
         {"index": 1, "name": "XDR Display (P3-1600 nits)"},
@@ -269,18 +291,23 @@ std::string_view DeskFile::builtInText() {
       "currentMode": 1
     },
     {
-      "id": 2, "vendor": 4268, "model": 41251, "serial": 808530993,
+      "id": 2, "vendor": 4268, "model": 16816, "serial": 1112687436,
       "origin": [1512, 0], "physicalSize": [597, 336],
-      "screenName": "Monitor 27 4K",
+      "screenName": "DELL U2720Q",
+      "edid": "AP///////wAQrLBBTENSQjIdAQOAPCJ47u6Vo1RMmSYPUFSlSwDhwNEA0cCzAKlAgYCBAHFPCOgAMPJwWoCwWIoAVVAhAAAeAAAA/wAxSExGVFMyCiAgICAgAAAA/ABERUxMIFUyNzIwUQogAAAA/QAYSx6MPAAKICAgICAgAU4CAzjxUmFgX15dEB8FFAQTEhEDAgcGASMJfweDAQAAbQMMABAAODwgAGABAgNn2F3EAXiAA+IPAwR0ADDycFqAsFiKAFVQIQAAHlZeAKCgoClQMCA1AFVQIQAAGhFEAKCAACVQMCA2AFVQIQAAGgAAAAAAAAAAAAAAAAAAAAAA6A==",
       "registry": {
-        "port": "dispext0", "productName": "Monitor 27 4K", "manufacturerID": "TVX",
-        "week": 14, "year": 2024, "downstream": "DP", "portType": "USB-C", "tunneled": true,
+        "port": "dispext0", "productName": "DELL U2720Q", "manufacturerID": "DEL", "alphanumericSerial": "1HLFTS2",
+        "week": 50, "year": 2019, "downstream": "DP", "portType": "USB-C", "tunneled": true,
         "laneRates": [1620000000, 2700000000, 5400000000, 8100000000], "laneCount": 4, "tiled": false
       },
       "ddc": {
-        "vcp": {"10": [60, 100], "12": [75, 100], "14": [6, 11], "16": [50, 100], "18": [50, 100],
-                "1A": [50, 100], "60": [15, 18], "62": [30, 100], "8D": [2, 2], "87": [50, 100], "D6": [1, 5]},
-        "capabilities": "(prot(monitor)type(lcd)model(TVX27U)cmds(01 02 03 07 0C E3 F3)vcp(02 04 05 06 08 10 12 14(01 04 05 06 08 0B) 16 18 1A 52 60(0F 11 12) 62 87 8D(01 02) AC AE B2 B6 C6 C8 C9 D6(01 04 05) DF)mswhql(1)asset_eep(40)mccs_ver(2.2))"
+        "vcp": {"02": [1, 2], "04": [0, 1], "05": [0, 1], "06": [0, 1], "08": [0, 1], "10": [60, 100], "12": [75, 100],
+                "14": [6, 11], "16": [50, 100], "18": [50, 100], "1A": [50, 100], "52": [0, 255], "60": [15, 18],
+                "62": [30, 100], "87": [50, 100], "8D": [2, 2], "B6": [3, 8], "C9": [260, 65535], "D6": [1, 5],
+                "DF": [513, 65535]},
+        "capabilities": "(prot(monitor)type(LCD)model(U2720Q)cmds(01 02 03 07 0C E3 F3)vcp(02 04 05 06 08 10 12 14(01 04 05 06 08 0B) 16 18 1A 52 60(0F 11 12) 62 87 8D(01 02) B6 C9 D6(01 04 05) DF)mswhql(1)asset_eep(40)mccs_ver(2.1))",
+        "unsupportedAnswer": "nullMessage", "wakeMarginMS": 5,
+        "busyMS": {"reset": 1000, "input": 2000, "powerOff": 1000, "save": 200}
       },
       "hdr": {"supported": true, "enabled": false},
       "colorModes": [

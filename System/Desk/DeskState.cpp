@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "System/Notifications/NotificationNames.hpp"
+#include "System/Notifications/StateNotices.hpp"
+
 namespace tarnivox {
 
 DeskState::DeskState(Desk desk) : desk_(desk), described_(std::move(desk)) {
@@ -25,6 +28,7 @@ Desk DeskState::snapshot() const {
 
 void DeskState::followFile(Desk described) {
   std::map<DisplayID, std::uint32_t> notices;
+  Desk stateBefore, stateAfter;
   {
     std::lock_guard lock(mutex_);
     Desk next = desk_;
@@ -36,8 +40,10 @@ void DeskState::followFile(Desk described) {
       if (live.madeAtRunTime || (before && after && *before == *after)) {
         next.displays.push_back(live);
       } else if (after) {
-        next.displays.push_back(*after);
-        if (!(*after == live)) notices[live.id] |= ReconfigurationFlag::changed;
+        auto redescribed = *after;
+        redescribed.registry.plugCount = live.registry.plugCount;  // the same plug-in
+        next.displays.push_back(redescribed);
+        if (!(redescribed == live)) notices[live.id] |= ReconfigurationFlag::changed;
       } else {
         notices[live.id] |= ReconfigurationFlag::removed;
       }
@@ -45,6 +51,7 @@ void DeskState::followFile(Desk described) {
     for (const auto& added : described.displays) {
       if (next.display(added.id)) continue;
       next.displays.push_back(added);
+      next.displays.back().registry.plugCount = ++plugs_;
       notices[added.id] |= ReconfigurationFlag::added;
       nextDisplayID_ = std::max(nextDisplayID_, added.id + 1);
     }
@@ -55,10 +62,40 @@ void DeskState::followFile(Desk described) {
     next.refusesVirtualDisplaySettings = described.refusesVirtualDisplaySettings;
     next.overridesRoot = described.overridesRoot;
     next.systemOverridesRoot = described.systemOverridesRoot;
+    next.verbatimPlacement = described.verbatimPlacement;
+    next.menuBar = described.menuBar;
+    followDescribedStates(next, described_, described);
+    stateBefore = std::move(desk_);
     desk_ = std::move(next);
+    stateAfter = desk_;
     described_ = std::move(described);
   }
   announce(notices);
+  postStateNotices(notifications_, stateBefore, stateAfter);
+}
+
+void DeskState::changeSystemState(const std::function<void(Desk&)>& editor) {
+  Desk before, after;
+  {
+    std::lock_guard lock(mutex_);
+    before = desk_;
+    editor(desk_);
+    after = desk_;
+  }
+  postStateNotices(notifications_, before, after);
+}
+
+bool DeskState::hotPlug(DisplayID display) {
+  const bool found = modify([&](Desk& desk, auto&) {
+    auto* plugged = desk.display(display);
+    if (!plugged || plugged->madeAtRunTime) return false;
+    plugged->registry.plugCount = ++plugs_;
+    return true;
+  });
+  if (!found) return false;
+  announce({{display, ReconfigurationFlag::removed}});
+  announce({{display, ReconfigurationFlag::added}});
+  return true;
 }
 
 bool DeskState::isMissing(const std::string& name) const {
@@ -192,6 +229,7 @@ void DeskState::announce(const std::map<DisplayID, std::uint32_t>& notices) {
     for (const auto& [display, flags] : notices) deliver(display, ReconfigurationFlag::beginConfiguration);
     for (const auto& [display, flags] : notices) deliver(display, flags);
   });
+  notifications_.post(NotificationCentre::process, std::string(notification::screenParametersChanged));
 }
 
 void DeskState::postReconfiguration(DisplayID display, std::uint32_t flags) {

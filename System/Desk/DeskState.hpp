@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "System/Desk/Desk.hpp"
+#include "System/Notifications/NotificationCenter.hpp"
 
 namespace tarnivox {
 
@@ -98,6 +99,10 @@ class DeskState {
   // description changed take the new one, the rest keep what was done to them while running.
   void followFile(Desk described);
 
+  // Unplugs a display and plugs it in again (notices "removed", then "added"): AV service
+  // objects made before go stale. False for an unknown display or one made while running.
+  bool hotPlug(DisplayID display);
+
   // Run-time-resolved facilities.
   bool isMissing(const std::string& name) const;
   void setMissing(const std::string& name, bool missing = true);
@@ -144,6 +149,14 @@ class DeskState {
   // A fresh display id for a display made while running.
   DisplayID allocateDisplayID();
 
+  // The system's named notifications (System/Notifications). Every reconfiguration also posts
+  // the screen-parameters notification; the system states post theirs when the file changes
+  // them and through `changeSystemState`.
+  NotificationCenter& notifications() { return notifications_; }
+  // Edits the system states (colour features, colour profiles, power, session) and posts the
+  // notifications their changes send.
+  void changeSystemState(const std::function<void(Desk&)>& editor);
+
  private:
   void deliver(DisplayID display, std::uint32_t flags);
   void systemThreadLoop();
@@ -158,6 +171,7 @@ class DeskState {
   std::deque<std::string> journal_;
   void appendToJournal(std::string line);  // with mutex_ held
   DisplayID nextDisplayID_ = 0x100;
+  std::uint64_t plugs_ = 0;  // plug-ins while running
 
   mutable std::mutex callbacksMutex_;  // held while a notice is delivered
   std::vector<std::pair<ReconfigurationCallback, void*>> callbacks_;
@@ -168,6 +182,8 @@ class DeskState {
   bool busy_ = false;
   bool stopping_ = false;
   std::thread systemThread_;
+
+  NotificationCenter notifications_{*this};
 };
 
 }  // namespace tarnivox

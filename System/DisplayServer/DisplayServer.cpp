@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "System/DisplayServer/DesktopLayout.hpp"
+
 namespace tarnivox {
 
 namespace {
@@ -173,6 +175,8 @@ std::int32_t DisplayServer::completeConfiguration(DisplayConfiguration configura
     desk_.discard(configuration.value);
     return *failure;
   }
+  // Last of all, the display server puts the displays where they may be.
+  desk_.stage(configuration.value, [](Desk& desk, auto& notices) { DesktopLayout::settle(desk, notices); });
   return desk_.commit(configuration.value, option) ? DeskStatus::success : DeskStatus::illegalArgument;
 }
 

@@ -28,6 +28,14 @@ struct RegistryFacts {
   std::optional<std::int64_t> laneCount;
   std::optional<bool> tiled;                     // remote port "DisplayHints" "Tiled"
   bool dsc = false;                              // the current timing needs compression
+  // What the product attributes report in place of the display's own vendor, model and
+  // serial: a registry that disagrees with the display server.
+  std::optional<std::uint32_t> reportedVendor;
+  std::optional<std::uint32_t> reportedModel;
+  std::optional<std::uint32_t> reportedSerial;
+  // Counts the times the display was plugged in; an AV service object made before the last
+  // plug is stale.
+  std::uint64_t plugCount = 0;
   // Installed through the AV service: what it reports in place of the display's own EDID.
   std::optional<Bytes> virtualEDID;
 

@@ -18,8 +18,9 @@ std::size_t add(RegistryPlane::Tree& tree, std::size_t parent, std::string class
 
 Json productAttributes(const Desk::Display& display) {
   const auto& facts = display.registry;
-  Json attributes = {{"LegacyManufacturerID", display.vendor}, {"ProductID", display.model},
-                     {"SerialNumber", display.serial}};
+  Json attributes = {{"LegacyManufacturerID", facts.reportedVendor.value_or(display.vendor)},
+                     {"ProductID", facts.reportedModel.value_or(display.model)},
+                     {"SerialNumber", facts.reportedSerial.value_or(display.serial)}};
   if (facts.manufacturerID) attributes["ManufacturerID"] = *facts.manufacturerID;
   if (facts.alphanumericSerial) attributes["AlphanumericSerialNumber"] = *facts.alphanumericSerial;
   if (facts.productName) attributes["ProductName"] = *facts.productName;

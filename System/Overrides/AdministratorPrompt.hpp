@@ -1,10 +1,14 @@
 #pragma once
 // The administrator prompt of the simulated desk: shows its sentence, and when the desk
-// approves runs the given steps, each an argument vector started without a shell, one after
-// another on the system thread; the first failing step that is not marked ignorable decides.
-// The desk's "administrator" answer (approve or refuse) stands for the user at the prompt.
+// approves runs the given steps, each an argument vector (never a command line put together
+// from text), one after another on the system thread; the first failing step that is not
+// marked ignorable decides. A step's bytes reach it on its standard input through a sealed
+// anonymous file, never through a path anyone could change. The desk's "administrator" answer
+// (approve or refuse) stands for the user at the prompt.
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,7 @@ namespace tarnivox {
 struct PrivilegedStep {
   std::vector<std::string> arguments;  // the program by absolute path, then its arguments
   bool ignoreFailure = false;
+  std::optional<std::vector<std::uint8_t>> standardInput;  // the null device when none
 };
 
 struct PrivilegedOutcome {

@@ -15,7 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (display.id == 0) std::abort();
       if (display.currentMode && !display.current()) std::abort();
       (void)display.bounds();
+      if (!(display.edr.current >= 1 && display.edr.potential >= 1)) std::abort();
     }
+    const auto& night = desk.coreBrightness.nightShift;
+    if (!(night.strength >= 0 && night.strength <= 1) || night.startHour < 0 || night.startHour > 23) std::abort();
+    if (desk.power.thermalState < 0) std::abort();
   } catch (const DecodingError&) {
   }
   return 0;

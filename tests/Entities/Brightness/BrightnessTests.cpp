@@ -122,7 +122,7 @@ TEST(DeepDim, KeysEnterDeepenLightenAndLeave) {
     SCOPED_TRACE(c.name);
     const auto result = DeepDim::next(c.up, c.fine, c.level, Brightness(c.deep), c.canEnter);
     ASSERT_EQ(result.has_value(), c.expected.has_value());
-    if (result) EXPECT_EQ(result->value(), *c.expected);
+    if (result) { EXPECT_EQ(result->value(), *c.expected); }
   }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include "Support/SourcePath.hpp"
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -30,7 +32,7 @@ std::string text(const Bytes& data) { return std::string(data.begin(), data.end(
 
 // Request heads written by curl 7.88.1 (Debian 12) against a listener, byte for byte.
 TEST(HTTPControl, RoutesHeadsCapturedFromCurl) {
-  const std::filesystem::path folder = std::filesystem::path(__FILE__).parent_path() / "curl";
+  const std::filesystem::path folder = testing::sourcePath(__FILE__).parent_path() / "curl";
   const std::vector<std::pair<std::string, Outcome>> cases = {
       {"list-bearer.http", Route::list()},
       {"brightness-query-token.http", Route::run(AppCommand::setBrightness("Studio Display", 40))},

@@ -33,7 +33,7 @@ TEST(FileURL, ParsesFileURLsOnly) {
     SCOPED_TRACE(c.text);
     const auto url = FileURL::parse(c.text);
     ASSERT_EQ(url.has_value(), c.path.has_value());
-    if (url) EXPECT_EQ(url->path(), *c.path);
+    if (url) { EXPECT_EQ(url->path(), *c.path); }
   }
   EXPECT_EQ(FileURL::fromPath("relative/a"), std::nullopt);
   EXPECT_EQ(FileURL::fromPath(""), std::nullopt);

@@ -75,7 +75,7 @@ TEST(DDCCapabilities, EdgeCases) {
   for (const auto& c : cases) {
     const auto caps = DDCCapabilities::parse(c.text);
     ASSERT_EQ(caps.has_value(), c.vcp.has_value()) << c.text;
-    if (caps) EXPECT_EQ(caps->vcp, *c.vcp) << c.text;
+    if (caps) { EXPECT_EQ(caps->vcp, *c.vcp) << c.text; }
   }
 }
 

@@ -38,7 +38,7 @@ TEST(DisplayLink, Bandwidth) {
     link.laneCount = c.lanes;
     const auto bandwidth = link.bandwidth();
     ASSERT_EQ(bandwidth.has_value(), c.bandwidth.has_value());
-    if (bandwidth) EXPECT_DOUBLE_EQ(*bandwidth, *c.bandwidth);
+    if (bandwidth) { EXPECT_DOUBLE_EQ(*bandwidth, *c.bandwidth); }
   }
   DisplayLink uhbr;
   uhbr.laneRate = 20e9;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "Entities/Display/DisplayOverridePlist.hpp"
+#include "Entities/Display/PropertyListLimits.hpp"
 
 namespace tarnivox {
 namespace {
@@ -182,6 +184,187 @@ TEST(DisplayOverridePlist, DeepNestingIsRefusedBeforeParsing) {
   EXPECT_EQ(failureOf({640, 480, 60}, "1552-41001-7", nestedBinary(1, true)), Plist::Failure::unreadableBase);
   // Shallow binary lists still reach the reader (an array root is refused only as a root).
   EXPECT_EQ(failureOf({640, 480, 60}, "1552-41001-7", nestedBinary(10)), Plist::Failure::unreadableBase);
+}
+
+std::string repeated(const std::string& piece, std::size_t times) {
+  std::string out;
+  out.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// A dictionary with the entry 3840×2160 at 60 Hz and `deep` as the value of one more key.
+std::string xmlWith(const std::string& deep) {
+  return R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>)"
+         R"(<key>default-resolution</key><data>AAAPAAAACHAAPP//</data><key>deep</key>)" +
+         deep + "</dict></plist>";
+}
+
+TEST(DisplayOverridePlist, NestingIsCountedOnTheRealStructureOfTheText) {
+  // Closing tags inside comments, CDATA sections or instructions close nothing: these files
+  // are 35,000 arrays deep, and none of them may reach the reader. (At 200,000 they would
+  // also be larger than any override file.)
+  for (const std::string& piece : {std::string("<array><!--</array>-->"), std::string("<array><![CDATA[</array>]]>"),
+                                   std::string("<array><?x </array>?>"), std::string("<array><?x \"?></array>\"?>")}) {
+    for (const std::size_t times : {35000, 200000}) {
+      const auto file = bytesOf(xmlWith(repeated(piece, times)));
+      if (times == 35000) ASSERT_LT(file.size(), PropertyListLimits::maxBytes);
+      EXPECT_EQ(Plist::defaultResolution(file), std::nullopt) << piece;
+      EXPECT_EQ(failureOf({640, 480, 60}, "1552-41001-7", file), Plist::Failure::unreadableBase) << piece;
+    }
+  }
+  // The same constructs in a real file are read through, whatever markup they hold.
+  const std::string annotated = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<!-- a note: </plist> <array> -->
+<dict>
+	<key>DisplayProductName</key>
+	<string><![CDATA[Studio </string> <array> 27]]></string>
+	<?note </dict>?>
+	<key>default-resolution</key>
+	<data>AAAPAAAACHAAPP//</data>
+	<key>empty</key><array/>
+</dict>
+</plist>
+)";
+  EXPECT_EQ(Plist::defaultResolution(bytesOf(annotated)), (Plist::Mode{3840, 2160, 60}));
+  const auto made = textOf(Plist::make({2560, 1440, 60}, "1552-41001-7", bytesOf(annotated)));
+  EXPECT_NE(made.find("Studio &lt;/string&gt; &lt;array&gt; 27"), std::string::npos) << made;
+
+  // Markup that readers could split differently is refused.
+  for (const std::string& odd : {std::string("<array x='>'></array>"), std::string("<array x=\">\"></array>"),
+                                 std::string("<array><!-- unterminated"), std::string("<array></dict>"),
+                                 std::string("<array>")}) {
+    EXPECT_EQ(Plist::defaultResolution(bytesOf(xmlWith(odd))), std::nullopt) << odd;
+  }
+  EXPECT_EQ(Plist::defaultResolution(bytesOf("<!DOCTYPE plist [<!ENTITY x \"y\">]>" + xmlWith("<true/>"))),
+            std::nullopt);
+  EXPECT_EQ(Plist::defaultResolution(bytesOf(xmlWith("<true/>") + "<plist/>")), std::nullopt);  // two roots
+}
+
+// A binary dictionary {"default-resolution": 3840×2160@60, "deep": a0}, where each of
+// `arrays` arrays holds the next one `copies` times and the last is empty: the reader would
+// build copies^arrays arrays.
+ByteList sharedArrays(std::size_t arrays, std::size_t copies) {
+  ByteList out = bytesOf("bplist00");
+  std::vector<std::uint64_t> offsets;
+  const auto add = [&](const ByteList& object) {
+    offsets.push_back(out.size());
+    out.insert(out.end(), object.begin(), object.end());
+  };
+  add({0xD2, 1, 2, 3, 4});
+  ByteList key = {0x5F, 0x10, 18};
+  const std::string name = "default-resolution";
+  key.insert(key.end(), name.begin(), name.end());
+  add(key);
+  add({0x54, 'd', 'e', 'e', 'p'});
+  add({0x4C, 0, 0, 0x0F, 0, 0, 0, 0x08, 0x70, 0, 0x3C, 0xFF, 0xFF});
+  for (std::size_t i = 0; i < arrays; ++i) {
+    ByteList array = {static_cast<std::uint8_t>(0xA0 | copies)};
+    array.insert(array.end(), copies, static_cast<std::uint8_t>(offsets.size() + 1));
+    add(array);
+  }
+  add({0xA0});
+  appendTable(out, offsets, 1);
+  return out;
+}
+
+TEST(DisplayOverridePlist, SharedObjectsCountEveryTimeTheyAreUsed) {
+  // Forty arrays of two references each: about 300 bytes that would expand to 2^40 arrays.
+  const auto bomb = sharedArrays(40, 2);
+  EXPECT_LT(bomb.size(), 400u);
+  EXPECT_EQ(Plist::defaultResolution(bomb), std::nullopt);
+  EXPECT_EQ(failureOf({640, 480, 60}, "1552-41001-7", bomb), Plist::Failure::unreadableBase);
+  // Sharing within reason is read as before: 2^6 copies of the innermost array.
+  EXPECT_EQ(Plist::defaultResolution(sharedArrays(6, 2)), (Plist::Mode{3840, 2160, 60}));
+  const auto made = textOf(Plist::make({2560, 1440, 60}, "1552-41001-7", sharedArrays(6, 2)));
+  std::size_t innermost = 0;
+  for (auto at = made.find("<array/>"); at != std::string::npos; at = made.find("<array/>", at + 1)) ++innermost;
+  EXPECT_EQ(innermost, 64u);
+  EXPECT_NE(made.find("<key>deep</key>"), std::string::npos);
+}
+
+TEST(DisplayOverridePlist, BinarySizesAndOffsetsPast32BitsAreRefused) {
+  const auto base = sharedArrays(1, 1);
+  ASSERT_EQ(Plist::defaultResolution(base), (Plist::Mode{3840, 2160, 60}));
+  const auto withTrailerField = [&](std::size_t at, std::uint64_t value) {
+    ByteList changed = base;
+    for (int i = 0; i < 8; ++i) changed[changed.size() - 32 + at + 7 - i] = static_cast<std::uint8_t>(value >> (8 * i));
+    return changed;
+  };
+  // Object count, top object and table offset each pushed past 32 bits.
+  for (const std::size_t field : {8u, 16u, 24u}) {
+    const auto changed = withTrailerField(field, (std::uint64_t{1} << 32) + 3);
+    EXPECT_EQ(Plist::defaultResolution(changed), std::nullopt) << field;
+  }
+  // The data object's length written as a 64-bit count of 2^32 + 12 bytes.
+  ByteList longData = bytesOf("bplist00");
+  std::vector<std::uint64_t> offsets;
+  offsets.push_back(longData.size());
+  longData.insert(longData.end(), {0xD1, 1, 2});
+  offsets.push_back(longData.size());
+  const std::string name = "default-resolution";
+  longData.insert(longData.end(), {0x5F, 0x10, 18});
+  longData.insert(longData.end(), name.begin(), name.end());
+  offsets.push_back(longData.size());
+  longData.insert(longData.end(), {0x4F, 0x13});
+  putBE(longData, (std::uint64_t{1} << 32) + 12, 8);
+  longData.insert(longData.end(), {0, 0, 0x0F, 0, 0, 0, 0x08, 0x70, 0, 0x3C, 0xFF, 0xFF});
+  appendTable(longData, offsets, 1);
+  EXPECT_EQ(Plist::defaultResolution(longData), std::nullopt);
+}
+
+TEST(DisplayOverridePlist, BinaryDictionaryKeysMustBeText) {
+  // {5: "x"} nested under a readable dictionary: the library would stop the process when it
+  // goes through the entries.
+  ByteList out = bytesOf("bplist00");
+  std::vector<std::uint64_t> offsets;
+  const auto add = [&](const ByteList& object) {
+    offsets.push_back(out.size());
+    out.insert(out.end(), object.begin(), object.end());
+  };
+  add({0xD1, 1, 2});
+  add({0x54, 'd', 'e', 'e', 'p'});
+  add({0xD1, 3, 4});
+  add({0x10, 0x05});
+  add({0x51, 'x'});
+  appendTable(out, offsets, 1);
+  EXPECT_EQ(Plist::defaultResolution(out), std::nullopt);
+  EXPECT_EQ(failureOf({640, 480, 60}, "1552-41001-7", out), Plist::Failure::unreadableBase);
+  out[offsets[3]] = 0x51;  // the key as the text "\x05"
+  EXPECT_NO_THROW(Plist::make({640, 480, 60}, "1552-41001-7", out));
+}
+
+TEST(DisplayOverridePlist, FilesLargerThanAnyOverrideOrFullOfReferencesAreRefusedUnread) {
+  const std::string filler = "<string>" + std::string(PropertyListLimits::maxBytes, 'x') + "</string>";
+  EXPECT_EQ(Plist::defaultResolution(bytesOf(xmlWith(filler))), std::nullopt);
+  const std::string fits = "<string>" + std::string(PropertyListLimits::maxBytes / 2, 'x') + "</string>";
+  EXPECT_EQ(Plist::defaultResolution(bytesOf(xmlWith(fits))), (Plist::Mode{3840, 2160, 60}));
+  // Each reference in text costs the reader a pass over the rest of that text.
+  EXPECT_EQ(Plist::defaultResolution(bytesOf(xmlWith("<string>" + repeated("&amp;", 100) + "</string>"))),
+            (Plist::Mode{3840, 2160, 60}));
+  EXPECT_EQ(Plist::defaultResolution(bytesOf(xmlWith("<string>" + repeated("&amp;", 5000) + "</string>"))),
+            std::nullopt);
+  // Lists grow in small steps in the reader: no list longer than any override holds.
+  EXPECT_EQ(Plist::defaultResolution(bytesOf(xmlWith("<array>" + repeated("<true/>", 8192) + "</array>"))),
+            (Plist::Mode{3840, 2160, 60}));
+  EXPECT_EQ(Plist::defaultResolution(bytesOf(xmlWith("<array>" + repeated("<true/>", 8193) + "</array>"))),
+            std::nullopt);
+  // A base that is read but whose file would not be: characters in CDATA written as references.
+  const auto cdata = bytesOf(xmlWith("<string><![CDATA[" + std::string(5000, '<') + "]]></string>"));
+  EXPECT_EQ(Plist::defaultResolution(cdata), (Plist::Mode{3840, 2160, 60}));
+  EXPECT_EQ(failureOf({640, 480, 60}, "1552-41001-7", cdata), Plist::Failure::unreadableBase);
+  // 64,000 entries: twenty levels down they are read, but the file written from them (each on
+  // a line indented by a tab a level) would be larger than any override; fifty levels down
+  // even their indented form is too large to be read.
+  const std::string entries = repeated("<array>" + repeated("<true/>", 8000) + "</array>", 8);
+  const auto indented = bytesOf(xmlWith(repeated("<array>", 17) + entries + repeated("</array>", 17)));
+  EXPECT_EQ(Plist::defaultResolution(indented), (Plist::Mode{3840, 2160, 60}));
+  EXPECT_EQ(failureOf({640, 480, 60}, "1552-41001-7", indented), Plist::Failure::unreadableBase);
+  const auto deeper = bytesOf(xmlWith(repeated("<array>", 50) + entries + repeated("</array>", 50)));
+  ASSERT_LT(deeper.size(), PropertyListLimits::maxBytes);
+  EXPECT_EQ(Plist::defaultResolution(deeper), std::nullopt);
 }
 
 // A binary property list holding one dictionary; values are given as encoded objects.

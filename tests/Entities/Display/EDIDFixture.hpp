@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Support/SourcePath.hpp"
+
 namespace tarnivox::testing {
 
 struct EDIDFixture {
@@ -18,8 +20,8 @@ struct EDIDFixture {
   std::string text;                 // edid-decode's report
 };
 
-// Beside this header; the build passes absolute source paths, so __FILE__ finds it.
-inline std::filesystem::path edidFixtureFolder() { return std::filesystem::path(__FILE__).parent_path() / "edid"; }
+// Beside this header.
+inline std::filesystem::path edidFixtureFolder() { return sourcePath(__FILE__).parent_path() / "edid"; }
 
 // The bytes of the "edid-decode (hex):" section: pairs separated by spaces, blocks by empty
 // lines, the section ended by a line of dashes.

@@ -145,8 +145,8 @@ TEST(EDIDPatch, ReducedBlankingTimings) {
       continue;
     }
     const auto d = slot(patch.apply(base), 72);
-    if (c.clock) EXPECT_EQ(d[0] | d[1] << 8, *c.clock);
-    if (c.vBlank) EXPECT_EQ(d[6] | (d[7] & 0x0F) << 8, c.vBlank);
+    if (c.clock) { EXPECT_EQ(d[0] | d[1] << 8, *c.clock); }
+    if (c.vBlank) { EXPECT_EQ(d[6] | (d[7] & 0x0F) << 8, c.vBlank); }
     EXPECT_EQ(d[10], 0x30 + c.vSync);
     const auto read = EDID::timing(d);
     ASSERT_TRUE(read);

@@ -49,8 +49,9 @@ TEST(EDID, MatchesEdidDecodeOnRealMonitors) {
     ASSERT_TRUE(edid);
     EXPECT_EQ(edid->manufacturerID, testing::reported(f, R"(Manufacturer: (\w+))"));
     EXPECT_EQ(std::to_string(edid->productCode), testing::reported(f, R"(\n\s+Model: (\d+))"));
-    if (const auto serial = testing::reported(f, R"(\n\s+Serial Number: (\d+))"))
+    if (const auto serial = testing::reported(f, R"(\n\s+Serial Number: (\d+))")) {
       EXPECT_EQ(std::to_string(edid->serialNumber), *serial);
+    }
     if (const auto week = testing::reported(f, R"(Made in: week (\d+) of)")) {
       EXPECT_EQ(std::to_string(edid->week.value_or(-1)), *week);
       EXPECT_EQ(std::to_string(edid->year), testing::reported(f, R"(Made in: week \d+ of (\d+))"));

@@ -57,7 +57,9 @@ TEST(SmoothScaleTests, SnappedStaysInRangeAndIsEvenUnlessAnAnchor) {
   for (double value = 0; value < 3500; value += 13.7) {
     const auto width = odd.snapped(value);
     EXPECT_TRUE(range.contains(width)) << value;
-    if (std::find(anchors.begin(), anchors.end(), width) == anchors.end()) EXPECT_EQ(width % 2, 0) << value;
+    if (std::find(anchors.begin(), anchors.end(), width) == anchors.end()) {
+      EXPECT_EQ(width % 2, 0) << value;
+    }
   }
   EXPECT_EQ(odd.snapped(1367.0), 1367);  // the odd native width is an anchor
 }

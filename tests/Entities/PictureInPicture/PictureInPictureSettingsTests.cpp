@@ -54,6 +54,11 @@ TEST(PictureInPictureSettings, StoredValuesAreBroughtIntoRange) {
       {R"({"quarterTurns": 4, "opacity": 0.5, "crop": [[0.5, -0.5], [1, 1]]})", 0, 0.5, Rect(0.5, 0, 0.5, 0.5)},
       {R"({"quarterTurns": 2, "opacity": 0.5, "crop": [[2, 2], [1, 1]]})", 2, 0.5, std::nullopt},
       {R"({"quarterTurns": 2, "opacity": 0.5, "crop": [[0.2, 0.2], [0, 0.5]]})", 2, 0.5, std::nullopt},
+      // Turns past 32 bits are taken modulo 4 from the whole 64-bit number.
+      {R"({"quarterTurns": 4294967297, "opacity": 0.5})", 1, 0.5, std::nullopt},
+      {R"({"quarterTurns": -4294967295, "opacity": 0.5})", 1, 0.5, std::nullopt},
+      {R"({"quarterTurns": 9223372036854775807, "opacity": 0.5})", 3, 0.5, std::nullopt},
+      {R"({"quarterTurns": -9223372036854775808, "opacity": 0.5})", 0, 0.5, std::nullopt},
   };
   for (const auto& c : cases) {
     Json j = json::parse(c.json);

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace tarnivox {
 namespace {
@@ -36,7 +41,7 @@ std::string sizeTwo(const std::string& head, int rows) {
   return text;
 }
 
-ParseError errorOf(const std::string& text) {
+ParseError errorOf(std::string_view text) {
   try {
     LUT3D table(text);
   } catch (const ParseError& error) {
@@ -167,6 +172,64 @@ TEST(LUT3D, ExcessRowsAreCountedWithoutBeingKept) {
   text.reserve(static_cast<std::size_t>(rows) * 2 * 3);
   for (std::int64_t i = 0; i < rows; ++i) text += "0 0 0\n";
   EXPECT_EQ(errorOf(text), ParseError::wrongCount(8, rows));
+}
+
+// A read-only text of more than 2 GiB that costs a few MiB: one block of memory mapped again
+// and again, between a head and a tail page of their own.
+class LongText {
+ public:
+  LongText(const std::string& head, char filler, std::size_t repeats, const std::string& tail) {
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    size_ = page + repeats * kBlock + tail.size();
+    reserved_ = page + repeats * kBlock + page;
+    void* base = mmap(nullptr, reserved_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (base == MAP_FAILED) return;
+    base_ = static_cast<char*>(base);
+    std::string first(page, filler);
+    first.replace(0, head.size(), head);
+    std::string last(page, '\0');
+    last.replace(0, tail.size(), tail);
+    ok_ = place(base_, first) && place(base_ + page + repeats * kBlock, last);
+    const int block = fileOf(std::string(kBlock, filler));
+    for (std::size_t i = 0; ok_ && i < repeats; ++i)
+      ok_ = mmap(base_ + page + i * kBlock, kBlock, PROT_READ, MAP_SHARED | MAP_FIXED, block, 0) != MAP_FAILED;
+    if (block >= 0) close(block);
+  }
+  ~LongText() {
+    if (base_) munmap(base_, reserved_);
+  }
+  bool ok() const { return ok_; }
+  std::string_view view() const { return {base_, size_}; }
+
+ private:
+  static constexpr std::size_t kBlock = std::size_t{4} << 20;
+
+  static int fileOf(const std::string& bytes) {
+    const int fd = memfd_create("cube-text", MFD_CLOEXEC);
+    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return -1;
+    return fd;
+  }
+  static bool place(char* at, const std::string& bytes) {
+    const int fd = fileOf(bytes);
+    const bool placed = fd >= 0 && mmap(at, bytes.size(), PROT_READ, MAP_SHARED | MAP_FIXED, fd, 0) != MAP_FAILED;
+    if (fd >= 0) close(fd);
+    return placed;
+  }
+
+  char* base_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t reserved_ = 0;
+  bool ok_ = false;
+};
+
+TEST(LUT3D, TextAndLinesPastTwoGibibytesAreReadWithFullPositions) {
+  // One comment line of 2 GiB, then a size line, eight rows and a row with two numbers: the
+  // line breaks and rows past the 2 GiB mark are read, and the bad row is named by its number.
+  const std::string tail = "\nLUT_3D_SIZE 2\n" + identityRows(2) + "0.5 0.5\n";
+  const LongText text("# ", 'x', 512, tail);
+  ASSERT_TRUE(text.ok());
+  ASSERT_GT(text.view().size(), std::size_t{1} << 31);
+  EXPECT_EQ(errorOf(std::string_view(text.view())), ParseError::badLine(11));
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <vector>
+
 namespace tarnivox {
 namespace {
 
@@ -137,6 +141,49 @@ TEST(VideoFilter, DecodingNeedsEveryRequiredKey) {
   EXPECT_FALSE(decoded.whiteNits);
 }
 
+TEST(VideoFilter, StoredValuesThatWouldMakeTheCubeUndefinedAreNormalisedWhenRead) {
+  const auto stored = [](const char* key, double value) {
+    Json j = VideoFilter().toJson();
+    j[key] = value;
+    return VideoFilter::fromJson(json::parse(j.dump()));
+  };
+  const struct {
+    const char* key;
+    double stored;
+    double VideoFilter::*field;
+    double read;
+  } cases[] = {
+      {"contrast", -1, &VideoFilter::contrast, 1},
+      {"gamma", -2, &VideoFilter::gamma, 1},
+      {"saturation", 1e300, &VideoFilter::saturation, 1e6},
+      {"gainRed", 1e300, &VideoFilter::gainRed, 1e6},
+      {"liftBlue", -1e300, &VideoFilter::liftBlue, -1e6},
+      {"hue", 1e300, &VideoFilter::hue, 1e6},
+      // Values a control does not offer but that stay finite are kept.
+      {"contrast", 5, &VideoFilter::contrast, 5},
+      {"gamma", 0, &VideoFilter::gamma, 0},
+      {"saturation", 40, &VideoFilter::saturation, 40},
+  };
+  for (const auto& c : cases) {
+    const VideoFilter filter = stored(c.key, c.stored);
+    EXPECT_EQ(filter.*c.field, c.read) << c.key << " " << c.stored;
+    const auto bytes = filter.cube(nullptr, 1, 5);
+    std::vector<float> entries(bytes.size() / sizeof(float));
+    std::memcpy(entries.data(), bytes.data(), bytes.size());
+    for (const float v : entries) ASSERT_TRUE(std::isfinite(v)) << c.key << " " << c.stored;
+  }
+
+  // A negative white level is dropped: the picture is not dimmed, and no gain below 0 reaches
+  // the cube.
+  Json j = VideoFilter().toJson();
+  j["whiteNits"] = -100;
+  const VideoFilter dimmed = VideoFilter::fromJson(j);
+  EXPECT_FALSE(dimmed.whiteNits);
+  EXPECT_EQ(dimmed.whiteGain(200), 1.0f);
+  j["whiteNits"] = 100;
+  EXPECT_EQ(VideoFilter::fromJson(j).whiteGain(200), 0.5f);
+}
+
 TEST(LUTReference, OnlyImportedFileNamesAreAccepted) {
   const struct {
     const char* file;
@@ -156,10 +203,11 @@ TEST(LUTReference, OnlyImportedFileNamesAreAccepted) {
   for (const auto& c : cases) {
     EXPECT_EQ(LUTReference::isValidFileName(c.file), c.valid) << c.file;
     const Json j{{"file", c.file}, {"name", "N"}};
-    if (c.valid)
+    if (c.valid) {
       EXPECT_EQ(LUTReference::fromJson(j).file, c.file);
-    else
+    } else {
       EXPECT_THROW(LUTReference::fromJson(j), DecodingError) << c.file;
+    }
   }
   EXPECT_THROW(LUTReference::fromJson(Json{{"file", "E621E1F8-C36C-495A-93FC-0C247A3E6E5F.cube"}}), DecodingError);
 }

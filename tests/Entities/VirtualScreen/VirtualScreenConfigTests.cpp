@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Entities/Common/LogStore.hpp"
@@ -168,6 +169,31 @@ TEST(VirtualScreenConfigTests, ListSkipsBadDefinitionsWithOneLogLineEach) {
 TEST(VirtualScreenConfigTests, DefinitionWithoutAreaOffersNoMode) {
   EXPECT_TRUE(screen(0, 1080, false).modes().empty());
   EXPECT_TRUE(screen(1920, 0, true).modes().empty());
+}
+
+TEST(VirtualScreenConfigTests, FlatOrNarrowScreensOfferNoModeWithASideBelowOne) {
+  // 3840 × 1 with HiDPI: only the full size keeps a height of at least one point.
+  EXPECT_EQ(screen(3840, 1, true).modes(), sizes({{3840, 2}}));
+  EXPECT_TRUE(screen(1, 3840, true).modes().empty());
+  for (const auto& [width, height, hiDPI] : {std::tuple{3840, 1, false}, std::tuple{1, 3840, false},
+                                             std::tuple{16384, 3, true}, std::tuple{3, 16384, true}}) {
+    for (const auto& mode : screen(width, height, hiDPI).modes()) {
+      EXPECT_GE(mode.width, 1) << width << "x" << height;
+      EXPECT_GE(mode.height, 1) << width << "x" << height;
+    }
+  }
+}
+
+TEST(VirtualScreenConfigTests, NonFiniteRatesAreLeftOutWhenWrittenAndTheScreenSurvives) {
+  auto config = screen(1920, 1080, false);
+  config.setRefreshRates(std::vector<double>{60, std::nan(""), INFINITY, -INFINITY, 120});
+  EXPECT_EQ(config.rates(), (std::vector<double>{120, 60}));
+  const auto text = VirtualScreenConfig::encode({config});
+  EXPECT_EQ(text.find("null"), std::string::npos) << text;
+  const auto decoded = VirtualScreenConfig::decode(text);
+  ASSERT_EQ(decoded.size(), 1u);
+  EXPECT_EQ(decoded[0].refreshRates(), (std::vector<double>{60, 120}));
+  EXPECT_EQ(decoded[0].name(), "Экран");
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST_F(ArrangementTest, PlacementsCarryFramesSizesAndTheNotchInFractions) {
   EXPECT_FALSE(placements[1].notch);
   EXPECT_FALSE(placements[1].isMain);
   EXPECT_FALSE(placements[1].mirrorOf);
-  EXPECT_EQ(placements[1].systemName, "Monitor 27 4K");
+  EXPECT_EQ(placements[1].systemName, "DELL U2720Q");
 }
 
 TEST_F(ArrangementTest, ProjectorWithoutSizeAndRotatedDisplay) {
@@ -51,6 +51,8 @@ TEST_F(ArrangementTest, ProjectorWithoutSizeAndRotatedDisplay) {
 }
 
 TEST_F(ArrangementTest, OriginsAreRoundedHalfAwayFromZeroAndSessionMovesSaySo) {
+  // The origins exactly as configured, not settled by the display server.
+  desk.modify([](Desk& d, auto&) { d.verbatimPlacement = true; });
   service.apply({{2, Point{10.5, -10.5}}, {3, Point{-10.5, 0.4}}}, false);
   EXPECT_EQ(origin(2), (Point{11, -11}));
   EXPECT_EQ(origin(3), (Point{-11, 0}));

@@ -203,7 +203,7 @@ TEST_F(DDCTransport, TransfersToTwoDisplaysInterleaveButNeverOnOneDisplay) {
   EXPECT_EQ(a.value, (VCPValue{30, 100}));
   EXPECT_EQ(b.value, (VCPValue{70, 100}));
   EXPECT_EQ(c.value, (VCPValue{10, 100}));
-  EXPECT_EQ(c.at - a.at, 40ms);
+  EXPECT_EQ(c.at - a.at, 90ms);  // the monitor's 50 ms rest after its reply, then 40 ms to the next
 }
 
 TEST_F(DDCTransport, DiscoveryKeepsTheAnsweringMonitors) {

@@ -141,10 +141,11 @@ TEST(IORegistryDisplayInfo, VirtualEDIDOverrideAndItsRemoval) {
   info.setOverride(edid, 2);
   EXPECT_EQ(info.currentEDID(2), edid);
   info.setOverride(std::nullopt, 2);
-  EXPECT_FALSE(info.currentEDID(2));  // the monitor of the built-in desk has no EDID of its own
+  const auto own = desk.read([](const Desk& d) { return d.display(2)->edid; });
+  ASSERT_EQ(own.size(), 256u);
+  EXPECT_EQ(info.currentEDID(2), own);  // the monitor's own EDID again
   EXPECT_EQ(log.messages("DisplayInfo"),
-            (std::vector<std::string>{"Virtual EDID 128 bytes on dispext0: 0", "Virtual EDID off on dispext0: 0",
-                                      "No EDID from the AV service of dispext0: -536870160"}));
+            (std::vector<std::string>{"Virtual EDID 128 bytes on dispext0: 0", "Virtual EDID off on dispext0: 0"}));
   EXPECT_EQ(overrideStatus(info, edid, 1), IOReturn::unsupported);
 }
 

@@ -3,9 +3,15 @@
 #include "Support/RunTask.hpp"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+#include <sstream>
 
 #include "Entities/Common/LogStore.hpp"
 #include "Entities/Display/DisplayOverrideWriteError.hpp"
+#include "Entities/Display/PropertyListLimits.hpp"
 #include "Platform/Display/LibraryDisplayOverrides.hpp"
 #include "Support/TempDir.hpp"
 #include "System/Desk/DeskFile.hpp"
@@ -124,6 +130,81 @@ TEST_F(OverridesTest, SystemReadsComeFromTheSystemFolder) {
   file.close();
   EXPECT_EQ(overrides.read(kPath, true), Bytes{'s'});
   EXPECT_EQ(overrides.read(kPath, false), Bytes{'w'});
+}
+
+TEST_F(OverridesTest, BytesReachThePrivilegedStepOnlyOnItsStandardInput) {
+  const Bytes bytes(70000, 0x5A);
+  EXPECT_EQ(write(bytes, kPath), std::nullopt);
+  EXPECT_EQ(overrides.read(kPath, false), bytes);
+  // Every path the privileged steps are given is a system tool or lies in the overrides folder:
+  // no file of the user's is copied by path.
+  const std::string rootPath = root().toStdString() + "/";
+  bool sawInput = false;
+  for (const auto& line : desk.journal()) {
+    if (!line.starts_with("run ")) continue;
+    sawInput = sawInput || line.ends_with(" < 70000 bytes");
+    std::istringstream words(line);
+    for (std::string word; words >> word;) {
+      if (!word.starts_with('/')) continue;
+      EXPECT_TRUE(word.starts_with("/bin/") || word.starts_with("/usr/bin/") || word.starts_with(rootPath))
+          << word << " in " << line;
+    }
+  }
+  EXPECT_TRUE(sawInput);
+  // Nothing is left beside the installed file.
+  EXPECT_EQ(QDir(root() + "/DisplayVendorID-610").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"DisplayProductID-a032"});
+}
+
+TEST_F(OverridesTest, AFolderAtTheTargetIsRefusedAndLeftAsItWas) {
+  const QString target = root() + "/" + kPath;
+  ASSERT_TRUE(QDir().mkpath(target));
+  const auto permissions = QFile::permissions(target);
+  EXPECT_EQ(write(Bytes{'x'}, kPath), DisplayOverrideWriteErrorCase::fileWriteNoPermission);
+  EXPECT_TRUE(QFileInfo(target).isDir());
+  EXPECT_EQ(QFile::permissions(target), permissions);
+  EXPECT_TRUE(QDir(target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+  EXPECT_EQ(QDir(root() + "/DisplayVendorID-610").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"DisplayProductID-a032"});  // no temporary file left behind
+  EXPECT_TRUE(log.messages("DisplayOverrides").back().starts_with("Display override write failed: "));
+}
+
+TEST_F(OverridesTest, ASymbolicLinkAtTheTargetIsRefusedAndWhatItNamesUntouched) {
+  // A file of the user's that a link at the target would have the administrator overwrite.
+  const QString secret = QString::fromStdString(base) + "/secret";
+  QDir().mkpath(root() + "/DisplayVendorID-610");
+  QFile file(secret);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("mine");
+  file.close();
+  QFile::setPermissions(secret, QFile::ReadOwner | QFile::WriteOwner);
+  const QString target = root() + "/" + kPath;
+  ASSERT_TRUE(QFile::link(secret, target));
+
+  EXPECT_EQ(write(Bytes{'x'}, kPath), DisplayOverrideWriteErrorCase::fileWriteNoPermission);
+  EXPECT_TRUE(QFileInfo(target).isSymLink());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("mine"));
+  EXPECT_EQ(QFile::permissions(secret) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions{});
+}
+
+TEST_F(OverridesTest, ReadsRefuseWhatIsNoRegularFileOrLargerThanAnyOverride) {
+  const QString target = root() + "/" + kPath;
+  QDir().mkpath(root() + "/DisplayVendorID-610");
+  // A pipe with no writer: reading it must not wait.
+  ASSERT_EQ(mkfifo(target.toLocal8Bit().constData(), 0600), 0);
+  EXPECT_FALSE(overrides.read(kPath, false));
+  QFile::remove(target);
+  ASSERT_TRUE(QFile::link("/dev/zero", target));
+  EXPECT_FALSE(overrides.read(kPath, false));
+  QFile::remove(target);
+  QFile big(target);
+  ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(big.resize(static_cast<qint64>(PropertyListLimits::maxBytes) + 1));
+  big.close();
+  EXPECT_FALSE(overrides.read(kPath, false));
+  ASSERT_TRUE(big.resize(static_cast<qint64>(PropertyListLimits::maxBytes)));
+  EXPECT_EQ(overrides.read(kPath, false)->size(), PropertyListLimits::maxBytes);
 }
 
 }  // namespace

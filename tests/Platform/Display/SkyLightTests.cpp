@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Entities/Common/LogStore.hpp"
 #include "Entities/Display/DisplayServiceErrors.hpp"
 #include "Platform/Display/CGDisplayRepository.hpp"
@@ -153,6 +155,19 @@ TEST_F(SignalFormatTest, UnderscanIsClampedIntoItsRange) {
   EXPECT_EQ(log.messages("SignalFormat").back(), "Display 3 underscan 2.000000");
   desk.modify([](Desk& d, auto&) { d.display(3)->underscan = Desk::Underscan{0, 0, 0}; });
   EXPECT_FALSE(format.underscan(3));
+}
+
+TEST_F(SignalFormatTest, UnderscanThatIsNoNumberIsRefusedAndNothingStored) {
+  SkyLightSignalFormat format(desk);
+  desk.modify([](Desk& d, auto&) { d.display(3)->underscan = Desk::Underscan{0, 1, 0.25f}; });
+  EXPECT_EQ(thrown<SignalFormatError>([&] { format.setUnderscan(std::nan(""), 3); }),
+            SignalFormatError(SignalFormatErrorCase::failed, DeskStatus::illegalArgument));
+  EXPECT_EQ(desk.read([](const Desk& d) { return d.display(3)->underscan->value; }), 0.25f);
+  // Infinities still clamp to the ends of the range.
+  format.setUnderscan(-INFINITY, 3);
+  EXPECT_EQ(format.underscan(3)->value, 0);
+  format.setUnderscan(INFINITY, 3);
+  EXPECT_EQ(format.underscan(3)->value, 1);
 }
 
 TEST_F(SignalFormatTest, MissingUnderscanFunctionsHideUnderscan) {

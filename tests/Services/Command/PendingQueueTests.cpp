@@ -38,7 +38,7 @@ TEST(PendingQueue, ItemsSentDuringDeliveryGoAheadOfTheRestOfTheQueue) {
   std::vector<int> received;
   queue.attach([&](int item) {
     received.push_back(item);
-    if (item == 1) EXPECT_TRUE(queue.send(10));
+    if (item == 1) { EXPECT_TRUE(queue.send(10)); }
   });
   EXPECT_EQ(received, (std::vector<int>{1, 10, 2}));
 }

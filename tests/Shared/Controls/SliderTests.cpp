@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Shared/Controls/CapsuleSlider.hpp"
+#include "Shared/Controls/TuneColumnsLayout.hpp"
 #include "Shared/Controls/TuneGroup.hpp"
 #include "Shared/Controls/TuneSlider.hpp"
 #include "Shared/Style/Panel.hpp"
@@ -241,6 +242,40 @@ TEST_F(SliderTest, TuneGroupFramesSliders) {
   EXPECT_EQ(content->geometry().top(), TuneGroup::padding + TuneGroup::badgeSize + TuneGroup::spacing);
   EXPECT_TRUE(temperature->isChanged());
   EXPECT_FALSE(gamma->isChanged());
+}
+
+}  // namespace
+}  // namespace tarnivox
+
+namespace tarnivox {
+namespace {
+
+TEST(TuneColumnsLayout, FitsAsManyColumnsOfAtLeast270PointsAsTheWidthHolds) {
+  EXPECT_EQ(TuneColumnsLayout::columnsFor(0), 1);
+  EXPECT_EQ(TuneColumnsLayout::columnsFor(547), 1);
+  EXPECT_EQ(TuneColumnsLayout::columnsFor(548), 2);  // 270 + 8 + 270
+  EXPECT_EQ(TuneColumnsLayout::columnsFor(825), 2);
+  EXPECT_EQ(TuneColumnsLayout::columnsFor(826), 3);
+
+  QWidget grid;
+  auto* layout = new TuneColumnsLayout(&grid);
+  std::vector<TuneSlider*> sliders;
+  for (const char* title : {"Красный", "Зелёный", "Синий"}) {
+    auto* slider = new TuneSlider(title, 0, 100, 50, 1, TuneSlider::Track::fill(Panel::red()));
+    slider->setValue(50);
+    slider->setReadout("50");
+    layout->addWidget(slider);
+    sliders.push_back(slider);
+  }
+  grid.resize(600, layout->heightForWidth(600));
+  const QImage image = testing::renderViews(grid, "tune-columns");
+  EXPECT_EQ(image.height(), 2 * layout->heightForWidth(600));
+  const int row = sliders[0]->height();
+  EXPECT_EQ(sliders[0]->geometry(), QRect(0, 0, 296, row));
+  EXPECT_EQ(sliders[1]->geometry(), QRect(304, 0, 296, row));
+  EXPECT_EQ(sliders[2]->geometry(), QRect(0, row + 8, 296, row));
+  EXPECT_EQ(layout->heightForWidth(600), 2 * row + 8);
+  EXPECT_EQ(layout->heightForWidth(400), 3 * row + 16);
 }
 
 }  // namespace

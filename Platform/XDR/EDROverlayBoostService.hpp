@@ -1,0 +1,61 @@
+#pragma once
+// Extra brightness on displays with extended dynamic range: an overlay window per boosted
+// display, drawn in extended range and multiplied with the picture below. Also reports the
+// screens' headrooms and the conditions that forbid boost (sleep, lock, low-power mode,
+// thermal state), with a change event whenever the screens, power or thermal state, sleep or
+// lock change. The screen's lock state is the login session's own; the lock notifications,
+// which any process may post, only prompt a new reading.
+
+#include <QObject>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "Entities/Services/Time/Clock.hpp"
+#include "Entities/Services/XDR/XDRBoostService.hpp"
+#include "Platform/XDR/EDROverlayWindow.hpp"
+#include "System/WindowServer/DisplayWindows.hpp"
+#include "System/DisplayServer/DisplayServer.hpp"
+#include "System/Power/ProcessPower.hpp"
+#include "System/Session/LoginSession.hpp"
+
+namespace tarnivox {
+
+class EDROverlayBoostService : public XDRBoostService {
+ public:
+  EDROverlayBoostService(WindowServer& windows, Clock& clock);
+  ~EDROverlayBoostService() override;
+
+  std::map<DisplayID, EDRHeadroom> headrooms() const override;
+  XDRConditions conditions() const override;
+  // Each stream has its own observers; they end with the first notification that finds the
+  // stream dropped.
+  EventStream<std::monostate> changes() override;
+  void setBoost(double factor, DisplayID display) override;
+
+  // The overlay of a display (tests).
+  const EDROverlayWindow* overlay(DisplayID display) const;
+  std::size_t overlayCount() const { return overlays_.all().size(); }
+
+ private:
+  struct Stream;
+  struct Observer;
+  static void observed(NotificationCentre centre, const std::string& name, void* userInfo);
+  void deliver(Stream& stream, const Observer& observer);
+  void endStream(Stream& stream);
+
+  WindowServer& windows_;
+  Clock& clock_;
+  DisplayServer server_;
+  ProcessPower power_;
+  LoginSession session_;
+  std::optional<MetalDevice> device_;
+  DisplayWindows<EDROverlayWindow> overlays_;
+  bool isAsleep_ = false;
+  std::vector<std::shared_ptr<Stream>> streams_;
+  QObject mainThread_;  // notifications hop to the main thread through it
+};
+
+}  // namespace tarnivox

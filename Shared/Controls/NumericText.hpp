@@ -1,0 +1,36 @@
+#pragma once
+// A number as text that rolls to its new value: the old text slides out and the new one in,
+// upwards when the value grows and downwards when it falls. Font and colour are the widget's
+// own (its font and foreground role), so a caption style applies as to a label.
+
+#include <QWidget>
+
+#include "Shared/Animation/AnimatedValue.hpp"
+
+namespace tarnivox {
+
+class NumericText : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit NumericText(QWidget* parent = nullptr);
+
+  QString text() const { return text_; }
+  // `value` is what the text shows; it decides which way the text rolls.
+  void setText(const QString& text, double value);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString text_;
+  QString previous_;
+  double value_ = 0;
+  double direction_ = 1;  // 1: the new text comes from below
+  AnimatedValue roll_;    // 0 shows the previous text, 1 the new one
+};
+
+}  // namespace tarnivox

@@ -1,0 +1,75 @@
+#include "System/WindowServer/WindowServer.hpp"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+#include <algorithm>
+
+#include "System/WindowServer/ServerWindow.hpp"
+
+namespace tarnivox {
+
+WindowServer::WindowServer(DeskState& desk) : desk_(desk), screens_(desk) {
+  const auto all = screens_.screens();
+  if (!all.empty()) pointer_ = all.front().frame.center();
+}
+
+WindowServer::~WindowServer() {
+  // Windows outliving their server are left without one to report to.
+  for (auto* window : windows_) {
+    window->onScreen_ = false;
+    window->server_ = nullptr;
+  }
+}
+
+void WindowServer::activateApplication(bool /*ignoringOtherApps*/) { active_ = true; }
+
+void WindowServer::activateOtherApplication() { active_ = false; }
+
+std::vector<ServerWindow*> WindowServer::orderedWindows() const {
+  std::vector<ServerWindow*> shown;
+  std::copy_if(windows_.begin(), windows_.end(), std::back_inserter(shown),
+               [](const ServerWindow* window) { return window->isOnScreen(); });
+  std::sort(shown.begin(), shown.end(), [](const ServerWindow* a, const ServerWindow* b) {
+    if (a->level() != b->level()) return a->level() > b->level();
+    return a->orderStamp() > b->orderStamp();
+  });
+  return shown;
+}
+
+std::vector<ServerWindow*> WindowServer::capturedWindows(const Rect& area) const {
+  std::vector<ServerWindow*> captured;
+  for (auto* window : orderedWindows())
+    if (!window->isExcludedFromCapture() && window->frame().intersects(area)) captured.push_back(window);
+  return captured;
+}
+
+WindowServer::KeyRoute WindowServer::pressKey(const KeyPress& press) {
+  ServerWindow* window = keyWindow();
+  if (!window) return KeyRoute::otherApplication;
+  if (press.isKeyEquivalent()) return window->performKeyEquivalent(press) ? KeyRoute::keyEquivalent : KeyRoute::menu;
+  QKeyEvent event(QEvent::KeyPress, press.key, press.modifiers, QString::fromStdString(press.text));
+  QCoreApplication::sendEvent(window, &event);
+  return KeyRoute::keyDown;
+}
+
+void WindowServer::attach(ServerWindow* window) { windows_.push_back(window); }
+
+void WindowServer::detach(ServerWindow* window) {
+  std::erase(windows_, window);
+  if (keyWindow_ == window) keyWindow_ = nullptr;
+}
+
+void WindowServer::orderFront(ServerWindow* window) { window->order_ = nextOrder_++; }
+
+void WindowServer::orderOut(ServerWindow* window) {
+  if (keyWindow_ == window) keyWindow_ = nullptr;
+}
+
+void WindowServer::makeKey(ServerWindow* window) {
+  if (window->canBecomeKey()) keyWindow_ = window;
+}
+
+ServerWindow* WindowServer::keyWindow() const { return active_ ? keyWindow_ : nullptr; }
+
+}  // namespace tarnivox

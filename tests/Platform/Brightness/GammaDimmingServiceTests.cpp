@@ -1,0 +1,185 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "BrightnessTestDesk.hpp"
+#include "Entities/Brightness/BrightnessError.hpp"
+#include "Entities/Common/LogStore.hpp"
+#include "Platform/Brightness/GammaDimmingService.hpp"
+#include "Platform/Display/CGDisplayRepository.hpp"
+
+namespace tarnivox {
+namespace {
+
+using ::testing::FloatNear;
+using ::testing::Pointwise;
+
+class GammaDimming : public ::testing::Test {
+ protected:
+  DeskState desk{testing::brightnessDesk()};
+  CGDisplayRepository repository{desk};
+  MemorySettingsStore defaults;
+  WindowServer windows{desk};
+  GammaDimmingService service{repository, defaults, desk, windows};
+  DisplayGamma gamma{desk};
+
+  std::optional<PropertyValue> stored() const { return defaults.value("softwareBrightness"); }
+  std::size_t writes(DisplayID display) const {
+    const auto journal = desk.journal();
+    const std::string line = "gamma table " + std::to_string(display) + " ";
+    return static_cast<std::size_t>(std::count_if(journal.begin(), journal.end(),
+                                                  [&](const std::string& l) { return l.rfind(line, 0) == 0; }));
+  }
+  ChannelTables tables(DisplayID display) const { return *gamma.tablesInEffect(display); }
+};
+
+TEST_F(GammaDimming, HalfLevelScalesTheDisplaysOwnTableAndIsRememberedByHardwareKey) {
+  service.setBrightness(Brightness(0.5f), 2);
+  const auto written = tables(2);
+  EXPECT_THAT(written.red, Pointwise(FloatNear(1e-6f), std::vector<float>{0, 0.275f, 0.55f}));
+  EXPECT_THAT(written.green, Pointwise(FloatNear(1e-6f), std::vector<float>{0, 0.22f, 0.44f}));
+  EXPECT_THAT(written.blue, Pointwise(FloatNear(1e-6f), std::vector<float>{0.055f, 0.275f, 0.495f}));
+  EXPECT_EQ(stored(), PropertyValue(PropertyDictionary{{"4268-41251-7", 0.5}}));
+  EXPECT_EQ(service.brightness(2), Brightness(0.5f));
+
+  service.setBrightness(Brightness(1), 2);
+  EXPECT_EQ(stored(), PropertyValue(PropertyDictionary{}));
+  EXPECT_FALSE(gamma.hasWrittenTables(2));
+  EXPECT_EQ(tables(2).red, (std::vector<float>{0, 0.5f, 1}));
+  EXPECT_EQ(desk.journal().back(), "restore ColorSync settings");
+  EXPECT_EQ(service.brightness(2), Brightness(1));
+}
+
+TEST_F(GammaDimming, LevelOneWithoutALevelOnlyForgetsTheKey) {
+  defaults.setValue("softwareBrightness", PropertyDictionary{{"4268-41251-7", 0.3}, {"other", 0.4}});
+  service.setBrightness(Brightness(1), 2);
+  EXPECT_EQ(stored(), PropertyValue(PropertyDictionary{{"other", 0.4}}));
+  EXPECT_TRUE(desk.journal().empty());  // no restore, no table
+}
+
+TEST_F(GammaDimming, DisplaysWithoutTablesOrRefusingThemShowTheirLevelAsAnOverlay) {
+  for (const DisplayID display : {3u, 4u, 5u}) {
+    service.setBrightness(Brightness(0.2f), display);  // never throws
+    const auto* overlay = service.overlays().window(display);
+    ASSERT_NE(overlay, nullptr) << display;
+    EXPECT_NEAR(overlay->alphaValue(), 0.72, 1e-6) << display;
+    EXPECT_EQ(service.brightness(display), Brightness(0.2f));
+    EXPECT_FALSE(gamma.hasWrittenTables(display));
+    EXPECT_FALSE(service.canAdjustColor(display)) << display;
+  }
+  EXPECT_EQ(writes(4), 0u);
+  EXPECT_EQ(writes(5), 0u);
+  EXPECT_EQ(writes(3), 1u);  // tried once, refused, remembered as gammaless
+}
+
+TEST_F(GammaDimming, RefusedTableIsTriedAgainAfterReapplying) {
+  ScopedLogCapture log;
+  EXPECT_TRUE(service.canAdjustColor(3));
+  service.setBrightness(Brightness(0.2f), 3);
+  EXPECT_FALSE(service.canAdjustColor(3));
+  EXPECT_EQ(log.messages("Brightness"),
+            std::vector<std::string>{"Display 3 refused a gamma table, overlay instead: BrightnessError.failed(1000)"});
+  gamma.setRefusesTables(3, false);
+  service.reapply({3});
+  EXPECT_TRUE(service.canAdjustColor(3));
+  EXPECT_TRUE(gamma.hasWrittenTables(3));
+  EXPECT_EQ(service.overlays().window(3), nullptr);
+}
+
+TEST_F(GammaDimming, BlackoutWinsOverEveryMultiplierAndDeepDimMultipliesTheLevel) {
+  service.setBrightness(Brightness(0), 2);
+  service.setDeepDim(Brightness(1), 2);
+  EXPECT_THAT(tables(2).red, Pointwise(FloatNear(1e-7f), std::vector<float>{0, 0.0015f, 0.003f}));
+  service.setBlackedOut(true, 2);
+  EXPECT_EQ(tables(2).red, (std::vector<float>{0, 0, 0}));
+  EXPECT_EQ(tables(2).blue, (std::vector<float>{0, 0, 0}));
+  service.setBlackedOut(false, 2);
+  EXPECT_THAT(tables(2).red, Pointwise(FloatNear(1e-7f), std::vector<float>{0, 0.0015f, 0.003f}));
+}
+
+TEST_F(GammaDimming, SameLiftTwiceWritesOnceAndEndingNoLiftDoesNothing) {
+  service.setLift(1.5, 2);
+  service.setLift(1.5, 2);
+  EXPECT_EQ(writes(2), 1u);
+  desk.clearJournal();
+  service.setLift(1, 1);
+  service.setLift(std::nan(""), 1);
+  EXPECT_TRUE(desk.journal().empty());
+  service.setLift(1, 2);  // the last owner goes: every table back to the system
+  EXPECT_EQ(desk.journal(), std::vector<std::string>{"restore ColorSync settings"});
+  EXPECT_FALSE(gamma.hasWrittenTables(2));
+}
+
+TEST_F(GammaDimming, NearlyNeutralColourIsDroppedAndBecomingNeutralRestores) {
+  service.setColorAdjustments({{2, ColorAdjustment{6500.5, 1.0005, 1, false}}});
+  EXPECT_TRUE(desk.journal().empty());
+  service.setColorAdjustments({{2, ColorAdjustment{6500, 1, 1, true}}});
+  EXPECT_EQ(tables(2).red, (std::vector<float>{1, 0.5f, 0}));  // inverted
+  service.setColorAdjustments({{2, ColorAdjustment{}}});
+  EXPECT_EQ(desk.journal().back(), "restore ColorSync settings");
+  EXPECT_FALSE(gamma.hasWrittenTables(2));
+}
+
+TEST_F(GammaDimming, ColourThatATableRefusesIsLoggedAndTheDisplayLeftAlone) {
+  ScopedLogCapture log;
+  service.setColorAdjustments({{3, ColorAdjustment{6500, 1, 1, true}}, {4, ColorAdjustment{6500, 1, 1, true}}});
+  const auto messages = log.messages("Brightness");
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[1], "Color adjustment failed for display 3: BrightnessError.failed(1000)");
+  EXPECT_FALSE(service.canAdjustColor(3));
+  EXPECT_EQ(service.overlays().window(3), nullptr);  // colour is never shown by an overlay
+}
+
+TEST_F(GammaDimming, ReapplyLoadsTheRememberedLevelsOfTheGivenDisplaysOnly) {
+  defaults.setValue("softwareBrightness", PropertyDictionary{{"4268-41251-7", 0.5}, {"1552-41010-0", 0.3}});
+  service.reapply({2});
+  EXPECT_EQ(service.brightness(2), Brightness(0.5f));
+  EXPECT_EQ(service.brightness(1), Brightness(1));
+  EXPECT_TRUE(gamma.hasWrittenTables(2));
+  EXPECT_FALSE(gamma.hasWrittenTables(1));
+}
+
+TEST_F(GammaDimming, StoredLevelsThatAreNotADictionaryOfNumbersAreIgnored) {
+  const std::vector<PropertyValue> bad = {PropertyValue(0.5), PropertyValue(PropertyDictionary{{"4268-41251-7", true}}),
+                                          PropertyValue(PropertyDictionary{{"4268-41251-7", 0.5}, {"x", "text"}})};
+  for (const auto& value : bad) {
+    defaults.setValue("softwareBrightness", value);
+    service.reapply({2});
+    EXPECT_EQ(service.brightness(2), Brightness(1));
+  }
+  defaults.setValue("softwareBrightness", PropertyDictionary{{"4268-41251-7", std::int64_t{0}}});
+  service.reapply({2});
+  EXPECT_EQ(service.brightness(2), Brightness(0));  // an integer is a number too
+}
+
+TEST_F(GammaDimming, DeepDimFollowsTheHardwareKeyAcrossDisplayIds) {
+  service.setDeepDim(Brightness(0.5f), 2);
+  desk.modify([](Desk& live, auto&) { live.display(2)->id = 12; });
+  service.reapply({});  // restores all and writes again the online displays with a depth
+  EXPECT_THAT(tables(12).red, Pointwise(FloatNear(1e-6f), std::vector<float>{0, 0.2575f, 0.515f}));
+}
+
+TEST_F(GammaDimming, RestoreGivesEveryTableBackAndKeepsTheRememberedLevels) {
+  service.setBrightness(Brightness(0.5f), 2);
+  service.setBrightness(Brightness(0.2f), 4);
+  service.setLift(1.3, 1);
+  service.restore();
+  EXPECT_FALSE(gamma.hasWrittenTables(1));
+  EXPECT_FALSE(gamma.hasWrittenTables(2));
+  EXPECT_EQ(service.overlays().window(4), nullptr);
+  EXPECT_EQ(stored(), PropertyValue(PropertyDictionary{{"4268-41251-7", 0.5}, {"45917-22099-9", 0.2}}));
+}
+
+TEST_F(GammaDimming, OnlyLevelsAreEverShownByOverlays) {
+  for (const DisplayID display : {4u, 5u}) {
+    service.setDeepDim(Brightness(1), display);
+    service.setLift(2, display);
+    service.setBlackedOut(true, display);
+    EXPECT_EQ(service.overlays().window(display), nullptr);
+  }
+  EXPECT_TRUE(desk.journal().empty());
+}
+
+}  // namespace
+}  // namespace tarnivox

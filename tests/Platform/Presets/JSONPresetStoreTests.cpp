@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "Entities/Common/LogStore.hpp"
+#include "Platform/Presets/JSONPresetStore.hpp"
+#include "Support/TempDir.hpp"
+
+namespace tarnivox {
+namespace {
+
+const char* const kPreset = R"({"id":"11111111-2222-3333-4444-555555555555","name":"Работа","displays":{}})";
+const char* const kPresetWithoutID = R"({"name":"Без id","displays":{}})";
+const char* const kRule =
+    R"({"id":"AAAAAAAA-2222-3333-4444-555555555555","isEnabled":true,"trigger":{"focus":{"isOn":true}}})";
+
+QByteArray contents(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return "<missing>";
+  return file.readAll();
+}
+
+void put(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray fileWith(const std::string& presets, const std::string& rules) {
+  return QByteArray::fromStdString(R"({"presets":[)" + presets + R"(],"rules":[)" + rules + "]}");
+}
+
+struct StoreTest : ::testing::Test {
+  testing::TempDir dir;
+  QString path = dir.path("presets.json");
+  JSONPresetStore store{path};
+  ScopedLogCapture log;
+};
+
+TEST_F(StoreTest, NoFileGivesEmptyListsAndMakesNoBackup) {
+  const auto loaded = store.load();
+  EXPECT_TRUE(loaded.presets.empty());
+  EXPECT_TRUE(loaded.rules.empty());
+  EXPECT_FALSE(QFileInfo::exists(store.backupPath(0)));
+  EXPECT_TRUE(log.messages("Presets").empty());
+}
+
+TEST(StoreLocation, TheFileLivesInTheApplicationsFolderOfTheDataFolder) {
+  testing::TempDir data;
+  const QByteArray previous = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", data.path().toUtf8());
+  const QString path = JSONPresetStore::defaultPath();
+  if (previous.isNull()) qunsetenv("XDG_DATA_HOME");
+  else qputenv("XDG_DATA_HOME", previous);
+  EXPECT_EQ(path, data.path() + "/Tarnivox/presets.json");
+}
+
+TEST_F(StoreTest, AnUnreadableElementIsLoggedAndTheFileCopiedAsItsBackup) {
+  const QByteArray original = fileWith(std::string(kPreset) + "," + kPresetWithoutID, kRule);
+  put(path, original);
+  const auto loaded = store.load();
+  ASSERT_EQ(loaded.presets.size(), 1u);
+  EXPECT_EQ(loaded.presets[0].name, "Работа");
+  EXPECT_EQ(loaded.rules.size(), 1u);
+  const auto messages = log.messages("Presets");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].starts_with("Skipped an unreadable preset or rule: ")) << messages[0];
+  EXPECT_EQ(contents(store.backupPath(0)), original);
+  EXPECT_EQ(contents(path), original);
+}
+
+TEST_F(StoreTest, AFileThatCannotBeReadWholeMovesAsideAndTheListsStartEmpty) {
+  for (const QByteArray& bytes : {QByteArray(), QByteArray("{}"), QByteArray(R"({"presets":[]})"),
+                                 QByteArray("not json"), QByteArray(R"({"presets":{},"rules":[]})")}) {
+    testing::TempDir folder;
+    JSONPresetStore fresh(folder.path("presets.json"));
+    put(fresh.path(), bytes);
+    ScopedLogCapture capture;
+    const auto loaded = fresh.load();
+    EXPECT_TRUE(loaded.presets.empty() && loaded.rules.empty()) << bytes.constData();
+    EXPECT_FALSE(QFileInfo::exists(fresh.path())) << bytes.constData();
+    EXPECT_EQ(contents(fresh.backupPath(0)), bytes);
+    const auto messages = capture.messages("Presets");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].starts_with("Presets file unreadable, starting empty: ")) << messages[0];
+  }
+}
+
+TEST_F(StoreTest, BackupsRotateKeepThreeAndSkipACopyOfTheNewest) {
+  // Four launches, each over a different file with an unreadable element, and no save.
+  std::vector<QByteArray> versions;
+  for (int launch = 0; launch < 4; ++launch) {
+    versions.push_back(fileWith(kPresetWithoutID, std::string(kRule) + std::string(static_cast<std::size_t>(launch), ' ')));
+    put(path, versions.back());
+    store.load();
+  }
+  EXPECT_EQ(contents(store.backupPath(0)), versions[3]);
+  EXPECT_EQ(contents(store.backupPath(1)), versions[2]);
+  EXPECT_EQ(contents(store.backupPath(2)), versions[1]);
+  EXPECT_FALSE(QFileInfo::exists(store.backupPath(3)));
+
+  // The same file again: the backups stay as they are.
+  store.load();
+  EXPECT_EQ(contents(store.backupPath(0)), versions[3]);
+  EXPECT_EQ(contents(store.backupPath(1)), versions[2]);
+  EXPECT_EQ(contents(store.backupPath(2)), versions[1]);
+
+  // The same bytes unreadable as a whole: moved away without a second copy.
+  put(path, "{}");
+  store.load();
+  put(path, "{}");
+  store.load();
+  EXPECT_FALSE(QFileInfo::exists(path));
+  EXPECT_EQ(contents(store.backupPath(0)), "{}");
+  EXPECT_EQ(contents(store.backupPath(1)), versions[3]);
+}
+
+TEST_F(StoreTest, RotationWithGapsShiftsWhatThereIs) {
+  put(store.backupPath(0), "older");
+  put(path, fileWith(kPresetWithoutID, ""));
+  store.load();
+  EXPECT_EQ(contents(store.backupPath(1)), "older");
+  EXPECT_EQ(contents(store.backupPath(0)), contents(path));
+  EXPECT_FALSE(QFileInfo::exists(store.backupPath(2)));
+}
+
+TEST_F(StoreTest, SaveMakesTheFolderAndReadsBackEqualWithSortedKeys) {
+  JSONPresetStore nested(dir.path("a/b/presets.json"));
+  Preset preset{*Uuid::parse("11111111-2222-3333-4444-555555555555"), "Вечер", {}};
+  preset.displays["1552-41006-12345"].brightness = 0.25f;
+  const Rule rule(*Uuid::parse("AAAAAAAA-2222-3333-4444-555555555555"), false, RuleTrigger::screensSleep(true),
+                  preset.id, std::string("echo hi"));
+  nested.save({preset}, {rule});
+  const QByteArray written = contents(nested.path());
+  EXPECT_LT(written.indexOf("\"presets\""), written.indexOf("\"rules\""));
+  EXPECT_TRUE(written.contains("\n  \"presets\"")) << "pretty-printed";
+  const auto loaded = JSONPresetStore(nested.path()).load();
+  EXPECT_EQ(loaded.presets, std::vector<Preset>{preset});
+  EXPECT_EQ(loaded.rules, std::vector<Rule>{rule});
+  EXPECT_FALSE(QFileInfo::exists(nested.backupPath(0)));
+}
+
+TEST_F(StoreTest, AnUnreadableElementIsWrittenBackInItsPlace) {
+  put(path, fileWith(std::string(kPresetWithoutID) + "," + kPreset, ""));
+  auto loaded = store.load();
+  ASSERT_EQ(loaded.presets.size(), 1u);
+  loaded.presets[0].name = "Другое";
+  store.save(loaded.presets, loaded.rules);
+  const auto text = contents(path).toStdString();
+  const auto back = PresetFile::read(text);
+  ASSERT_EQ(back.unreadablePresets.size(), 1u);
+  EXPECT_EQ(back.unreadablePresets[0].position, 0u);
+  EXPECT_EQ(back.presets[0].name, "Другое");
+}
+
+TEST_F(StoreTest, AFailedSaveThrowsAndLeavesTheFileAlone) {
+  put(dir.path("blocker"), "a file where the folder should be");
+  JSONPresetStore blocked(dir.path("blocker/presets.json"));
+  EXPECT_THROW(blocked.save({}, {}), std::runtime_error);
+  EXPECT_EQ(contents(dir.path("blocker")), "a file where the folder should be");
+}
+
+}  // namespace
+}  // namespace tarnivox

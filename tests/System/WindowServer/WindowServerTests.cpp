@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "System/Desk/DeskFile.hpp"
+#include "System/WindowServer/ServerWindow.hpp"
+#include "System/WindowServer/WindowServer.hpp"
+
+namespace tarnivox {
+namespace {
+
+Desk deskWith(const std::string& members) { return DeskFile::parse("{" + members + "}", "/tmp"); }
+
+constexpr const char* panelAndMonitor = R"("displays": [
+  {"id": 1, "builtIn": true, "screenName": "Panel", "notch": {"leftAreaWidth": 655, "rightAreaWidth": 655, "safeAreaTop": 32},
+   "modes": [{"id": 1, "width": 1512, "height": 982}]},
+  {"id": 2, "origin": [1512, 0], "screenName": "Monitor", "modes": [{"id": 2, "width": 1920, "height": 1080}]}])";
+
+TEST(Screens, NotchedPanelHasItsNotchAreaSafeInsetAndAVisibleFrameBelowTheMenuBar) {
+  DeskState desk(deskWith(panelAndMonitor));
+  WindowServer server(desk);
+  const auto panel = server.screen(1);
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->frame, Rect(0, 0, 1512, 982));
+  EXPECT_EQ(panel->safeAreaInsets, (EdgeInsets{32, 0, 0, 0}));
+  EXPECT_EQ(panel->notchArea, Rect(655, 0, 202, 32));
+  EXPECT_EQ(panel->visibleFrame, Rect(0, 32, 1512, 950));  // the menu bar is as tall as the notch strip
+  const auto monitor = server.screen(2);
+  ASSERT_TRUE(monitor);
+  EXPECT_EQ(monitor->safeAreaInsets, EdgeInsets{});
+  EXPECT_FALSE(monitor->notchArea);
+  EXPECT_EQ(monitor->visibleFrame, Rect(1512, 24, 1920, 1056));
+  EXPECT_FALSE(server.screen(3));
+}
+
+TEST(Screens, HiddenMenuBarLeavesTheWholeFrameVisible) {
+  DeskState desk(deskWith(std::string(panelAndMonitor) + R"(, "menuBar": {"hidden": true})"));
+  const auto panel = WindowServer(desk).screen(1);
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->visibleFrame, panel->frame);
+}
+
+TEST(Screens, MenuBarWithoutAPositiveHeightMakesTheDeskUnreadable) {
+  for (const char* menuBar : {R"({"height": 0})", R"({"height": -3})", R"({"hidden": 1})", "[]"})
+    EXPECT_THROW(deskWith(std::string(R"("menuBar": )") + menuBar), DecodingError) << menuBar;
+}
+
+TEST(WindowServer, PointerStartsInTheMiddleOfTheFirstScreen) {
+  DeskState desk(deskWith(panelAndMonitor));
+  WindowServer server(desk);
+  EXPECT_EQ(server.mouseLocation(), (Point{756, 491}));
+  server.movePointer({2000, 10});
+  EXPECT_EQ(server.mouseLocation(), (Point{2000, 10}));
+}
+
+class KeyWindow : public ServerWindow {
+ public:
+  using ServerWindow::ServerWindow;
+  bool canBecomeKey() const override { return true; }
+  void keyDown(const KeyPress& press) override { keys.push_back(press.key); }
+  bool performKeyEquivalent(const KeyPress& press) override {
+    equivalents.push_back(press.key);
+    return handlesEquivalents;
+  }
+  std::vector<int> keys;
+  std::vector<int> equivalents;
+  bool handlesEquivalents = true;
+};
+
+TEST(WindowServer, WindowsAreOrderedByLevelThenByTheirLastOrderingFront) {
+  DeskState desk(deskWith(panelAndMonitor));
+  WindowServer server(desk);
+  ServerWindow low(server), high(server), other(server);
+  high.setLevel(1001);
+  low.setLevel(23);
+  other.setLevel(23);
+  for (auto* window : {&high, &low, &other}) window->orderFrontRegardless();
+  EXPECT_EQ(server.orderedWindows(), (std::vector<ServerWindow*>{&high, &other, &low}));
+  low.orderFrontRegardless();
+  EXPECT_EQ(server.orderedWindows(), (std::vector<ServerWindow*>{&high, &low, &other}));
+  other.closeWindow();
+  EXPECT_EQ(server.orderedWindows(), (std::vector<ServerWindow*>{&high, &low}));
+  EXPECT_TRUE(low.isVisible());
+  EXPECT_FALSE(other.isVisible());
+}
+
+TEST(WindowServer, CaptureShowsOnlyWindowsThatAreNotExcludedAndOverlapTheArea) {
+  DeskState desk(deskWith(panelAndMonitor));
+  WindowServer server(desk);
+  ServerWindow shared(server), excluded(server), elsewhere(server);
+  excluded.setSharingType(WindowSharing::none);
+  shared.setFrame(Rect(0, 0, 1512, 982), true);
+  excluded.setFrame(Rect(0, 0, 1512, 982), true);
+  elsewhere.setFrame(Rect(1512, 0, 1920, 1080), true);
+  for (auto* window : {&shared, &excluded, &elsewhere}) window->orderFrontRegardless();
+  EXPECT_EQ(server.capturedWindows(Rect(0, 0, 1512, 982)), std::vector<ServerWindow*>{&shared});
+  EXPECT_EQ(shared.geometry(), QRect(0, 0, 1512, 982));  // the real widget follows the frame
+}
+
+TEST(WindowServer, KeysGoToTheKeyWindowOnlyWhileTheApplicationIsActive) {
+  DeskState desk(deskWith(panelAndMonitor));
+  WindowServer server(desk);
+  KeyWindow window(server);
+  window.makeKeyAndOrderFront();
+  EXPECT_EQ(server.pressKey({Qt::Key_A, Qt::NoModifier, "a"}), WindowServer::KeyRoute::otherApplication);
+  server.activateApplication();
+  EXPECT_TRUE(window.isKeyWindow());
+  EXPECT_EQ(server.pressKey({Qt::Key_A, Qt::NoModifier, "a"}), WindowServer::KeyRoute::keyDown);
+  EXPECT_EQ(window.keys, std::vector<int>{Qt::Key_A});
+  server.activateOtherApplication();
+  EXPECT_EQ(server.keyWindow(), nullptr);
+  EXPECT_EQ(server.pressKey({Qt::Key_B, Qt::NoModifier, "b"}), WindowServer::KeyRoute::otherApplication);
+  EXPECT_EQ(window.keys.size(), 1u);
+}
+
+TEST(WindowServer, KeyEquivalentsReachTheKeyWindowBeforeTheMenus) {
+  DeskState desk(deskWith(panelAndMonitor));
+  WindowServer server(desk);
+  KeyWindow window(server);
+  server.activateApplication();
+  window.makeKeyAndOrderFront();
+  EXPECT_EQ(server.pressKey({Qt::Key_Q, Qt::ControlModifier, "q"}), WindowServer::KeyRoute::keyEquivalent);
+  window.handlesEquivalents = false;
+  EXPECT_EQ(server.pressKey({Qt::Key_W, Qt::ControlModifier, "w"}), WindowServer::KeyRoute::menu);
+  EXPECT_EQ(window.equivalents, (std::vector<int>{Qt::Key_Q, Qt::Key_W}));
+  EXPECT_TRUE(window.keys.empty());
+}
+
+TEST(WindowServer, PlainWindowCannotBecomeKeyAndClosingTheKeyWindowLeavesNone) {
+  DeskState desk(deskWith(panelAndMonitor));
+  WindowServer server(desk);
+  server.activateApplication();
+  ServerWindow plain(server);
+  plain.makeKeyAndOrderFront();
+  EXPECT_EQ(server.keyWindow(), nullptr);
+  {
+    KeyWindow key(server);
+    key.makeKeyAndOrderFront();
+    EXPECT_EQ(server.keyWindow(), &key);
+    key.closeWindow();
+    EXPECT_EQ(server.keyWindow(), nullptr);
+    key.makeKeyAndOrderFront();
+  }
+  EXPECT_EQ(server.keyWindow(), nullptr);  // a destroyed window leaves the server
+  EXPECT_EQ(server.windows(), std::vector<ServerWindow*>{&plain});
+}
+
+TEST(WindowServer, WindowSettingsAreKept) {
+  DeskState desk(deskWith(panelAndMonitor));
+  WindowServer server(desk);
+  ServerWindow window(server);
+  window.setAlphaValue(0.72);
+  window.setIgnoresMouseEvents(true);
+  window.setHasShadow(false);
+  window.setOpaque(false);
+  window.setBackgroundColor(Qt::black);
+  window.setCollectionBehavior(CollectionBehavior::canJoinAllSpaces | CollectionBehavior::stationary);
+  window.setAnimationBehavior(AnimationBehavior::none);
+  window.orderFrontRegardless();
+  EXPECT_DOUBLE_EQ(window.alphaValue(), 0.72);
+  EXPECT_TRUE(window.ignoresMouseEvents());
+  EXPECT_TRUE(window.testAttribute(Qt::WA_TransparentForMouseEvents));
+  EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowTransparentForInput));
+  EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(window.isVisible());  // changing flags keeps a shown window shown
+  EXPECT_FALSE(window.hasShadow());
+  EXPECT_EQ(window.collectionBehavior(), 17u);
+  EXPECT_EQ(window.animationBehavior(), 2);
+  window.setAlphaValue(std::nan(""));
+  EXPECT_EQ(window.alphaValue(), 0);
+}
+
+}  // namespace
+}  // namespace tarnivox
