@@ -326,7 +326,9 @@ TEST(MonitorControlsPicture, PresetTilesFollowTheCurrentPreset) {
     QStringList tiles;
     for (const auto* tile : shown.presetTiles()) tiles << tile->text();
     EXPECT_EQ(tiles, c.tiles) << c.what;
-    if (!c.tiles.isEmpty()) EXPECT_TRUE(shown.presetTiles().back()->isSelected()) << c.what;
+    if (!c.tiles.isEmpty()) {
+      EXPECT_TRUE(shown.presetTiles().back()->isSelected()) << c.what;
+    }
     EXPECT_EQ(shown.resetButton() != nullptr, c.reset) << c.what;
     fit(shown, 360);
     if (c.reset) testing::renderViews(shown, "monitor-picture-reset-only");
