@@ -39,6 +39,22 @@ std::string lowercased(std::string_view text) {
   return out;
 }
 
+std::string lettersAndDigitsLowercased(std::string_view text) {
+  const std::string lower = lowercased(text);
+  std::string_view rest = lower;
+  std::string out;
+  while (!rest.empty()) {
+    const auto point = firstCodePoint(rest);
+    if (u_hasBinaryProperty(static_cast<UChar32>(point.value), UCHAR_ALPHABETIC) ||
+        u_isdigit(static_cast<UChar32>(point.value)) ||
+        u_charType(static_cast<UChar32>(point.value)) == U_LETTER_NUMBER ||
+        u_charType(static_cast<UChar32>(point.value)) == U_OTHER_NUMBER)
+      out.append(rest.substr(0, point.length));
+    rest.remove_prefix(point.length);
+  }
+  return out;
+}
+
 std::string canonicalForm(std::string_view text) {
   const auto* normalizer = composedForm();
   if (!normalizer) return std::string(text);
@@ -141,10 +157,14 @@ bool isWhiteSpace(std::string_view character) {
 
 bool isHorizontalSpace(char32_t c) { return u_isblank(static_cast<UChar32>(c)); }
 
-std::string_view trimmingHorizontalSpace(std::string_view text) {
+namespace {
+
+// The text without the code points that `drop` picks at either end.
+template <class Predicate>
+std::string_view trimming(std::string_view text, Predicate drop) {
   while (!text.empty()) {
     const auto point = firstCodePoint(text);
-    if (!isHorizontalSpace(point.value)) break;
+    if (!drop(point.value)) break;
     text.remove_prefix(point.length);
   }
   while (!text.empty()) {
@@ -152,10 +172,20 @@ std::string_view trimmingHorizontalSpace(std::string_view text) {
     std::size_t start = text.size() - 1;
     while (start > 0 && (static_cast<std::uint8_t>(text[start]) & 0xC0) == 0x80 && text.size() - start < 4) --start;
     const auto point = firstCodePoint(text.substr(start));
-    if (point.length != text.size() - start || !isHorizontalSpace(point.value)) break;
+    if (point.length != text.size() - start || !drop(point.value)) break;
     text.remove_suffix(text.size() - start);
   }
   return text;
+}
+
+}  // namespace
+
+std::string_view trimmingHorizontalSpace(std::string_view text) {
+  return trimming(text, [](char32_t c) { return isHorizontalSpace(c); });
+}
+
+std::string_view trimmingWhiteSpace(std::string_view text) {
+  return trimming(text, [](char32_t c) { return isWhiteSpace(c); });
 }
 
 }  // namespace tarnivox::unicode

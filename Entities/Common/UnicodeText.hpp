@@ -13,6 +13,8 @@ namespace tarnivox::unicode {
 
 // Full Unicode lower-casing, the same in every locale ("İ" becomes "i̇", "K" (Kelvin) "k").
 std::string lowercased(std::string_view text);
+// Lower case with only letters and digits kept ("LG HDR-4K" → "lghdr4k"), for loose name matching.
+std::string lettersAndDigitsLowercased(std::string_view text);
 
 // Whether two texts are canonically equivalent ("é" precomposed or as "e" + U+0301).
 bool canonicallyEqual(std::string_view a, std::string_view b);
@@ -44,5 +46,7 @@ bool isWhiteSpace(std::string_view character);
 bool isHorizontalSpace(char32_t c);
 // The text without horizontal space at either end.
 std::string_view trimmingHorizontalSpace(std::string_view text);
+// The text without white space (line breaks included) at either end.
+std::string_view trimmingWhiteSpace(std::string_view text);
 
 }  // namespace tarnivox::unicode

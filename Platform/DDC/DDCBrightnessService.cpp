@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Entities/DDC/DDCBrightnessCache.hpp"
-#include "Platform/DDC/DDCErrorText.hpp"
+#include "Entities/DDC/DDCErrorText.hpp"
 
 namespace tarnivox {
 

@@ -7,7 +7,7 @@
 
 #include "Entities/DDC/DDCPacket.hpp"
 #include "Entities/VirtualScreen/VirtualScreenConfig.hpp"
-#include "Platform/DDC/DDCErrorText.hpp"
+#include "Entities/DDC/DDCErrorText.hpp"
 #include "Platform/Display/IORegistry.hpp"
 
 namespace tarnivox {

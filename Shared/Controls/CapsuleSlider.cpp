@@ -29,6 +29,12 @@ CapsuleSlider::CapsuleSlider(double lower, double upper, QString systemImage, QB
   usePointingHandWhileEnabled(*this);
 }
 
+void CapsuleSlider::setSystemImage(const QString& systemImage) {
+  if (systemImage == systemImage_) return;
+  systemImage_ = systemImage;
+  update();
+}
+
 QSize CapsuleSlider::sizeHint() const { return QSize(int(height_ * 6), int(std::ceil(height_ * dragGrowth))); }
 QSize CapsuleSlider::minimumSizeHint() const { return QSize(int(std::ceil(height_)), sizeHint().height()); }
 

@@ -18,6 +18,8 @@ class CapsuleSlider : public SliderBase {
                 QWidget* parent = nullptr);
 
   double capsuleHeight() const { return height_; }
+  QString systemImage() const { return systemImage_; }
+  void setSystemImage(const QString& systemImage);
   bool isDragging() const { return dragging_; }
 
   // The value a pointer at `x` (from the leading edge) writes.

@@ -8,6 +8,7 @@
 
 #include "Shared/Controls/LinkPointer.hpp"
 #include "Shared/Style/Panel.hpp"
+#include "Shared/Style/Symbols.hpp"
 
 namespace tarnivox {
 
@@ -37,9 +38,22 @@ void PanelChip::setKind(Kind kind) {
   kindChange_.animateTo(1, kindMotion);
 }
 
+void PanelChip::setSymbol(const QString& symbol) {
+  if (symbol == symbol_) return;
+  symbol_ = symbol;
+  updateGeometry();
+  update();
+}
+
+// The symbol's box and the gap after it when there is a label.
+double PanelChip::symbolWidth() const {
+  if (symbol_.isEmpty()) return 0;
+  return font().pointSizeF() + (text().isEmpty() ? 0 : symbolSpacing);
+}
+
 QSize PanelChip::sizeHint() const {
   const QFontMetricsF metrics(font());
-  const double width = std::ceil(metrics.horizontalAdvance(text()) + 2 * horizontalPadding);
+  const double width = std::ceil(symbolWidth() + metrics.horizontalAdvance(text()) + 2 * horizontalPadding);
   const double height = std::max(minimumHeight, std::ceil(metrics.height()));
   return QSize(int(width), int(height));
 }
@@ -120,10 +134,23 @@ void PanelChip::paintEvent(QPaintEvent*) {
     painter.fillPath(Panel::capsulePath(capsule), Panel::withOpacity(Panel::primary(palette()), hoverOpacity * hover));
   }
 
-  painter.setPen(Panel::blend(foreground(previousKind_), foreground(kind_), shown));
+  const QColor colour = Panel::blend(foreground(previousKind_), foreground(kind_), shown);
+  painter.setPen(colour);
   painter.setFont(font());
-  const QRectF textRect = capsule.adjusted(horizontalPadding, 0, -horizontalPadding, 0);
-  const QString label = QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, textRect.width());
+  QRectF textRect = capsule.adjusted(horizontalPadding, 0, -horizontalPadding, 0);
+  const QString label = QFontMetricsF(font()).elidedText(text(), Qt::ElideRight,
+                                                         std::max(0.0, textRect.width() - symbolWidth()));
+  if (!symbol_.isEmpty()) {
+    // Symbol and label together, centred in the capsule.
+    const double content = symbolWidth() + QFontMetricsF(font()).horizontalAdvance(label);
+    const double left = capsule.center().x() - content / 2;
+    const double points = font().pointSizeF();
+    Symbols::paint(painter, symbol_.toStdString(), QPointF(left + points / 2, capsule.center().y()), points, colour);
+    painter.setPen(colour);
+    textRect.setLeft(left + symbolWidth());
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);
+    return;
+  }
   painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, label);
 }
 

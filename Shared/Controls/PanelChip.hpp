@@ -18,6 +18,9 @@ class PanelChip : public QAbstractButton {
 
   Kind kind() const { return kind_; }
   void setKind(Kind kind);
+  // A symbol of our table before the label (or alone, without a label); none by default.
+  QString symbol() const { return symbol_; }
+  void setSymbol(const QString& symbol);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -29,6 +32,7 @@ class PanelChip : public QAbstractButton {
   static constexpr double hoverOpacity = 0.08;
   static constexpr double disabledOpacity = 0.45;
   static constexpr double pressedOpacity = 0.7;
+  static constexpr double symbolSpacing = 5;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -43,8 +47,11 @@ class PanelChip : public QAbstractButton {
   QColor foreground(Kind kind) const;
   double opacity() const;
 
+  double symbolWidth() const;
+
   Kind kind_;
   Kind previousKind_;
+  QString symbol_;
   bool hovered_ = false;
   AnimatedValue kindChange_;  // 0 shows previousKind_, 1 shows kind_
   AnimatedValue hover_;       // opacity share of the hover layer

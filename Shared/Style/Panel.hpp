@@ -50,6 +50,7 @@ QColor red();
 QColor yellow();
 QColor green();
 QColor orange();
+QColor pink();
 
 // The normal label colour, and the secondary one of captions and readouts.
 QColor primary(const QPalette& palette);

@@ -44,6 +44,75 @@ void arrowCounterclockwise(QPainter& p, double stroke) {
   strokePolyline(p, stroke, {top + QPointF(0.13, -0.13), top, top + QPointF(0.13, 0.13)});
 }
 
+// Outlines: the pen in the glyph's colour and no fill. Call before anything changes the brush.
+void outline(QPainter& p, double stroke) {
+  p.setPen(strokePen(p, stroke));
+  p.setBrush(Qt::NoBrush);
+}
+
+// The speaker of the volume symbols: a small box and its cone, filled, left of centre.
+void speakerBody(QPainter& p) {
+  p.setPen(Qt::NoPen);
+  const QPointF cone[] = {{-0.44, -0.12}, {-0.3, -0.12}, {-0.08, -0.32}, {-0.08, 0.32}, {-0.3, 0.12}, {-0.44, 0.12}};
+  p.drawPolygon(cone, 6);
+}
+
+void speakerWaves(QPainter& p, double stroke) {
+  speakerBody(p);
+  outline(p, stroke);
+  p.drawArc(QRectF(-0.2, -0.18, 0.36, 0.36), -50 * 16, 100 * 16);
+  p.drawArc(QRectF(-0.3, -0.34, 0.68, 0.68), -50 * 16, 100 * 16);
+}
+
+void speakerSlash(QPainter& p, double stroke) {
+  speakerBody(p);
+  strokePolyline(p, stroke, {{-0.44, -0.42}, {0.42, 0.42}});
+}
+
+void circleLeftHalfFilled(QPainter& p, double stroke) {
+  const QRectF circle(-0.4, -0.4, 0.8, 0.8);
+  p.setPen(Qt::NoPen);
+  p.drawPie(circle, 90 * 16, 180 * 16);
+  outline(p, stroke);
+  p.drawEllipse(circle);
+}
+
+// A plug seen from the side: two pins, the body and the cable leaving downwards.
+void cableConnector(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.11, -0.22}, {-0.11, -0.42}});
+  strokePolyline(p, stroke, {{0.11, -0.22}, {0.11, -0.42}});
+  strokePolyline(p, stroke, {{0, 0.12}, {0, 0.44}});
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.24, -0.22, 0.48, 0.34), 0.06, 0.06);
+}
+
+// A painter's palette: a rounded blob with a thumb hole and three paint dots cut out of it.
+void paintpaletteFilled(QPainter& p, double) {
+  QPainterPath palette;
+  palette.addEllipse(QRectF(-0.46, -0.38, 0.92, 0.76));
+  QPainterPath holes;
+  holes.addEllipse(QPointF(0.14, 0.16), 0.09, 0.09);
+  holes.addEllipse(QPointF(-0.22, -0.04), 0.07, 0.07);
+  holes.addEllipse(QPointF(-0.06, -0.2), 0.07, 0.07);
+  holes.addEllipse(QPointF(0.16, -0.14), 0.07, 0.07);
+  p.setPen(Qt::NoPen);
+  p.drawPath(palette.subtracted(holes));
+}
+
+void powerSymbol(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{0, -0.44}, {0, 0.02}});
+  p.drawArc(QRectF(-0.36, -0.32, 0.72, 0.72), 120 * 16, -300 * 16);
+}
+
+void exclamationTriangle(QPainter& p, double stroke) {
+  p.setPen(Qt::NoPen);
+  p.drawEllipse(QPointF(0, 0.24), stroke * 0.7, stroke * 0.7);
+  strokePolyline(p, stroke, {{0, -0.12}, {0, 0.1}});
+  outline(p, stroke);
+  const QPointF triangle[] = {{0, -0.42}, {0.46, 0.38}, {-0.46, 0.38}};
+  p.drawPolygon(triangle, 3);
+}
+
 const std::map<std::string_view, Glyph>& table() {
   static const std::map<std::string_view, Glyph> glyphs{
       {"sun.max.fill", sunFilled},
@@ -51,6 +120,13 @@ const std::map<std::string_view, Glyph>& table() {
       {"chevron.down", [](QPainter& p, double s) { strokePolyline(p, s, {{-0.3, -0.14}, {0, 0.16}, {0.3, -0.14}}); }},
       {"chevron.right", [](QPainter& p, double s) { strokePolyline(p, s, {{-0.14, -0.3}, {0.16, 0}, {-0.14, 0.3}}); }},
       {"arrow.counterclockwise", arrowCounterclockwise},
+      {"speaker.wave.2.fill", speakerWaves},
+      {"speaker.slash.fill", speakerSlash},
+      {"circle.lefthalf.filled", circleLeftHalfFilled},
+      {"cable.connector", cableConnector},
+      {"paintpalette.fill", paintpaletteFilled},
+      {"power", powerSymbol},
+      {"exclamationmark.triangle", exclamationTriangle},
   };
   return glyphs;
 }

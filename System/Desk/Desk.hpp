@@ -134,8 +134,16 @@ struct Desk {
 
   enum class AdministratorAnswer { approve, refuse };
 
+  // The sound facility's default output device.
+  struct AudioOutput {
+    std::optional<std::string> name;  // absent: the name cannot be read
+    std::uint32_t transport = 0;      // one of AudioTransport (System/Audio/AudioHardware.hpp)
+    friend bool operator==(const AudioOutput&, const AudioOutput&) = default;
+  };
+
   std::vector<Display> displays;
   std::vector<SidecarDevice> sidecarDevices;
+  std::optional<AudioOutput> audioOutput;  // absent: no default output device
   // Run-time-resolved facilities that this desk lacks: framework names, function names,
   // class names and "Class.selector" entries.
   std::set<std::string> missing;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 
+#include "System/Audio/AudioHardware.hpp"
 #include "System/DDC/MonitorDescriptionFile.hpp"
 
 namespace tarnivox {
@@ -171,6 +172,22 @@ Desk::SidecarDevice parseSidecarDevice(const Json& value) {
   return device;
 }
 
+Desk::AudioOutput parseAudioOutput(const Json& value) {
+  json::requireObject(value, "audioOutput");
+  static constexpr json::StringTable<std::uint32_t, 6> transports{{
+      {AudioTransport::builtIn, "builtIn"},
+      {AudioTransport::hdmi, "hdmi"},
+      {AudioTransport::displayPort, "displayPort"},
+      {AudioTransport::usb, "usb"},
+      {AudioTransport::bluetooth, "bluetooth"},
+      {AudioTransport::airPlay, "airPlay"},
+  }};
+  Desk::AudioOutput output;
+  output.name = optional<std::string>(value, "name");
+  output.transport = json::decodeEnum(transports, Json(required<std::string>(value, "transport")));
+  return output;
+}
+
 std::string folderIn(const std::string& base, const std::optional<std::string>& given, const char* fallback) {
   const QString baseFolder = QString::fromStdString(base);
   if (!given) return QDir(baseFolder).filePath(QString::fromLatin1(fallback)).toStdString();
@@ -198,6 +215,13 @@ Desk DeskFile::parse(std::string_view text, const std::string& baseFolder, std::
   }
   desk.sidecarDevices = eachOf<Desk::SidecarDevice>(root, "sidecarDevices", "", parseSidecarDevice, found);
   desk.missing = valueOr<std::set<std::string>>(root, "missing", {});
+  if (const auto it = root.find("audioOutput"); it != root.end() && !it->is_null()) {
+    try {
+      desk.audioOutput = parseAudioOutput(*it);
+    } catch (const DecodingError& error) {
+      found.push_back(std::string("audioOutput skipped: ") + error.what());
+    }
+  }
   static constexpr json::StringTable<Desk::AdministratorAnswer, 2> answers{
       {{Desk::AdministratorAnswer::approve, "approve"}, {Desk::AdministratorAnswer::refuse, "refuse"}}};
   if (const auto it = root.find("administrator"); it != root.end() && !it->is_null())

@@ -40,5 +40,19 @@ TEST(UnicodeText, RepairsIllFormedUTF8AndTrimsHorizontalSpace) {
   EXPECT_EQ(unicode::trimmingHorizontalSpace(" \t "), "");
 }
 
+TEST(UnicodeText, KeepsLettersAndDigitsInLowerCase) {
+  EXPECT_EQ(unicode::lettersAndDigitsLowercased("LG HDR-4K (2)"), "lghdr4k2");
+  EXPECT_EQ(unicode::lettersAndDigitsLowercased("Монитор №27²"), "монитор27²");
+  EXPECT_EQ(unicode::lettersAndDigitsLowercased(" -_- "), "");
+  EXPECT_EQ(unicode::lettersAndDigitsLowercased("a\xC3"), "a");  // the ill-formed byte is dropped
+}
+
+TEST(UnicodeText, TrimsWhiteSpaceWithLineBreaks) {
+  EXPECT_EQ(unicode::trimmingWhiteSpace("\r\n\u2028 \u00A0PS 5\u3000\n\t"), "PS 5");
+  EXPECT_EQ(unicode::trimmingWhiteSpace("\u200B"), "\u200B");  // zero width space is no white space
+  EXPECT_EQ(unicode::trimmingWhiteSpace(" \n "), "");
+  EXPECT_EQ(unicode::trimmingWhiteSpace("a\xC3"), "a\xC3");  // an ill-formed end stays
+}
+
 }  // namespace
 }  // namespace tarnivox

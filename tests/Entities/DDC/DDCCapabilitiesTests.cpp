@@ -119,6 +119,10 @@ TEST(VCPCode, RawValues) {
   for (const auto code : kAllVCPCodes) EXPECT_EQ(vcpCodeFromRaw(rawValue(code)), code);
   EXPECT_EQ(kAllVCPCodes.front(), VCPCode::brightness);
   EXPECT_EQ(kAllVCPCodes.back(), VCPCode::power);
+  // MCCS: 0x05 restores luminance and contrast, 0x06 the geometry.
+  EXPECT_EQ(rawValue(VCPCode::restoreBrightnessContrast), 0x05);
+  EXPECT_EQ(vcpCodeName(VCPCode::colorPreset), "colorPreset");
+  EXPECT_EQ(vcpCodeName(VCPCode::restoreBrightnessContrast), "restoreBrightnessContrast");
 }
 
 TEST(DDCBrightnessCache, WritesDuringARefreshWin) {

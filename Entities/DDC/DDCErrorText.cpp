@@ -1,4 +1,4 @@
-#include "Platform/DDC/DDCErrorText.hpp"
+#include "Entities/DDC/DDCErrorText.hpp"
 
 namespace tarnivox {
 
@@ -10,6 +10,15 @@ std::string ddcErrorText(const DDCError& error) {
     case DDCError::Kind::badChecksum: return "badChecksum";
   }
   return "unsupported";
+}
+
+}  // namespace tarnivox
+
+namespace tarnivox {
+
+std::string ddcErrorText(const std::exception& error) {
+  if (const auto* ddc = dynamic_cast<const DDCError*>(&error)) return ddcErrorText(*ddc);
+  return error.what();
 }
 
 }  // namespace tarnivox
