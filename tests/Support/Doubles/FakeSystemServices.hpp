@@ -32,6 +32,7 @@ class FakeHTTPServer : public HTTPCommandServer {
   Handler handler;
   std::function<void(std::string)> onFailure;
   bool refuseStart = false;
+  int starts = 0;  // successful starts
 
   void start(std::int64_t port, Handler h, std::function<void(std::string)> failure) override {
     stop();
@@ -39,6 +40,7 @@ class FakeHTTPServer : public HTTPCommandServer {
     listeningPort = port;
     handler = std::move(h);
     onFailure = std::move(failure);
+    ++starts;
   }
   void stop() override {
     listeningPort.reset();
@@ -181,10 +183,13 @@ class FakeCommandServer : public CommandServer {
   Handler handler;
   bool running = false;
   bool refuseStart = false;
+  int starts = 0;  // successful starts
   void start(Handler h) override {
+    stop();
     if (refuseStart) throw std::runtime_error("Cannot bind the control socket");
     handler = std::move(h);
     running = true;
+    ++starts;
   }
   void stop() override {
     running = false;
