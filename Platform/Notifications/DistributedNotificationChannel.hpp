@@ -4,8 +4,8 @@
 // "io.tarnivox.Tarnivox.DistributedNotification" with the arguments (name, object text, user
 // info as a{sv}); a sender may leave out the user info:
 //
-//   dbus-send --session --type=signal / io.tarnivox.Tarnivox.DistributedNotification.Notification \
-//     string:io.tarnivox.Tarnivox.command string:tarnivox://open/desk
+//   dbus-send --session --type=signal / io.tarnivox.Tarnivox.DistributedNotification.Notification
+//             string:io.tarnivox.Tarnivox.command string:tarnivox://open/desk
 //
 // One name is observed at a time. A received notification reaches the handler only when its
 // object is a string and its sender's user id, as the bus reports it, is ours.
