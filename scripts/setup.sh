@@ -9,6 +9,7 @@ packages=(
   nlohmann-json3-dev libicu-dev libplist-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgl-dev
+  dbus-daemon dbus-bin socat curl
 )
 
 missing=()

@@ -11,6 +11,7 @@
 #include "Entities/Services/AppLifecycle/LoginItemService.hpp"
 #include "Entities/Services/Command/HTTPCommandServer.hpp"
 #include "Entities/Services/Console/AppLogReader.hpp"
+#include "Entities/Services/Credentials/CredentialStore.hpp"
 #include "Entities/Services/HUD/MediaKeySource.hpp"
 #include "Entities/Services/Hotkey/HotkeyRegistry.hpp"
 #include "Entities/Services/Notch/NotchCoverService.hpp"
@@ -32,6 +33,7 @@ class FakeHTTPServer : public HTTPCommandServer {
   Handler handler;
   std::function<void(std::string)> onFailure;
   bool refuseStart = false;
+  int starts = 0;  // successful starts
 
   void start(std::int64_t port, Handler h, std::function<void(std::string)> failure) override {
     stop();
@@ -39,6 +41,7 @@ class FakeHTTPServer : public HTTPCommandServer {
     listeningPort = port;
     handler = std::move(h);
     onFailure = std::move(failure);
+    ++starts;
   }
   void stop() override {
     listeningPort.reset();
@@ -64,6 +67,22 @@ class FakeDistributedNotifier : public DistributedNotifier {
   // What another application posting `name` with a string object does.
   void deliver(const std::string& name, const std::string& object) {
     if (observedName == name && handler) handler(object);
+  }
+};
+
+class FakeCredentialStore : public CredentialStore {
+ public:
+  std::map<std::string, std::string, std::less<>> items;
+  bool failing = false;  // reads and writes throw
+  std::optional<std::string> secret(std::string_view item) const override {
+    if (failing) throw std::runtime_error("The credential store is locked");
+    const auto found = items.find(item);
+    if (found == items.end()) return std::nullopt;
+    return found->second;
+  }
+  void setSecret(std::string_view item, const std::string& value) override {
+    if (failing) throw std::runtime_error("The credential store is locked");
+    items.insert_or_assign(std::string(item), value);
   }
 };
 
@@ -181,10 +200,13 @@ class FakeCommandServer : public CommandServer {
   Handler handler;
   bool running = false;
   bool refuseStart = false;
+  int starts = 0;  // successful starts
   void start(Handler h) override {
+    stop();
     if (refuseStart) throw std::runtime_error("Cannot bind the control socket");
     handler = std::move(h);
     running = true;
+    ++starts;
   }
   void stop() override {
     running = false;

@@ -1,0 +1,52 @@
+#pragma once
+// Keeps "Logs/Tarnivox/Tarnivox.log" in the user's home folder: every record of the
+// application's own log, one compact line each, appended as it is logged:
+//
+//   2026-12-16 09:44:33.123 Df Tarnivox[4242:4242] [io.tarnivox.Tarnivox:HTTP] Listening on …
+//
+// Recording runs in streams of ten minutes. At the start of each stream a file of more than
+// 10,000,000 bytes is moved aside to "Tarnivox.1.log" (replacing an older one). The file is
+// opened in append mode, so two streams (or two processes) never overwrite each other's lines,
+// and each line is one write. Recording stops at stop() (quit) or with the recorder.
+
+#include <filesystem>
+#include <memory>
+
+#include "Entities/Common/Logger.hpp"
+#include "Entities/Services/Time/Clock.hpp"
+
+namespace tarnivox {
+
+class LogFileRecorder {
+ public:
+  static constexpr std::uintmax_t rotationSize = 10'000'000;
+  static constexpr Duration streamLength = std::chrono::minutes(10);
+
+  explicit LogFileRecorder(Clock& clock, std::filesystem::path file = defaultFile());
+  ~LogFileRecorder();
+  LogFileRecorder(const LogFileRecorder&) = delete;
+  LogFileRecorder& operator=(const LogFileRecorder&) = delete;
+
+  // <home>/Logs/Tarnivox/Tarnivox.log.
+  static std::filesystem::path defaultFile();
+  // The same name with "1.log" in place of the extension "log".
+  static std::filesystem::path rotatedFile(const std::filesystem::path& file);
+  // The compact line of one record, with its line feed.
+  static std::string line(const LogRecord& record);
+
+  // Prepares the file and starts a stream; failures go to the log. Safe to call again.
+  void start();
+  void stop();
+  bool isRecording() const { return sink_ != nullptr; }
+
+ private:
+  class FileSink;
+
+  Clock& clock_;
+  std::filesystem::path file_;
+  std::shared_ptr<FileSink> sink_;
+  Timer nextStream_;
+  Logger logger_{"Log"};
+};
+
+}  // namespace tarnivox

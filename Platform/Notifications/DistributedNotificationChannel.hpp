@@ -1,0 +1,52 @@
+#pragma once
+// Notifications between the programs of the logged-in user, carried as signals on the D-Bus
+// session bus. A notification is the signal `Notification` of the interface
+// "io.tarnivox.Tarnivox.DistributedNotification" with the arguments (name, object text, user
+// info as a{sv}); a sender may leave out the user info:
+//
+//   dbus-send --session --type=signal / io.tarnivox.Tarnivox.DistributedNotification.Notification
+//             string:io.tarnivox.Tarnivox.command string:tarnivox://open/desk
+//
+// One name is observed at a time. A received notification reaches the handler only when its
+// object is a string and its sender's user id, as the bus reports it, is ours.
+
+#include <functional>
+#include <string>
+
+#include <QObject>
+
+#include "Entities/Common/Logger.hpp"
+#include "Entities/Services/Notifications/DistributedNotifier.hpp"
+
+class QDBusMessage;
+
+namespace tarnivox {
+
+class DistributedNotificationChannel : public QObject, public DistributedNotifier {
+  Q_OBJECT
+
+ public:
+  static constexpr std::string_view interfaceName = "io.tarnivox.Tarnivox.DistributedNotification";
+  static constexpr std::string_view signalName = "Notification";
+  static constexpr std::string_view objectPath = "/io/tarnivox/Tarnivox";
+
+  explicit DistributedNotificationChannel(QObject* parent = nullptr);
+  ~DistributedNotificationChannel() override;
+
+  void post(const std::string& name, const PropertyDictionary& userInfo) override;
+  void observe(const std::string& name, std::function<void(std::string)> handler) override;
+  void stopObserving() override;
+
+ private slots:
+  void received(const QDBusMessage& message);
+
+ private:
+  void disconnectFromBus();
+
+  std::function<void(std::string)> handler_;
+  std::string observedName_;
+  bool connected_ = false;
+  Logger logger_{"Notifications"};
+};
+
+}  // namespace tarnivox

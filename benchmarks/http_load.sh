@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Load on the local HTTP interface with a real client, beside nginx measured in the same run.
+#
+#   benchmarks/http_load.sh [seconds=10] [connections=64]
+#
+# Installs wrk and nginx (Debian packages) when missing, builds the interface host in a release
+# tree (build/bench), then runs wrk against GET /list with the bearer token, and against nginx
+# (one worker, connections closed after each response, a small static file), both on
+# 127.0.0.1 only. Prints requests per second and p99 latency of each, and checks that the
+# interface still answers and holds no more descriptors than before. Not part of the tests.
+set -euo pipefail
+
+seconds=${1:-10}
+connections=${2:-64}
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+missing=()
+for p in wrk nginx-light; do
+  command -v "${p%%-*}" >/dev/null 2>&1 || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNIVOX_FUZZERS=OFF >/dev/null
+cmake --build build/bench -j4 --target bench_HTTPInterfaceHost >/dev/null
+
+work=$(mktemp -d)
+host_pid=""
+nginx_pid=""
+cleanup() {
+  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
+  [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'; }
+
+token=$(head -c 32 /dev/urandom | od -An -tx1 | tr -d ' \n')
+port=$(free_port)
+QT_QPA_PLATFORM=offscreen build/bench/benchmarks/bench_HTTPInterfaceHost "$port" "$token" 2>"$work/host.log" &
+host_pid=$!
+for _ in $(seq 50); do curl -s -o /dev/null "http://127.0.0.1:$port/" && break; sleep 0.1; done
+
+nginx_port=$(free_port)
+mkdir -p "$work/www"
+printf 'Main: 1920×1080, 60 Hz\n' >"$work/www/list"
+cat >"$work/nginx.conf" <<CONF
+worker_processes 1;
+daemon off;
+pid $work/nginx.pid;
+error_log $work/nginx-error.log;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  keepalive_timeout 0;
+  client_body_temp_path $work; proxy_temp_path $work; fastcgi_temp_path $work; uwsgi_temp_path $work; scgi_temp_path $work;
+  server {
+    listen 127.0.0.1:$nginx_port;
+    root $work/www;
+    default_type text/plain;
+  }
+}
+CONF
+nginx -p "$work" -c "$work/nginx.conf" &
+nginx_pid=$!
+for _ in $(seq 50); do curl -s -o /dev/null "http://127.0.0.1:$nginx_port/list" && break; sleep 0.1; done
+
+fds_before=$(ls "/proc/$host_pid/fd" | wc -l)
+
+run() {  # url, extra header → "<requests/s> <p99>"
+  local out
+  out=$(wrk -t2 -c"$connections" -d"${seconds}s" --latency -H "Connection: close" "$@")
+  echo "$out" >>"$work/wrk.log"
+  local rps p99 errors
+  rps=$(echo "$out" | awk '/Requests\/sec/ {print $2}')
+  p99=$(echo "$out" | awk '$1 == "99%" {print $2}')
+  errors=$(echo "$out" | awk '/Non-2xx|Socket errors/ {print}' | tr '\n' ' ')
+  echo "$rps $p99 ${errors:-no errors}"
+}
+
+read -r ours_rps ours_p99 ours_errors <<<"$(run -H "Authorization: Bearer $token" "http://127.0.0.1:$port/list")"
+read -r nginx_rps nginx_p99 nginx_errors <<<"$(run "http://127.0.0.1:$nginx_port/list")"
+
+sleep 1
+status=$(curl -s -o /dev/null -w '%{http_code}' -m 5 -H "Authorization: Bearer $token" "http://127.0.0.1:$port/list")
+fds_after=$(ls "/proc/$host_pid/fd" | wc -l)
+
+printf '%-10s %12s %10s  %s\n' "server" "requests/s" "p99" "errors"
+printf '%-10s %12s %10s  %s\n' "tarnivox" "$ours_rps" "$ours_p99" "$ours_errors"
+printf '%-10s %12s %10s  %s\n' "nginx" "$nginx_rps" "$nginx_p99" "$nginx_errors"
+echo "after the load: HTTP $status; descriptors $fds_before before, $fds_after after"
+python3 - "$ours_rps" "$nginx_rps" <<'PY'
+import sys
+ours, nginx = float(sys.argv[1]), float(sys.argv[2])
+print(f"ratio to nginx: {ours / nginx:.2f}")
+PY

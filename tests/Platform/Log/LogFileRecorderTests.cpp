@@ -1,0 +1,146 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "Entities/Common/LogStore.hpp"
+#include "Entities/Services/Time/VirtualClock.hpp"
+#include "Platform/Log/LogFileRecorder.hpp"
+#include "Platform/Log/OSLogStoreReader.hpp"
+#include "Support/RunTask.hpp"
+#include "Support/TempDir.hpp"
+
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+
+namespace tarnivox {
+namespace {
+
+std::string contents(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void fill(const std::filesystem::path& path, std::size_t size, char c) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << std::string(size, c);
+}
+
+class LogFileRecorderTest : public ::testing::Test {
+ protected:
+  std::filesystem::path file() const { return dir.path().toStdString() + "/home/Logs/Tarnivox/Tarnivox.log"; }
+  testing::TempDir dir;
+  VirtualClock clock;
+  Logger log{"Recorder test"};
+};
+
+TEST_F(LogFileRecorderTest, TheDefaultFileAndItsRotatedCopy) {
+  EXPECT_EQ(LogFileRecorder::rotatedFile("/h/Logs/Tarnivox/Tarnivox.log"), "/h/Logs/Tarnivox/Tarnivox.1.log");
+  EXPECT_THAT(LogFileRecorder::defaultFile().string(), ::testing::EndsWith("/Logs/Tarnivox/Tarnivox.log"));
+}
+
+TEST_F(LogFileRecorderTest, CreatesTheFolderAndAppendsCompactLinesAfterWhatTheFileHeld) {
+  fill(file(), 6, 'x');
+  {
+    LogFileRecorder recorder(clock, file());
+    recorder.start();
+    EXPECT_TRUE(recorder.isRecording());
+    log.notice("Set {} to {}", "Main", 50);
+    log.error("Token {}", privately(std::string("secret")));
+  }
+  log.notice("After the recorder");
+  const auto text = contents(file());
+  EXPECT_TRUE(text.starts_with("xxxxxx"));
+  const auto lines = text.substr(6);
+  EXPECT_THAT(lines, ::testing::MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3} Df "
+                                             "Tarnivox\\[[0-9]+:[0-9]+\\] \\[io\\.tarnivox\\.Tarnivox:Recorder test\\] "
+                                             "Set Main to 50\n.* E  .*\\] Token <private>\n"));
+  EXPECT_THAT(text, ::testing::Not(HasSubstr("secret")));
+  EXPECT_THAT(text, ::testing::Not(HasSubstr("After the recorder")));
+}
+
+TEST_F(LogFileRecorderTest, AFileJustPastTenMillionBytesIsMovedAsideAtTheStart) {
+  const auto rotated = LogFileRecorder::rotatedFile(file());
+  fill(rotated, 3, 'o');
+  fill(file(), LogFileRecorder::rotationSize, 'a');
+  {
+    LogFileRecorder recorder(clock, file());
+    recorder.start();
+    EXPECT_EQ(std::filesystem::file_size(file()), LogFileRecorder::rotationSize);  // exactly the limit stays
+  }
+  fill(file(), LogFileRecorder::rotationSize + 1, 'b');
+  LogFileRecorder recorder(clock, file());
+  recorder.start();
+  EXPECT_EQ(std::filesystem::file_size(rotated), LogFileRecorder::rotationSize + 1);  // the older copy replaced
+  log.notice("first line of the new file");
+  EXPECT_THAT(contents(file()), ::testing::EndsWith("first line of the new file\n"));
+  EXPECT_LT(std::filesystem::file_size(file()), 200u);
+}
+
+TEST_F(LogFileRecorderTest, EveryTenMinutesANewStreamChecksTheSizeAgain) {
+  LogFileRecorder recorder(clock, file());
+  recorder.start();
+  log.notice("before");
+  { std::ofstream(file(), std::ios::app | std::ios::binary) << std::string(LogFileRecorder::rotationSize, 'z'); }
+  clock.advance(9min);
+  EXPECT_FALSE(std::filesystem::exists(LogFileRecorder::rotatedFile(file())));
+  clock.advance(1min);
+  EXPECT_TRUE(std::filesystem::exists(LogFileRecorder::rotatedFile(file())));
+  log.notice("after");
+  EXPECT_THAT(contents(file()), ::testing::EndsWith("after\n"));
+  EXPECT_THAT(contents(file()), ::testing::Not(HasSubstr("before")));
+}
+
+TEST_F(LogFileRecorderTest, TwoStreamsOnOneFileKeepEachOthersLines) {
+  LogFileRecorder first(clock, file());
+  LogFileRecorder second(clock, file());
+  first.start();
+  second.start();
+  log.notice("one");
+  first.stop();
+  log.notice("two");
+  const auto text = contents(file());
+  // Both streams wrote "one" (neither overwrote the other), only the second "two".
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
+  EXPECT_NE(text.find("] one\n"), text.rfind("] one\n"));
+  EXPECT_THAT(text, ::testing::EndsWith("] two\n"));
+}
+
+TEST_F(LogFileRecorderTest, AFolderThatCannotBeMadeIsLoggedAndNothingRecords) {
+  fill(dir.path().toStdString() + "/home/Logs", 1, 'f');  // a file where the folder should be
+  ScopedLogCapture capture;
+  LogFileRecorder recorder(clock, file());
+  recorder.start();
+  EXPECT_FALSE(recorder.isRecording());
+  ASSERT_EQ(capture.messages("Log").size(), 1u);
+  EXPECT_THAT(capture.messages("Log")[0], ::testing::StartsWith("Log file recording failed: "));
+}
+
+TEST(OSLogStoreReader, ReadsTheStoreOldestFirstAndOnlyWhatIsStrictlyLater) {
+  auto store = std::make_shared<LogStore>();
+  const Date t0 = dateFromSecondsSince1970(1'800'000'000);
+  store->write(LogRecord{1, t0, "A", LogLevel::error, "one"});
+  store->write(LogRecord{2, t0 + 1ms, "B", LogLevel::fault, "two"});
+  store->write(LogRecord{3, t0 + 1ms, "C", LogLevel::debug, "three"});
+  OSLogStoreReader reader(store);
+  std::vector<LogEntry> all, later;
+  testing::runTask([](OSLogStoreReader& r, std::vector<LogEntry>& a, std::vector<LogEntry>& l, Date t) -> QCoro::Task<void> {
+    a = co_await r.entries(std::nullopt);
+    l = co_await r.entries(t);
+  }(reader, all, later, t0));
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0].message, "one");
+  EXPECT_EQ(all[0].level, LogLevel::error);
+  EXPECT_EQ(all[1].level, LogLevel::fault);
+  EXPECT_EQ(all[2].category, "C");
+  ASSERT_EQ(later.size(), 2u);
+  EXPECT_EQ(later[0].message, "two");
+}
+
+}  // namespace
+}  // namespace tarnivox
