@@ -49,10 +49,10 @@ void arrowCounterclockwise(QPainter& p, double stroke) {
 }
 
 void sunOutline(QPainter& p, double stroke) {
-  p.setPen(strokePen(p, stroke));
-  p.setBrush(Qt::NoBrush);
-  p.drawEllipse(QPointF(0, 0), 0.19, 0.19);
   sunRays(p, stroke);
+  p.setPen(strokePen(p, stroke));
+  p.setBrush(Qt::NoBrush);  // last: the pens take the colour from the brush
+  p.drawEllipse(QPointF(0, 0), 0.19, 0.19);
 }
 
 void link(QPainter& p, double stroke) {
@@ -65,18 +65,16 @@ void link(QPainter& p, double stroke) {
 }
 
 void display(QPainter& p, double stroke) {
-  p.setPen(strokePen(p, stroke));
-  p.setBrush(Qt::NoBrush);
-  p.drawRoundedRect(QRectF(-0.44, -0.36, 0.88, 0.56), 0.06, 0.06);
   strokePolyline(p, stroke, {{0, 0.2}, {0, 0.34}});
   strokePolyline(p, stroke, {{-0.18, 0.36}, {0.18, 0.36}});
+  p.setBrush(Qt::NoBrush);  // last: the pens above take the colour from the brush
+  p.drawRoundedRect(QRectF(-0.44, -0.36, 0.88, 0.56), 0.06, 0.06);
 }
 
 void laptop(QPainter& p, double stroke) {
-  p.setPen(strokePen(p, stroke));
+  strokePolyline(p, stroke, {{-0.48, 0.3}, {0.48, 0.3}});
   p.setBrush(Qt::NoBrush);
   p.drawRoundedRect(QRectF(-0.34, -0.32, 0.68, 0.48), 0.05, 0.05);
-  strokePolyline(p, stroke, {{-0.48, 0.3}, {0.48, 0.3}});
 }
 
 void arrowRight(QPainter& p, double stroke) {
@@ -86,15 +84,14 @@ void arrowRight(QPainter& p, double stroke) {
 
 void arrowsInACircle(QPainter& p, double stroke) {
   // Two arcs chasing each other round a circle, each ending in an arrow head.
-  p.setPen(strokePen(p, stroke));
-  p.setBrush(Qt::NoBrush);
-  const QRectF ring(-0.36, -0.36, 0.72, 0.72);
-  p.drawArc(ring, 20 * 16, 140 * 16);
-  p.drawArc(ring, 200 * 16, 140 * 16);
   const QPointF left(-0.36 * std::cos(std::numbers::pi / 9), -0.36 * std::sin(std::numbers::pi / 9));
   const QPointF right = -left;
   strokePolyline(p, stroke, {left + QPointF(-0.13, -0.1), left, left + QPointF(0.1, -0.12)});
   strokePolyline(p, stroke, {right + QPointF(0.13, 0.1), right, right + QPointF(-0.1, 0.12)});
+  p.setBrush(Qt::NoBrush);
+  const QRectF ring(-0.36, -0.36, 0.72, 0.72);
+  p.drawArc(ring, 20 * 16, 140 * 16);
+  p.drawArc(ring, 200 * 16, 140 * 16);
 }
 
 const std::map<std::string_view, Glyph>& table() {

@@ -78,12 +78,17 @@ TEST_F(AmbientLuxRowTest, ReadsAtOnceAndOnlyWhileShown) {
 }
 
 TEST_F(AmbientLuxRowTest, ADisplayWithoutASensorOfItsOwnHasNoRow) {
-  const auto row = make(2);
+  QWidget page;
+  auto* row = new AmbientLuxRow(2, *model, clock, &page);
+  auto* builtInRow = new AmbientLuxRow(1, *model, clock, &page);
   EXPECT_TRUE(row->isHidden());
+  EXPECT_FALSE(builtInRow->isHidden());
   sensor.sensorList.clear();
   model->refreshSensors();
-  const auto builtInRow = make(1);
   EXPECT_TRUE(builtInRow->isHidden());
+  sensor.sensorList = {AmbientSensor(true, 0, 0, std::nullopt, 0, std::nullopt)};
+  model->refreshSensors();
+  EXPECT_FALSE(builtInRow->isHidden());
 }
 
 }  // namespace
