@@ -24,14 +24,18 @@ void strokePolyline(QPainter& p, double stroke, std::initializer_list<QPointF> p
   p.drawPolyline(std::data(points), int(points.size()));
 }
 
-void sunFilled(QPainter& p, double stroke) {
-  p.setPen(Qt::NoPen);
-  p.drawEllipse(QPointF(0, 0), 0.21, 0.21);
+void sunRays(QPainter& p, double stroke) {
   for (int ray = 0; ray < 8; ++ray) {
     const double angle = ray * std::numbers::pi / 4;
     const QPointF direction(std::cos(angle), std::sin(angle));
     strokePolyline(p, stroke, {direction * 0.33, direction * 0.47});
   }
+}
+
+void sunFilled(QPainter& p, double stroke) {
+  p.setPen(Qt::NoPen);
+  p.drawEllipse(QPointF(0, 0), 0.21, 0.21);
+  sunRays(p, stroke);
 }
 
 void arrowCounterclockwise(QPainter& p, double stroke) {
@@ -113,6 +117,52 @@ void exclamationTriangle(QPainter& p, double stroke) {
   p.drawPolygon(triangle, 3);
 }
 
+void sunOutline(QPainter& p, double stroke) {
+  sunRays(p, stroke);
+  p.setPen(strokePen(p, stroke));
+  p.setBrush(Qt::NoBrush);  // last: the pens take the colour from the brush
+  p.drawEllipse(QPointF(0, 0), 0.19, 0.19);
+}
+
+void link(QPainter& p, double stroke) {
+  // Two chain links, crossing on the diagonal from lower left to upper right.
+  p.setPen(strokePen(p, stroke));
+  p.setBrush(Qt::NoBrush);
+  p.rotate(-45);
+  p.drawRoundedRect(QRectF(-0.46, -0.14, 0.52, 0.28), 0.14, 0.14);
+  p.drawRoundedRect(QRectF(-0.06, -0.14, 0.52, 0.28), 0.14, 0.14);
+}
+
+void display(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{0, 0.2}, {0, 0.34}});
+  strokePolyline(p, stroke, {{-0.18, 0.36}, {0.18, 0.36}});
+  p.setBrush(Qt::NoBrush);  // last: the pens above take the colour from the brush
+  p.drawRoundedRect(QRectF(-0.44, -0.36, 0.88, 0.56), 0.06, 0.06);
+}
+
+void laptop(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.48, 0.3}, {0.48, 0.3}});
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(QRectF(-0.34, -0.32, 0.68, 0.48), 0.05, 0.05);
+}
+
+void arrowRight(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.38, 0}, {0.36, 0}});
+  strokePolyline(p, stroke, {{0.08, -0.28}, {0.36, 0}, {0.08, 0.28}});
+}
+
+void arrowsInACircle(QPainter& p, double stroke) {
+  // Two arcs chasing each other round a circle, each ending in an arrow head.
+  const QPointF left(-0.36 * std::cos(std::numbers::pi / 9), -0.36 * std::sin(std::numbers::pi / 9));
+  const QPointF right = -left;
+  strokePolyline(p, stroke, {left + QPointF(-0.13, -0.1), left, left + QPointF(0.1, -0.12)});
+  strokePolyline(p, stroke, {right + QPointF(0.13, 0.1), right, right + QPointF(-0.1, 0.12)});
+  p.setBrush(Qt::NoBrush);
+  const QRectF ring(-0.36, -0.36, 0.72, 0.72);
+  p.drawArc(ring, 20 * 16, 140 * 16);
+  p.drawArc(ring, 200 * 16, 140 * 16);
+}
+
 const std::map<std::string_view, Glyph>& table() {
   static const std::map<std::string_view, Glyph> glyphs{
       {"sun.max.fill", sunFilled},
@@ -127,6 +177,12 @@ const std::map<std::string_view, Glyph>& table() {
       {"paintpalette.fill", paintpaletteFilled},
       {"power", powerSymbol},
       {"exclamationmark.triangle", exclamationTriangle},
+      {"sun.max", sunOutline},
+      {"link", link},
+      {"display", display},
+      {"laptopcomputer", laptop},
+      {"arrow.right", arrowRight},
+      {"arrow.triangle.2.circlepath", arrowsInACircle},
   };
   return glyphs;
 }

@@ -1,0 +1,150 @@
+#include "Features/Brightness/BrightnessFollowControls.hpp"
+
+#include <QLabel>
+#include <QWidget>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include "Features/Brightness/BrightnessModel.hpp"
+#include "Features/Brightness/BrightnessSyncModel.hpp"
+#include "Shared/Controls/TuneSlider.hpp"
+#include "Support/Doubles/FakeDisplayRepository.hpp"
+#include "Support/Doubles/FakeLightServices.hpp"
+#include "Support/ViewTesting.hpp"
+
+namespace tarnivox {
+namespace {
+
+using testing::FakeAmbientLightSensor;
+using testing::FakeBrightnessService;
+using testing::FakeDisplayRepository;
+
+constexpr DisplayID builtIn = 1;
+constexpr DisplayID external = 2;
+constexpr DisplayID second = 3;
+
+class BrightnessFollowControlsTest : public ::testing::Test {
+ protected:
+  FakeDisplayRepository repository;
+  MemorySettingsStore defaults;
+  FakeAmbientLightSensor sensor;
+  FakeBrightnessService service;
+  VirtualClock clock;
+  testing::ScopedAnimationClock animations{clock};
+  std::vector<Display> online{Display(builtIn, "Встроенный", true, std::nullopt, false, "Color LCD", false, false),
+                              Display(external, "Монитор", false, std::nullopt, false, "DELL", false, false),
+                              Display(second, "Второй", false, std::nullopt, false, "LG", false, false)};
+  BrightnessModel brightness{service, clock};
+  std::unique_ptr<BrightnessSyncModel> model;
+
+  void SetUp() override {
+    service.levels = {{builtIn, Brightness(0.5f)}, {external, Brightness(0.2f)}, {second, Brightness(0.2f)}};
+    service.backends = {{builtIn, BrightnessBackend::hardware},
+                        {external, BrightnessBackend::ddc},
+                        {second, BrightnessBackend::ddc}};
+    for (const DisplayID d : {builtIn, external, second}) brightness.refresh(d);
+    makeModel();
+  }
+  void makeModel() {
+    model = std::make_unique<BrightnessSyncModel>(repository, defaults, &sensor, [this] { return online; }, clock);
+  }
+  std::vector<std::unique_ptr<QWidget>> hosts;  // a page holds the card: hiding is its own doing
+
+  BrightnessFollowControls* make(DisplayID display) {
+    auto& host = hosts.emplace_back(std::make_unique<QWidget>());
+    auto* view = new BrightnessFollowControls(display, brightness, *model, host.get());
+    view->resize(360, view->sizeHint().height());
+    return view;
+  }
+  static std::vector<QString> titles(const BrightnessFollowControls& view) {
+    std::vector<QString> list;
+    for (const auto* tile : view.tiles()) list.push_back(tile->text());
+    return list;
+  }
+  static std::vector<bool> onStates(const BrightnessFollowControls& view) {
+    std::vector<bool> list;
+    for (const auto* tile : view.tiles()) list.push_back(tile->isOn());
+    return list;
+  }
+};
+
+TEST_F(BrightnessFollowControlsTest, HiddenWhereTheDisplayCannotFollow) {
+  EXPECT_TRUE(make(builtIn)->isHidden());
+  service.backends[second] = BrightnessBackend::pending;
+  brightness.refresh(second);
+  EXPECT_TRUE(make(second)->isHidden());
+  service.backends[builtIn] = BrightnessBackend::software;  // no built-in display to follow, no sensor
+  brightness.refresh(builtIn);
+  EXPECT_TRUE(make(external)->isHidden());
+}
+
+TEST_F(BrightnessFollowControlsTest, FollowingTheBuiltInDisplayStartsAtOffsetZeroAndWritesTheLevel) {
+  const auto view = make(external);
+  ASSERT_FALSE(view->isHidden());
+  EXPECT_EQ(titles(*view), (std::vector<QString>{"Вручную", "Встроенный экран"}));
+  EXPECT_EQ(onStates(*view), (std::vector<bool>{true, false}));
+  EXPECT_TRUE(view->offsetSlider()->isHidden());
+  testing::renderViews(*view, "brightness-follow-manual");
+
+  view->tiles()[1]->click();
+  EXPECT_EQ(model->followOffset(external), 0);
+  EXPECT_EQ(onStates(*view), (std::vector<bool>{false, true}));
+  EXPECT_FALSE(view->offsetSlider()->isHidden());
+  EXPECT_NEAR(service.levels.at(external).value(), 0.3657, 5e-4);  // the built-in display's 0.5 by luminance
+
+  view->offsetSlider()->write(0.1);
+  EXPECT_DOUBLE_EQ(*model->followOffset(external), 0.1);
+  EXPECT_NEAR(service.levels.at(external).value(), 0.4657, 5e-4);
+  EXPECT_EQ(view->offsetSlider()->readout(), BrightnessFollowControls::offsetText(0.1));
+  testing::renderViews(*view, "brightness-follow-built-in");
+
+  view->tiles()[0]->click();
+  EXPECT_EQ(model->followOffset(external), std::nullopt);
+  EXPECT_TRUE(view->offsetSlider()->isHidden());
+}
+
+TEST_F(BrightnessFollowControlsTest, SensorTilesAreNamedAndSwitchingKeepsTheOffset) {
+  sensor.sensorList = {AmbientSensor(true, 0, 0, std::nullopt, 0, std::nullopt),
+                       AmbientSensor(false, 1133, 2, "SN", 0, "Lamp")};
+  sensor.readings = {{"built-in", 1000}, {"1133-2-SN", 10}};
+  makeModel();
+  const auto view = make(external);
+  EXPECT_EQ(titles(*view), (std::vector<QString>{"Вручную", "Встроенный экран", "Датчик Mac", "Датчик «Lamp»"}));
+
+  view->tiles()[1]->click();
+  view->offsetSlider()->write(-0.2);
+  view->tiles()[3]->click();
+  EXPECT_DOUBLE_EQ(*model->followOffset(external), -0.2);
+  EXPECT_EQ(model->followedSensor(external)->id, "1133-2-SN");
+  EXPECT_EQ(onStates(*view), (std::vector<bool>{false, false, false, true}));
+  EXPECT_TRUE(view->caption().contains("«Lamp»"));
+  testing::renderViews(*view, "brightness-follow-sensor");
+
+  sensor.sensorList.pop_back();
+  model->refreshSensors();
+  EXPECT_EQ(titles(*view), (std::vector<QString>{"Вручную", "Встроенный экран", "Датчик освещённости"}));
+}
+
+TEST_F(BrightnessFollowControlsTest, ASyncedDisplayShowsAndEditsItsLeadsSetting) {
+  model->setSynced(true, external);
+  model->setSynced(true, second);
+  model->setFollowOffset(0.05, external);
+  const auto view = make(second);
+  EXPECT_EQ(onStates(*view), (std::vector<bool>{false, true}));
+  EXPECT_DOUBLE_EQ(view->offsetSlider()->value(), 0.05);
+  EXPECT_FALSE(view->syncedCaption()->isHidden());
+  view->offsetSlider()->write(0.2);
+  EXPECT_DOUBLE_EQ(*model->followOffset(external), 0.2);
+  EXPECT_EQ(model->followOffset(second), std::nullopt);
+}
+
+TEST_F(BrightnessFollowControlsTest, OffsetReadoutsCarryASignExceptAtZero) {
+  const QString percent = QChar(0x00A0) + QLocale().percent();
+  EXPECT_EQ(BrightnessFollowControls::offsetText(0), "0" + percent);
+  EXPECT_EQ(BrightnessFollowControls::offsetText(0.12), QLocale().positiveSign() + "12" + percent);
+  EXPECT_EQ(BrightnessFollowControls::offsetText(-0.5), QLocale().negativeSign() + "50" + percent);
+}
+
+}  // namespace
+}  // namespace tarnivox
