@@ -11,7 +11,7 @@
 #include "Entities/DDC/VCPCode.hpp"
 #include "Entities/DDC/VCPValue.hpp"
 #include "Entities/Display/DisplayID.hpp"
-#include "Entities/Display/IntegerRounding.hpp"
+#include "Entities/Common/IntegerRounding.hpp"
 
 namespace tarnivox::DDCLevel {
 
