@@ -170,7 +170,7 @@ QCoro::Task<std::vector<std::uint8_t>> IOAVServiceDDC::transfer(std::vector<std:
     busTime = AVServiceLibrary::takeBusTime();
   });
   if (busTime > Duration::zero()) co_await clock_.sleep(busTime);
-  if (status != 0) throw DDCError::ioFailed(status);
+  throwOnFailure(status);
   quietUntil_[service.display] = clock_.monotonicNow() + kReplyRest;
   co_return reply;
 }
@@ -190,7 +190,15 @@ QCoro::Task<void> IOAVServiceDDC::send(std::vector<std::uint8_t> frame, AVServic
   });
   // The stand-in's call returns at once; the bus holds it this long.
   if (busTime > Duration::zero()) co_await clock_.sleep(busTime);
-  if (status != 0) throw DDCError::ioFailed(status);
+  throwOnFailure(status);
+}
+
+void IOAVServiceDDC::throwOnFailure(std::int32_t status) {
+  if (status == 0) return;
+  // A handle that no longer names a device belongs to a monitor that was unplugged: the
+  // services are matched again on the next request, so a monitor plugged back in is found.
+  if (status == IOReturn::noDevice) services_.reset();
+  throw DDCError::ioFailed(status);
 }
 
 QCoro::Task<IOAVServiceDDC::Nothing> IOAVServiceDDC::flushWrite(Key key, AVService service) {

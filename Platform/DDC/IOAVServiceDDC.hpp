@@ -80,6 +80,8 @@ class IOAVServiceDDC : public DDCService {
   bool createWithService_ = false;
   bool readI2C_ = false;
   bool writeI2C_ = false;
+  // Throws ioFailed for a failed transfer status; a vanished device drops the match.
+  void throwOnFailure(std::int32_t status);
   std::shared_ptr<MatchTask> services_;
   std::map<DisplayID, std::shared_ptr<Chain>> tails_;
   std::map<Key, std::uint16_t> pendingWrites_;

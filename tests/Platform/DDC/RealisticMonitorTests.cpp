@@ -195,8 +195,7 @@ TEST_F(RealisticMonitor, AfterAHotPlugTheOldHandleFailsAndTheNextDiscoveryFindsT
   const auto stale = readBrightness(2);
   EXPECT_EQ(stale.error, DDCError::ioFailed(IOReturn::noDevice));
   EXPECT_TRUE(busLines(desk).empty());  // nothing reached the monitor
-  Outcome<bool> dropped;
-  auto dropping = capture(ddc.invalidate(), dropped, clock);
+  // The vanished handle dropped the match: the next request discovers the monitor again.
   Outcome<std::set<DisplayID>> found;
   auto finding = capture(ddc.controllableDisplays(), found, clock);
   clock.advance(1s);
