@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "DDCTestDesk.hpp"
+#include "DDCTransportFixture.hpp"
 #include "Entities/Common/LogStore.hpp"
 #include "Entities/Services/Time/SystemClock.hpp"
 #include "Platform/DDC/IOAVServiceDDC.hpp"
@@ -18,34 +19,14 @@ using testing::Outcome;
 using testing::busLines;
 using testing::capture;
 
-class DDCTransport : public ::testing::Test {
+class DDCTransport : public testing::DDCTransportFixture {
  protected:
-  explicit DDCTransport(const std::string& extra = "")
-      : desk(DeskFile::parse(testing::ddcDeskText(extra), "/tmp")), ddc(desk, clock, executor) {}
-
-  // Finds the monitors, then forgets what the discovery put on the bus.
-  void discover() {
-    Outcome<std::set<DisplayID>> found;
-    auto task = capture(ddc.controllableDisplays(), found, clock);
-    clock.advance(1s);
-    ASSERT_TRUE(found.done);
-    desk.clearJournal();
-  }
-  template <class F>
-  void monitor(DisplayID display, F&& edit) {
-    desk.modify([&](Desk& d, auto&) { edit(*d.display(display)->ddc); });
-  }
   std::vector<std::string> sets(DisplayID display) {
     std::vector<std::string> out;
     for (const auto& line : busLines(desk, "i2c write " + std::to_string(display) + " 37/51: 84 03"))
       out.push_back(line.substr(line.find(": ") + 2));
     return out;
   }
-
-  VirtualClock clock;
-  InPlaceTransferExecutor executor;
-  DeskState desk;
-  IOAVServiceDDC ddc;
 };
 
 TEST_F(DDCTransport, BrightnessReadAndSetGoOnTheBusAsTheirFrames) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DDCTestDesk.hpp"
+#include "DDCTransportFixture.hpp"
 #include "Entities/Common/LogStore.hpp"
 #include "Platform/DDC/DDCBrightnessService.hpp"
 #include "Platform/DDC/IOAVServiceDDC.hpp"
@@ -16,21 +17,8 @@ using testing::Outcome;
 using testing::busLines;
 using testing::capture;
 
-class RealisticMonitor : public ::testing::Test {
+class RealisticMonitor : public testing::DDCTransportFixture {
  protected:
-  RealisticMonitor() : desk(DeskFile::parse(testing::ddcDeskText(), "/tmp")), ddc(desk, clock, executor) {}
-
-  void discover() {
-    Outcome<std::set<DisplayID>> found;
-    auto task = capture(ddc.controllableDisplays(), found, clock);
-    clock.advance(1s);
-    ASSERT_TRUE(found.done);
-    desk.clearJournal();
-  }
-  template <class F>
-  void monitor(DisplayID display, F&& edit) {
-    desk.modify([&](Desk& d, auto&) { edit(*d.display(display)->ddc); });
-  }
   std::uint16_t current(DisplayID display, std::uint8_t code) {
     return desk.read([&](const Desk& d) { return d.display(display)->ddc->vcp.at(code).current; });
   }
@@ -40,11 +28,6 @@ class RealisticMonitor : public ::testing::Test {
     clock.advance(wait);
     return read;
   }
-
-  VirtualClock clock;
-  InPlaceTransferExecutor executor;
-  DeskState desk;
-  IOAVServiceDDC ddc;
 };
 
 TEST_F(RealisticMonitor, ANullMessageMonitorWithoutBrightnessDropsOut) {
