@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoroTask>
+#include <vector>
 
 #include "Support/Doubles/FakePictureServices.hpp"
 
@@ -8,8 +9,10 @@ namespace tarnivox {
 namespace {
 
 QCoro::Task<void> startStudio(StudioCompositor& compositor, bool& failed) {
+  // A named list: GCC 12 cannot keep a braced temporary alive across the suspension.
+  std::vector<StudioTileSource> tiles{StudioTileSource{100, Rect(12, 12, 100, 100)}};
   try {
-    co_await compositor.start(7, {StudioTileSource{100, Rect(12, 12, 100, 100)}}, 60);
+    co_await compositor.start(7, tiles, 60);
   } catch (const std::exception&) {
     failed = true;
   }
