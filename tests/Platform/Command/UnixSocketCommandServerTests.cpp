@@ -16,6 +16,7 @@
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Platform/Command/UnixSocketCommandServer.hpp"
 #include "Support/EventLoop.hpp"
+#include "Support/SocketReading.hpp"
 #include "Support/TempDir.hpp"
 
 using namespace std::chrono_literals;
@@ -51,13 +52,7 @@ std::future<std::string> exchange(const std::filesystem::path& socket, std::stri
       sent += static_cast<std::size_t>(count);
     }
     if (shutDown) ::shutdown(fd, SHUT_WR);
-    std::string reply;
-    char buffer[4096];
-    while (true) {
-      const auto count = ::recv(fd, buffer, sizeof buffer, 0);
-      if (count <= 0) break;
-      reply.append(buffer, static_cast<std::size_t>(count));
-    }
+    std::string reply = testing::readUntilClosed(fd);
     ::close(fd);
     return reply;
   });

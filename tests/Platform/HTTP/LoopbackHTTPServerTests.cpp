@@ -16,6 +16,7 @@
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Platform/HTTP/LoopbackHTTPServer.hpp"
 #include "Support/EventLoop.hpp"
+#include "Support/SocketReading.hpp"
 
 using namespace std::chrono_literals;
 
@@ -45,13 +46,7 @@ std::future<std::string> exchange(std::uint16_t port, std::vector<Packet> packet
       ::send(fd, packet.bytes.data(), packet.bytes.size(), MSG_NOSIGNAL);
     }
     if (shutDown) ::shutdown(fd, SHUT_WR);
-    std::string reply;
-    char buffer[4096];
-    while (true) {
-      const auto count = ::recv(fd, buffer, sizeof buffer, 0);
-      if (count <= 0) break;
-      reply.append(buffer, static_cast<std::size_t>(count));
-    }
+    std::string reply = testing::readUntilClosed(fd);
     ::close(fd);
     return reply;
   });
