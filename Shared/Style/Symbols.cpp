@@ -163,6 +163,17 @@ void arrowsInACircle(QPainter& p, double stroke) {
   p.drawArc(ring, 200 * 16, 140 * 16);
 }
 
+// A television: its frame, the screen filled inside it with a gap, and the stand under it.
+void tvInsetFilled(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.2, 0.38}, {0.2, 0.38}});
+  p.setPen(Qt::NoPen);
+  const double inset = stroke / 2 + 0.06;
+  const QRectF frame(-0.46, -0.36, 0.92, 0.62);
+  p.drawRoundedRect(frame.adjusted(inset, inset, -inset, -inset), 0.03, 0.03);
+  outline(p, stroke);
+  p.drawRoundedRect(frame, 0.08, 0.08);
+}
+
 const std::map<std::string_view, Glyph>& table() {
   static const std::map<std::string_view, Glyph> glyphs{
       {"sun.max.fill", sunFilled},
@@ -183,6 +194,7 @@ const std::map<std::string_view, Glyph>& table() {
       {"laptopcomputer", laptop},
       {"arrow.right", arrowRight},
       {"arrow.triangle.2.circlepath", arrowsInACircle},
+      {"tv.inset.filled", tvInsetFilled},
   };
   return glyphs;
 }
