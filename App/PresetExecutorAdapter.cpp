@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "Entities/Protection/ConfigurationSnapshot.hpp"
+#include "Features/Blackout/BlackoutModel.hpp"
 #include "Features/Brightness/BrightnessModel.hpp"
 
 namespace tarnivox {
