@@ -4,7 +4,6 @@
 #include <exception>
 
 #include "Entities/Protection/ConfigurationSnapshot.hpp"
-#include "Features/Blackout/BlackoutModel.hpp"
 #include "Features/Brightness/BrightnessModel.hpp"
 
 namespace tarnivox {

@@ -29,13 +29,11 @@
 
 namespace tarnivox {
 
-class BlackoutModel;
 class BrightnessModel;
 
 class PresetExecutorAdapter : public PresetExecutor {
  public:
-  // What the executor asks of the HiDPI, reference-mode and studio models, which this desk does
-  // not have yet; each stands in for its model until that model exists.
+  // What the executor asks of each optional model, nothing more.
   class HiDPI {
    public:
     virtual ~HiDPI() = default;
@@ -75,12 +73,20 @@ class PresetExecutorAdapter : public PresetExecutor {
     virtual QCoro::Task<> start() = 0;
     virtual void stop() = 0;
   };
+  class Blackout {
+   public:
+    virtual ~Blackout() = default;
+    virtual bool isOn(DisplayID display) const = 0;
+    // False when the display has no screen to cover.
+    virtual bool set(bool on, DisplayID display) = 0;
+  };
+
   struct Models {
     DisplayRepository& repository;
     BrightnessModel& brightness;
     HiDPI* hiDPI = nullptr;
     ExtraBrightness* xdrBoost = nullptr;
-    BlackoutModel* blackout = nullptr;
+    Blackout* blackout = nullptr;
     ReferenceModes* referenceModes = nullptr;
     Studio* studio = nullptr;
   };

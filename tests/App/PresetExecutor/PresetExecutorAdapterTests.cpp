@@ -9,9 +9,7 @@
 #include "App/PresetExecutorAdapter.hpp"
 #include "Entities/Common/LogStore.hpp"
 #include "Entities/Services/Time/VirtualClock.hpp"
-#include "Features/Blackout/BlackoutModel.hpp"
 #include "Features/Brightness/BrightnessModel.hpp"
-#include "Support/Doubles/FakeBlackoutService.hpp"
 #include "Support/Doubles/FakeDisplayRepository.hpp"
 #include "Support/Doubles/FakeLightServices.hpp"
 
@@ -150,16 +148,18 @@ struct Studio : PresetExecutorAdapter::Studio {
   }
 };
 
-struct BlackoutService : testing::FakeBlackoutService {
+struct Blackout : PresetExecutorAdapter::Blackout {
   Journal& journal;
-  explicit BlackoutService(Journal& j) : FakeBlackoutService({1, 2, 3}), journal(j) {}
-  bool cover(DisplayID display) override {
-    journal.push_back("blackout " + std::to_string(display) + " on");
-    return FakeBlackoutService::cover(display);
-  }
-  void uncover(DisplayID display) override {
-    journal.push_back("blackout " + std::to_string(display) + " off");
-    FakeBlackoutService::uncover(display);
+  std::set<DisplayID> covered;
+  std::set<DisplayID> withoutScreen;
+  explicit Blackout(Journal& j) : journal(j) {}
+  bool isOn(DisplayID display) const override { return covered.contains(display); }
+  bool set(bool value, DisplayID display) override {
+    journal.push_back("blackout " + std::to_string(display) + " " + on(value));
+    if (value && withoutScreen.contains(display)) return false;
+    if (value) covered.insert(display);
+    else covered.erase(display);
+    return true;
   }
 };
 
@@ -215,8 +215,7 @@ class PresetExecutorTest : public ::testing::Test {
   ExtraBrightness xdr{journal};
   ReferenceModes referenceModes{journal};
   Studio studio{journal, clock};
-  BlackoutService blackoutService{journal};
-  BlackoutModel blackout{blackoutService, clock};
+  Blackout blackout{journal};
   ScopedLogCapture log;
   int modeAppliedCalls = 0;
 };
@@ -227,8 +226,7 @@ TEST_F(PresetExecutorTest, CaptureAsksEveryModelAboutEachDisplay) {
   xdr.capable = {1, 3};
   xdr.enabled = {1};
   xdr.factors = {{1, 1.6}, {3, 2.0}};
-  blackout.set(true, 3);
-  journal.clear();
+  blackout.covered = {3};
   referenceModes.onRefresh = {{3, 2}};  // read fresh, not from before
   studio.targets = {display(2, std::nullopt), display(3, std::nullopt)};
   studio.running = 3;
@@ -472,9 +470,8 @@ TEST_F(PresetExecutorTest, ReferenceModeBrightnessAndBlackoutFailuresAreReported
   brightnessService.levels.erase(2);
   BrightnessModel fresh(brightnessService, clock);  // display 2 never had a level
   for (DisplayID id : {1u, 3u}) fresh.refresh(id);
-  blackoutService.screens.erase(2);
-  blackout.set(true, 3);
-  journal.clear();
+  blackout.withoutScreen = {2};
+  blackout.covered = {3};
   auto executor = PresetExecutorAdapter({repository, fresh, &hiDPI, &xdr, &blackout, &referenceModes, &studio}, {});
   const auto report = drive(executor, {{"1552-1-2", DisplaySettings{.brightness = 0.5f, .blackout = true, .referenceMode = 0}},
                                        {"1552-1-3", DisplaySettings{.blackout = true, .referenceMode = 4}}});
