@@ -13,7 +13,9 @@
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Features/Blackout/BlackoutModel.hpp"
 #include "Features/Brightness/BrightnessModel.hpp"
+#include "Features/Brightness/XDRBoostModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
+#include "Features/SystemColor/SystemColorModel.hpp"
 
 namespace tarnivox {
 
@@ -75,6 +77,19 @@ namespace {
 
 constexpr std::string_view monitorDidNotAnswer = "Монитор не ответил";
 constexpr std::string_view presetReachedNoDisplay = "Экраны не подключены";
+constexpr std::string_view systemColorRefused = "macOS не дал переключить настройку";
+
+// Why extra brightness could not be switched on, as the user reads it.
+std::string_view blockText(XDRBoostBlock block) {
+  switch (block) {
+    case XDRBoostBlock::sleep:
+    case XDRBoostBlock::locked: return "Экстра-яркость выключена: сон или блокировка экрана";
+    case XDRBoostBlock::lowPower: return "Экстра-яркость недоступна в режиме энергосбережения";
+    case XDRBoostBlock::thermal: return "Экстра-яркость выключена: Mac перегрелся";
+    case XDRBoostBlock::disconnected: return "Экстра-яркость выключена: экран отключён";
+  }
+  return "Экстра-яркость выключена";  // not reached: every case is listed above
+}
 
 // The command as the log shows it: its words.
 std::string description(const AppCommand& command) {
@@ -138,6 +153,19 @@ QCoro::Task<void> AppCommandExecutor::dispatch(AppCommand command) {
     setBrightness(*c);
   } else if (const auto* c = command.as<AppCommand::StepBrightness>()) {
     stepBrightness(*c);
+  } else if (const auto* c = command.as<AppCommand::SetXDRBoost>()) {
+    setXDRBoost(*c);
+  } else if (const auto* c = command.as<AppCommand::NightShift>()) {
+    auto* model = models_.systemColor;
+    switchSystemColor(
+        c->state, [model] { return model->nightShift() ? std::optional(model->nightShift()->isOn) : std::nullopt; },
+        [model](bool on) { model->setNightShift(on); });
+  } else if (const auto* c = command.as<AppCommand::TrueTone>()) {
+    auto* model = models_.systemColor;
+    switchSystemColor(c->state, [model] { return model->trueTone(); }, [model](bool on) { model->setTrueTone(on); });
+  } else if (const auto* c = command.as<AppCommand::Grayscale>()) {
+    auto* model = models_.systemColor;
+    switchSystemColor(c->state, [model] { return model->grayscale(); }, [model](bool on) { model->setGrayscale(on); });
   } else if (const auto* c = command.as<AppCommand::SwitchInput>()) {
     co_await switchInput(*c);
   } else if (const auto* c = command.as<AppCommand::MonitorPowerOff>()) {
@@ -147,8 +175,7 @@ QCoro::Task<void> AppCommandExecutor::dispatch(AppCommand command) {
   } else if (const auto* c = command.as<AppCommand::Open>()) {
     open(*c);
   } else {
-    // Extra brightness, system colour, connection, HDR, modes, smooth scale and rotation have
-    // no model in this build.
+    // Connection, HDR, modes, smooth scale and rotation have no model in this build.
     throw Failure::unavailable();
   }
 }
@@ -297,6 +324,36 @@ void AppCommandExecutor::stepBrightness(const AppCommand::StepBrightness& comman
   if (!brightnessTargets) return;
   for (const auto target : brightnessTargets())
     if (models_.brightness.step(command.up, false, target)) return;
+}
+
+void AppCommandExecutor::setXDRBoost(const AppCommand::SetXDRBoost& command) {
+  auto* model = models_.xdrBoost;
+  if (!model) throw Failure::unavailable();
+  const auto online = onlineDisplays();
+  const auto panel = std::find_if(online.begin(), online.end(), [&](const Display& display) {
+    return model->isBuiltIn(display.id()) && model->isCapable(display.id());
+  });
+  if (panel == online.end()) throw Failure::noXDR();
+  const auto id = panel->id();
+  const bool on = AppCommand::resolve(command.state, model->isEnabled(id));
+  model->setEnabled(on, id);
+  // A change the model refused is no success.
+  if (on && !model->isEnabled(id)) {
+    const auto block = model->blocks().find(id);
+    if (block == model->blocks().end()) throw Failure::noXDR();
+    throw Failure::failed(std::string(blockText(block->second)));
+  }
+}
+
+void AppCommandExecutor::switchSystemColor(AppCommand::Switch state, const std::function<std::optional<bool>()>& current,
+                                           const std::function<void(bool)>& set) {
+  auto* model = models_.systemColor;
+  if (!model) throw Failure::unavailable();
+  model->refresh();
+  const auto now = current();
+  if (!now) throw Failure::unavailable();
+  set(AppCommand::resolve(state, *now));
+  if (model->failed()) throw Failure::failed(std::string(systemColorRefused));
 }
 
 QCoro::Task<void> AppCommandExecutor::switchInput(AppCommand::SwitchInput command) {
