@@ -1,0 +1,279 @@
+#include "App/AppComposition.hpp"
+
+#include <QCoreApplication>
+
+#include "App/FanOutInputs.hpp"
+#include "Features/AdjustDDC/DDCControlsModel.hpp"
+#include "Features/AdjustDDC/MonitorControlsModel.hpp"
+#include "Features/Brightness/BrightnessModel.hpp"
+#include "Features/Brightness/BrightnessSyncModel.hpp"
+#include "Features/CommandLine/CommandLineModel.hpp"
+#include "Features/Console/ConsoleModel.hpp"
+#include "Features/DisplayList/DisplayListModel.hpp"
+#include "Features/HTTPInterface/HTTPInterfaceModel.hpp"
+#include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Features/Notifications/DistributedNotificationsModel.hpp"
+#include "Platform/AmbientLight/HIDAmbientLightSensor.hpp"
+#include "Platform/Audio/AudioOutputMatcher.hpp"
+#include "Platform/Brightness/CompositeBrightnessService.hpp"
+#include "Platform/Brightness/DisplayServicesBrightness.hpp"
+#include "Platform/Brightness/GammaDimmingService.hpp"
+#include "Platform/Command/UnixSocketCommandServer.hpp"
+#include "Platform/Credentials/FileCredentialStore.hpp"
+#include "Platform/DDC/DDCBrightnessService.hpp"
+#include "Platform/DDC/IOAVServiceDDC.hpp"
+#include "Platform/Display/CGDisplayRepository.hpp"
+#include "Platform/HTTP/LoopbackHTTPServer.hpp"
+#include "Platform/Log/LogFileRecorder.hpp"
+#include "Platform/Log/OSLogStoreReader.hpp"
+#include "Platform/Notifications/DistributedNotificationChannel.hpp"
+#include "Platform/Power/PowerSourceObserver.hpp"
+#include "Platform/Presets/AppActivationObserver.hpp"
+#include "Platform/Presets/JSONPresetStore.hpp"
+#include "Platform/VirtualDisplay/CGVirtualDisplayBridge.hpp"
+#include "Screens/ControlPanelScreen.hpp"
+#include "Screens/MainWindowScreen.hpp"
+
+namespace tarnivox {
+
+// Registers the running loop's frame with the composition root, which destroys it when the loop
+// is still waiting at the end of the run.
+struct AppComposition::Enroll {
+  std::vector<std::coroutine_handle<>>& loops;
+  bool await_ready() const noexcept { return false; }
+  bool await_suspend(std::coroutine_handle<> handle) noexcept {
+    loops.push_back(handle);
+    return false;
+  }
+  void await_resume() const noexcept {}
+};
+
+AppComposition::Enroll AppComposition::enroll() { return Enroll{loops_}; }
+
+AppComposition::AppComposition(AppEnvironment environment) : env_(std::move(environment)) {
+  auto& desk = env_.desk;
+  auto& clock = env_.clock;
+  auto& defaults = env_.defaults;
+
+  // The log file; started last.
+  logFile_ = std::make_unique<LogFileRecorder>(clock, env_.logFile);
+
+  // The displays.
+  repository_ = std::make_unique<CGDisplayRepository>(desk);
+  displayList_ = std::make_unique<DisplayListModel>(*repository_, defaults);
+  repository_->customName = [list = displayList_.get()](const std::string& key) -> std::optional<std::string> {
+    const auto& names = list->customNames();
+    const auto it = names.find(key);
+    if (it == names.end()) return std::nullopt;
+    return it->second;
+  };
+
+  // DDC/CI and brightness.
+  ddc_ = std::make_unique<IOAVServiceDDC>(desk, clock, env_.transfers);
+  ddcBrightness_ = std::make_unique<DDCBrightnessService>(*ddc_);
+  gamma_ = std::make_unique<GammaDimmingService>(*repository_, defaults, desk, env_.windows);
+  panelBrightness_ = std::make_unique<DisplayServicesBrightness>(desk);
+  compositeBrightness_ = std::make_unique<CompositeBrightnessService>(*panelBrightness_, *ddcBrightness_, *gamma_,
+                                                                      *repository_, desk);
+  brightness_ = std::make_unique<BrightnessModel>(*compositeBrightness_, clock);
+
+  ambientLight_ = std::make_unique<HIDAmbientLightSensor>(desk);
+  brightnessSync_ = std::make_unique<BrightnessSyncModel>(
+      *repository_, defaults, ambientLight_.get(), [list = displayList_.get()] { return list->displays(); }, clock);
+  brightness_->syncTargets = [this](DisplayID display, Brightness level) {
+    return brightnessSync_->targets(display, level, brightness_->backends());
+  };
+
+  notificationChannel_ = std::make_unique<DistributedNotificationChannel>();
+  notifications_ = std::make_unique<DistributedNotificationsModel>(*notificationChannel_, defaults);
+
+  // Brightness hooks.
+  brightness_->onChange = [this](DisplayID display, Brightness level) { onBrightnessChange(display, level); };
+  brightnessSync_->onFollowingChange = [this](bool on) { brightness_->setPollsExternalChanges(on); };
+  brightnessSync_->onAmbientReading = [this] {
+    brightness_->follow(brightnessSync_->ambientTargets(brightness_->backends()));
+  };
+  brightness_->setPollsExternalChanges(brightnessSync_->hasFollowers());
+
+  // Monitor control.
+  audioOutput_ = std::make_unique<AudioOutputMatcher>(desk);
+  ddcControls_ = std::make_unique<DDCControlsModel>(*ddc_, audioOutput_.get());
+  monitorControls_ = std::make_unique<MonitorControlsModel>(
+      *ddc_, [repository = repository_.get()](DisplayID display) { return repository->hardwareKey(display); },
+      defaults);
+
+  // Our own virtual displays, told apart from the others.
+  virtualDisplays_ = std::make_unique<CGVirtualDisplayBridge>(desk);
+
+  // Presets.
+  presetStore_ = std::make_unique<JSONPresetStore>(env_.presetsFile);
+
+  automationEvents_ = std::make_unique<AppActivationObserver>(env_.workspace, clock);
+  router_ = std::make_unique<MainWindowRouter>();
+
+  // The command channels.
+  socketServer_ = std::make_unique<UnixSocketCommandServer>(ControlProtocol::socketURL(env_.supportDirectory), clock);
+  commandLine_ = std::make_unique<CommandLineModel>(
+      *socketServer_, env_.toolURL, env_.home / ".local/bin/tvx", defaults,
+      [this](std::vector<std::string> arguments) { return handleArguments(this, std::move(arguments)); });
+  credentials_ = std::make_unique<FileCredentialStore>(env_.credentials);
+  httpServer_ = std::make_unique<LoopbackHTTPServer>(clock);
+  httpInterface_ = std::make_unique<HTTPInterfaceModel>(
+      *httpServer_, defaults, *credentials_,
+      [this](HTTPControl::Route route) { return handleRoute(this, std::move(route)); });
+  logReader_ = std::make_unique<OSLogStoreReader>(env_.log);
+  console_ = std::make_unique<ConsoleModel>(
+      *logReader_, [this](std::vector<std::string> arguments) { return handleArguments(this, std::move(arguments)); },
+      clock);
+
+  // End of start-up.
+  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [this, alive = std::weak_ptr(alive_)] {
+    if (alive.lock()) willTerminate();
+  });
+  (void)feedEvents(this, automationEvents_->events());
+  powerSource_ = std::make_unique<PowerSourceObserver>(env_.power);
+  (void)feedEvents(this, powerSource_->events());
+  (void)observeDisplays(this);
+  monitorControls_->onReset = [this](DisplayID display) { startMonitorResetChain(display); };
+  displayList_->onChange = [this](const std::vector<Display>& displays) { displaysChanged(displays); };
+  logFile_->start();
+}
+
+AppComposition::~AppComposition() {
+  *alive_ = false;
+  for (auto it = loops_.rbegin(); it != loops_.rend(); ++it) it->destroy();
+}
+
+// The brightness change hook: after every level change by the user or a command.
+void AppComposition::onBrightnessChange(DisplayID display, Brightness level) {
+  brightnessSync_->userChanged(display, level, brightness_->levels(), brightness_->backends());
+  std::string name;
+  for (const auto& entry : displayList_->displays())
+    if (entry.id() == display) name = entry.name();
+  notifications_->brightnessChanged(name, repository_->hardwareKey(display), level.value());
+}
+
+void AppComposition::displaysChanged(const std::vector<Display>& displays) {
+  const auto ids = FanOutInputs::ids(displays);
+  const auto isBacking = [](DisplayID) { return false; };
+  const auto isVirtual = [this](DisplayID display) { return virtualDisplays_->isVirtual(display); };
+  const auto hardwareKey = [this](DisplayID display) { return repository_->hardwareKey(display); };
+
+  step("fan-out: brightness sync sensors");
+  brightnessSync_->refreshSensors();
+  step("fan-out: software dimming");
+  compositeBrightness_->reapplySoftwareDimming(ids);
+  step("fan-out: online displays for the rules");
+  const auto nonBacking = FanOutInputs::nonBacking(displays, isBacking);
+  auto online = FanOutInputs::onlineDisplays(
+      nonBacking, [this](const Display& display) { return displayList_->identity(display); },
+      [](DisplayID) { return std::optional<Display>(); });
+  step("fan-out: refresh chain");
+  startRefreshChain(displays, online);
+  step("fan-out: distributed notifications");
+  notifications_->displaysChanged(FanOutInputs::announced(displays, isVirtual, hardwareKey));
+}
+
+void AppComposition::startRefreshChain(std::vector<Display> displays, std::vector<OnlineDisplay> online) {
+  auto previous = std::move(ddcRefresh_);
+  ddcRefresh_ = std::make_shared<SharedResult<bool>>();
+  (void)refreshChain(this, std::move(previous), ddcRefresh_, ++chains_, std::move(displays), std::move(online));
+}
+
+QCoro::Task<> AppComposition::refreshChain(AppComposition* self, std::shared_ptr<SharedResult<bool>> previous,
+                                           std::shared_ptr<SharedResult<bool>> done, int number,
+                                           std::vector<Display> displays, std::vector<OnlineDisplay> online) {
+  const std::weak_ptr<bool> alive = self->alive_;
+  const auto prefix = "chain " + std::to_string(number) + ": ";
+  if (previous) co_await previous->wait();
+  if (!alive.lock()) co_return;
+  const auto ids = FanOutInputs::ids(displays);
+  try {
+    self->step(prefix + "begins");
+    co_await self->ddc_->invalidate();
+    if (!alive.lock()) co_return;
+    self->step(prefix + "DDC brightness");
+    co_await self->ddcBrightness_->refresh();
+    if (!alive.lock()) co_return;
+    self->reportControllable(co_await self->ddc_->controllableDisplays());
+    if (!alive.lock()) co_return;
+    self->step(prefix + "brightness backends");
+    self->compositeBrightness_->reconfigure(ids);
+    self->step(prefix + "display brightness");
+    for (const auto display : ids) self->brightness_->refresh(display);
+    self->step(prefix + "DDC controls");
+    co_await self->ddcControls_->refresh();
+    if (!alive.lock()) co_return;
+    self->step(prefix + "monitor controls");
+    co_await self->monitorControls_->refresh();
+    if (!alive.lock()) co_return;
+    self->step(prefix + "light sensors");
+    self->brightnessSync_->refreshSensors();
+  } catch (const std::exception& error) {
+    self->logger_.error("The display refresh failed: {}", error.what());
+  }
+  if (!alive.lock()) co_return;
+  self->step(prefix + "ends");
+  done->set(true);
+}
+
+void AppComposition::reportControllable(const std::set<DisplayID>& controllable) {
+  for (const auto display : controllable) {
+    if (controllable_.contains(display)) continue;
+    const auto level = ddcBrightness_->brightness(display);
+    if (level)
+      logger_.notice("Display {} joined the controllable displays; brightness over DDC/CI {}%", display,
+                     static_cast<int>(level->value() * 100.0f + 0.5f));
+    else
+      logger_.notice("Display {} joined the controllable displays", display);
+  }
+  for (const auto display : controllable_)
+    if (!controllable.contains(display)) logger_.notice("Display {} left the controllable displays", display);
+  controllable_ = controllable;
+}
+
+void AppComposition::startMonitorResetChain(DisplayID display) {
+  auto previous = std::move(ddcRefresh_);
+  ddcRefresh_ = std::make_shared<SharedResult<bool>>();
+  (void)monitorResetChain(this, std::move(previous), ddcRefresh_, display);
+}
+
+QCoro::Task<> AppComposition::monitorResetChain(AppComposition* self, std::shared_ptr<SharedResult<bool>> previous,
+                                                std::shared_ptr<SharedResult<bool>> done, DisplayID display) {
+  const std::weak_ptr<bool> alive = self->alive_;
+  if (previous) co_await previous->wait();
+  if (!alive.lock()) co_return;
+  try {
+    co_await self->ddcBrightness_->refresh();
+    if (!alive.lock()) co_return;
+    self->brightness_->refresh(display);
+    co_await self->ddcControls_->refresh();
+  } catch (const std::exception& error) {
+    self->logger_.error("The refresh after a monitor reset failed: {}", error.what());
+  }
+  if (!alive.lock()) co_return;
+  done->set(true);
+}
+
+QCoro::Task<> AppComposition::feedEvents(AppComposition* self, EventStream<AutomationEvent> events) {
+  co_await self->enroll();
+  while (true) {
+    auto event = co_await events.next();
+    co_await handleEvent(self, std::move(event));
+  }
+}
+
+QCoro::Task<> AppComposition::observeDisplays(AppComposition* self) {
+  co_await self->enroll();
+  co_await self->displayList_->observe();
+}
+
+std::optional<std::function<QCoro::Task<>()>> AppComposition::quitWork() { return std::nullopt; }
+
+void AppComposition::willTerminate() {
+  logger_.notice("Quitting: undoing what applies only while Tarnivox runs");
+  commandLine_->stop();
+  gamma_->restore();
+}
+
+}  // namespace tarnivox
