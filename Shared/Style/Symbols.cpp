@@ -163,6 +163,26 @@ void arrowsInACircle(QPainter& p, double stroke) {
   p.drawArc(ring, 200 * 16, 140 * 16);
 }
 
+// A crescent: a full disc with a second disc, offset up and right, cut away.
+void moonFilled(QPainter& p, double) {
+  p.setPen(Qt::NoPen);
+  QPainterPath disc;
+  disc.addEllipse(QPointF(0, 0.02), 0.38, 0.38);
+  QPainterPath bite;
+  bite.addEllipse(QPointF(0.2, -0.16), 0.3, 0.3);
+  p.drawPath(disc.subtracted(bite));
+}
+
+// A horizontal band of light split into a spectrum: rays of falling length below a bar.
+void lightspectrumHorizontal(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.42, -0.24}, {0.42, -0.24}});
+  const double lengths[] = {0.2, 0.34, 0.46, 0.34, 0.2};
+  for (int ray = 0; ray < 5; ++ray) {
+    const double x = -0.32 + ray * 0.16;
+    strokePolyline(p, stroke, {{x, -0.08}, {x, -0.08 + lengths[ray]}});
+  }
+}
+
 const std::map<std::string_view, Glyph>& table() {
   static const std::map<std::string_view, Glyph> glyphs{
       {"sun.max.fill", sunFilled},
@@ -183,6 +203,8 @@ const std::map<std::string_view, Glyph>& table() {
       {"laptopcomputer", laptop},
       {"arrow.right", arrowRight},
       {"arrow.triangle.2.circlepath", arrowsInACircle},
+      {"moon.fill", moonFilled},
+      {"lightspectrum.horizontal", lightspectrumHorizontal},
   };
   return glyphs;
 }

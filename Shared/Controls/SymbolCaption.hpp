@@ -1,0 +1,29 @@
+#pragma once
+// A symbol of our table beside a line of text, in the caption style: the warning and hint
+// lines under controls.
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+
+namespace tarnivox {
+
+class SymbolCaption : public QWidget {
+  Q_OBJECT
+
+ public:
+  SymbolCaption(QString symbol, const QString& text, QWidget* parent = nullptr);
+
+  QString symbol() const { return symbol_; }
+  QString text() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString symbol_;
+  QLabel* label_;
+};
+
+}  // namespace tarnivox
