@@ -6,23 +6,31 @@
 #include "Features/AdjustDDC/DDCControlsModel.hpp"
 #include "Features/AdjustDDC/MonitorControlsModel.hpp"
 #include "Features/Brightness/BrightnessModel.hpp"
+#include "Features/Blackout/BlackoutModel.hpp"
 #include "Features/Brightness/BrightnessSyncModel.hpp"
+#include "Features/ColorAdjust/ColorAdjustModel.hpp"
+#include "Features/ColorProfile/ColorProfileModel.hpp"
+#include "Features/ColorProfile/HDRProfileModel.hpp"
 #include "Features/CommandLine/CommandLineModel.hpp"
 #include "Features/Console/ConsoleModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/HTTPInterface/HTTPInterfaceModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
 #include "Features/Notifications/DistributedNotificationsModel.hpp"
+#include "Features/SystemColor/SystemColorModel.hpp"
 #include "Platform/AmbientLight/HIDAmbientLightSensor.hpp"
 #include "Platform/Audio/AudioOutputMatcher.hpp"
+#include "Platform/Blackout/BlackoutWindows.hpp"
 #include "Platform/Brightness/CompositeBrightnessService.hpp"
 #include "Platform/Brightness/DisplayServicesBrightness.hpp"
 #include "Platform/Brightness/GammaDimmingService.hpp"
+#include "Platform/ColorProfile/ColorSyncProfiles.hpp"
 #include "Platform/Command/UnixSocketCommandServer.hpp"
 #include "Platform/Credentials/FileCredentialStore.hpp"
 #include "Platform/DDC/DDCBrightnessService.hpp"
 #include "Platform/DDC/IOAVServiceDDC.hpp"
 #include "Platform/Display/CGDisplayRepository.hpp"
+#include "Platform/Display/SkyLightDisplayControl.hpp"
 #include "Platform/HTTP/LoopbackHTTPServer.hpp"
 #include "Platform/Log/LogFileRecorder.hpp"
 #include "Platform/Log/OSLogStoreReader.hpp"
@@ -30,6 +38,7 @@
 #include "Platform/Power/PowerSourceObserver.hpp"
 #include "Platform/Presets/AppActivationObserver.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
+#include "Platform/SystemColor/CoreBrightnessSystemColor.hpp"
 #include "Platform/VirtualDisplay/CGVirtualDisplayBridge.hpp"
 #include "Screens/ControlPanelScreen.hpp"
 #include "Screens/MainWindowScreen.hpp"
@@ -72,10 +81,19 @@ AppComposition::AppComposition(AppEnvironment environment) : env_(std::move(envi
   ddc_ = std::make_unique<IOAVServiceDDC>(desk, clock, env_.transfers);
   ddcBrightness_ = std::make_unique<DDCBrightnessService>(*ddc_);
   gamma_ = std::make_unique<GammaDimmingService>(*repository_, defaults, desk, env_.windows);
+  colorAdjust_ = std::make_unique<ColorAdjustModel>(*gamma_, *repository_, defaults, clock);
+  systemColorService_ = std::make_unique<CoreBrightnessSystemColor>(desk);
+  systemColor_ = std::make_unique<SystemColorModel>(*systemColorService_, clock);
   panelBrightness_ = std::make_unique<DisplayServicesBrightness>(desk);
   compositeBrightness_ = std::make_unique<CompositeBrightnessService>(*panelBrightness_, *ddcBrightness_, *gamma_,
                                                                       *repository_, desk);
   brightness_ = std::make_unique<BrightnessModel>(*compositeBrightness_, clock);
+
+  profiles_ = std::make_unique<ColorSyncProfiles>(desk);
+  colorProfile_ = std::make_unique<ColorProfileModel>(*profiles_, clock);
+  colorProfile_->onChange = [this] {
+    compositeBrightness_->reapplySoftwareDimming(FanOutInputs::ids(displayList_->displays()));
+  };
 
   ambientLight_ = std::make_unique<HIDAmbientLightSensor>(desk);
   brightnessSync_ = std::make_unique<BrightnessSyncModel>(
@@ -104,6 +122,14 @@ AppComposition::AppComposition(AppEnvironment environment) : env_(std::move(envi
 
   // Our own virtual displays, told apart from the others.
   virtualDisplays_ = std::make_unique<CGVirtualDisplayBridge>(desk);
+
+  // Display control: HDR profiles.
+  displayControl_ = std::make_unique<SkyLightDisplayControl>(desk);
+  hdrProfiles_ = std::make_unique<HDRProfileModel>(*displayControl_, *colorProfile_, defaults);
+
+  // Blackout.
+  blackoutWindows_ = std::make_unique<BlackoutWindows>(env_.windows, clock, gamma_.get());
+  blackout_ = std::make_unique<BlackoutModel>(*blackoutWindows_, clock, std::chrono::seconds(1));
 
   // Presets.
   presetStore_ = std::make_unique<JSONPresetStore>(env_.presetsFile);
@@ -159,6 +185,8 @@ void AppComposition::displaysChanged(const std::vector<Display>& displays) {
   const auto isVirtual = [this](DisplayID display) { return virtualDisplays_->isVirtual(display); };
   const auto hardwareKey = [this](DisplayID display) { return repository_->hardwareKey(display); };
 
+  step("fan-out: colour adjustment");
+  colorAdjust_->displaysChanged(ids);
   step("fan-out: brightness sync sensors");
   brightnessSync_->refreshSensors();
   step("fan-out: software dimming");
@@ -170,6 +198,8 @@ void AppComposition::displaysChanged(const std::vector<Display>& displays) {
       [](DisplayID) { return std::optional<Display>(); });
   step("fan-out: refresh chain");
   startRefreshChain(displays, online);
+  step("fan-out: blackout");
+  blackout_->displaysChanged(ids);
   step("fan-out: distributed notifications");
   notifications_->displaysChanged(FanOutInputs::announced(displays, isVirtual, hardwareKey));
 }
@@ -272,6 +302,9 @@ std::optional<std::function<QCoro::Task<>()>> AppComposition::quitWork() { retur
 
 void AppComposition::willTerminate() {
   logger_.notice("Quitting: undoing what applies only while Tarnivox runs");
+  blackout_->uncoverAll();
+  hdrProfiles_->displaysChanged(displayList_->displays(),
+                                [this](DisplayID display) { return repository_->hardwareKey(display); });
   commandLine_->stop();
   gamma_->restore();
 }
