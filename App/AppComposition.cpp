@@ -3,6 +3,11 @@
 #include <QCoreApplication>
 
 #include "App/FanOutInputs.hpp"
+#include "App/Intents/AppCommandExecutor.hpp"
+#include "App/PresetModels.hpp"
+#include "App/QtApplicationWindows.hpp"
+#include "Features/ApplyPreset/PresetsModel.hpp"
+#include "Features/Brightness/DeepDimModel.hpp"
 #include "Features/AdjustDDC/DDCControlsModel.hpp"
 #include "Features/AdjustDDC/MonitorControlsModel.hpp"
 #include "Features/Brightness/BrightnessModel.hpp"
@@ -39,7 +44,10 @@
 #include "Platform/Presets/AppActivationObserver.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
 #include "Platform/SystemColor/CoreBrightnessSystemColor.hpp"
+#include "Platform/Presets/ShellCommandRunner.hpp"
 #include "Platform/VirtualDisplay/CGVirtualDisplayBridge.hpp"
+#include "Platform/XDR/BoostService.hpp"
+#include "Platform/XDR/EDROverlayBoostService.hpp"
 #include "Screens/ControlPanelScreen.hpp"
 #include "Screens/MainWindowScreen.hpp"
 
@@ -82,12 +90,19 @@ AppComposition::AppComposition(AppEnvironment environment) : env_(std::move(envi
   ddcBrightness_ = std::make_unique<DDCBrightnessService>(*ddc_);
   gamma_ = std::make_unique<GammaDimmingService>(*repository_, defaults, desk, env_.windows);
   colorAdjust_ = std::make_unique<ColorAdjustModel>(*gamma_, *repository_, defaults, clock);
+  deepDim_ = std::make_unique<DeepDimModel>(*gamma_, *repository_, defaults);
   systemColorService_ = std::make_unique<CoreBrightnessSystemColor>(desk);
   systemColor_ = std::make_unique<SystemColorModel>(*systemColorService_, clock);
   panelBrightness_ = std::make_unique<DisplayServicesBrightness>(desk);
   compositeBrightness_ = std::make_unique<CompositeBrightnessService>(*panelBrightness_, *ddcBrightness_, *gamma_,
                                                                       *repository_, desk);
   brightness_ = std::make_unique<BrightnessModel>(*compositeBrightness_, clock);
+
+  overlayBoost_ = std::make_unique<EDROverlayBoostService>(env_.windows, clock);
+  boost_ = std::make_unique<BoostService>(*overlayBoost_, *gamma_, [composite = compositeBrightness_.get()](DisplayID display) {
+    return composite->backend(display) == BrightnessBackend::software;
+  });
+  xdrBoost_ = std::make_unique<XDRBoostModel>(*boost_, *repository_, defaults);
 
   profiles_ = std::make_unique<ColorSyncProfiles>(desk);
   colorProfile_ = std::make_unique<ColorProfileModel>(*profiles_, clock);
@@ -133,35 +148,57 @@ AppComposition::AppComposition(AppEnvironment environment) : env_(std::move(envi
 
   // Presets.
   presetStore_ = std::make_unique<JSONPresetStore>(env_.presetsFile);
+  presetExtraBrightness_ = std::make_unique<PresetExtraBrightness>(*xdrBoost_);
+  presetBlackout_ = std::make_unique<PresetBlackout>(*blackout_);
+  presetExecutor_ = std::make_unique<PresetExecutorAdapter>(
+      PresetExecutorAdapter::Models{*repository_, *brightness_, nullptr, presetExtraBrightness_.get(),
+                                    presetBlackout_.get(), nullptr, nullptr},
+      [] {});  // nothing keeps display configurations to take a snapshot of yet
+  shellRunner_ = std::make_unique<ShellCommandRunner>(clock);
+  presets_ = std::make_unique<PresetsModel>(*presetStore_, *presetExecutor_, shellRunner_.get(), clock);
 
   automationEvents_ = std::make_unique<AppActivationObserver>(env_.workspace, clock);
   router_ = std::make_unique<MainWindowRouter>();
+  applicationWindows_ = std::make_unique<QtApplicationWindows>(env_.windows);
+  commands_ = std::make_unique<AppCommandExecutor>(
+      AppCommandExecutor::Models{*displayList_, *repository_, *brightness_, *presets_, *monitorControls_,
+                                 blackout_.get(), xdrBoost_.get(), nullptr, nullptr, systemColor_.get(), nullptr,
+                                 nullptr, nullptr, router_.get()},
+      defaults, *applicationWindows_, clock);
 
   // The command channels.
   socketServer_ = std::make_unique<UnixSocketCommandServer>(ControlProtocol::socketURL(env_.supportDirectory), clock);
   commandLine_ = std::make_unique<CommandLineModel>(
       *socketServer_, env_.toolURL, env_.home / ".local/bin/tvx", defaults,
-      [this](std::vector<std::string> arguments) { return handleArguments(this, std::move(arguments)); });
+      [commands = commands_.get()](std::vector<std::string> arguments) { return commands->handle(std::move(arguments)); });
   credentials_ = std::make_unique<FileCredentialStore>(env_.credentials);
   httpServer_ = std::make_unique<LoopbackHTTPServer>(clock);
   httpInterface_ = std::make_unique<HTTPInterfaceModel>(
       *httpServer_, defaults, *credentials_,
-      [this](HTTPControl::Route route) { return handleRoute(this, std::move(route)); });
+      [commands = commands_.get()](HTTPControl::Route route) { return httpReply(commands, std::move(route)); });
+  notifications_->onCommand = [commands = commands_.get()](const std::string& link) { commands->handle(link); };
+  presets_->onApplied = [notifications = notifications_.get()](const Preset& preset) {
+    notifications->presetApplied(preset.name, preset.id);
+  };
   logReader_ = std::make_unique<OSLogStoreReader>(env_.log);
   console_ = std::make_unique<ConsoleModel>(
-      *logReader_, [this](std::vector<std::string> arguments) { return handleArguments(this, std::move(arguments)); },
+      *logReader_,
+      [commands = commands_.get()](std::vector<std::string> arguments) { return commands->handle(std::move(arguments)); },
       clock);
 
   // End of start-up.
   QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [this, alive = std::weak_ptr(alive_)] {
     if (alive.lock()) willTerminate();
   });
+  (void)observeExtraBrightness(this);
   (void)feedEvents(this, automationEvents_->events());
   powerSource_ = std::make_unique<PowerSourceObserver>(env_.power);
+  presets_->hasBattery = powerSource_->hasBattery();
   (void)feedEvents(this, powerSource_->events());
   (void)observeDisplays(this);
   monitorControls_->onReset = [this](DisplayID display) { startMonitorResetChain(display); };
   displayList_->onChange = [this](const std::vector<Display>& displays) { displaysChanged(displays); };
+  router_->open = [this] { commands_->show(std::string(MainWindowRouter::windowID)); };
   logFile_->start();
 }
 
@@ -196,6 +233,8 @@ void AppComposition::displaysChanged(const std::vector<Display>& displays) {
   auto online = FanOutInputs::onlineDisplays(
       nonBacking, [this](const Display& display) { return displayList_->identity(display); },
       [](DisplayID) { return std::optional<Display>(); });
+  step("fan-out: sleep states");
+  (void)handleEvent(this, AutomationEvent::displaysAsleep(FanOutInputs::sleepStates(online, nonBacking)));
   step("fan-out: refresh chain");
   startRefreshChain(displays, online);
   step("fan-out: blackout");
@@ -229,10 +268,17 @@ QCoro::Task<> AppComposition::refreshChain(AppComposition* self, std::shared_ptr
     if (!alive.lock()) co_return;
     self->step(prefix + "brightness backends");
     self->compositeBrightness_->reconfigure(ids);
+    self->step(prefix + "extra brightness");
+    self->xdrBoost_->refresh();
     self->step(prefix + "display brightness");
     for (const auto display : ids) self->brightness_->refresh(display);
+    self->step(prefix + "commands ready");
+    self->commands_->ready().open();
     self->step(prefix + "DDC controls");
     co_await self->ddcControls_->refresh();
+    if (!alive.lock()) co_return;
+    self->step(prefix + "presets");
+    co_await self->presets_->displaysChanged(std::move(online), self->displayList_->knownIdentities());
     if (!alive.lock()) co_return;
     self->step(prefix + "monitor controls");
     co_await self->monitorControls_->refresh();
@@ -293,12 +339,29 @@ QCoro::Task<> AppComposition::feedEvents(AppComposition* self, EventStream<Autom
   }
 }
 
+QCoro::Task<ControlProtocol::Reply> AppComposition::httpReply(AppCommandExecutor* commands, HTTPControl::Route route) {
+  if (route.isList()) co_return ControlProtocol::Reply{0, commands->listing()};
+  co_return co_await commands->reply(*route.command());
+}
+
+QCoro::Task<> AppComposition::handleEvent(AppComposition* self, AutomationEvent event) {
+  co_await self->presets_->handle(std::move(event));
+}
+
+QCoro::Task<> AppComposition::observeExtraBrightness(AppComposition* self) {
+  co_await self->enroll();
+  co_await self->xdrBoost_->observe();
+}
+
 QCoro::Task<> AppComposition::observeDisplays(AppComposition* self) {
   co_await self->enroll();
   co_await self->displayList_->observe();
 }
 
-std::optional<std::function<QCoro::Task<>()>> AppComposition::quitWork() { return std::nullopt; }
+std::optional<std::function<QCoro::Task<>()>> AppComposition::quitWork() {
+  if (!presets_->holdsBaseline()) return std::nullopt;
+  return [presets = presets_.get()] { return presets->restoreBaselineBeforeQuit(); };
+}
 
 void AppComposition::willTerminate() {
   logger_.notice("Quitting: undoing what applies only while Tarnivox runs");
@@ -307,6 +370,56 @@ void AppComposition::willTerminate() {
                                 [this](DisplayID display) { return repository_->hardwareKey(display); });
   commandLine_->stop();
   gamma_->restore();
+}
+
+}  // namespace tarnivox
+
+namespace tarnivox {
+
+// The address of the support page.
+const QString AppComposition::donationURL = QStringLiteral("https://tarnivox.io/support");
+
+ViewEnvironment AppComposition::controlPanelEnvironment() const {
+  ViewEnvironment environment;
+  environment.put(router_.get());
+  environment.put(xdrBoost_.get());
+  environment.put(blackout_.get());
+  environment.put(ddcControls_.get());
+  environment.put(monitorControls_.get());
+  environment.put(presets_.get());
+  environment.put(brightnessSync_.get());
+  environment.put(systemColor_.get());
+  return environment;
+}
+
+ViewEnvironment AppComposition::mainWindowEnvironment() const {
+  ViewEnvironment environment;
+  environment.put(displayList_.get());
+  environment.put(router_.get());
+  environment.put(xdrBoost_.get());
+  environment.put(ddcControls_.get());
+  environment.put(monitorControls_.get());
+  environment.put(colorAdjust_.get());
+  environment.put(deepDim_.get());
+  environment.put(systemColor_.get());
+  environment.put(colorProfile_.get());
+  environment.put(hdrProfiles_.get());
+  environment.put(presets_.get());
+  environment.put(blackout_.get());
+  environment.put(brightnessSync_.get());
+  environment.put(commandLine_.get());
+  environment.put(httpInterface_.get());
+  environment.put(notifications_.get());
+  environment.put(console_.get());
+  return environment;
+}
+
+QWidget* AppComposition::controlPanelContent() {
+  return new ControlPanelScreen(*displayList_, *brightness_, donationURL, controlPanelEnvironment());
+}
+
+QWidget* AppComposition::mainWindow() {
+  return new MainWindowScreen(*router_, *displayList_, *brightness_, donationURL, mainWindowEnvironment());
 }
 
 }  // namespace tarnivox

@@ -21,6 +21,8 @@
 #include <QString>
 
 #include "App/ViewEnvironment.hpp"
+#include "Entities/Command/ControlProtocol.hpp"
+#include "Entities/Command/HTTPControl.hpp"
 #include "Entities/Common/LogStore.hpp"
 #include "Entities/Common/Logger.hpp"
 #include "Entities/Display/Display.hpp"
@@ -40,6 +42,7 @@ class AppCommandExecutor;
 class AudioOutputMatcher;
 class BlackoutModel;
 class BlackoutWindows;
+class BoostService;
 class BrightnessModel;
 class BrightnessSyncModel;
 class CGDisplayRepository;
@@ -52,6 +55,8 @@ class CompositeBrightnessService;
 class ConsoleModel;
 class CoreBrightnessSystemColor;
 class DDCBrightnessService;
+class DeepDimModel;
+class EDROverlayBoostService;
 class DDCControlsModel;
 class DeskState;
 class DisplayListModel;
@@ -70,10 +75,17 @@ class MainWindowRouter;
 class MonitorControlsModel;
 class OSLogStoreReader;
 class PowerSupplyClass;
+class QtApplicationWindows;
+class PresetBlackout;
+class PresetExecutorAdapter;
+class PresetExtraBrightness;
+class PresetsModel;
+class ShellCommandRunner;
 class PowerSourceObserver;
 class SkyLightDisplayControl;
 class SystemColorModel;
 class TransferExecutor;
+class XDRBoostModel;
 class UnixSocketCommandServer;
 class WindowServer;
 class Workspace;
@@ -111,12 +123,15 @@ class AppComposition {
   CommandLineModel& commandLine() { return *commandLine_; }
   MonitorControlsModel& monitorControls() { return *monitorControls_; }
   MainWindowRouter& router() { return *router_; }
+  PresetsModel& presets() { return *presets_; }
 
   // Present exactly when the presets model holds a baseline: restores it before quitting.
   std::optional<std::function<QCoro::Task<>()>> quitWork();
   // Undoes everything the application applies to the displays only while it runs. Runs when
   // the application is about to quit (installed on QCoreApplication::aboutToQuit).
   void willTerminate();
+
+  static const QString donationURL;
 
   // The two root views, each a new view over the same models.
   QWidget* controlPanelContent();
@@ -150,7 +165,9 @@ class AppComposition {
   // Long-running tasks: they end with the composition root.
   static QCoro::Task<> feedEvents(AppComposition* self, EventStream<AutomationEvent> events);
   static QCoro::Task<> observeDisplays(AppComposition* self);
+  static QCoro::Task<> observeExtraBrightness(AppComposition* self);
   static QCoro::Task<> handleEvent(AppComposition* self, AutomationEvent event);
+  static QCoro::Task<ControlProtocol::Reply> httpReply(AppCommandExecutor* commands, HTTPControl::Route route);
   struct Enroll;
   Enroll enroll();
 
@@ -165,11 +182,15 @@ class AppComposition {
   std::unique_ptr<DDCBrightnessService> ddcBrightness_;
   std::unique_ptr<GammaDimmingService> gamma_;
   std::unique_ptr<ColorAdjustModel> colorAdjust_;
+  std::unique_ptr<DeepDimModel> deepDim_;
   std::unique_ptr<CoreBrightnessSystemColor> systemColorService_;
   std::unique_ptr<SystemColorModel> systemColor_;
   std::unique_ptr<DisplayServicesBrightness> panelBrightness_;
   std::unique_ptr<CompositeBrightnessService> compositeBrightness_;
   std::unique_ptr<BrightnessModel> brightness_;
+  std::unique_ptr<EDROverlayBoostService> overlayBoost_;
+  std::unique_ptr<BoostService> boost_;
+  std::unique_ptr<XDRBoostModel> xdrBoost_;
   std::unique_ptr<ColorSyncProfiles> profiles_;
   std::unique_ptr<ColorProfileModel> colorProfile_;
   std::unique_ptr<AmbientLightSensor> ambientLight_;
@@ -185,8 +206,14 @@ class AppComposition {
   std::unique_ptr<BlackoutWindows> blackoutWindows_;
   std::unique_ptr<BlackoutModel> blackout_;
   std::unique_ptr<JSONPresetStore> presetStore_;
+  std::unique_ptr<PresetExtraBrightness> presetExtraBrightness_;
+  std::unique_ptr<PresetBlackout> presetBlackout_;
+  std::unique_ptr<PresetExecutorAdapter> presetExecutor_;
+  std::unique_ptr<ShellCommandRunner> shellRunner_;
+  std::unique_ptr<PresetsModel> presets_;
   std::unique_ptr<AppActivationObserver> automationEvents_;
   std::unique_ptr<MainWindowRouter> router_;
+  std::unique_ptr<QtApplicationWindows> applicationWindows_;
   std::unique_ptr<AppCommandExecutor> commands_;
   std::unique_ptr<UnixSocketCommandServer> socketServer_;
   std::unique_ptr<CommandLineModel> commandLine_;
