@@ -190,16 +190,26 @@ AppComposition::AppComposition(AppEnvironment environment) : env_(std::move(envi
   QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [this, alive = std::weak_ptr(alive_)] {
     if (alive.lock()) willTerminate();
   });
-  (void)observeExtraBrightness(this);
-  (void)feedEvents(this, automationEvents_->events());
+  // The start-up tasks run on the event loop, once the constructor has returned.
+  later([this] { (void)observeExtraBrightness(this); });
+  later([this] { (void)feedEvents(this, automationEvents_->events()); });
   powerSource_ = std::make_unique<PowerSourceObserver>(env_.power);
   presets_->hasBattery = powerSource_->hasBattery();
-  (void)feedEvents(this, powerSource_->events());
-  (void)observeDisplays(this);
+  later([this] { (void)feedEvents(this, powerSource_->events()); });
+  later([this] { (void)observeDisplays(this); });
   monitorControls_->onReset = [this](DisplayID display) { startMonitorResetChain(display); };
   displayList_->onChange = [this](const std::vector<Display>& displays) { displaysChanged(displays); };
   router_->open = [this] { commands_->show(std::string(MainWindowRouter::windowID)); };
   logFile_->start();
+}
+
+void AppComposition::later(std::function<void()> work) const {
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [alive = std::weak_ptr<bool>(alive_), work = std::move(work)] {
+        if (alive.lock()) work();
+      },
+      Qt::QueuedConnection);
 }
 
 AppComposition::~AppComposition() {
@@ -234,7 +244,9 @@ void AppComposition::displaysChanged(const std::vector<Display>& displays) {
       nonBacking, [this](const Display& display) { return displayList_->identity(display); },
       [](DisplayID) { return std::optional<Display>(); });
   step("fan-out: sleep states");
-  (void)handleEvent(this, AutomationEvent::displaysAsleep(FanOutInputs::sleepStates(online, nonBacking)));
+  later([this, states = FanOutInputs::sleepStates(online, nonBacking)] {
+    (void)handleEvent(this, AutomationEvent::displaysAsleep(states));
+  });
   step("fan-out: refresh chain");
   startRefreshChain(displays, online);
   step("fan-out: blackout");
@@ -246,7 +258,8 @@ void AppComposition::displaysChanged(const std::vector<Display>& displays) {
 void AppComposition::startRefreshChain(std::vector<Display> displays, std::vector<OnlineDisplay> online) {
   auto previous = std::move(ddcRefresh_);
   ddcRefresh_ = std::make_shared<SharedResult<bool>>();
-  (void)refreshChain(this, std::move(previous), ddcRefresh_, ++chains_, std::move(displays), std::move(online));
+  later([this, previous, done = ddcRefresh_, number = ++chains_, displays = std::move(displays),
+         online = std::move(online)] { (void)refreshChain(this, previous, done, number, displays, online); });
 }
 
 QCoro::Task<> AppComposition::refreshChain(AppComposition* self, std::shared_ptr<SharedResult<bool>> previous,
@@ -311,7 +324,7 @@ void AppComposition::reportControllable(const std::set<DisplayID>& controllable)
 void AppComposition::startMonitorResetChain(DisplayID display) {
   auto previous = std::move(ddcRefresh_);
   ddcRefresh_ = std::make_shared<SharedResult<bool>>();
-  (void)monitorResetChain(this, std::move(previous), ddcRefresh_, display);
+  later([this, previous, done = ddcRefresh_, display] { (void)monitorResetChain(this, previous, done, display); });
 }
 
 QCoro::Task<> AppComposition::monitorResetChain(AppComposition* self, std::shared_ptr<SharedResult<bool>> previous,

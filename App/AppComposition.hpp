@@ -153,6 +153,8 @@ class AppComposition {
   void step(std::string_view name) const {
     if (trace) trace(name);
   }
+  // Runs `work` on the main thread's event loop, unless the composition root is gone by then.
+  void later(std::function<void()> work) const;
   void onBrightnessChange(DisplayID display, Brightness level);
   void startRefreshChain(std::vector<Display> displays, std::vector<OnlineDisplay> online);
   void startMonitorResetChain(DisplayID display);

@@ -42,7 +42,10 @@ QString rectText(const QRect& rect) {
 }  // namespace
 
 AppDelegate::AppDelegate(AppComposition& app, Clock& clock, SettingsStore& defaults, std::function<void()> terminate)
-    : app_(app), clock_(clock), defaults_(defaults), terminate_(std::move(terminate)) {
+    : app_(app),
+      clock_(clock),
+      defaults_(defaults),
+      quit_(clock, [&app] { return app.quitWork(); }, std::move(terminate)) {
   mainWindow_ = app_.mainWindow();
 }
 
@@ -105,30 +108,5 @@ void AppDelegate::closeMainWindow() {
 }
 
 void AppDelegate::reopen() { app_.commands().show(std::string(AppCommandExecutor::mainWindowID)); }
-
-void AppDelegate::requestTermination() {
-  if (terminating_) return;
-  terminating_ = true;
-  auto work = app_.quitWork();
-  if (!work) return terminateOnce();
-  watchdog_ = clock_.schedule(quitWatchdog, [this] {
-    logger_.error("Quit work still running after 3 s; quitting anyway");
-    terminateOnce();
-  });
-  (void)runQuitWork(QPointer<AppDelegate>(this), std::move(*work));
-}
-
-QCoro::Task<> AppDelegate::runQuitWork(QPointer<AppDelegate> self, std::function<QCoro::Task<>()> work) {
-  co_await work();
-  if (!self) co_return;
-  self->watchdog_.reset();
-  self->terminateOnce();
-}
-
-void AppDelegate::terminateOnce() {
-  if (terminated_) return;
-  terminated_ = true;
-  terminate_();
-}
 
 }  // namespace tarnivox

@@ -3,10 +3,8 @@
 // (main window, status item), activation, reopening and the request to quit. It reaches the
 // models only through the composition root.
 //
-// Quitting: without quit work (no held baseline) the application terminates at once; with it,
-// termination waits until the work has finished, at most 3 s, after which "Quit work still
-// running after 3 s; quitting anyway" is logged and the application terminates all the same.
-// The will-terminate work then runs from QCoreApplication::aboutToQuit (AppComposition).
+// Quitting waits for the composition root's quit work (QuitRequest); the will-terminate work
+// then runs from QCoreApplication::aboutToQuit (AppComposition).
 
 #include <functional>
 #include <memory>
@@ -16,6 +14,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include "App/QuitRequest.hpp"
 #include "Entities/Common/Logger.hpp"
 #include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Entities/Services/Time/Clock.hpp"
@@ -33,7 +32,6 @@ class AppDelegate : public QObject {
  public:
   static constexpr Duration launchSettleDelay = std::chrono::seconds(1);
   static constexpr Duration statusItemLogDelay = std::chrono::seconds(1);
-  static constexpr Duration quitWatchdog = std::chrono::seconds(3);
 
   // `terminate` ends the run (QCoreApplication::quit in the application).
   AppDelegate(AppComposition& app, Clock& clock, SettingsStore& defaults, std::function<void()> terminate);
@@ -44,9 +42,8 @@ class AppDelegate : public QObject {
   // The end of launch: shows the main window unless the launch came with links, puts the
   // status item up (where the desktop has a tray) and logs where it is.
   void didFinishLaunching();
-  // The request to quit (the quit command, SIGTERM, SIGINT): see above. Later requests while
-  // one is pending do nothing.
-  void requestTermination();
+  // The request to quit (the quit command, SIGTERM, SIGINT).
+  void requestTermination() { quit_.request(); }
 
   // The user asked for the application again: the main window comes up.
   void reopen();
@@ -60,24 +57,19 @@ class AppDelegate : public QObject {
 
  private:
   void logStatusItemFrame();
-  static QCoro::Task<> runQuitWork(QPointer<AppDelegate> self, std::function<QCoro::Task<>()> work);
-  void terminateOnce();
 
   AppComposition& app_;
   Clock& clock_;
   SettingsStore& defaults_;
-  std::function<void()> terminate_;
   Logger logger_{"App"};
   bool launchedByURL_ = false;
   bool launchSettled_ = false;
-  bool terminating_ = false;
-  bool terminated_ = false;
   QPointer<QWidget> mainWindow_;
   QSystemTrayIcon* statusItem_ = nullptr;
   QWidget* trayPanel_ = nullptr;
   Timer settle_;
   Timer statusLog_;
-  Timer watchdog_;
+  QuitRequest quit_;
 };
 
 }  // namespace tarnivox
