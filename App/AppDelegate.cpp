@@ -10,6 +10,7 @@
 
 #include "App/AppComposition.hpp"
 #include "App/Intents/AppCommandExecutor.hpp"
+#include "App/QtApplicationWindows.hpp"
 #include "Entities/Settings/MenuBarIcon.hpp"
 #include "Shared/Style/Symbols.hpp"
 
@@ -79,6 +80,9 @@ void AppDelegate::logStatusItemFrame() {
   statusItem_->setToolTip(QStringLiteral("Tarnivox"));
   trayPanel_ = app_.controlPanelContent();
   trayPanel_->setWindowFlags(Qt::Popup);
+  trayPanel_->setProperty(QtApplicationWindows::classProperty,
+                          QString::fromUtf8(ApplicationWindows::menuBarExtraWindowClass.data(),
+                                            ApplicationWindows::menuBarExtraWindowClass.size()));
   QObject::connect(statusItem_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
     if (reason != QSystemTrayIcon::Trigger) return;
     if (trayPanel_->isVisible()) return trayPanel_->hide();
