@@ -36,9 +36,15 @@ struct Socket {
 }  // namespace
 
 std::filesystem::path CommandLineTool::supportDirectory() {
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/') return data;
+  // The application's rule: an absolute $XDG_DATA_HOME, cleaned; else .local/share in the home
+  // folder, which is the root folder when $HOME is unset or empty.
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/') {
+    auto path = std::filesystem::path(data).lexically_normal();
+    if (path.has_relative_path() && !path.has_filename()) path = path.parent_path();  // "a/" is "a"
+    return path;
+  }
   const char* home = std::getenv("HOME");
-  return std::filesystem::path(home ? home : "") / ".local/share";
+  return std::filesystem::path(home && home[0] ? home : "/") / ".local/share";
 }
 
 int CommandLineTool::run(const std::vector<std::string>& words, const std::filesystem::path& supportDirectory,
@@ -50,14 +56,15 @@ int CommandLineTool::run(const std::vector<std::string>& words, const std::files
     return 0;
   }
 
-  const std::string path = ControlProtocol::socketURL(supportDirectory).string();
+  const std::filesystem::path path = ControlProtocol::socketURL(supportDirectory);
   Socket socket{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
   if (socket.fd < 0) return fail(err, "tvx: не удалось создать сокет");
 
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (path.size() + 1 > sizeof(address.sun_path)) return fail(err, "tvx: слишком длинный путь к сокету");
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  static_assert(sizeof address.sun_path == ControlProtocol::socketAddressSize);
+  if (!ControlProtocol::fitsSocketAddress(path)) return fail(err, "tvx: слишком длинный путь к сокету");
+  std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
   if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
     return fail(err, "tvx: Tarnivox не запущен или командная строка выключена (Основные › Командная строка)");
 
@@ -79,13 +86,11 @@ int CommandLineTool::run(const std::vector<std::string>& words, const std::files
   const auto decoded = ControlProtocol::decodeReply(reply);
   if (!decoded) return fail(err, "tvx: приложение не ответило");
   if (!decoded->text.empty()) {
-    if (decoded->status == 0) {
-      std::fprintf(out, "%s\n", decoded->text.c_str());
-      std::fflush(out);
-    } else {
-      std::fprintf(err, "tvx: %s\n", decoded->text.c_str());
-      std::fflush(err);
-    }
+    // Whole, even past a NUL character that the JSON may carry.
+    const std::string line = (decoded->status == 0 ? "" : "tvx: ") + decoded->text + "\n";
+    std::FILE* stream = decoded->status == 0 ? out : err;
+    std::fwrite(line.data(), 1, line.size(), stream);
+    std::fflush(stream);
   }
   return decoded->status;
 }

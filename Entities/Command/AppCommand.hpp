@@ -129,8 +129,26 @@ class AppCommand {
   // or "hdmi1" by name; nothing when none matches.
   static std::optional<std::uint8_t> matchInput(std::string_view text, const std::vector<Input>& inputs);
 
-  // The help text that describes the words.
-  static const std::string_view usage;
+  // The help text that describes the words; here, so that `tvx` prints it without the command
+  // model's compiled code.
+  static constexpr std::string_view usage =
+      "tvx list                                   экраны: имя, ключ, яркость, режим\n"
+      "tvx preset <имя>                           применить пресет\n"
+      "tvx brightness <экран> <0…100>             яркость в процентах\n"
+      "tvx brightness up|down                     шаг яркости экрана под курсором\n"
+      "tvx extra on|off|toggle                    экстра-яркость встроенного экрана (старое имя: xdr)\n"
+      "tvx nightshift|truetone|grayscale on|off|toggle\n"
+      "tvx input <экран> <вход>                   вход монитора: hdmi1, dp1, 0x11 или своё имя\n"
+      "tvx poweroff <экран>                       выключить монитор по DDC\n"
+      "tvx resolution <экран> <Ш>x<В> [hidpi|lodpi]\n"
+      "tvx scale <экран> <ширина>                 плавный масштаб, сразу, без отсчёта\n"
+      "tvx rotate <экран> 0|90|180|270            поворот, сразу, без отсчёта\n"
+      "tvx blackout <экран> on|off|toggle         погасить экран (чёрный), вернуть — любая клавиша на нём\n"
+      "tvx disconnect|reconnect <экран>           экспериментальное\n"
+      "tvx hdr <экран> on|off|toggle              экспериментальное\n"
+      "tvx open pult|desk|presets|rules|links|hotkeys|virtual|studio|general\n"
+      "\n"
+      "<экран> — имя (в кавычках, если с пробелами) или ключ из tvx list.";
 
   // ---- Links --------------------------------------------------------------------------------
   static constexpr std::string_view urlScheme = "tarnivox";

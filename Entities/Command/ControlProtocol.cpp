@@ -1,7 +1,6 @@
 #include "Entities/Command/ControlProtocol.hpp"
 
-#include "Entities/Common/Logger.hpp"
-#include "Entities/Common/UnicodeText.hpp"
+#include "Entities/Common/AppIdentity.hpp"
 
 namespace tarnivox {
 
@@ -52,15 +51,6 @@ std::string_view asText(std::span<const std::uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// The quote that closes `opening`, when it opens one.
-std::optional<std::string_view> closingQuote(std::string_view opening) {
-  if (opening == "\"") return "\"";
-  if (opening == "'") return "'";
-  if (opening == "\u201C") return "\u201D";
-  if (opening == "\u00AB") return "\u00BB";
-  return std::nullopt;
-}
-
 }  // namespace
 
 Json ControlProtocol::Reply::toJson() const { return Json{{"status", status}, {"text", text}}; }
@@ -71,7 +61,7 @@ ControlProtocol::Reply ControlProtocol::Reply::fromJson(const Json& value) {
 }
 
 std::filesystem::path ControlProtocol::socketURL(const std::filesystem::path& supportDirectory) {
-  return supportDirectory / std::string(Logger::subsystem) / "control.sock";
+  return supportDirectory / std::string(AppIdentity::identifier) / "control.sock";
 }
 
 bool ControlProtocol::fitsSocketAddress(const std::filesystem::path& socket) {
@@ -103,30 +93,6 @@ std::optional<ControlProtocol::Reply> ControlProtocol::decodeReply(std::span<con
   } catch (const DecodingError&) {
     return std::nullopt;
   }
-}
-
-std::vector<std::string> ControlProtocol::arguments(std::string_view line) {
-  std::vector<std::string> words;
-  std::optional<std::string> word;           // the word being read, possibly empty
-  std::optional<std::string_view> closing;   // the quote that ends the open quote
-  for (const auto character : unicode::characters(line)) {
-    if (closing) {
-      if (character == *closing) closing.reset();
-      else word->append(character);
-    } else if (const auto close = closingQuote(character)) {
-      closing = close;
-      if (!word) word.emplace();  // "" is an empty word
-    } else if (unicode::isWhiteSpace(character)) {
-      if (word) words.push_back(std::move(*word));
-      word.reset();
-    } else {
-      if (!word) word.emplace();
-      word->append(character);
-    }
-  }
-  if (word) words.push_back(std::move(*word));
-  if (!words.empty() && unicode::lowercased(words.front()) == "tvx") words.erase(words.begin());
-  return words;
 }
 
 }  // namespace tarnivox

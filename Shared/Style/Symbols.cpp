@@ -183,6 +183,17 @@ void lightspectrumHorizontal(QPainter& p, double stroke) {
   }
 }
 
+// A television: its frame, the screen filled inside it with a gap, and the stand under it.
+void tvInsetFilled(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.2, 0.38}, {0.2, 0.38}});
+  p.setPen(Qt::NoPen);
+  const double inset = stroke / 2 + 0.06;
+  const QRectF frame(-0.46, -0.36, 0.92, 0.62);
+  p.drawRoundedRect(frame.adjusted(inset, inset, -inset, -inset), 0.03, 0.03);
+  outline(p, stroke);
+  p.drawRoundedRect(frame, 0.08, 0.08);
+}
+
 const std::map<std::string_view, Glyph>& table() {
   static const std::map<std::string_view, Glyph> glyphs{
       {"sun.max.fill", sunFilled},
@@ -205,6 +216,7 @@ const std::map<std::string_view, Glyph>& table() {
       {"arrow.triangle.2.circlepath", arrowsInACircle},
       {"moon.fill", moonFilled},
       {"lightspectrum.horizontal", lightspectrumHorizontal},
+      {"tv.inset.filled", tvInsetFilled},
   };
   return glyphs;
 }

@@ -113,10 +113,33 @@ TEST_F(CommandLineToolTest, WithoutTheApplicationTheConnectFailureIsReported) {
   EXPECT_EQ(contents(err_), "tvx: Tarnivox не запущен или командная строка выключена (Основные › Командная строка)\n");
 }
 
-TEST_F(CommandLineToolTest, ASocketPathThatDoesNotFitIsRefusedNotCut) {
-  const fs::path deep = support_ / std::string(120, 'a');
-  EXPECT_EQ(CommandLineTool::run({"list"}, deep, out_, err_), 3);
-  EXPECT_EQ(contents(err_), "tvx: слишком длинный путь к сокету\n");
+// A socket address holds 108 bytes of path with its terminating NUL; letters count by their
+// UTF-8 bytes. A path that fits is tried (and, with nobody listening, not reached); one byte more
+// is refused before connecting, never cut short.
+TEST_F(CommandLineToolTest, TheSocketPathMayTakeTheWholeAddressButNotOneByteMore) {
+  const std::size_t tail = std::string("/io.tarnivox.Tarnivox/control.sock").size();
+  struct Case {
+    std::size_t pathBytes;
+    std::string letter;  // fills the support folder's name
+    std::string err;
+  };
+  const std::string unreachable =
+      "tvx: Tarnivox не запущен или командная строка выключена (Основные › Командная строка)\n";
+  const std::string tooLong = "tvx: слишком длинный путь к сокету\n";
+  const std::vector<Case> cases{
+      {107, "a", unreachable}, {108, "a", tooLong}, {107, "й", unreachable}, {108, "й", tooLong}, {300, "a", tooLong}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(::ftruncate(fileno(err_), 0), 0);
+    std::rewind(err_);
+    const std::size_t room = c.pathBytes - tail - support_.native().size() - 1;  // the folder name's bytes
+    std::string name;
+    while (name.size() + c.letter.size() <= room) name += c.letter;
+    name.append(room - name.size(), 'b');
+    const fs::path support = support_ / name;
+    ASSERT_EQ(ControlProtocol::socketURL(support).native().size(), c.pathBytes);
+    EXPECT_EQ(CommandLineTool::run({"list"}, support, out_, err_), 3) << c.pathBytes << c.letter;
+    EXPECT_EQ(contents(err_), c.err) << c.pathBytes << c.letter;
+  }
 }
 
 TEST_F(CommandLineToolTest, SendsTheWordsUnchangedAndGathersAReplyInPieces) {
@@ -147,6 +170,15 @@ TEST_F(CommandLineToolTest, FailureRepliesGoToStandardErrorWithTheirStatus) {
        "\n",
        3, "", "tvx: приложение не ответило\n"},
       {"", 3, "", "tvx: приложение не ответило\n"},  // closed without an answer
+      {R"({"status":0,"text":"a\u0000b"})"
+       "\n",
+       0, std::string("a\0b\n", 4), ""},
+      {R"({"status":0,"text":"a"} {"status":1,"text":"b"})"
+       "\n",
+       3, "", "tvx: приложение не ответило\n"},  // one reply, not two
+      {R"({"status":7,"text":"x"})"
+       "\n",
+       7, "", "tvx: x\n"},
   };
   for (const auto& c : cases) {
     std::rewind(out_);

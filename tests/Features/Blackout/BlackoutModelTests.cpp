@@ -9,6 +9,8 @@
 
 #include "Entities/Common/LogStore.hpp"
 #include "Entities/Services/Time/VirtualClock.hpp"
+#include "Platform/Blackout/BlackoutWindows.hpp"
+#include "Platform/Brightness/BrightnessTestDesk.hpp"
 #include "Support/Doubles/FakeBlackoutService.hpp"
 
 namespace tarnivox {
@@ -256,6 +258,32 @@ TEST_F(BlackoutModelTest, TheTickSetsTheLengthOfEachStep) {
   EXPECT_EQ(fast.countdown(), (Countdown{1, 1}));
   clock.advance(250ms);
   EXPECT_TRUE(fast.isOn(1));
+}
+
+// Over the black windows of the desk's window server: the countdown ends in a black window on
+// the display's screen, and a key on it brings the display back.
+class BlackoutOnTheDesk : public ::testing::Test, protected testing::GammaStack {
+ protected:
+  VirtualClock clock;
+  BlackoutWindows service{windows, clock, &gamma};
+  BlackoutModel model{service, clock};
+};
+
+TEST_F(BlackoutOnTheDesk, TheCountdownEndsInABlackWindowThatAKeyCloses) {
+  windows.movePointer({1600, 100});  // on display 2
+  model.request(2);
+  clock.advance(2999ms);
+  EXPECT_EQ(service.window(2), nullptr);
+  clock.advance(1ms);
+  ASSERT_NE(service.window(2), nullptr);
+  EXPECT_EQ(service.window(2)->frame(), Rect(1512, 0, 1920, 1080));
+  EXPECT_TRUE(model.isOn(2));
+
+  windows.pressKey({Qt::Key_Escape, Qt::NoModifier, ""});
+  clock.advance(0s);
+  EXPECT_FALSE(model.isOn(2));
+  EXPECT_EQ(service.window(2), nullptr);
+  EXPECT_TRUE(windows.windows().empty());
 }
 
 }  // namespace
