@@ -15,6 +15,7 @@
 #include "Features/Brightness/BrightnessModel.hpp"
 #include "Features/Brightness/XDRBoostModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
+#include "Features/MainWindow/MainWindowRouter.hpp"
 #include "Features/SystemColor/SystemColorModel.hpp"
 
 namespace tarnivox {
@@ -112,6 +113,22 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
     text += part;
   }
   return text;
+}
+
+// The main window's section that shows a surface other than the control panel.
+MainSection section(AppCommand::Surface surface) {
+  switch (surface) {
+    case AppCommand::Surface::desk: return MainSection::desk;
+    case AppCommand::Surface::presets: return MainSection::presets;
+    case AppCommand::Surface::rules: return MainSection::rules;
+    case AppCommand::Surface::links: return MainSection::links;
+    case AppCommand::Surface::hotkeys: return MainSection::hotkeys;
+    case AppCommand::Surface::virtual_: return MainSection::virtualScreens;
+    case AppCommand::Surface::studio: return MainSection::studio;
+    case AppCommand::Surface::pult:
+    case AppCommand::Surface::general: return MainSection::general;
+  }
+  return MainSection::general;
 }
 
 std::string modeText(const std::optional<DisplayMode>& mode) {
@@ -403,8 +420,9 @@ void AppCommandExecutor::open(const AppCommand::Open& command) {
     presentControlPanel(false);
     return;
   }
-  // The main window's sections are chosen through its router, which this build does not have.
-  throw Failure::unavailable();
+  if (!models_.router) throw Failure::unavailable();
+  models_.router->setSection(section(command.surface));
+  show(std::string(MainWindowRouter::windowID));
 }
 
 // ---- Windows and the control panel ------------------------------------------------------------

@@ -34,6 +34,7 @@ class BlackoutModel;
 class BrightnessModel;
 class DisplayListModel;
 class MonitorControlsModel;
+class MainWindowRouter;
 class PresetsModel;
 class SystemColorModel;
 class XDRBoostModel;
@@ -43,7 +44,6 @@ class DisplayModesModel;
 class ConnectionModel;
 class HDRModel;
 class RotationModel;
-class MainWindowRouter;
 
 class AppCommandExecutor : public QObject {
   Q_OBJECT

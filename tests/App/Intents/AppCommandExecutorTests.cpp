@@ -174,7 +174,13 @@ TEST(AppCommandExecutor, RunsEveryCommandOverTheModels) {
       {"resolution", {"resolution", "Test", "1920x1080"}, unavailable},
       {"scale", {"scale", "Test", "1200"}, unavailable},
       {"rotate", {"rotate", "Test", "90"}, unavailable},
-      {"open a section of the main window", {"open", "virtual"}, unavailable},
+      {"open the virtual screens", {"open", "virtual"}, {0, ""}, {},
+       [](ExecutorDesk& desk) {
+         EXPECT_EQ(desk.router.section(), MainSection::virtualScreens);
+         EXPECT_EQ(desk.messages().back(), "Window main queued until a window opener exists");
+       }},
+      {"open the general settings", {"open", "GENERAL"}, {0, ""}, {},
+       [](ExecutorDesk& desk) { EXPECT_EQ(desk.router.section(), MainSection::general); }},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);

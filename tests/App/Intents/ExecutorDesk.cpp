@@ -37,7 +37,7 @@ ExecutorDesk::ExecutorDesk(bool ready) {
 
   executor = std::make_unique<AppCommandExecutor>(
       AppCommandExecutor::Models{displayList, repository, brightness, *presets, monitors, &blackout, &xdr, nullptr,
-                                 nullptr, &systemColor}, defaults,
+                                 nullptr, &systemColor, nullptr, nullptr, nullptr, &router}, defaults,
       windows, clock);
   executor->onFailure = [this](const std::string& text) { failures.push_back(text); };
   observer = displayList.observe(observing.replace());

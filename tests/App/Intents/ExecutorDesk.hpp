@@ -27,6 +27,7 @@
 #include "Features/Brightness/BrightnessModel.hpp"
 #include "Features/Brightness/XDRBoostModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
+#include "Features/MainWindow/MainWindowRouter.hpp"
 #include "Features/SystemColor/SystemColorModel.hpp"
 #include "Support/Doubles/FakeApplicationWindows.hpp"
 #include "Support/Doubles/FakeBlackoutService.hpp"
@@ -81,6 +82,7 @@ class ExecutorDesk {
   XDRBoostModel xdr{xdrService, repository, defaults};
   FakeSystemColorService systemColorService;
   SystemColorModel systemColor{systemColorService, clock};
+  MainWindowRouter router;
   FakeApplicationWindows windows;
   FakeFloatingControlPanel floatingPanel;
   std::unique_ptr<AppCommandExecutor> executor;

@@ -57,6 +57,16 @@ TEST_F(WindowPresentationTest, RequestsWaitForAWindowOpenerAndThenOpenInOrder) {
   EXPECT_EQ(desk.messages().size(), 3u);
 }
 
+TEST_F(WindowPresentationTest, ASectionOpenedBeforeAnyWindowShowsOnceAnOpenerAttaches) {
+  EXPECT_EQ(desk.send({"open", "desk"}), (ControlProtocol::Reply{0, ""}));
+  EXPECT_EQ(desk.router.section(), MainSection::desk);
+  EXPECT_TRUE(opened.empty());
+  attachOpener();
+  runPendingTasks();
+  EXPECT_EQ(opened, std::vector<std::string>{"main"});
+  EXPECT_EQ(windows.fronted, std::vector<ApplicationWindows::WindowRef>{10});
+}
+
 TEST_F(WindowPresentationTest, AWindowThatDoesNotAppearIsNeitherMovedNorFronted) {
   executor.coveredDisplay = [] { return std::optional<DisplayID>(2); };
   executor.attach([this](const std::string& identifier) { opened.push_back(identifier); });
