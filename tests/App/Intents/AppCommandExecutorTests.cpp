@@ -107,6 +107,13 @@ TEST(AppCommandExecutor, RunsEveryCommandOverTheModels) {
        {1, "Монитор «Test» не переключает входы по DDC"}},
       {"input on a monitor that does not answer", {"input", "Стол", "hdmi2"}, {1, "Монитор не ответил"},
        [](ExecutorDesk& desk) { desk.ddc.failure = DDCError::unsupported(); }},
+      {"the input in use after a failed switch", {"input", "Стол", "hdmi1"}, {0, ""},
+       [](ExecutorDesk& desk) {
+         desk.ddc.failure = DDCError::unsupported();
+         ExecutorDesk::finish(desk.monitors.selectInput(15, 2));
+         ASSERT_EQ(desk.monitors.failed(), std::set<DisplayID>{2});
+         desk.ddc.failure.reset();
+       }},
       {"power off", {"poweroff", "Стол"}, {0, ""}, {},
        [](ExecutorDesk& desk) {
          ASSERT_EQ(desk.ddc.writes.size(), 1u);
