@@ -164,33 +164,34 @@ QCoro::Task<void> AppCommandExecutor::run(AppCommand command) {
 }
 
 QCoro::Task<void> AppCommandExecutor::dispatch(AppCommand command) {
-  if (const auto* c = command.as<AppCommand::ApplyPreset>()) {
-    co_await applyPreset(*c);
-  } else if (const auto* c = command.as<AppCommand::SetBrightness>()) {
-    setBrightness(*c);
-  } else if (const auto* c = command.as<AppCommand::StepBrightness>()) {
-    stepBrightness(*c);
-  } else if (const auto* c = command.as<AppCommand::SetXDRBoost>()) {
-    setXDRBoost(*c);
-  } else if (const auto* c = command.as<AppCommand::NightShift>()) {
-    auto* model = models_.systemColor;
+  auto* colors = models_.systemColor;
+  if (const auto* preset = command.as<AppCommand::ApplyPreset>()) {
+    co_await applyPreset(*preset);
+  } else if (const auto* brightness = command.as<AppCommand::SetBrightness>()) {
+    setBrightness(*brightness);
+  } else if (const auto* step = command.as<AppCommand::StepBrightness>()) {
+    stepBrightness(*step);
+  } else if (const auto* boost = command.as<AppCommand::SetXDRBoost>()) {
+    setXDRBoost(*boost);
+  } else if (const auto* nightShift = command.as<AppCommand::NightShift>()) {
     switchSystemColor(
-        c->state, [model] { return model->nightShift() ? std::optional(model->nightShift()->isOn) : std::nullopt; },
-        [model](bool on) { model->setNightShift(on); });
-  } else if (const auto* c = command.as<AppCommand::TrueTone>()) {
-    auto* model = models_.systemColor;
-    switchSystemColor(c->state, [model] { return model->trueTone(); }, [model](bool on) { model->setTrueTone(on); });
-  } else if (const auto* c = command.as<AppCommand::Grayscale>()) {
-    auto* model = models_.systemColor;
-    switchSystemColor(c->state, [model] { return model->grayscale(); }, [model](bool on) { model->setGrayscale(on); });
-  } else if (const auto* c = command.as<AppCommand::SwitchInput>()) {
-    co_await switchInput(*c);
-  } else if (const auto* c = command.as<AppCommand::MonitorPowerOff>()) {
-    co_await monitorPowerOff(*c);
-  } else if (const auto* c = command.as<AppCommand::Blackout>()) {
-    blackout(*c);
-  } else if (const auto* c = command.as<AppCommand::Open>()) {
-    open(*c);
+        nightShift->state,
+        [colors] { return colors->nightShift() ? std::optional(colors->nightShift()->isOn) : std::nullopt; },
+        [colors](bool on) { colors->setNightShift(on); });
+  } else if (const auto* trueTone = command.as<AppCommand::TrueTone>()) {
+    switchSystemColor(trueTone->state, [colors] { return colors->trueTone(); },
+                      [colors](bool on) { colors->setTrueTone(on); });
+  } else if (const auto* grayscale = command.as<AppCommand::Grayscale>()) {
+    switchSystemColor(grayscale->state, [colors] { return colors->grayscale(); },
+                      [colors](bool on) { colors->setGrayscale(on); });
+  } else if (const auto* input = command.as<AppCommand::SwitchInput>()) {
+    co_await switchInput(*input);
+  } else if (const auto* powerOff = command.as<AppCommand::MonitorPowerOff>()) {
+    co_await monitorPowerOff(*powerOff);
+  } else if (const auto* black = command.as<AppCommand::Blackout>()) {
+    blackout(*black);
+  } else if (const auto* surface = command.as<AppCommand::Open>()) {
+    open(*surface);
   } else {
     // Connection, HDR, modes, smooth scale and rotation have no model in this build.
     throw Failure::unavailable();
