@@ -33,21 +33,21 @@ namespace {
 
 // A built-in panel, a monitor that answers DDC/CI (brightness 50 of 100) and one that does not.
 std::string deskText(const std::string& more = "") {
-  return R"({"displays": [
+  return R"desk({"displays": [
     {"id": 1, "vendor": 1552, "model": 41010, "builtIn": true, "main": true, "screenName": "Built-in Display",
      "modes": [{"id": 1, "width": 1512, "height": 982, "pixelWidth": 3024, "pixelHeight": 1964, "refreshRate": 120}]},
     {"id": 2, "vendor": 4268, "model": 200, "serial": 22, "origin": [1512, 0], "screenName": "Studio Monitor",
      "modes": [{"id": 20, "width": 2560, "height": 1440, "refreshRate": 60}],
      "ddc": {"vcp": {"10": [50, 100], "62": [30, 100]}, "capabilities": "(vcp(10 62))"}},
     {"id": 3, "vendor": 7789, "model": 300, "serial": 33, "origin": [4072, 0], "screenName": "Plain Monitor",
-     "modes": [{"id": 30, "width": 1920, "height": 1080, "refreshRate": 60}]})" +
+     "modes": [{"id": 30, "width": 1920, "height": 1080, "refreshRate": 60}]})desk" +
          more + "]}";
 }
 
-const std::string kFourthMonitor = R"(,
+const std::string kFourthMonitor = R"desk(,
     {"id": 4, "vendor": 4268, "model": 201, "serial": 44, "origin": [5992, 0], "screenName": "Added Monitor",
      "modes": [{"id": 40, "width": 1920, "height": 1080, "refreshRate": 60}],
-     "ddc": {"vcp": {"10": [40, 100]}, "capabilities": "(vcp(10))"}})";
+     "ddc": {"vcp": {"10": [40, 100]}, "capabilities": "(vcp(10))"}})desk";
 
 class Composition : public ::testing::Test {
  protected:
@@ -176,10 +176,13 @@ TEST_F(Composition, AMonitorPluggedInWhileRunningJoinsTheControllableDisplaysAnd
   }));
   EXPECT_THAT(app->commands().listing(), HasSubstr("Added Monitor"));
 
+  const auto chainsBefore = std::count(steps.begin(), steps.end(), "fan-out: refresh chain");
   desk.followFile(DeskFile::parse(deskText(), dir.path("desk").toStdString()));
   ASSERT_TRUE(settle([&] {
     const auto messages = logs.messages("App");
-    return std::find(messages.begin(), messages.end(), "Display 4 left the controllable displays") != messages.end();
+    const auto chains = std::count(steps.begin(), steps.end(), "fan-out: refresh chain");
+    return chains > chainsBefore && steps.back().ends_with(": ends") &&
+           std::find(messages.begin(), messages.end(), "Display 4 left the controllable displays") != messages.end();
   }));
   EXPECT_THAT(app->commands().listing(), Not(HasSubstr("Added Monitor")));
 }
