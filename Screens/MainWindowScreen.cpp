@@ -25,7 +25,7 @@ MainWindowScreen::MainWindowScreen(MainWindowRouter& router, DisplayListModel& d
   resize(defaultSize);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-  displays_->setMaximumWidth(kColumnWidth);
+  displays_->setFixedWidth(kColumnWidth);
   layout->addWidget(displays_, 0, Qt::AlignLeft);
   layout->addStretch();
 }
