@@ -48,6 +48,7 @@
 #include "Platform/VirtualDisplay/CGVirtualDisplayBridge.hpp"
 #include "Platform/XDR/BoostService.hpp"
 #include "Platform/XDR/EDROverlayBoostService.hpp"
+#include "System/Desk/DeskState.hpp"
 #include "Screens/ControlPanelScreen.hpp"
 #include "Screens/MainWindowScreen.hpp"
 
@@ -188,7 +189,7 @@ AppComposition::AppComposition(AppEnvironment environment) : env_(std::move(envi
 
   // End of start-up.
   QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [this, alive = std::weak_ptr(alive_)] {
-    if (alive.lock()) willTerminate();
+    if (isAlive(alive)) willTerminate();
   });
   // The start-up tasks run on the event loop, once the constructor has returned.
   later([this] { (void)observeExtraBrightness(this); });
@@ -196,7 +197,7 @@ AppComposition::AppComposition(AppEnvironment environment) : env_(std::move(envi
   powerSource_ = std::make_unique<PowerSourceObserver>(env_.power);
   presets_->hasBattery = powerSource_->hasBattery();
   later([this] { (void)feedEvents(this, powerSource_->events()); });
-  later([this] { (void)observeDisplays(this); });
+  later([this, token = displayObservation_.replace()] { (void)observeDisplays(this, token); });
   monitorControls_->onReset = [this](DisplayID display) { startMonitorResetChain(display); };
   displayList_->onChange = [this](const std::vector<Display>& displays) { displaysChanged(displays); };
   router_->open = [this] { commands_->show(std::string(MainWindowRouter::windowID)); };
@@ -207,7 +208,7 @@ void AppComposition::later(std::function<void()> work) const {
   QMetaObject::invokeMethod(
       QCoreApplication::instance(),
       [alive = std::weak_ptr<bool>(alive_), work = std::move(work)] {
-        if (alive.lock()) work();
+        if (isAlive(alive)) work();
       },
       Qt::QueuedConnection);
 }
@@ -215,6 +216,17 @@ void AppComposition::later(std::function<void()> work) const {
 AppComposition::~AppComposition() {
   *alive_ = false;
   for (auto it = loops_.rbegin(); it != loops_.rend(); ++it) it->destroy();
+  // The display list follows the repository until the first change after it is told to stop:
+  // one empty notice lets it end now.
+  displayObservation_.cancel();
+  env_.desk.postReconfiguration(0, 0);
+  env_.desk.waitUntilIdle();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
+bool AppComposition::isAlive(const std::weak_ptr<bool>& alive) {
+  const auto flag = alive.lock();
+  return flag && *flag;
 }
 
 // The brightness change hook: after every level change by the user or a command.
@@ -268,17 +280,17 @@ QCoro::Task<> AppComposition::refreshChain(AppComposition* self, std::shared_ptr
   const std::weak_ptr<bool> alive = self->alive_;
   const auto prefix = "chain " + std::to_string(number) + ": ";
   if (previous) co_await previous->wait();
-  if (!alive.lock()) co_return;
+  if (!isAlive(alive)) co_return;
   const auto ids = FanOutInputs::ids(displays);
   try {
     self->step(prefix + "begins");
     co_await self->ddc_->invalidate();
-    if (!alive.lock()) co_return;
+    if (!isAlive(alive)) co_return;
     self->step(prefix + "DDC brightness");
     co_await self->ddcBrightness_->refresh();
-    if (!alive.lock()) co_return;
+    if (!isAlive(alive)) co_return;
     self->reportControllable(co_await self->ddc_->controllableDisplays());
-    if (!alive.lock()) co_return;
+    if (!isAlive(alive)) co_return;
     self->step(prefix + "brightness backends");
     self->compositeBrightness_->reconfigure(ids);
     self->step(prefix + "extra brightness");
@@ -289,19 +301,19 @@ QCoro::Task<> AppComposition::refreshChain(AppComposition* self, std::shared_ptr
     self->commands_->ready().open();
     self->step(prefix + "DDC controls");
     co_await self->ddcControls_->refresh();
-    if (!alive.lock()) co_return;
+    if (!isAlive(alive)) co_return;
     self->step(prefix + "presets");
     co_await self->presets_->displaysChanged(std::move(online), self->displayList_->knownIdentities());
-    if (!alive.lock()) co_return;
+    if (!isAlive(alive)) co_return;
     self->step(prefix + "monitor controls");
     co_await self->monitorControls_->refresh();
-    if (!alive.lock()) co_return;
+    if (!isAlive(alive)) co_return;
     self->step(prefix + "light sensors");
     self->brightnessSync_->refreshSensors();
   } catch (const std::exception& error) {
     self->logger_.error("The display refresh failed: {}", error.what());
   }
-  if (!alive.lock()) co_return;
+  if (!isAlive(alive)) co_return;
   self->step(prefix + "ends");
   done->set(true);
 }
@@ -331,16 +343,16 @@ QCoro::Task<> AppComposition::monitorResetChain(AppComposition* self, std::share
                                                 std::shared_ptr<SharedResult<bool>> done, DisplayID display) {
   const std::weak_ptr<bool> alive = self->alive_;
   if (previous) co_await previous->wait();
-  if (!alive.lock()) co_return;
+  if (!isAlive(alive)) co_return;
   try {
     co_await self->ddcBrightness_->refresh();
-    if (!alive.lock()) co_return;
+    if (!isAlive(alive)) co_return;
     self->brightness_->refresh(display);
     co_await self->ddcControls_->refresh();
   } catch (const std::exception& error) {
     self->logger_.error("The refresh after a monitor reset failed: {}", error.what());
   }
-  if (!alive.lock()) co_return;
+  if (!isAlive(alive)) co_return;
   done->set(true);
 }
 
@@ -361,14 +373,20 @@ QCoro::Task<> AppComposition::handleEvent(AppComposition* self, AutomationEvent 
   co_await self->presets_->handle(std::move(event));
 }
 
+// The extra-brightness model's reload now and after every change of its conditions, in a frame
+// of our own, which ends with the composition root.
 QCoro::Task<> AppComposition::observeExtraBrightness(AppComposition* self) {
   co_await self->enroll();
-  co_await self->xdrBoost_->observe();
+  auto changes = self->boost_->changes();
+  self->xdrBoost_->refresh();
+  while (true) {
+    co_await changes.next();
+    self->xdrBoost_->refresh();
+  }
 }
 
-QCoro::Task<> AppComposition::observeDisplays(AppComposition* self) {
-  co_await self->enroll();
-  co_await self->displayList_->observe();
+QCoro::Task<> AppComposition::observeDisplays(AppComposition* self, CancellationToken token) {
+  co_await self->displayList_->observe(std::move(token));
 }
 
 std::optional<std::function<QCoro::Task<>()>> AppComposition::quitWork() {

@@ -26,11 +26,13 @@
 #include "Entities/Command/HTTPControl.hpp"
 #include "Entities/Common/LogStore.hpp"
 #include "Entities/Common/Logger.hpp"
+#include "Entities/Brightness/Brightness.hpp"
 #include "Entities/Display/Display.hpp"
 #include "Entities/Preset/AutomationEvent.hpp"
 #include "Entities/Services/Common/EventStream.hpp"
 #include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Entities/Services/Time/Clock.hpp"
+#include "Entities/Services/Time/TaskSlot.hpp"
 #include "Platform/DDC/SharedResult.hpp"
 
 class QWidget;
@@ -167,7 +169,8 @@ class AppComposition {
   void reportControllable(const std::set<DisplayID>& controllable);
   // Long-running tasks: they end with the composition root.
   static QCoro::Task<> feedEvents(AppComposition* self, EventStream<AutomationEvent> events);
-  static QCoro::Task<> observeDisplays(AppComposition* self);
+  static QCoro::Task<> observeDisplays(AppComposition* self, CancellationToken token);
+  static bool isAlive(const std::weak_ptr<bool>& alive);
   static QCoro::Task<> observeExtraBrightness(AppComposition* self);
   static QCoro::Task<> handleEvent(AppComposition* self, AutomationEvent event);
   static QCoro::Task<ControlProtocol::Reply> httpReply(AppCommandExecutor* commands, HTTPControl::Route route);
@@ -227,6 +230,7 @@ class AppComposition {
   std::unique_ptr<ConsoleModel> console_;
   std::unique_ptr<PowerSourceObserver> powerSource_;
 
+  TaskSlot displayObservation_;
   std::shared_ptr<SharedResult<bool>> ddcRefresh_;
   int chains_ = 0;
   std::set<DisplayID> controllable_;

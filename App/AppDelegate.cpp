@@ -12,6 +12,7 @@
 #include "App/Intents/AppCommandExecutor.hpp"
 #include "App/QtApplicationWindows.hpp"
 #include "Entities/Settings/MenuBarIcon.hpp"
+#include "Features/MainWindow/MainWindowRouter.hpp"
 #include "Shared/Style/Symbols.hpp"
 
 namespace tarnivox {
@@ -62,9 +63,12 @@ void AppDelegate::open(const std::vector<std::string>& links) {
 }
 
 void AppDelegate::didFinishLaunching() {
+  // From now on the executor's window requests open our windows.
+  app_.commands().attach([this](const std::string& identifier) {
+    if (identifier == MainWindowRouter::windowID) showMainWindow();
+  });
   if (!launchedByURL_) showMainWindow();
   logStatusItemFrame();
-  settle_ = clock_.schedule(launchSettleDelay, [this] { launchSettled_ = true; });
 }
 
 void AppDelegate::logStatusItemFrame() {
@@ -73,7 +77,7 @@ void AppDelegate::logStatusItemFrame() {
     return;
   }
   if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-    logger_.notice("This desktop has no system tray; the control panel opens with `tvx open pult`");
+    logger_.notice("This desktop has no system tray; no menu bar icon is shown");
     return;
   }
   statusItem_ = new QSystemTrayIcon(statusItemIcon());

@@ -30,7 +30,6 @@ class AppDelegate : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr Duration launchSettleDelay = std::chrono::seconds(1);
   static constexpr Duration statusItemLogDelay = std::chrono::seconds(1);
 
   // `terminate` ends the run (QCoreApplication::quit in the application).
@@ -51,7 +50,6 @@ class AppDelegate : public QObject {
   void closeMainWindow();
 
   bool launchedByURL() const { return launchedByURL_; }
-  bool launchSettled() const { return launchSettled_; }
   QWidget* mainWindow() const { return mainWindow_; }
   QSystemTrayIcon* statusItem() const { return statusItem_; }
 
@@ -63,11 +61,9 @@ class AppDelegate : public QObject {
   SettingsStore& defaults_;
   Logger logger_{"App"};
   bool launchedByURL_ = false;
-  bool launchSettled_ = false;
   QPointer<QWidget> mainWindow_;
   QSystemTrayIcon* statusItem_ = nullptr;
   QWidget* trayPanel_ = nullptr;
-  Timer settle_;
   Timer statusLog_;
   QuitRequest quit_;
 };

@@ -9,6 +9,7 @@ namespace tarnivox {
 
 namespace {
 constexpr int kMargin = 24;
+constexpr int kColumnWidth = 560;
 }  // namespace
 
 MainWindowScreen::MainWindowScreen(MainWindowRouter& router, DisplayListModel& displayList,
@@ -24,7 +25,8 @@ MainWindowScreen::MainWindowScreen(MainWindowRouter& router, DisplayListModel& d
   resize(defaultSize);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-  layout->addWidget(displays_);
+  displays_->setFixedWidth(kColumnWidth);
+  layout->addWidget(displays_, 0, Qt::AlignLeft);
   layout->addStretch();
 }
 

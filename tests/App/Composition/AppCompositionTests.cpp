@@ -4,8 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
 #include "App/AppComposition.hpp"
 #include "App/Intents/AppCommandExecutor.hpp"
 #include "Entities/Services/Time/VirtualClock.hpp"
@@ -14,15 +12,9 @@
 #include "Features/Console/ConsoleModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
-#include "Platform/DDC/TransferExecutor.hpp"
 #include "Screens/DisplayStack.hpp"
-#include "System/Desk/DeskFile.hpp"
-#include "System/Desk/DeskState.hpp"
 #include "System/Gamma/DisplayGamma.hpp"
-#include "System/Power/PowerSupplyClass.hpp"
-#include "System/WindowServer/WindowServer.hpp"
-#include "System/Workspace/Workspace.hpp"
-#include "Support/TempDir.hpp"
+#include "CompositionDesk.hpp"
 
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
@@ -31,77 +23,9 @@ using ::testing::Not;
 namespace tarnivox {
 namespace {
 
-// A built-in panel, a monitor that answers DDC/CI (brightness 50 of 100) and one that does not.
-std::string deskText(const std::string& more = "") {
-  return R"({"displays": [
-    {"id": 1, "vendor": 1552, "model": 41010, "builtIn": true, "main": true, "screenName": "Built-in Display",
-     "modes": [{"id": 1, "width": 1512, "height": 982, "pixelWidth": 3024, "pixelHeight": 1964, "refreshRate": 120}]},
-    {"id": 2, "vendor": 4268, "model": 200, "serial": 22, "origin": [1512, 0], "screenName": "Studio Monitor",
-     "modes": [{"id": 20, "width": 2560, "height": 1440, "refreshRate": 60}],
-     "ddc": {"vcp": {"10": [50, 100], "62": [30, 100]}, "capabilities": "(vcp(10 62))"}},
-    {"id": 3, "vendor": 7789, "model": 300, "serial": 33, "origin": [4072, 0], "screenName": "Plain Monitor",
-     "modes": [{"id": 30, "width": 1920, "height": 1080, "refreshRate": 60}]})" +
-         more + "]}";
-}
-
-const std::string kFourthMonitor = R"(,
-    {"id": 4, "vendor": 4268, "model": 201, "serial": 44, "origin": [5992, 0], "screenName": "Added Monitor",
-     "modes": [{"id": 40, "width": 1920, "height": 1080, "refreshRate": 60}],
-     "ddc": {"vcp": {"10": [40, 100]}, "capabilities": "(vcp(10))"}})";
-
-class Composition : public ::testing::Test {
- protected:
-  Composition()
-      : desk(DeskFile::parse(deskText(), dir.path("desk").toStdString())),
-        windows(desk),
-        workspace(desk),
-        power(dir.path("power").toStdString()) {}
-
-  void SetUp() override { defaults.setValue(CommandLineModel::enabledKey, PropertyValue(true)); }
-
-  void build() {
-    app = std::make_unique<AppComposition>(AppEnvironment{
-        desk, windows, workspace, power, transfers, clock, defaults, log,
-        dir.path("support").toStdString(), dir.path("home").toStdString(), dir.path("app/tvx").toStdString(),
-        dir.path("home/Logs/Tarnivox/Tarnivox.log").toStdString(), dir.path("credentials").toStdString(),
-        dir.path("support/Tarnivox/presets.json")});
-    app->trace = [this](std::string_view step) {
-      steps.emplace_back(step);
-      times.push_back(clock.monotonicNow());
-    };
-  }
-
-  // Runs the event loop and the clock until `done` holds (at most a minute of virtual time).
-  bool settle(const std::function<bool()>& done) {
-    for (int round = 0; round < 6000; ++round) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-      if (done()) return true;
-      clock.advance(10ms);
-    }
-    return done();
-  }
-  bool traced(const std::string& step) const { return std::find(steps.begin(), steps.end(), step) != steps.end(); }
-  std::ptrdiff_t indexOf(const std::string& step) const {
-    return std::find(steps.begin(), steps.end(), step) - steps.begin();
-  }
-  std::filesystem::path socket() const {
-    return ControlProtocol::socketURL(dir.path("support").toStdString());
-  }
-
-  testing::TempDir dir;
-  VirtualClock clock;
-  InPlaceTransferExecutor transfers;
-  DeskState desk;
-  WindowServer windows;
-  Workspace workspace;
-  PowerSupplyClass power;
-  MemorySettingsStore defaults;
-  std::shared_ptr<LogStore> log = std::make_shared<LogStore>();
-  ScopedLogCapture logs;
-  std::unique_ptr<AppComposition> app;
-  std::vector<std::string> steps;
-  std::vector<Instant> times;
-};
+using testing::deskText;
+using testing::kFourthMonitor;
+using Composition = testing::CompositionDesk;
 
 std::vector<std::string> chainSteps(int number) {
   const std::string prefix = "chain " + std::to_string(number) + ": ";
@@ -176,10 +100,13 @@ TEST_F(Composition, AMonitorPluggedInWhileRunningJoinsTheControllableDisplaysAnd
   }));
   EXPECT_THAT(app->commands().listing(), HasSubstr("Added Monitor"));
 
+  const auto chainsBefore = std::count(steps.begin(), steps.end(), "fan-out: refresh chain");
   desk.followFile(DeskFile::parse(deskText(), dir.path("desk").toStdString()));
   ASSERT_TRUE(settle([&] {
     const auto messages = logs.messages("App");
-    return std::find(messages.begin(), messages.end(), "Display 4 left the controllable displays") != messages.end();
+    const auto chains = std::count(steps.begin(), steps.end(), "fan-out: refresh chain");
+    return chains > chainsBefore && steps.back().ends_with(": ends") &&
+           std::find(messages.begin(), messages.end(), "Display 4 left the controllable displays") != messages.end();
   }));
   EXPECT_THAT(app->commands().listing(), Not(HasSubstr("Added Monitor")));
 }
