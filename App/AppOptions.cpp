@@ -24,6 +24,8 @@ AppOptions AppOptions::parse(const QStringList& arguments) {
         return refused(QStringLiteral("Tarnivox: после --desk нужен файл; параметры: Tarnivox --help"));
       const QString& file = arguments[++i];
       if (!options.deskFile) options.deskFile = file;
+    } else if (argument.startsWith(QLatin1String("tarnivox:"), Qt::CaseInsensitive)) {
+      options.links.push_back(argument.toStdString());
     } else if (argument.startsWith(QLatin1String("--desk="))) {
       if (!options.deskFile) options.deskFile = argument.mid(7);
     } else {

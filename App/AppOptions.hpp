@@ -1,12 +1,16 @@
 #pragma once
 // The application's command line: "--desk <file>" (or "--desk=<file>") names a desk file,
-// "--help" prints the options. Qt's own options are taken out by QApplication beforehand.
+// "--help" prints the options; an argument with the scheme "tarnivox:" is a link the application
+// runs (or hands to the copy already running). Qt's own options are taken out by QApplication
+// beforehand.
 
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnivox {
 
@@ -15,6 +19,7 @@ struct AppOptions {
 
   Action action = Action::run;
   std::optional<QString> deskFile;  // from the first "--desk"
+  std::vector<std::string> links;   // in the order given
   QString error;                    // one line, for `refuse`
 
   // The options text that "--help" prints.

@@ -1,46 +1,45 @@
-// Tarnivox: the application entry.
+// Tarnivox: the application entry. One copy runs per user: a later launch hands its links (or
+// the link that opens the desk) to the running copy and exits. The first copy builds the
+// composition root over the simulated desk and runs until it is asked to quit.
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <memory>
 
+#include "App/AppComposition.hpp"
+#include "App/AppDelegate.hpp"
 #include "App/AppOptions.hpp"
 #include "App/SimulatedDesk.hpp"
+#include "App/SingleInstance.hpp"
 #include "App/TerminationSignals.hpp"
+#include "Entities/Command/AppCommand.hpp"
+#include "Entities/Command/ControlProtocol.hpp"
 #include "Entities/Common/AppIdentity.hpp"
 #include "Entities/Common/LogStore.hpp"
 #include "Entities/Services/Time/SystemClock.hpp"
 #include "Platform/Common/AppPaths.hpp"
-#include "Platform/DDC/DDCBrightnessService.hpp"
-#include "Platform/DDC/IOAVServiceDDC.hpp"
+#include "Platform/Credentials/FileCredentialStore.hpp"
 #include "Platform/DDC/ThreadTransferExecutor.hpp"
-#include "Platform/Display/CGDisplayRepository.hpp"
-#include "Platform/Display/IORegistryDisplayInfo.hpp"
+#include "Platform/Log/LogFileRecorder.hpp"
 #include "Platform/Log/TerminalLogSink.hpp"
+#include "Platform/Presets/JSONPresetStore.hpp"
 #include "Platform/Settings/FileSettingsStore.hpp"
+#include "System/Power/PowerSupplyClass.hpp"
+#include "System/WindowServer/WindowServer.hpp"
+#include "System/Workspace/Workspace.hpp"
 
 namespace {
 
 using namespace tarnivox;
 
-void logDisplays(const Logger& log, const DisplayRepository& repository, const DisplayInfoService& info) {
-  for (const auto& display : repository.displays()) {
-    const auto& mode = display.currentMode();
-    log.notice("Display {} «{}» {}: {}×{} px at {} Hz", display.id(), display.name(),
-               repository.hardwareKey(display.id()), mode ? mode->pixelWidth : 0, mode ? mode->pixelHeight : 0,
-               mode ? mode->refreshRate : 0);
-    if (const auto facts = info.info(display.id()); facts && facts->edid && facts->edid->name)
-      log.notice("Display {} EDID name: {}", display.id(), *facts->edid->name);
-  }
-}
-
-// Reads the monitors' brightness over DDC/CI once the event loop runs.
-QCoro::Task<void> logDDCBrightness(const Logger& log, DDCBrightnessService& brightness, DDCService& ddc) {
-  co_await brightness.refresh();
-  for (const auto display : co_await ddc.controllableDisplays()) {
-    if (const auto level = brightness.brightness(display))
-      log.notice("Display {} brightness over DDC/CI: {}%", display, static_cast<int>(level->value() * 100.0f + 0.5f));
-  }
+// The `tvx` program: beside the application when installed, else in the build tree's CLI folder.
+std::filesystem::path toolLocation() {
+  const QDir folder(QCoreApplication::applicationDirPath());
+  const auto beside = folder.filePath(QStringLiteral("tvx"));
+  if (QFileInfo(beside).isExecutable()) return beside.toStdString();
+  return QDir::cleanPath(folder.filePath(QStringLiteral("../CLI/tvx"))).toStdString();
 }
 
 }  // namespace
@@ -70,13 +69,25 @@ int main(int argc, char** argv) {
   }
 
   // Declared first, so that they outlive everything that logs.
-  const ScopedLogSink logStore(std::make_shared<LogStore>());
+  const auto logStore = std::make_shared<LogStore>();
+  const ScopedLogSink logStoreSink(logStore);
   const ScopedLogSink terminal(std::make_shared<TerminalLogSink>());
   const Logger log{"App"};
 
   SystemClock clock;
-  FileSettingsStore settings(AppPaths::settingsFile(), clock);
+  const std::filesystem::path supportDirectory = AppPaths::supportDirectory().toStdString();
+  SingleInstance instance(ControlProtocol::socketURL(supportDirectory).parent_path(), clock);
+  if (!instance.isFirst()) {
+    auto links = options.links;
+    if (links.empty()) {
+      if (const auto desk = AppCommand::open(AppCommand::Surface::desk).url()) links.push_back(*desk);
+    }
+    log.notice("Already running as pid {}; handing over {} URL(s) and exiting", instance.runningPid(), links.size());
+    instance.handOver(std::move(links), [] { QCoreApplication::exit(0); });
+    return QApplication::exec();
+  }
 
+  FileSettingsStore settings(AppPaths::settingsFile(), clock);
   std::optional<SimulatedDesk> desk;
   try {
     desk.emplace(QApplication::arguments(), AppPaths::appSupportDirectory() + QStringLiteral("/Desk"));
@@ -84,21 +95,34 @@ int main(int argc, char** argv) {
     log.error("Cannot start on the desk file: {}", error.what());
     return 1;
   }
-  CGDisplayRepository displays(desk->state());
-  logDisplays(log, displays, IORegistryDisplayInfo(desk->state()));
+  WindowServer windows(desk->state());
+  Workspace workspace(desk->state());
+  PowerSupplyClass power;
   ThreadTransferExecutor transfers;
-  IOAVServiceDDC ddc(desk->state(), clock, transfers);
-  DDCBrightnessService ddcBrightness(ddc);
 
-  TerminationSignals termination;
-  QObject::connect(&termination, &TerminationSignals::terminationRequested, &application, [&](int signalNumber) {
-    log.notice("Received signal {}; quitting", signalNumber);
-    QApplication::quit();
-  });
+  int status = 0;
+  {
+    AppComposition app({desk->state(), windows, workspace, power, transfers, clock, settings, logStore,
+                        supportDirectory, QDir::homePath().toStdString(), toolLocation(),
+                        LogFileRecorder::defaultFile(), FileCredentialStore::defaultFolder(),
+                        JSONPresetStore::defaultPath()});
+    AppDelegate delegate(app, clock, settings, [] { QCoreApplication::quit(); });
+    instance.onLinks = [&](std::vector<std::string> links) {
+      for (const auto& link : links) log.notice("Received {} from another launch", link);
+      delegate.open(links);
+    };
 
-  log.notice("Tarnivox is ready");
-  auto ddcReport = logDDCBrightness(log, ddcBrightness, ddc);
-  const int status = QApplication::exec();
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &application, [&](int signalNumber) {
+      log.notice("Received signal {}; quitting", signalNumber);
+      delegate.requestTermination();
+    });
+
+    if (!options.links.empty()) delegate.open(options.links);
+    delegate.didFinishLaunching();
+    log.notice("Tarnivox is ready");
+    status = QApplication::exec();
+  }
   settings.flush();
   log.notice("Tarnivox has quit");
   return status;

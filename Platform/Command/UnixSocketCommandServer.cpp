@@ -19,16 +19,6 @@ namespace {
 
 [[noreturn]] void fail(int code) { throw UnixSocketCommandServer::Failure(UnixSocketFailureCase::socket, code); }
 
-// The folder holding the socket: created when missing, ours alone (0700) and not a link to
-// somewhere else.
-void prepareFolder(const std::filesystem::path& folder) {
-  std::filesystem::create_directories(folder);
-  struct stat status {};
-  if (::lstat(folder.c_str(), &status) != 0) fail(errno);
-  if (!S_ISDIR(status.st_mode) || status.st_uid != ::getuid()) fail(EPERM);
-  if ((status.st_mode & 0777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) fail(errno);
-}
-
 // The words of the first non-empty line; nothing when it is not a JSON array of strings.
 std::optional<std::vector<std::string>> firstRequest(const Bytes& received) {
   auto begin = received.begin();
@@ -126,6 +116,14 @@ QCoro::Task<void> UnixSocketCommandServer::Connection::answer(QPointer<Connectio
   ControlProtocol::Reply reply{2, std::string(unreadableText)};
   if (arguments) reply = co_await handler(std::move(*arguments));
   if (self) self->send(ControlProtocol::encode(reply));
+}
+
+void UnixSocketCommandServer::prepareFolder(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  struct stat status {};
+  if (::lstat(folder.c_str(), &status) != 0) fail(errno);
+  if (!S_ISDIR(status.st_mode) || status.st_uid != ::getuid()) fail(EPERM);
+  if ((status.st_mode & 0777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) fail(errno);
 }
 
 UnixSocketCommandServer::UnixSocketCommandServer(std::filesystem::path url, Clock& clock, QObject* parent)

@@ -48,6 +48,10 @@ class UnixSocketCommandServer : public QObject, public CommandServer {
   void start(Handler handler) override;
   void stop() override;
 
+  // The folder of a private socket: created when missing, ours alone (0700) and not a link to
+  // somewhere else. Throws Failure (EPERM for a folder of another user or no folder at all).
+  static void prepareFolder(const std::filesystem::path& folder);
+
   bool isListening() const { return listener_ != nullptr; }
   const std::filesystem::path& url() const { return url_; }
 

@@ -22,6 +22,16 @@ TEST(AppOptions, ReadsTheDeskFileInBothForms) {
   EXPECT_EQ(AppOptions::parse({"Tarnivox", "--desk", "--help"}).action, Action::run);
 }
 
+TEST(AppOptions, KeepsLinksInTheirOrderBesideTheDeskFile) {
+  const auto options =
+      AppOptions::parse({"Tarnivox", "tarnivox://open/desk", "--desk", "a.json", "TARNIVOX://preset/Night"});
+  EXPECT_EQ(options.action, Action::run);
+  EXPECT_EQ(options.deskFile, QString("a.json"));
+  EXPECT_EQ(options.links, (std::vector<std::string>{"tarnivox://open/desk", "TARNIVOX://preset/Night"}));
+  // Another scheme is no link of ours.
+  EXPECT_EQ(AppOptions::parse({"Tarnivox", "https://example.org"}).action, Action::refuse);
+}
+
 TEST(AppOptions, HelpAndRefusals) {
   EXPECT_EQ(AppOptions::parse({"Tarnivox", "--help"}).action, Action::help);
   struct Case {

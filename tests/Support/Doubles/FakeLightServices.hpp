@@ -140,6 +140,13 @@ class FakeXDRBoostService : public XDRBoostService {
   XDRConditions current;
   std::map<DisplayID, double> boosts;  // shown factors above 1
   bool prefersLift = false;
+  struct BoostCall {
+    DisplayID display;
+    double factor;
+    bool prefersLift;  // the preference when the call came
+    friend bool operator==(const BoostCall&, const BoostCall&) = default;
+  };
+  std::vector<BoostCall> boostCalls;
 
   std::map<DisplayID, EDRHeadroom> headrooms() const override { return headroomMap; }
   XDRConditions conditions() const override { return current; }
@@ -149,6 +156,7 @@ class FakeXDRBoostService : public XDRBoostService {
     return std::move(stream);
   }
   void setBoost(double factor, DisplayID display) override {
+    boostCalls.push_back({display, factor, prefersLift});
     if (factor > 1) boosts[display] = factor;
     else boosts.erase(display);
   }

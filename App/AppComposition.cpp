@@ -1,0 +1,456 @@
+#include "App/AppComposition.hpp"
+
+#include <QCoreApplication>
+
+#include "App/FanOutInputs.hpp"
+#include "App/Intents/AppCommandExecutor.hpp"
+#include "App/PresetModels.hpp"
+#include "App/QtApplicationWindows.hpp"
+#include "Features/ApplyPreset/PresetsModel.hpp"
+#include "Features/Brightness/DeepDimModel.hpp"
+#include "Features/AdjustDDC/DDCControlsModel.hpp"
+#include "Features/AdjustDDC/MonitorControlsModel.hpp"
+#include "Features/Brightness/BrightnessModel.hpp"
+#include "Features/Blackout/BlackoutModel.hpp"
+#include "Features/Brightness/BrightnessSyncModel.hpp"
+#include "Features/ColorAdjust/ColorAdjustModel.hpp"
+#include "Features/ColorProfile/ColorProfileModel.hpp"
+#include "Features/ColorProfile/HDRProfileModel.hpp"
+#include "Features/CommandLine/CommandLineModel.hpp"
+#include "Features/Console/ConsoleModel.hpp"
+#include "Features/DisplayList/DisplayListModel.hpp"
+#include "Features/HTTPInterface/HTTPInterfaceModel.hpp"
+#include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Features/Notifications/DistributedNotificationsModel.hpp"
+#include "Features/SystemColor/SystemColorModel.hpp"
+#include "Platform/AmbientLight/HIDAmbientLightSensor.hpp"
+#include "Platform/Audio/AudioOutputMatcher.hpp"
+#include "Platform/Blackout/BlackoutWindows.hpp"
+#include "Platform/Brightness/CompositeBrightnessService.hpp"
+#include "Platform/Brightness/DisplayServicesBrightness.hpp"
+#include "Platform/Brightness/GammaDimmingService.hpp"
+#include "Platform/ColorProfile/ColorSyncProfiles.hpp"
+#include "Platform/Command/UnixSocketCommandServer.hpp"
+#include "Platform/Credentials/FileCredentialStore.hpp"
+#include "Platform/DDC/DDCBrightnessService.hpp"
+#include "Platform/DDC/IOAVServiceDDC.hpp"
+#include "Platform/Display/CGDisplayRepository.hpp"
+#include "Platform/Display/SkyLightDisplayControl.hpp"
+#include "Platform/HTTP/LoopbackHTTPServer.hpp"
+#include "Platform/Log/LogFileRecorder.hpp"
+#include "Platform/Log/OSLogStoreReader.hpp"
+#include "Platform/Notifications/DistributedNotificationChannel.hpp"
+#include "Platform/Power/PowerSourceObserver.hpp"
+#include "Platform/Presets/AppActivationObserver.hpp"
+#include "Platform/Presets/JSONPresetStore.hpp"
+#include "Platform/SystemColor/CoreBrightnessSystemColor.hpp"
+#include "Platform/Presets/ShellCommandRunner.hpp"
+#include "Platform/VirtualDisplay/CGVirtualDisplayBridge.hpp"
+#include "Platform/XDR/BoostService.hpp"
+#include "Platform/XDR/EDROverlayBoostService.hpp"
+#include "System/Desk/DeskState.hpp"
+#include "Screens/ControlPanelScreen.hpp"
+#include "Screens/MainWindowScreen.hpp"
+
+namespace tarnivox {
+
+// Registers the running loop's frame with the composition root, which destroys it when the loop
+// is still waiting at the end of the run.
+struct AppComposition::Enroll {
+  std::vector<std::coroutine_handle<>>& loops;
+  bool await_ready() const noexcept { return false; }
+  bool await_suspend(std::coroutine_handle<> handle) noexcept {
+    loops.push_back(handle);
+    return false;
+  }
+  void await_resume() const noexcept {}
+};
+
+AppComposition::Enroll AppComposition::enroll() { return Enroll{loops_}; }
+
+AppComposition::AppComposition(AppEnvironment environment) : env_(std::move(environment)) {
+  auto& desk = env_.desk;
+  auto& clock = env_.clock;
+  auto& defaults = env_.defaults;
+
+  // The log file; started last.
+  logFile_ = std::make_unique<LogFileRecorder>(clock, env_.logFile);
+
+  // The displays.
+  repository_ = std::make_unique<CGDisplayRepository>(desk);
+  displayList_ = std::make_unique<DisplayListModel>(*repository_, defaults);
+  repository_->customName = [list = displayList_.get()](const std::string& key) -> std::optional<std::string> {
+    const auto& names = list->customNames();
+    const auto it = names.find(key);
+    if (it == names.end()) return std::nullopt;
+    return it->second;
+  };
+
+  // DDC/CI and brightness.
+  ddc_ = std::make_unique<IOAVServiceDDC>(desk, clock, env_.transfers);
+  ddcBrightness_ = std::make_unique<DDCBrightnessService>(*ddc_);
+  gamma_ = std::make_unique<GammaDimmingService>(*repository_, defaults, desk, env_.windows);
+  colorAdjust_ = std::make_unique<ColorAdjustModel>(*gamma_, *repository_, defaults, clock);
+  deepDim_ = std::make_unique<DeepDimModel>(*gamma_, *repository_, defaults);
+  systemColorService_ = std::make_unique<CoreBrightnessSystemColor>(desk);
+  systemColor_ = std::make_unique<SystemColorModel>(*systemColorService_, clock);
+  panelBrightness_ = std::make_unique<DisplayServicesBrightness>(desk);
+  compositeBrightness_ = std::make_unique<CompositeBrightnessService>(*panelBrightness_, *ddcBrightness_, *gamma_,
+                                                                      *repository_, desk);
+  brightness_ = std::make_unique<BrightnessModel>(*compositeBrightness_, clock);
+
+  overlayBoost_ = std::make_unique<EDROverlayBoostService>(env_.windows, clock);
+  boost_ = std::make_unique<BoostService>(*overlayBoost_, *gamma_, [composite = compositeBrightness_.get()](DisplayID display) {
+    return composite->backend(display) == BrightnessBackend::software;
+  });
+  xdrBoost_ = std::make_unique<XDRBoostModel>(*boost_, *repository_, defaults);
+
+  profiles_ = std::make_unique<ColorSyncProfiles>(desk);
+  colorProfile_ = std::make_unique<ColorProfileModel>(*profiles_, clock);
+  colorProfile_->onChange = [this] {
+    compositeBrightness_->reapplySoftwareDimming(FanOutInputs::ids(displayList_->displays()));
+  };
+
+  ambientLight_ = std::make_unique<HIDAmbientLightSensor>(desk);
+  brightnessSync_ = std::make_unique<BrightnessSyncModel>(
+      *repository_, defaults, ambientLight_.get(), [list = displayList_.get()] { return list->displays(); }, clock);
+  brightness_->syncTargets = [this](DisplayID display, Brightness level) {
+    return brightnessSync_->targets(display, level, brightness_->backends());
+  };
+
+  notificationChannel_ = std::make_unique<DistributedNotificationChannel>();
+  notifications_ = std::make_unique<DistributedNotificationsModel>(*notificationChannel_, defaults);
+
+  // Brightness hooks.
+  brightness_->onChange = [this](DisplayID display, Brightness level) { onBrightnessChange(display, level); };
+  brightnessSync_->onFollowingChange = [this](bool on) { brightness_->setPollsExternalChanges(on); };
+  brightnessSync_->onAmbientReading = [this] {
+    brightness_->follow(brightnessSync_->ambientTargets(brightness_->backends()));
+  };
+  brightness_->setPollsExternalChanges(brightnessSync_->hasFollowers());
+
+  // Monitor control.
+  audioOutput_ = std::make_unique<AudioOutputMatcher>(desk);
+  ddcControls_ = std::make_unique<DDCControlsModel>(*ddc_, audioOutput_.get());
+  monitorControls_ = std::make_unique<MonitorControlsModel>(
+      *ddc_, [repository = repository_.get()](DisplayID display) { return repository->hardwareKey(display); },
+      defaults);
+
+  // Our own virtual displays, told apart from the others.
+  virtualDisplays_ = std::make_unique<CGVirtualDisplayBridge>(desk);
+
+  // Display control: HDR profiles.
+  displayControl_ = std::make_unique<SkyLightDisplayControl>(desk);
+  hdrProfiles_ = std::make_unique<HDRProfileModel>(*displayControl_, *colorProfile_, defaults);
+
+  // Blackout.
+  blackoutWindows_ = std::make_unique<BlackoutWindows>(env_.windows, clock, gamma_.get());
+  blackout_ = std::make_unique<BlackoutModel>(*blackoutWindows_, clock, std::chrono::seconds(1));
+
+  // Presets.
+  presetStore_ = std::make_unique<JSONPresetStore>(env_.presetsFile);
+  presetExtraBrightness_ = std::make_unique<PresetExtraBrightness>(*xdrBoost_);
+  presetBlackout_ = std::make_unique<PresetBlackout>(*blackout_);
+  presetExecutor_ = std::make_unique<PresetExecutorAdapter>(
+      PresetExecutorAdapter::Models{*repository_, *brightness_, nullptr, presetExtraBrightness_.get(),
+                                    presetBlackout_.get(), nullptr, nullptr},
+      [] {});  // nothing keeps display configurations to take a snapshot of yet
+  shellRunner_ = std::make_unique<ShellCommandRunner>(clock);
+  presets_ = std::make_unique<PresetsModel>(*presetStore_, *presetExecutor_, shellRunner_.get(), clock);
+
+  automationEvents_ = std::make_unique<AppActivationObserver>(env_.workspace, clock);
+  router_ = std::make_unique<MainWindowRouter>();
+  applicationWindows_ = std::make_unique<QtApplicationWindows>(env_.windows);
+  commands_ = std::make_unique<AppCommandExecutor>(
+      AppCommandExecutor::Models{*displayList_, *repository_, *brightness_, *presets_, *monitorControls_,
+                                 blackout_.get(), xdrBoost_.get(), nullptr, nullptr, systemColor_.get(), nullptr,
+                                 nullptr, nullptr, router_.get()},
+      defaults, *applicationWindows_, clock);
+
+  // The command channels.
+  socketServer_ = std::make_unique<UnixSocketCommandServer>(ControlProtocol::socketURL(env_.supportDirectory), clock);
+  commandLine_ = std::make_unique<CommandLineModel>(
+      *socketServer_, env_.toolURL, env_.home / ".local/bin/tvx", defaults,
+      [commands = commands_.get()](std::vector<std::string> arguments) { return commands->handle(std::move(arguments)); });
+  credentials_ = std::make_unique<FileCredentialStore>(env_.credentials);
+  httpServer_ = std::make_unique<LoopbackHTTPServer>(clock);
+  httpInterface_ = std::make_unique<HTTPInterfaceModel>(
+      *httpServer_, defaults, *credentials_,
+      [commands = commands_.get()](HTTPControl::Route route) { return httpReply(commands, std::move(route)); });
+  notifications_->onCommand = [commands = commands_.get()](const std::string& link) { commands->handle(link); };
+  presets_->onApplied = [notifications = notifications_.get()](const Preset& preset) {
+    notifications->presetApplied(preset.name, preset.id);
+  };
+  logReader_ = std::make_unique<OSLogStoreReader>(env_.log);
+  console_ = std::make_unique<ConsoleModel>(
+      *logReader_,
+      [commands = commands_.get()](std::vector<std::string> arguments) { return commands->handle(std::move(arguments)); },
+      clock);
+
+  // End of start-up.
+  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [this, alive = std::weak_ptr(alive_)] {
+    if (isAlive(alive)) willTerminate();
+  });
+  // The start-up tasks run on the event loop, once the constructor has returned.
+  later([this] { (void)observeExtraBrightness(this); });
+  later([this] { (void)feedEvents(this, automationEvents_->events()); });
+  powerSource_ = std::make_unique<PowerSourceObserver>(env_.power);
+  presets_->hasBattery = powerSource_->hasBattery();
+  later([this] { (void)feedEvents(this, powerSource_->events()); });
+  later([this, token = displayObservation_.replace()] { (void)observeDisplays(this, token); });
+  monitorControls_->onReset = [this](DisplayID display) { startMonitorResetChain(display); };
+  displayList_->onChange = [this](const std::vector<Display>& displays) { displaysChanged(displays); };
+  router_->open = [this] { commands_->show(std::string(MainWindowRouter::windowID)); };
+  logFile_->start();
+}
+
+void AppComposition::later(std::function<void()> work) const {
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [alive = std::weak_ptr<bool>(alive_), work = std::move(work)] {
+        if (isAlive(alive)) work();
+      },
+      Qt::QueuedConnection);
+}
+
+AppComposition::~AppComposition() {
+  *alive_ = false;
+  for (auto it = loops_.rbegin(); it != loops_.rend(); ++it) it->destroy();
+  // The display list follows the repository until the first change after it is told to stop:
+  // one empty notice lets it end now.
+  displayObservation_.cancel();
+  env_.desk.postReconfiguration(0, 0);
+  env_.desk.waitUntilIdle();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
+bool AppComposition::isAlive(const std::weak_ptr<bool>& alive) {
+  const auto flag = alive.lock();
+  return flag && *flag;
+}
+
+// The brightness change hook: after every level change by the user or a command.
+void AppComposition::onBrightnessChange(DisplayID display, Brightness level) {
+  brightnessSync_->userChanged(display, level, brightness_->levels(), brightness_->backends());
+  std::string name;
+  for (const auto& entry : displayList_->displays())
+    if (entry.id() == display) name = entry.name();
+  notifications_->brightnessChanged(name, repository_->hardwareKey(display), level.value());
+}
+
+void AppComposition::displaysChanged(const std::vector<Display>& displays) {
+  const auto ids = FanOutInputs::ids(displays);
+  const auto isBacking = [](DisplayID) { return false; };
+  const auto isVirtual = [this](DisplayID display) { return virtualDisplays_->isVirtual(display); };
+  const auto hardwareKey = [this](DisplayID display) { return repository_->hardwareKey(display); };
+
+  step("fan-out: colour adjustment");
+  colorAdjust_->displaysChanged(ids);
+  step("fan-out: brightness sync sensors");
+  brightnessSync_->refreshSensors();
+  step("fan-out: software dimming");
+  compositeBrightness_->reapplySoftwareDimming(ids);
+  step("fan-out: online displays for the rules");
+  const auto nonBacking = FanOutInputs::nonBacking(displays, isBacking);
+  auto online = FanOutInputs::onlineDisplays(
+      nonBacking, [this](const Display& display) { return displayList_->identity(display); },
+      [](DisplayID) { return std::optional<Display>(); });
+  step("fan-out: sleep states");
+  later([this, states = FanOutInputs::sleepStates(online, nonBacking)] {
+    (void)handleEvent(this, AutomationEvent::displaysAsleep(states));
+  });
+  step("fan-out: refresh chain");
+  startRefreshChain(displays, online);
+  step("fan-out: blackout");
+  blackout_->displaysChanged(ids);
+  step("fan-out: distributed notifications");
+  notifications_->displaysChanged(FanOutInputs::announced(displays, isVirtual, hardwareKey));
+}
+
+void AppComposition::startRefreshChain(std::vector<Display> displays, std::vector<OnlineDisplay> online) {
+  auto previous = std::move(ddcRefresh_);
+  ddcRefresh_ = std::make_shared<SharedResult<bool>>();
+  later([this, previous, done = ddcRefresh_, number = ++chains_, displays = std::move(displays),
+         online = std::move(online)] { (void)refreshChain(this, previous, done, number, displays, online); });
+}
+
+QCoro::Task<> AppComposition::refreshChain(AppComposition* self, std::shared_ptr<SharedResult<bool>> previous,
+                                           std::shared_ptr<SharedResult<bool>> done, int number,
+                                           std::vector<Display> displays, std::vector<OnlineDisplay> online) {
+  const std::weak_ptr<bool> alive = self->alive_;
+  const auto prefix = "chain " + std::to_string(number) + ": ";
+  if (previous) co_await previous->wait();
+  if (!isAlive(alive)) co_return;
+  const auto ids = FanOutInputs::ids(displays);
+  try {
+    self->step(prefix + "begins");
+    co_await self->ddc_->invalidate();
+    if (!isAlive(alive)) co_return;
+    self->step(prefix + "DDC brightness");
+    co_await self->ddcBrightness_->refresh();
+    if (!isAlive(alive)) co_return;
+    self->reportControllable(co_await self->ddc_->controllableDisplays());
+    if (!isAlive(alive)) co_return;
+    self->step(prefix + "brightness backends");
+    self->compositeBrightness_->reconfigure(ids);
+    self->step(prefix + "extra brightness");
+    self->xdrBoost_->refresh();
+    self->step(prefix + "display brightness");
+    for (const auto display : ids) self->brightness_->refresh(display);
+    self->step(prefix + "commands ready");
+    self->commands_->ready().open();
+    self->step(prefix + "DDC controls");
+    co_await self->ddcControls_->refresh();
+    if (!isAlive(alive)) co_return;
+    self->step(prefix + "presets");
+    co_await self->presets_->displaysChanged(std::move(online), self->displayList_->knownIdentities());
+    if (!isAlive(alive)) co_return;
+    self->step(prefix + "monitor controls");
+    co_await self->monitorControls_->refresh();
+    if (!isAlive(alive)) co_return;
+    self->step(prefix + "light sensors");
+    self->brightnessSync_->refreshSensors();
+  } catch (const std::exception& error) {
+    self->logger_.error("The display refresh failed: {}", error.what());
+  }
+  if (!isAlive(alive)) co_return;
+  self->step(prefix + "ends");
+  done->set(true);
+}
+
+void AppComposition::reportControllable(const std::set<DisplayID>& controllable) {
+  for (const auto display : controllable) {
+    if (controllable_.contains(display)) continue;
+    const auto level = ddcBrightness_->brightness(display);
+    if (level)
+      logger_.notice("Display {} joined the controllable displays; brightness over DDC/CI {}%", display,
+                     static_cast<int>(level->value() * 100.0f + 0.5f));
+    else
+      logger_.notice("Display {} joined the controllable displays", display);
+  }
+  for (const auto display : controllable_)
+    if (!controllable.contains(display)) logger_.notice("Display {} left the controllable displays", display);
+  controllable_ = controllable;
+}
+
+void AppComposition::startMonitorResetChain(DisplayID display) {
+  auto previous = std::move(ddcRefresh_);
+  ddcRefresh_ = std::make_shared<SharedResult<bool>>();
+  later([this, previous, done = ddcRefresh_, display] { (void)monitorResetChain(this, previous, done, display); });
+}
+
+QCoro::Task<> AppComposition::monitorResetChain(AppComposition* self, std::shared_ptr<SharedResult<bool>> previous,
+                                                std::shared_ptr<SharedResult<bool>> done, DisplayID display) {
+  const std::weak_ptr<bool> alive = self->alive_;
+  if (previous) co_await previous->wait();
+  if (!isAlive(alive)) co_return;
+  try {
+    co_await self->ddcBrightness_->refresh();
+    if (!isAlive(alive)) co_return;
+    self->brightness_->refresh(display);
+    co_await self->ddcControls_->refresh();
+  } catch (const std::exception& error) {
+    self->logger_.error("The refresh after a monitor reset failed: {}", error.what());
+  }
+  if (!isAlive(alive)) co_return;
+  done->set(true);
+}
+
+QCoro::Task<> AppComposition::feedEvents(AppComposition* self, EventStream<AutomationEvent> events) {
+  co_await self->enroll();
+  while (true) {
+    auto event = co_await events.next();
+    co_await handleEvent(self, std::move(event));
+  }
+}
+
+QCoro::Task<ControlProtocol::Reply> AppComposition::httpReply(AppCommandExecutor* commands, HTTPControl::Route route) {
+  if (route.isList()) co_return ControlProtocol::Reply{0, commands->listing()};
+  co_return co_await commands->reply(*route.command());
+}
+
+QCoro::Task<> AppComposition::handleEvent(AppComposition* self, AutomationEvent event) {
+  co_await self->presets_->handle(std::move(event));
+}
+
+// The extra-brightness model's reload now and after every change of its conditions, in a frame
+// of our own, which ends with the composition root.
+QCoro::Task<> AppComposition::observeExtraBrightness(AppComposition* self) {
+  co_await self->enroll();
+  auto changes = self->boost_->changes();
+  self->xdrBoost_->refresh();
+  while (true) {
+    co_await changes.next();
+    self->xdrBoost_->refresh();
+  }
+}
+
+QCoro::Task<> AppComposition::observeDisplays(AppComposition* self, CancellationToken token) {
+  co_await self->displayList_->observe(std::move(token));
+}
+
+std::optional<std::function<QCoro::Task<>()>> AppComposition::quitWork() {
+  if (!presets_->holdsBaseline()) return std::nullopt;
+  return [presets = presets_.get()] { return presets->restoreBaselineBeforeQuit(); };
+}
+
+void AppComposition::willTerminate() {
+  logger_.notice("Quitting: undoing what applies only while Tarnivox runs");
+  blackout_->uncoverAll();
+  hdrProfiles_->displaysChanged(displayList_->displays(),
+                                [this](DisplayID display) { return repository_->hardwareKey(display); });
+  commandLine_->stop();
+  gamma_->restore();
+}
+
+}  // namespace tarnivox
+
+namespace tarnivox {
+
+// The address of the support page.
+const QString AppComposition::donationURL = QStringLiteral("https://tarnivox.io/support");
+
+ViewEnvironment AppComposition::controlPanelEnvironment() const {
+  ViewEnvironment environment;
+  environment.put(router_.get());
+  environment.put(xdrBoost_.get());
+  environment.put(blackout_.get());
+  environment.put(ddcControls_.get());
+  environment.put(monitorControls_.get());
+  environment.put(presets_.get());
+  environment.put(brightnessSync_.get());
+  environment.put(systemColor_.get());
+  return environment;
+}
+
+ViewEnvironment AppComposition::mainWindowEnvironment() const {
+  ViewEnvironment environment;
+  environment.put(displayList_.get());
+  environment.put(router_.get());
+  environment.put(xdrBoost_.get());
+  environment.put(ddcControls_.get());
+  environment.put(monitorControls_.get());
+  environment.put(colorAdjust_.get());
+  environment.put(deepDim_.get());
+  environment.put(systemColor_.get());
+  environment.put(colorProfile_.get());
+  environment.put(hdrProfiles_.get());
+  environment.put(presets_.get());
+  environment.put(blackout_.get());
+  environment.put(brightnessSync_.get());
+  environment.put(commandLine_.get());
+  environment.put(httpInterface_.get());
+  environment.put(notifications_.get());
+  environment.put(console_.get());
+  return environment;
+}
+
+QWidget* AppComposition::controlPanelContent() {
+  return new ControlPanelScreen(*displayList_, *brightness_, donationURL, controlPanelEnvironment());
+}
+
+QWidget* AppComposition::mainWindow() {
+  return new MainWindowScreen(*router_, *displayList_, *brightness_, donationURL, mainWindowEnvironment());
+}
+
+}  // namespace tarnivox

@@ -1,0 +1,241 @@
+#pragma once
+// The one place where the application's object graph is built. The constructor creates one
+// instance of every platform service and feature model in a fixed order (each service before
+// the model that holds it), connects them through the models' hooks, hands the command executor
+// to every command channel, starts the long-running tasks and finally the log-file recorder.
+// It completes with the display-change fan-out and its serial refresh chain, the quit work and
+// the will-terminate work, and the content of the control panel and the main window.
+//
+// Runs on the main thread; nothing it starts runs before the constructor has returned, so the
+// display list's first refresh already reaches the fan-out. Lives until the process ends.
+
+#include <coroutine>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <QCoroTask>
+#include <QString>
+
+#include "App/ViewEnvironment.hpp"
+#include "Entities/Brightness/Brightness.hpp"
+#include "Entities/Command/ControlProtocol.hpp"
+#include "Entities/Command/HTTPControl.hpp"
+#include "Entities/Common/LogStore.hpp"
+#include "Entities/Common/Logger.hpp"
+#include "Entities/Brightness/Brightness.hpp"
+#include "Entities/Display/Display.hpp"
+#include "Entities/Preset/AutomationEvent.hpp"
+#include "Entities/Services/Common/EventStream.hpp"
+#include "Entities/Services/Settings/SettingsStore.hpp"
+#include "Entities/Services/Time/Clock.hpp"
+#include "Entities/Services/Time/TaskSlot.hpp"
+#include "Platform/DDC/SharedResult.hpp"
+
+class QWidget;
+
+namespace tarnivox {
+
+class AmbientLightSensor;
+class AppActivationObserver;
+class AppCommandExecutor;
+class AudioOutputMatcher;
+class BlackoutModel;
+class BlackoutWindows;
+class BoostService;
+class BrightnessModel;
+class BrightnessSyncModel;
+class CGDisplayRepository;
+class CGVirtualDisplayBridge;
+class ColorAdjustModel;
+class ColorProfileModel;
+class ColorSyncProfiles;
+class CommandLineModel;
+class CompositeBrightnessService;
+class ConsoleModel;
+class CoreBrightnessSystemColor;
+class DDCBrightnessService;
+class DeepDimModel;
+class EDROverlayBoostService;
+class DDCControlsModel;
+class DeskState;
+class DisplayListModel;
+class DisplayServicesBrightness;
+class DistributedNotificationChannel;
+class DistributedNotificationsModel;
+class FileCredentialStore;
+class GammaDimmingService;
+class HDRProfileModel;
+class HTTPInterfaceModel;
+class IOAVServiceDDC;
+class JSONPresetStore;
+class LogFileRecorder;
+class LoopbackHTTPServer;
+class MainWindowRouter;
+class MonitorControlsModel;
+class OSLogStoreReader;
+class PowerSupplyClass;
+class QtApplicationWindows;
+class PresetBlackout;
+class PresetExecutorAdapter;
+class PresetExtraBrightness;
+class PresetsModel;
+class ShellCommandRunner;
+class PowerSourceObserver;
+class SkyLightDisplayControl;
+class SystemColorModel;
+class TransferExecutor;
+class XDRBoostModel;
+class UnixSocketCommandServer;
+class WindowServer;
+class Workspace;
+
+// What the composition root is built over: the desk and its window server and workspace, the
+// clock, the user defaults and the places of the application's files.
+struct AppEnvironment {
+  DeskState& desk;
+  WindowServer& windows;
+  Workspace& workspace;
+  PowerSupplyClass& power;
+  TransferExecutor& transfers;
+  Clock& clock;
+  SettingsStore& defaults;
+  std::shared_ptr<const LogStore> log;
+  std::filesystem::path supportDirectory;  // "Application Support": the control socket's folder is in it
+  std::filesystem::path home;              // the link to `tvx` goes to ".local/bin/tvx" in it
+  std::filesystem::path toolURL;           // the `tvx` program
+  std::filesystem::path logFile;
+  std::filesystem::path credentials;
+  QString presetsFile;
+};
+
+class AppComposition {
+ public:
+  explicit AppComposition(AppEnvironment environment);
+  ~AppComposition();
+  AppComposition(const AppComposition&) = delete;
+  AppComposition& operator=(const AppComposition&) = delete;
+
+  // The models the application entry reaches.
+  AppCommandExecutor& commands() { return *commands_; }
+  DisplayListModel& displayList() { return *displayList_; }
+  BrightnessModel& brightness() { return *brightness_; }
+  CommandLineModel& commandLine() { return *commandLine_; }
+  MonitorControlsModel& monitorControls() { return *monitorControls_; }
+  MainWindowRouter& router() { return *router_; }
+  PresetsModel& presets() { return *presets_; }
+
+  // Present exactly when the presets model holds a baseline: restores it before quitting.
+  std::optional<std::function<QCoro::Task<>()>> quitWork();
+  // Undoes everything the application applies to the displays only while it runs. Runs when
+  // the application is about to quit (installed on QCoreApplication::aboutToQuit).
+  void willTerminate();
+
+  static const QString donationURL;
+
+  // The two root views, each a new view over the same models.
+  QWidget* controlPanelContent();
+  QWidget* mainWindow();
+  // The models each root's views may look up.
+  ViewEnvironment controlPanelEnvironment() const;
+  ViewEnvironment mainWindowEnvironment() const;
+
+  // The display-change fan-out: what the display list's change hook runs.
+  void displaysChanged(const std::vector<Display>& displays);
+  // The newest refresh chain; it ends after every chain started before it.
+  std::shared_ptr<SharedResult<bool>> ddcRefresh() const { return ddcRefresh_; }
+
+  // Observes the steps of the fan-out and of the refresh chains as they run ("fan-out: …",
+  // "chain N: … begins/ends"); unset in the application.
+  std::function<void(std::string_view step)> trace;
+
+ private:
+  void step(std::string_view name) const {
+    if (trace) trace(name);
+  }
+  // Runs `work` on the main thread's event loop, unless the composition root is gone by then.
+  void later(std::function<void()> work) const;
+  void onBrightnessChange(DisplayID display, Brightness level);
+  void startRefreshChain(std::vector<Display> displays, std::vector<OnlineDisplay> online);
+  void startMonitorResetChain(DisplayID display);
+  static QCoro::Task<> refreshChain(AppComposition* self, std::shared_ptr<SharedResult<bool>> previous,
+                                    std::shared_ptr<SharedResult<bool>> done, int number,
+                                    std::vector<Display> displays, std::vector<OnlineDisplay> online);
+  static QCoro::Task<> monitorResetChain(AppComposition* self, std::shared_ptr<SharedResult<bool>> previous,
+                                         std::shared_ptr<SharedResult<bool>> done, DisplayID display);
+  void reportControllable(const std::set<DisplayID>& controllable);
+  // Long-running tasks: they end with the composition root.
+  static QCoro::Task<> feedEvents(AppComposition* self, EventStream<AutomationEvent> events);
+  static QCoro::Task<> observeDisplays(AppComposition* self, CancellationToken token);
+  static bool isAlive(const std::weak_ptr<bool>& alive);
+  static QCoro::Task<> observeExtraBrightness(AppComposition* self);
+  static QCoro::Task<> handleEvent(AppComposition* self, AutomationEvent event);
+  static QCoro::Task<ControlProtocol::Reply> httpReply(AppCommandExecutor* commands, HTTPControl::Route route);
+  struct Enroll;
+  Enroll enroll();
+
+  AppEnvironment env_;
+  Logger logger_{"App"};
+
+  // Creation order.
+  std::unique_ptr<LogFileRecorder> logFile_;
+  std::unique_ptr<CGDisplayRepository> repository_;
+  std::unique_ptr<DisplayListModel> displayList_;
+  std::unique_ptr<IOAVServiceDDC> ddc_;
+  std::unique_ptr<DDCBrightnessService> ddcBrightness_;
+  std::unique_ptr<GammaDimmingService> gamma_;
+  std::unique_ptr<ColorAdjustModel> colorAdjust_;
+  std::unique_ptr<DeepDimModel> deepDim_;
+  std::unique_ptr<CoreBrightnessSystemColor> systemColorService_;
+  std::unique_ptr<SystemColorModel> systemColor_;
+  std::unique_ptr<DisplayServicesBrightness> panelBrightness_;
+  std::unique_ptr<CompositeBrightnessService> compositeBrightness_;
+  std::unique_ptr<BrightnessModel> brightness_;
+  std::unique_ptr<EDROverlayBoostService> overlayBoost_;
+  std::unique_ptr<BoostService> boost_;
+  std::unique_ptr<XDRBoostModel> xdrBoost_;
+  std::unique_ptr<ColorSyncProfiles> profiles_;
+  std::unique_ptr<ColorProfileModel> colorProfile_;
+  std::unique_ptr<AmbientLightSensor> ambientLight_;
+  std::unique_ptr<BrightnessSyncModel> brightnessSync_;
+  std::unique_ptr<DistributedNotificationChannel> notificationChannel_;
+  std::unique_ptr<DistributedNotificationsModel> notifications_;
+  std::unique_ptr<AudioOutputMatcher> audioOutput_;
+  std::unique_ptr<DDCControlsModel> ddcControls_;
+  std::unique_ptr<MonitorControlsModel> monitorControls_;
+  std::unique_ptr<CGVirtualDisplayBridge> virtualDisplays_;
+  std::unique_ptr<SkyLightDisplayControl> displayControl_;
+  std::unique_ptr<HDRProfileModel> hdrProfiles_;
+  std::unique_ptr<BlackoutWindows> blackoutWindows_;
+  std::unique_ptr<BlackoutModel> blackout_;
+  std::unique_ptr<JSONPresetStore> presetStore_;
+  std::unique_ptr<PresetExtraBrightness> presetExtraBrightness_;
+  std::unique_ptr<PresetBlackout> presetBlackout_;
+  std::unique_ptr<PresetExecutorAdapter> presetExecutor_;
+  std::unique_ptr<ShellCommandRunner> shellRunner_;
+  std::unique_ptr<PresetsModel> presets_;
+  std::unique_ptr<AppActivationObserver> automationEvents_;
+  std::unique_ptr<MainWindowRouter> router_;
+  std::unique_ptr<QtApplicationWindows> applicationWindows_;
+  std::unique_ptr<AppCommandExecutor> commands_;
+  std::unique_ptr<UnixSocketCommandServer> socketServer_;
+  std::unique_ptr<CommandLineModel> commandLine_;
+  std::unique_ptr<FileCredentialStore> credentials_;
+  std::unique_ptr<LoopbackHTTPServer> httpServer_;
+  std::unique_ptr<HTTPInterfaceModel> httpInterface_;
+  std::unique_ptr<OSLogStoreReader> logReader_;
+  std::unique_ptr<ConsoleModel> console_;
+  std::unique_ptr<PowerSourceObserver> powerSource_;
+
+  TaskSlot displayObservation_;
+  std::shared_ptr<SharedResult<bool>> ddcRefresh_;
+  int chains_ = 0;
+  std::set<DisplayID> controllable_;
+  std::vector<std::coroutine_handle<>> loops_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace tarnivox

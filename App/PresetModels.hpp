@@ -1,0 +1,34 @@
+#pragma once
+// The preset executor's view of the extra-brightness and blackout models: the few operations
+// it asks of each, passed straight through.
+
+#include "App/PresetExecutorAdapter.hpp"
+#include "Features/Blackout/BlackoutModel.hpp"
+#include "Features/Brightness/XDRBoostModel.hpp"
+
+namespace tarnivox {
+
+class PresetExtraBrightness : public PresetExecutorAdapter::ExtraBrightness {
+ public:
+  explicit PresetExtraBrightness(XDRBoostModel& model) : model_(model) {}
+  bool isCapable(DisplayID display) const override { return model_.isCapable(display); }
+  bool isEnabled(DisplayID display) const override { return model_.isEnabled(display); }
+  double factor(DisplayID display) const override { return model_.factor(display); }
+  void setEnabled(bool on, DisplayID display) override { model_.setEnabled(on, display); }
+  void setFactor(double factor, DisplayID display) override { model_.setFactor(factor, display); }
+
+ private:
+  XDRBoostModel& model_;
+};
+
+class PresetBlackout : public PresetExecutorAdapter::Blackout {
+ public:
+  explicit PresetBlackout(BlackoutModel& model) : model_(model) {}
+  bool isOn(DisplayID display) const override { return model_.isOn(display); }
+  bool set(bool on, DisplayID display) override { return model_.set(on, display); }
+
+ private:
+  BlackoutModel& model_;
+};
+
+}  // namespace tarnivox

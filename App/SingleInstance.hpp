@@ -1,0 +1,81 @@
+#pragma once
+// One running copy of Tarnivox per user. The first copy holds an exclusive lock on
+// "instance.lock" (with its process id written in it) for its whole run and listens on the
+// private local socket "instance.sock", both in a folder of mode 0700 of the user. A later
+// launch finds the lock taken, hands its links over that socket and exits: when the first copy
+// has taken them, or at the latest 2 s after the hand-over started.
+//
+// Wire form: the links, one per line (UTF-8), then an empty line; the first copy answers "ok"
+// and a line feed. Each connection's peer is checked with SO_PEERCRED on both ends: a process of
+// another user is neither served nor trusted. A connection gets 5 s and 64 KiB.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QObject>
+
+#include "Entities/Common/Logger.hpp"
+#include "Entities/Services/Time/Clock.hpp"
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace tarnivox {
+
+class SingleInstance : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr Duration fallback = std::chrono::seconds(2);
+  static constexpr Duration retryInterval = std::chrono::milliseconds(100);
+  static constexpr Duration connectionLimit = std::chrono::seconds(5);
+  static constexpr std::size_t readLimit = 64 * 1024;
+
+  // Takes the lock in `folder` (created 0700 when missing). A folder that cannot be used (not
+  // ours, unwritable) leaves this process the first copy, without a socket, and is logged.
+  SingleInstance(std::filesystem::path folder, Clock& clock, QObject* parent = nullptr);
+  // The first copy stops listening and removes its socket file; the lock ends with the process.
+  ~SingleInstance() override;
+
+  bool isFirst() const { return isFirst_; }
+  // In a later copy: the first copy's process id as it wrote it; 0 when unreadable.
+  pid_t runningPid() const { return runningPid_; }
+  std::filesystem::path socketPath() const { return folder_ / "instance.sock"; }
+
+  // In the first copy: the links of one later launch, in the order it gave them.
+  std::function<void(std::vector<std::string>)> onLinks;
+
+  // In a later copy: hands `links` to the first copy. `finished` runs once, when the first copy
+  // has taken them, when its socket turns out to be another user's, or at the fallback.
+  void handOver(std::vector<std::string> links, std::function<void()> finished);
+
+ private:
+  class Connection;
+
+  void listen();
+  void accept();
+  void connectOnce();
+  void finish();
+
+  std::filesystem::path folder_;
+  Clock& clock_;
+  Logger logger_{"App"};
+  bool isFirst_ = true;
+  pid_t runningPid_ = 0;
+  int lockFD_ = -1;
+  QLocalServer* server_ = nullptr;
+
+  // The hand-over of a later copy.
+  QLocalSocket* client_ = nullptr;
+  QByteArray request_;
+  QByteArray answer_;
+  std::function<void()> finished_;
+  Timer fallback_;
+  Timer retry_;
+};
+
+}  // namespace tarnivox

@@ -1,0 +1,57 @@
+#include "Screens/DisplayStack.hpp"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "App/ViewEnvironment.hpp"
+#include "Features/AdjustDDC/DDCControlsModel.hpp"
+#include "Features/AdjustDDC/VolumeSlider.hpp"
+#include "Features/Brightness/BrightnessSlider.hpp"
+#include "Features/DisplayList/DisplayListModel.hpp"
+#include "Shared/Style/Panel.hpp"
+
+namespace tarnivox {
+
+namespace {
+constexpr int kSpacing = 12;
+constexpr double kNamePoints = 13;
+}  // namespace
+
+DisplayStack::DisplayStack(DisplayListModel& displayList, BrightnessModel& brightness, QWidget* parent)
+    : QWidget(parent), displayList_(displayList), brightness_(brightness), layout_(new QVBoxLayout(this)) {
+  layout_->setContentsMargins(0, 0, 0, 0);
+  layout_->setSpacing(kSpacing);
+  connect(&displayList_, &DisplayListModel::displaysChanged, this, [this] { rebuild(); });
+  rebuild();
+}
+
+int DisplayStack::cardCount() const { return layout_->count(); }
+
+// The environment is found through the parents, which are known once the stack is shown.
+void DisplayStack::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  rebuild();
+}
+
+void DisplayStack::rebuild() {
+  while (auto* item = layout_->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  auto* ddc = environmentModel<DDCControlsModel>(this);
+  for (const auto& display : displayList_.displays()) {
+    auto* card = new QWidget(this);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* name = new QLabel(card);
+    name->setTextFormat(Qt::PlainText);  // the system's or the user's name, never markup
+    name->setText(QString::fromStdString(display.name()));
+    name->setFont(Panel::systemFont(kNamePoints, QFont::DemiBold));
+    column->addWidget(name);
+    column->addWidget(new BrightnessSlider(display.id(), brightness_, true, card));
+    if (ddc && ddc->controls().contains(display.id())) column->addWidget(new VolumeSlider(display.id(), ddc, card));
+    layout_->addWidget(card);
+  }
+}
+
+}  // namespace tarnivox

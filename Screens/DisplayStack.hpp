@@ -1,0 +1,35 @@
+#pragma once
+// The displays of the display list, one card each: the display's name, its brightness and,
+// where the environment offers the DDC controls model and the monitor has a volume, its volume.
+// Rebuilt whenever the display list changes. Shared by the control panel and the main window.
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace tarnivox {
+
+class BrightnessModel;
+class DisplayListModel;
+
+class DisplayStack : public QWidget {
+  Q_OBJECT
+
+ public:
+  DisplayStack(DisplayListModel& displayList, BrightnessModel& brightness, QWidget* parent = nullptr);
+
+  // The number of display cards shown.
+  int cardCount() const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void rebuild();
+
+  DisplayListModel& displayList_;
+  BrightnessModel& brightness_;
+  QVBoxLayout* layout_;
+};
+
+}  // namespace tarnivox

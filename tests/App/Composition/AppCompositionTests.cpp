@@ -1,0 +1,159 @@
+// The composition root over a desk of its own on a virtual clock: the order of the display-change
+// fan-out and of its refresh chains, the readiness gate, a monitor plugged in while running, the
+// will-terminate work and the models each root view may use.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "App/AppComposition.hpp"
+#include "App/Intents/AppCommandExecutor.hpp"
+#include "Entities/Services/Time/VirtualClock.hpp"
+#include "Features/Brightness/BrightnessModel.hpp"
+#include "Features/CommandLine/CommandLineModel.hpp"
+#include "Features/Console/ConsoleModel.hpp"
+#include "Features/DisplayList/DisplayListModel.hpp"
+#include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Screens/DisplayStack.hpp"
+#include "System/Gamma/DisplayGamma.hpp"
+#include "CompositionDesk.hpp"
+
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace tarnivox {
+namespace {
+
+using testing::deskText;
+using testing::kFourthMonitor;
+using Composition = testing::CompositionDesk;
+
+std::vector<std::string> chainSteps(int number) {
+  const std::string prefix = "chain " + std::to_string(number) + ": ";
+  std::vector<std::string> steps;
+  for (const char* step : {"begins", "DDC brightness", "brightness backends", "extra brightness", "display brightness",
+                           "commands ready", "DDC controls", "presets", "monitor controls", "light sensors", "ends"})
+    steps.push_back(prefix + step);
+  return steps;
+}
+
+const std::vector<std::string> kFanOut{
+    "fan-out: colour adjustment",
+    "fan-out: brightness sync sensors",
+    "fan-out: software dimming",
+    "fan-out: online displays for the rules",
+    "fan-out: sleep states",
+    "fan-out: refresh chain",
+    "fan-out: blackout",
+    "fan-out: distributed notifications",
+};
+
+TEST_F(Composition, TheFirstDisplayRefreshRunsTheFanOutAndThenItsChainWhichOpensTheCommandGate) {
+  build();
+  // Nothing has run inside the constructor.
+  EXPECT_TRUE(steps.empty());
+  EXPECT_FALSE(app->commands().ready().isOpen());
+
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  auto expected = kFanOut;
+  const auto chain = chainSteps(1);
+  expected.insert(expected.end(), chain.begin(), chain.end());
+  EXPECT_EQ(steps, expected);
+  EXPECT_TRUE(app->commands().ready().isOpen());
+  EXPECT_EQ(app->displayList().displays().size(), 3u);
+  // The chain read the monitor over DDC/CI, and the brightness model has every display.
+  EXPECT_EQ(app->brightness().levels().size(), 3u);
+  EXPECT_THAT(logs.messages("App"), ::testing::Contains("Display 2 joined the controllable displays; brightness over DDC/CI 50%"));
+}
+
+TEST_F(Composition, TwoQuickDisplayChangesRunTheirChainsOneAfterTheOther) {
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  steps.clear();
+  times.clear();
+
+  const auto displays = app->displayList().displays();
+  app->displaysChanged(displays);
+  app->displaysChanged(displays);
+  ASSERT_TRUE(settle([&] { return traced("chain 3: ends"); }));
+
+  // Both fan-outs ran at once; the second chain began only after the first had ended.
+  EXPECT_EQ(indexOf(kFanOut.back()), static_cast<std::ptrdiff_t>(kFanOut.size() - 1));
+  const auto second = chainSteps(2);
+  const auto third = chainSteps(3);
+  for (const auto& step : second) ASSERT_TRUE(traced(step)) << step;
+  EXPECT_LT(indexOf(second.back()), indexOf(third.front()));
+  // Each chain spends time on DDC/CI, so overlapping chains would have interleaved.
+  EXPECT_GT(times[indexOf(second.back())], times[indexOf(second.front())]);
+  EXPECT_GE(times[indexOf(third.front())], times[indexOf(second.back())]);
+}
+
+TEST_F(Composition, AMonitorPluggedInWhileRunningJoinsTheControllableDisplaysAndTheListing) {
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  EXPECT_THAT(app->commands().listing(), Not(HasSubstr("Added Monitor")));
+
+  desk.followFile(DeskFile::parse(deskText(kFourthMonitor), dir.path("desk").toStdString()));
+  const std::string joined = "Display 4 joined the controllable displays; brightness over DDC/CI 40%";
+  ASSERT_TRUE(settle([&] {
+    const auto messages = logs.messages("App");
+    return std::find(messages.begin(), messages.end(), joined) != messages.end();
+  }));
+  EXPECT_THAT(app->commands().listing(), HasSubstr("Added Monitor"));
+
+  const auto chainsBefore = std::count(steps.begin(), steps.end(), "fan-out: refresh chain");
+  desk.followFile(DeskFile::parse(deskText(), dir.path("desk").toStdString()));
+  ASSERT_TRUE(settle([&] {
+    const auto messages = logs.messages("App");
+    const auto chains = std::count(steps.begin(), steps.end(), "fan-out: refresh chain");
+    return chains > chainsBefore && steps.back().ends_with(": ends") &&
+           std::find(messages.begin(), messages.end(), "Display 4 left the controllable displays") != messages.end();
+  }));
+  EXPECT_THAT(app->commands().listing(), Not(HasSubstr("Added Monitor")));
+}
+
+TEST_F(Composition, QuittingRestoresTheGammaTablesAndRemovesTheControlSocket) {
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  ASSERT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(socket())));
+  DisplayGamma gamma(desk);
+  const auto original = gamma.tablesInEffect(3);
+  ASSERT_TRUE(original);
+
+  // The plain monitor is dimmed in software.
+  app->brightness().set(0.3f, 3);
+  ASSERT_NE(gamma.tablesInEffect(3), original);
+
+  // Without a held baseline there is no quit work.
+  EXPECT_FALSE(app->quitWork());
+  app->willTerminate();
+  EXPECT_EQ(gamma.tablesInEffect(3), original);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(socket())));
+}
+
+TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
+  build();
+  const auto panel = app->controlPanelEnvironment();
+  const auto window = app->mainWindowEnvironment();
+  // The console belongs to the main window alone; the display list is an argument of the
+  // control panel, never one of its environment models.
+  EXPECT_EQ(panel.find<ConsoleModel>(), nullptr);
+  EXPECT_EQ(panel.find<DisplayListModel>(), nullptr);
+  EXPECT_NE(window.find<ConsoleModel>(), nullptr);
+  EXPECT_EQ(window.find<DisplayListModel>(), &app->displayList());
+  EXPECT_EQ(panel.find<MainWindowRouter>(), &app->router());
+  // The brightness model is an argument of both roots.
+  EXPECT_EQ(panel.find<BrightnessModel>(), nullptr);
+  EXPECT_EQ(window.find<BrightnessModel>(), nullptr);
+  EXPECT_EQ(panel.types().size(), 8u);
+  EXPECT_EQ(window.types().size(), 17u);
+
+  // A view inside the control panel looks its models up through the root.
+  std::unique_ptr<QWidget> content(app->controlPanelContent());
+  const auto* stack = content->findChild<DisplayStack*>();
+  ASSERT_NE(stack, nullptr);
+  EXPECT_EQ(environmentModel<ConsoleModel>(stack), nullptr);
+  EXPECT_EQ(environmentModel<MainWindowRouter>(stack), &app->router());
+}
+
+}  // namespace
+}  // namespace tarnivox

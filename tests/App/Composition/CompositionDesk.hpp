@@ -1,0 +1,101 @@
+#pragma once
+// The composition root over a desk of its own on a virtual clock, with its steps traced: a
+// built-in panel, a monitor that answers DDC/CI (brightness 50 of 100) and one that does not.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "App/AppComposition.hpp"
+#include "Entities/Services/Time/VirtualClock.hpp"
+#include "Features/CommandLine/CommandLineModel.hpp"
+#include "Platform/DDC/TransferExecutor.hpp"
+#include "Support/TempDir.hpp"
+#include "System/Desk/DeskFile.hpp"
+#include "System/Desk/DeskState.hpp"
+#include "System/Power/PowerSupplyClass.hpp"
+#include "System/WindowServer/WindowServer.hpp"
+#include "System/Workspace/Workspace.hpp"
+
+namespace tarnivox::testing {
+
+using namespace std::chrono_literals;
+
+inline std::string deskText(const std::string& more = "") {
+  return R"desk({"displays": [
+    {"id": 1, "vendor": 1552, "model": 41010, "builtIn": true, "main": true, "screenName": "Built-in Display",
+     "modes": [{"id": 1, "width": 1512, "height": 982, "pixelWidth": 3024, "pixelHeight": 1964, "refreshRate": 120}]},
+    {"id": 2, "vendor": 4268, "model": 200, "serial": 22, "origin": [1512, 0], "screenName": "Studio Monitor",
+     "modes": [{"id": 20, "width": 2560, "height": 1440, "refreshRate": 60}],
+     "ddc": {"vcp": {"10": [50, 100], "62": [30, 100]}, "capabilities": "(vcp(10 62))"}},
+    {"id": 3, "vendor": 7789, "model": 300, "serial": 33, "origin": [4072, 0], "screenName": "Plain Monitor",
+     "modes": [{"id": 30, "width": 1920, "height": 1080, "refreshRate": 60}]})desk" +
+         more + "]}";
+}
+
+inline const std::string kFourthMonitor = R"desk(,
+    {"id": 4, "vendor": 4268, "model": 201, "serial": 44, "origin": [5992, 0], "screenName": "Added Monitor",
+     "modes": [{"id": 40, "width": 1920, "height": 1080, "refreshRate": 60}],
+     "ddc": {"vcp": {"10": [40, 100]}, "capabilities": "(vcp(10))"}})desk";
+
+class CompositionDesk : public ::testing::Test {
+ protected:
+  CompositionDesk()
+      : desk(DeskFile::parse(deskText(), dir.path("desk").toStdString())),
+        windows(desk),
+        workspace(desk),
+        power(dir.path("power").toStdString()) {}
+
+  void SetUp() override { defaults.setValue(CommandLineModel::enabledKey, PropertyValue(true)); }
+
+  void build() {
+    app = std::make_unique<AppComposition>(AppEnvironment{
+        desk, windows, workspace, power, transfers, clock, defaults, log,
+        dir.path("support").toStdString(), dir.path("home").toStdString(), dir.path("app/tvx").toStdString(),
+        dir.path("home/Logs/Tarnivox/Tarnivox.log").toStdString(), dir.path("credentials").toStdString(),
+        dir.path("support/Tarnivox/presets.json")});
+    app->trace = [this](std::string_view step) {
+      steps.emplace_back(step);
+      times.push_back(clock.monotonicNow());
+    };
+  }
+
+  // Runs the event loop and the clock until `done` holds (at most a minute of virtual time).
+  bool settle(const std::function<bool()>& done) {
+    for (int round = 0; round < 6000; ++round) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+      if (done()) return true;
+      clock.advance(10ms);
+    }
+    return done();
+  }
+  bool traced(const std::string& step) const { return std::find(steps.begin(), steps.end(), step) != steps.end(); }
+  std::ptrdiff_t indexOf(const std::string& step) const {
+    return std::find(steps.begin(), steps.end(), step) - steps.begin();
+  }
+  std::filesystem::path socket() const {
+    return ControlProtocol::socketURL(dir.path("support").toStdString());
+  }
+
+  TempDir dir;
+  VirtualClock clock;
+  InPlaceTransferExecutor transfers;
+  DeskState desk;
+  WindowServer windows;
+  Workspace workspace;
+  PowerSupplyClass power;
+  MemorySettingsStore defaults;
+  std::shared_ptr<LogStore> log = std::make_shared<LogStore>();
+  ScopedLogCapture logs;
+  std::unique_ptr<AppComposition> app;
+  std::vector<std::string> steps;
+  std::vector<Instant> times;
+};
+
+}  // namespace tarnivox::testing
