@@ -19,6 +19,7 @@
 #include "Features/AdjustDDC/MonitorNames.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/PanelDisclosureGroup.hpp"
+#include "Shared/Controls/SymbolCaption.hpp"
 #include "Shared/Controls/TuneGroup.hpp"
 #include "Shared/Controls/TuneSlider.hpp"
 #include "Shared/Controls/LookTile.hpp"
@@ -33,30 +34,6 @@ constexpr int kColumnSpacing = 12;
 constexpr int kNameFieldWidth = 200;
 constexpr double kLevelStep = 0.01;
 constexpr int kPresetRowSpacing = 10;
-
-// A symbol of our table beside a line of text, in the caption style.
-class SymbolCaption : public QWidget {
- public:
-  SymbolCaption(QString symbol, const QString& text, QWidget* parent) : QWidget(parent), symbol_(std::move(symbol)) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(int(Panel::captionFont().pointSizeF()) + 6, 0, 0, 0);
-    auto* label = new QLabel(text, this);
-    Panel::styleAsCaption(*label);
-    label->setWordWrap(true);
-    row->addWidget(label, 1);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    const double points = Panel::captionFont().pointSizeF();
-    Symbols::paint(painter, symbol_.toStdString(), QPointF(points / 2 + 1, height() / 2.0), points,
-                   Panel::secondary(palette()));
-  }
-
- private:
-  QString symbol_;
-};
 
 QLabel* caption(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);

@@ -151,6 +151,29 @@ void arrowRight(QPainter& p, double stroke) {
   strokePolyline(p, stroke, {{0.08, -0.28}, {0.36, 0}, {0.08, 0.28}});
 }
 
+void moonFilled(QPainter& p, double) {
+  // A crescent: a disc with a disc cut out of its upper right.
+  QPainterPath disc;
+  disc.addEllipse(QPointF(0, 0), 0.38, 0.38);
+  QPainterPath cut;
+  cut.addEllipse(QPointF(0.2, -0.16), 0.32, 0.32);
+  p.setPen(Qt::NoPen);
+  p.drawPath(disc.subtracted(cut));
+}
+
+void playRectangle(QPainter& p, double stroke) {
+  QPainterPath play;
+  play.moveTo(-0.1, -0.14);
+  play.lineTo(0.16, 0);
+  play.lineTo(-0.1, 0.14);
+  play.closeSubpath();
+  p.setPen(Qt::NoPen);
+  p.drawPath(play);
+  p.setPen(strokePen(p, stroke));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(QRectF(-0.44, -0.32, 0.88, 0.64), 0.1, 0.1);
+}
+
 void arrowsInACircle(QPainter& p, double stroke) {
   // Two arcs chasing each other round a circle, each ending in an arrow head.
   const QPointF left(-0.36 * std::cos(std::numbers::pi / 9), -0.36 * std::sin(std::numbers::pi / 9));
@@ -183,6 +206,8 @@ const std::map<std::string_view, Glyph>& table() {
       {"laptopcomputer", laptop},
       {"arrow.right", arrowRight},
       {"arrow.triangle.2.circlepath", arrowsInACircle},
+      {"moon.fill", moonFilled},
+      {"play.rectangle", playRectangle},
   };
   return glyphs;
 }
