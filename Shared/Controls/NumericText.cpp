@@ -6,11 +6,8 @@
 
 namespace tarnivox {
 
-namespace {
-const Motion rollMotion = Motion::spring(0.3, 0.9);
-}
-
-NumericText::NumericText(QWidget* parent) : QWidget(parent), roll_([this] { update(); }, 1) {
+NumericText::NumericText(QWidget* parent)
+    : QWidget(parent), roll_([this] { update(); }, 1), motion_(Motion::spring(0.3, 0.9)) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 }
 
@@ -23,7 +20,7 @@ void NumericText::setText(const QString& text, double value) {
   updateGeometry();
   if (isVisible() && !previous_.isEmpty()) {
     roll_.jumpTo(0);
-    roll_.animateTo(1, rollMotion);
+    roll_.animateTo(1, motion_);
   } else {
     roll_.jumpTo(1);
   }

@@ -18,6 +18,8 @@ class NumericText : public QWidget {
   QString text() const { return text_; }
   // `value` is what the text shows; it decides which way the text rolls.
   void setText(const QString& text, double value);
+  // How the text rolls; a gentle spring unless a view needs its own.
+  void setMotion(const Motion& motion) { motion_ = motion; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -31,6 +33,7 @@ class NumericText : public QWidget {
   double value_ = 0;
   double direction_ = 1;  // 1: the new text comes from below
   AnimatedValue roll_;    // 0 shows the previous text, 1 the new one
+  Motion motion_;
 };
 
 }  // namespace tarnivox

@@ -1,6 +1,8 @@
 #pragma once
-// A symbol of our table beside a line of text, in the caption style; the text wraps.
+// A symbol of our table beside a line of text, in the caption style: the warning and hint
+// lines under controls.
 
+#include <QString>
 #include <QWidget>
 
 class QLabel;
@@ -13,6 +15,7 @@ class SymbolCaption : public QWidget {
  public:
   SymbolCaption(QString symbol, const QString& text, QWidget* parent = nullptr);
 
+  QString symbol() const { return symbol_; }
   QString text() const;
   void setText(const QString& text);
 

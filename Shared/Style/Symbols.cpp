@@ -151,16 +151,6 @@ void arrowRight(QPainter& p, double stroke) {
   strokePolyline(p, stroke, {{0.08, -0.28}, {0.36, 0}, {0.08, 0.28}});
 }
 
-void moonFilled(QPainter& p, double) {
-  // A crescent: a disc with a disc cut out of its upper right.
-  QPainterPath disc;
-  disc.addEllipse(QPointF(0, 0), 0.38, 0.38);
-  QPainterPath cut;
-  cut.addEllipse(QPointF(0.2, -0.16), 0.32, 0.32);
-  p.setPen(Qt::NoPen);
-  p.drawPath(disc.subtracted(cut));
-}
-
 void playRectangle(QPainter& p, double stroke) {
   QPainterPath play;
   play.moveTo(-0.1, -0.14);
@@ -186,6 +176,37 @@ void arrowsInACircle(QPainter& p, double stroke) {
   p.drawArc(ring, 200 * 16, 140 * 16);
 }
 
+// A television: its frame, the screen filled inside it with a gap, and the stand under it.
+void tvInsetFilled(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.2, 0.38}, {0.2, 0.38}});
+  p.setPen(Qt::NoPen);
+  const double inset = stroke / 2 + 0.06;
+  const QRectF frame(-0.46, -0.36, 0.92, 0.62);
+  p.drawRoundedRect(frame.adjusted(inset, inset, -inset, -inset), 0.03, 0.03);
+  outline(p, stroke);
+  p.drawRoundedRect(frame, 0.08, 0.08);
+}
+
+// A crescent: a full disc with a second disc, offset up and right, cut away.
+void moonFilled(QPainter& p, double) {
+  p.setPen(Qt::NoPen);
+  QPainterPath disc;
+  disc.addEllipse(QPointF(0, 0.02), 0.38, 0.38);
+  QPainterPath bite;
+  bite.addEllipse(QPointF(0.2, -0.16), 0.3, 0.3);
+  p.drawPath(disc.subtracted(bite));
+}
+
+// A horizontal band of light split into a spectrum: rays of falling length below a bar.
+void lightspectrumHorizontal(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.42, -0.24}, {0.42, -0.24}});
+  const double lengths[] = {0.2, 0.34, 0.46, 0.34, 0.2};
+  for (int ray = 0; ray < 5; ++ray) {
+    const double x = -0.32 + ray * 0.16;
+    strokePolyline(p, stroke, {{x, -0.08}, {x, -0.08 + lengths[ray]}});
+  }
+}
+
 const std::map<std::string_view, Glyph>& table() {
   static const std::map<std::string_view, Glyph> glyphs{
       {"sun.max.fill", sunFilled},
@@ -206,7 +227,9 @@ const std::map<std::string_view, Glyph>& table() {
       {"laptopcomputer", laptop},
       {"arrow.right", arrowRight},
       {"arrow.triangle.2.circlepath", arrowsInACircle},
+      {"tv.inset.filled", tvInsetFilled},
       {"moon.fill", moonFilled},
+      {"lightspectrum.horizontal", lightspectrumHorizontal},
       {"play.rectangle", playRectangle},
   };
   return glyphs;

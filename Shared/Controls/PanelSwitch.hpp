@@ -1,0 +1,28 @@
+#pragma once
+// An on/off switch in the mini size: a capsule track, tinted with the accent colour while on,
+// and a white knob at the end of the state. Checkable; its accessible name is the caller's title.
+
+#include <QAbstractButton>
+
+namespace tarnivox {
+
+class PanelSwitch : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  explicit PanelSwitch(const QString& title, QWidget* parent = nullptr);
+
+  QSize sizeHint() const override;
+
+  static constexpr double trackWidth = 26;
+  static constexpr double trackHeight = 15;
+  static constexpr double knobInset = 1.5;
+  static constexpr double offOpacity = 0.35;  // of the secondary label colour
+  static constexpr double disabledOpacity = 0.45;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool hitButton(const QPoint& pos) const override;
+};
+
+}  // namespace tarnivox
