@@ -163,6 +163,19 @@ void arrowRight(QPainter& p, double stroke) {
   strokePolyline(p, stroke, {{0.08, -0.28}, {0.36, 0}, {0.08, 0.28}});
 }
 
+void playRectangle(QPainter& p, double stroke) {
+  QPainterPath play;
+  play.moveTo(-0.1, -0.14);
+  play.lineTo(0.16, 0);
+  play.lineTo(-0.1, 0.14);
+  play.closeSubpath();
+  p.setPen(Qt::NoPen);
+  p.drawPath(play);
+  p.setPen(strokePen(p, stroke));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(QRectF(-0.44, -0.32, 0.88, 0.64), 0.1, 0.1);
+}
+
 void arrowsInACircle(QPainter& p, double stroke) {
   // Two arcs chasing each other round a circle, each ending in an arrow head.
   const QPointF left(-0.36 * std::cos(std::numbers::pi / 9), -0.36 * std::sin(std::numbers::pi / 9));
@@ -231,6 +244,7 @@ const std::map<std::string_view, Glyph>& table() {
       {"tv.inset.filled", tvInsetFilled},
       {"moon.fill", moonFilled},
       {"lightspectrum.horizontal", lightspectrumHorizontal},
+      {"play.rectangle", playRectangle},
   };
   return glyphs;
 }
