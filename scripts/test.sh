@@ -6,8 +6,10 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 # Let ccache share results between clones and worktrees in other folders.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+# Line tables are all a sanitizer report needs, and they build far faster than full debug
+# information on a small machine.
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DTARNIVOX_SANITIZE=ON
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DTARNIVOX_SANITIZE=ON
 cmake --build build/asan
 # The tree must also compile cleanly with GCC, Debian's default compiler: the libraries and the
 # executables, without optimisation, every warning an error.
@@ -15,4 +17,5 @@ cmake -S . -B build/gcc-check -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TY
   -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DTARNIVOX_TESTS=OFF -DTARNIVOX_BENCHMARKS=OFF -DTARNIVOX_FUZZERS=OFF
 cmake --build build/gcc-check
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build/asan --output-on-failure -j "$(nproc)"
+# Many tests spend their time waiting on sockets and child processes: run two per core.
+ctest --test-dir build/asan --output-on-failure -j "$(( $(nproc) * 2 ))"
