@@ -13,6 +13,7 @@
 #include "Shared/Controls/NumericText.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Style/Panel.hpp"
+#include "Shared/Style/Symbols.hpp"
 #include "Support/Doubles/FakeBlackoutService.hpp"
 #include "Support/ViewTesting.hpp"
 
@@ -64,6 +65,8 @@ class BlackoutViewsTest : public ::testing::Test {
 
 TEST_F(BlackoutViewsTest, TheChipNamesWhatAPressWillDo) {
   BlackoutChip chip(1, &model);
+  EXPECT_EQ(chip.chip()->symbol(), BlackoutChip::symbol);
+  EXPECT_TRUE(Symbols::has(BlackoutChip::symbol));
   struct Case {
     const char* state;
     std::function<void()> arrange;
