@@ -47,12 +47,7 @@ QLabel* caption(const QString& text, QWidget* parent) {
 LookTile::Transform presetPreview(std::uint8_t preset) {
   ColorAdjustment adjustment;
   adjustment.kelvin = MonitorNames::kelvin(preset).value_or(ColorAdjustment::neutralKelvin);
-  const auto tables =
-      std::make_shared<const ChannelTables>(ColorTransfer::tables(1, 1, adjustment, ChannelTables::linear(256)));
-  return [tables](LookTile::Color c) {
-    const auto out = tables->apply({c[0], c[1], c[2]});
-    return LookTile::Color{out.red, out.green, out.blue};
-  };
+  return LookTile::through(ColorTransfer::tables(1, 1, adjustment, ChannelTables::linear(256)));
 }
 
 QString levelTitle(VCPCode code) {
@@ -295,19 +290,15 @@ void MonitorControls::buildPicture(const MonitorControlsModel::State& state) {
     tiles->setToolTip(QStringLiteral("Готовые настройки цвета самого монитора; 6500 K — обычный белый"));
     auto* grid = new QGridLayout(tiles);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(int(LookTile::Columns::spacing));
+    LookTile::Columns::apply(*grid);
     grid->setVerticalSpacing(kPresetRowSpacing);
-    for (int c = 0; c < LookTile::Columns::count; ++c) {
-      grid->setColumnStretch(c, 1);
-      grid->setColumnMinimumWidth(c, int(LookTile::Columns::minimumWidth));
-    }
     int index = 0;
     for (const auto preset : shape.presets) {
       auto* tile = new LookTile(QString::fromStdString(MonitorNames::preset(preset)), state.preset == preset,
                                 presetPreview(preset),
                                 [this, preset] { (void)model_->selectPreset(preset, display_); }, tiles);
       tile->setProperty("preset", preset);
-      grid->addWidget(tile, index / LookTile::Columns::count, index % LookTile::Columns::count);
+      LookTile::Columns::place(*grid, tile, index);
       presetTiles_.push_back(tile);
       ++index;
     }

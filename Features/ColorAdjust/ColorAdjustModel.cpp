@@ -11,9 +11,6 @@ namespace tarnivox {
 
 namespace {
 
-// A record is two levels deep; anything deeper is not ours.
-constexpr std::size_t kMaxStoredDepth = 8;
-
 bool isFinite(const ColorAdjustment& adjustment) {
   return std::isfinite(adjustment.kelvin) && std::isfinite(adjustment.gamma) && std::isfinite(adjustment.contrast);
 }
@@ -29,29 +26,20 @@ ColorAdjustModel::ColorAdjustModel(DisplayColorService& service, DisplayReposito
 void ColorAdjustModel::load() {
   const auto bytes = defaults_.data(defaultsKey);
   if (!bytes) return;
-  Json stored;
+  const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   try {
-    stored = json::parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), kMaxStoredDepth);
+    stored_ = StoredColorAdjustments::fromJson(json::parse(text, StoredColorAdjustments::maxDepth));
   } catch (const DecodingError&) {
     return;  // not JSON: replaced by the next set
   }
-  if (!stored.is_object()) return;  // the wrong shape: replaced by the next set
-  // Each display's record is read by itself, so that one bad record costs only its display.
-  for (const auto& [key, value] : stored.items()) {
-    try {
-      const auto adjustment = ColorAdjustment::fromJson(value);
-      if (!adjustment.isIdentity()) adjustments_[key] = adjustment;
-    } catch (const DecodingError&) {
-      unreadable_[key] = value;
-    }
-  }
-  if (!unreadable_.empty())
-    Logger("ColorAdjust").notice("Skipped {} unreadable colour adjustments; they are kept as stored", unreadable_.size());
+  if (!stored_.unreadable.empty())
+    Logger("ColorAdjust").notice("Skipped {} unreadable colour adjustments; they are kept as stored",
+                                 stored_.unreadable.size());
 }
 
 ColorAdjustment ColorAdjustModel::adjustment(DisplayID display) const {
-  const auto found = adjustments_.find(repository_.hardwareKey(display));
-  return found == adjustments_.end() ? ColorAdjustment{} : found->second;
+  const auto found = stored_.adjustments.find(repository_.hardwareKey(display));
+  return found == stored_.adjustments.end() ? ColorAdjustment{} : found->second;
 }
 
 void ColorAdjustModel::set(const ColorAdjustment& adjustment, DisplayID display) {
@@ -60,15 +48,15 @@ void ColorAdjustModel::set(const ColorAdjustment& adjustment, DisplayID display)
   std::set<std::string> keys = peers ? peers(key) : std::set<std::string>{};
   keys.insert(key);
 
-  Adjustments next = adjustments_;
+  Adjustments next = stored_.adjustments;
   for (const auto& member : keys) {
-    unreadable_.erase(member);
+    stored_.unreadable.erase(member);
     if (adjustment.isIdentity())
       next.erase(member);
     else
       next[member] = adjustment;
   }
-  assignIfChanged(adjustments_, std::move(next), [&] { emit adjustmentsChanged(); });
+  assignIfChanged(stored_.adjustments, std::move(next), [&] { emit adjustmentsChanged(); });
   store();
 
   if (pendingWrite_) return;  // the pending push will carry the newest state
@@ -81,11 +69,9 @@ void ColorAdjustModel::set(const ColorAdjustment& adjustment, DisplayID display)
 }
 
 void ColorAdjustModel::store() {
-  Json object = unreadable_;
-  for (const auto& [key, adjustment] : adjustments_) object[key] = adjustment.toJson();
   // Encoding fails only on a key that is not UTF-8; the previous data then stays.
   try {
-    defaults_.setJsonData(defaultsKey, object);
+    defaults_.setJsonData(defaultsKey, stored_.toJson());
   } catch (const Json::exception&) {
   }
 }

@@ -15,7 +15,7 @@
 #include <QObject>
 
 #include "Entities/ColorAdjust/ColorAdjustment.hpp"
-#include "Entities/Common/Json.hpp"
+#include "Entities/ColorAdjust/StoredColorAdjustments.hpp"
 #include "Entities/Display/DisplayID.hpp"
 #include "Entities/Services/ColorAdjust/DisplayColorService.hpp"
 #include "Entities/Services/Display/DisplayRepository.hpp"
@@ -39,7 +39,7 @@ class ColorAdjustModel : public QObject {
   ColorAdjustModel(DisplayColorService& service, DisplayRepository& repository, SettingsStore& defaults, Clock& clock,
                    QObject* parent = nullptr);
 
-  const Adjustments& adjustments() const { return adjustments_; }
+  const Adjustments& adjustments() const { return stored_.adjustments; }
 
   // Whether the colour service can adjust this display at all.
   bool supports(DisplayID display) const { return service_.canAdjustColor(display); }
@@ -70,10 +70,9 @@ class ColorAdjustModel : public QObject {
   DisplayRepository& repository_;
   SettingsStore& defaults_;
   Clock& clock_;
-  Adjustments adjustments_;
-  // Stored entries that could not be read: kept out of the map and written back as they were,
-  // until their display is set again.
-  Json unreadable_ = Json::object();
+  // The adjustments, and the stored records that could not be read (written back as they
+  // were until their display is set again).
+  StoredColorAdjustments stored_;
   std::vector<DisplayID> online_;
   Timer pendingWrite_;
 };

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
+#include <QGridLayout>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -26,6 +28,25 @@ constexpr LookTile::Color kForeground{0.03f, 0.08f, 0.10f};
 QColor colourOf(const LookTile::Color& c) { return QColor::fromRgbF(c[0], c[1], c[2]); }
 
 }  // namespace
+
+void LookTile::Columns::apply(QGridLayout& grid) {
+  grid.setHorizontalSpacing(int(spacing));
+  for (int column = 0; column < count; ++column) {
+    grid.setColumnStretch(column, 1);
+    grid.setColumnMinimumWidth(column, int(minimumWidth));
+  }
+}
+
+void LookTile::Columns::place(QGridLayout& grid, LookTile* tile, int index) {
+  grid.addWidget(tile, index / count, index % count);
+}
+
+LookTile::Transform LookTile::through(ChannelTables tables) {
+  return [tables = std::make_shared<const ChannelTables>(std::move(tables))](Color c) {
+    const auto out = tables->apply({c[0], c[1], c[2]});
+    return Color{out.red, out.green, out.blue};
+  };
+}
 
 LookTile::LookTile(const QString& title, bool selected, Transform transform, std::function<void()> action,
                    QWidget* parent)

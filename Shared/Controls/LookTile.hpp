@@ -9,6 +9,9 @@
 
 #include <QAbstractButton>
 
+class QGridLayout;
+
+#include "Entities/ColorAdjust/ChannelTables.hpp"
 #include "Shared/Animation/AnimatedValue.hpp"
 
 namespace tarnivox {
@@ -24,11 +27,20 @@ class LookTile : public QAbstractButton {
     static constexpr int count = 4;
     static constexpr double minimumWidth = 10;
     static constexpr double spacing = 8;
+
+    // Sets `grid` up for tiles: the columns share the width equally, each at least the minimum
+    // width, `spacing` apart.
+    static void apply(QGridLayout& grid);
+    // Puts the index-th tile in its cell, rows of `count` filled in order.
+    static void place(QGridLayout& grid, LookTile* tile, int index);
   };
 
   // A click runs `action` (connected to `clicked`).
   LookTile(const QString& title, bool selected, Transform transform, std::function<void()> action,
            QWidget* parent = nullptr);
+
+  // The transform that passes each colour through gamma tables, as a display shows it.
+  static Transform through(ChannelTables tables);
 
   void setSelected(bool selected);
   bool isSelected() const { return isChecked(); }

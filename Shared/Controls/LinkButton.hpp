@@ -1,0 +1,33 @@
+#pragma once
+// A button drawn as a link: a symbol and a one-line label in the accent colour, without a
+// background, with the pointing hand over it.
+
+#include <QAbstractButton>
+
+namespace tarnivox {
+
+class LinkButton : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  LinkButton(const QString& text, QString symbol, QWidget* parent = nullptr);
+
+  QString symbol() const { return symbol_; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+  static constexpr double fontPoints = 12;
+  static constexpr double symbolPoints = 11;
+  static constexpr double symbolSpacing = 4;
+  static constexpr double pressedOpacity = 0.7;
+  static constexpr double disabledOpacity = 0.45;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString symbol_;
+};
+
+}  // namespace tarnivox
