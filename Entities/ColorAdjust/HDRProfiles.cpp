@@ -23,4 +23,16 @@ HDRProfiles HDRProfiles::fromJson(const Json& value) {
           json::optional<bool>(value, "wasHDR")};
 }
 
+std::map<std::string, HDRProfiles> HDRProfiles::decodeEach(const Json& value) {
+  std::map<std::string, HDRProfiles> records;
+  if (!value.is_object()) return records;
+  for (const auto& [key, record] : value.items()) {
+    try {
+      records.emplace(key, fromJson(record));
+    } catch (const DecodingError&) {
+    }
+  }
+  return records;
+}
+
 }  // namespace tarnivox

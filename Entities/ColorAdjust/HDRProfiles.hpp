@@ -1,5 +1,7 @@
 #pragma once
+#include <map>
 #include <optional>
+#include <string>
 
 #include "Entities/ColorAdjust/ProfileChoice.hpp"
 #include "Entities/Common/Json.hpp"
@@ -23,6 +25,9 @@ struct HDRProfiles {
   // {"hdr", "sdr", "wasHDR"}, absent fields left out.
   Json toJson() const;
   static HDRProfiles fromJson(const Json& value);
+  // The stored map by hardware key, record by record: one that cannot be read is left out and
+  // the others are kept; anything but an object gives an empty map.
+  static std::map<std::string, HDRProfiles> decodeEach(const Json& value);
 };
 
 }  // namespace tarnivox

@@ -7,20 +7,6 @@ namespace tarnivox {
 
 namespace {
 
-// Each display's record on its own: one that cannot be read (a URL that is not a local file
-// URL, a value of the wrong type) is skipped and the others are kept.
-HDRProfileMap decodeProfiles(const Json& stored) {
-  HDRProfileMap profiles;
-  if (!stored.is_object()) return profiles;
-  for (const auto& [key, value] : stored.items()) {
-    try {
-      profiles.emplace(key, HDRProfiles::fromJson(value));
-    } catch (const DecodingError&) {
-    }
-  }
-  return profiles;
-}
-
 std::string profileName(const ProfileChoice& choice) {
   return choice.url() ? choice.url()->lastPathComponent() : std::string("factory");
 }
@@ -30,8 +16,9 @@ std::string profileName(const ProfileChoice& choice) {
 HDRProfileModel::HDRProfileModel(HDRModeService& service, ColorProfileModel& colorProfile, SettingsStore& defaults,
                                  QObject* parent)
     : QObject(parent), service_(service), colorProfile_(colorProfile), defaults_(defaults) {
-  // Unreadable data stays in the store until the next save replaces it.
-  if (const auto stored = defaults_.jsonData(defaultsKey)) profiles_ = decodeProfiles(*stored);
+  // A record that cannot be read (a URL that is not a local file URL, a value of the wrong
+  // type) is left out; the data stays in the store until the next save replaces it.
+  if (const auto stored = defaults_.jsonData(defaultsKey)) profiles_ = HDRProfiles::decodeEach(*stored);
 }
 
 std::optional<ProfileChoice> HDRProfileModel::profile(bool isHDR, DisplayID display) const {

@@ -67,9 +67,8 @@ NightShiftControls::NightShiftControls(SystemColorModel& model, QWidget* parent)
   auto* header = new QHBoxLayout;
   header->setContentsMargins(0, 0, 0, 0);
   header->setSpacing(0);
-  header->addLayout(titles, 0);
-  header->addSpacing(12);
-  header->addStretch(1);
+  header->addLayout(titles, 1);
+  header->addSpacing(minimumGap);
   header->addWidget(switch_, 0, Qt::AlignTop);
 
   warmth_ = new TuneSlider(QStringLiteral("Теплота"), 0, 1, neutralWarmth, warmthStep,
@@ -88,6 +87,7 @@ NightShiftControls::NightShiftControls(SystemColorModel& model, QWidget* parent)
   column->addWidget(warmth_);
   column->addWidget(warmthCaption_);
   column->addWidget(failure_);
+  column->addStretch(1);  // extra height goes below the rows
 
   connect(&model_, &SystemColorModel::nightShiftChanged, this, &NightShiftControls::reflectModel);
   connect(&model_, &SystemColorModel::failedChanged, this, &NightShiftControls::reflectModel);

@@ -32,6 +32,7 @@ class NightShiftControls : public QWidget {
   SymbolCaption* failureLine() const { return failure_; }
 
   static constexpr int spacing = 8;
+  static constexpr int minimumGap = 12;  // between the titles and the switch
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -22,8 +22,8 @@ void PanelSwitch::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF track((width() - trackWidth) / 2, (height() - trackHeight) / 2, trackWidth, trackHeight);
-  const QColor trackColour = isChecked() ? Panel::accent() : Panel::track.resolved(palette());
-  Panel::fillCapsule(painter, track, isEnabled() ? trackColour : Panel::withOpacity(trackColour, 0.45));
+  const QColor trackColour = isChecked() ? Panel::accent() : Panel::withOpacity(Panel::secondary(palette()), offOpacity);
+  Panel::fillCapsule(painter, track, isEnabled() ? trackColour : Panel::withOpacity(trackColour, disabledOpacity));
   const double knob = trackHeight - 2 * knobInset;
   const double x = isChecked() ? track.right() - knobInset - knob : track.left() + knobInset;
   painter.setPen(QPen(QColor(0, 0, 0, 40), 0.5));

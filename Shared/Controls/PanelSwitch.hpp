@@ -17,6 +17,8 @@ class PanelSwitch : public QAbstractButton {
   static constexpr double trackWidth = 26;
   static constexpr double trackHeight = 15;
   static constexpr double knobInset = 1.5;
+  static constexpr double offOpacity = 0.35;  // of the secondary label colour
+  static constexpr double disabledOpacity = 0.45;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

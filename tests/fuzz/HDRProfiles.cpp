@@ -17,6 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (FileURL::parse(url->absoluteString()) != url) std::abort();
     if (url->standardized().standardized() != url->standardized()) std::abort();
   }
+  try {
+    // Record by record, as the model reads its stored data: whatever is kept writes back equal.
+    const auto kept = HDRProfiles::decodeEach(json::parse(text));
+    if (json::decode<std::map<std::string, HDRProfiles>>(json::parse(json::encode(kept).dump())) != kept) std::abort();
+  } catch (const DecodingError&) {
+  }
   std::map<std::string, HDRProfiles> pairs;
   try {
     pairs = json::decode<std::map<std::string, HDRProfiles>>(json::parse(text));

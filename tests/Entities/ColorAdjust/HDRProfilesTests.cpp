@@ -55,6 +55,33 @@ TEST(HDRProfiles, Reading) {
   }
 }
 
+TEST(HDRProfiles, StoredMapIsReadRecordByRecord) {
+  struct Case {
+    const char* what;
+    const char* text;
+    std::vector<std::string> keys;  // the records read
+  };
+  const std::vector<Case> cases{
+      {"all readable", R"({"a":{"hdr":{"factory":{}}},"b":{}})", {"a", "b"}},
+      {"a remote URL", R"({"a":{"hdr":{"custom":{"_0":"https://example.com/x.icc"}}},"b":{"sdr":{"factory":{}}}})", {"b"}},
+      {"a relative URL", R"({"a":{"hdr":{"custom":{"_0":"x.icc"}}},"b":{}})", {"b"}},
+      {"a remote host", R"({"a":{"hdr":{"custom":{"_0":"file://server/x.icc"}}},"b":{}})", {"b"}},
+      {"an escaped NUL", R"({"a":{"hdr":{"custom":{"_0":"file:///x%00.icc"}}},"b":{}})", {"b"}},
+      {"a state of the wrong type", R"({"a":{"wasHDR":1},"b":{}})", {"b"}},
+      {"two cases in one choice", R"({"a":{"hdr":{"factory":{},"custom":{"_0":"file:///x.icc"}}},"b":{}})", {"b"}},
+      {"a record that is no object", R"({"a":[],"b":{}})", {"b"}},
+      {"no object", R"([{"hdr":{"factory":{}}}])", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> keys;
+    for (const auto& [key, record] : HDRProfiles::decodeEach(json::parse(c.text))) keys.push_back(key);
+    EXPECT_EQ(keys, c.keys);
+  }
+  EXPECT_EQ(HDRProfiles::decodeEach(json::parse(R"({"k":{"sdr":{"factory":{}},"wasHDR":false}})")).at("k"),
+            (HDRProfiles{std::nullopt, ProfileChoice::factory(), false}));
+}
+
 TEST(ProfileChoice, NeedsExactlyOneCaseKey) {
   for (const char* bad : {R"({"factory":{},"custom":{"_0":"file:///a.icc"}})", R"({})", R"({"other":{}})"}) {
     SCOPED_TRACE(bad);
