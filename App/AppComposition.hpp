@@ -21,6 +21,7 @@
 #include <QString>
 
 #include "App/ViewEnvironment.hpp"
+#include "Entities/Brightness/Brightness.hpp"
 #include "Entities/Command/ControlProtocol.hpp"
 #include "Entities/Command/HTTPControl.hpp"
 #include "Entities/Common/LogStore.hpp"

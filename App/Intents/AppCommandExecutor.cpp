@@ -13,7 +13,10 @@
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Features/Blackout/BlackoutModel.hpp"
 #include "Features/Brightness/BrightnessModel.hpp"
+#include "Features/Brightness/XDRBoostModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
+#include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Features/SystemColor/SystemColorModel.hpp"
 
 namespace tarnivox {
 
@@ -75,6 +78,19 @@ namespace {
 
 constexpr std::string_view monitorDidNotAnswer = "Монитор не ответил";
 constexpr std::string_view presetReachedNoDisplay = "Экраны не подключены";
+constexpr std::string_view systemColorRefused = "macOS не дал переключить настройку";
+
+// Why extra brightness could not be switched on, as the user reads it.
+std::string_view blockText(XDRBoostBlock block) {
+  switch (block) {
+    case XDRBoostBlock::sleep:
+    case XDRBoostBlock::locked: return "Экстра-яркость выключена: сон или блокировка экрана";
+    case XDRBoostBlock::lowPower: return "Экстра-яркость недоступна в режиме энергосбережения";
+    case XDRBoostBlock::thermal: return "Экстра-яркость выключена: Mac перегрелся";
+    case XDRBoostBlock::disconnected: return "Экстра-яркость выключена: экран отключён";
+  }
+  return "Экстра-яркость выключена";  // not reached: every case is listed above
+}
 
 // The command as the log shows it: its words.
 std::string description(const AppCommand& command) {
@@ -97,6 +113,22 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
     text += part;
   }
   return text;
+}
+
+// The main window's section that shows a surface other than the control panel.
+MainSection section(AppCommand::Surface surface) {
+  switch (surface) {
+    case AppCommand::Surface::desk: return MainSection::desk;
+    case AppCommand::Surface::presets: return MainSection::presets;
+    case AppCommand::Surface::rules: return MainSection::rules;
+    case AppCommand::Surface::links: return MainSection::links;
+    case AppCommand::Surface::hotkeys: return MainSection::hotkeys;
+    case AppCommand::Surface::virtual_: return MainSection::virtualScreens;
+    case AppCommand::Surface::studio: return MainSection::studio;
+    case AppCommand::Surface::pult:
+    case AppCommand::Surface::general: return MainSection::general;
+  }
+  return MainSection::general;
 }
 
 std::string modeText(const std::optional<DisplayMode>& mode) {
@@ -132,23 +164,36 @@ QCoro::Task<void> AppCommandExecutor::run(AppCommand command) {
 }
 
 QCoro::Task<void> AppCommandExecutor::dispatch(AppCommand command) {
-  if (const auto* c = command.as<AppCommand::ApplyPreset>()) {
-    co_await applyPreset(*c);
-  } else if (const auto* c = command.as<AppCommand::SetBrightness>()) {
-    setBrightness(*c);
-  } else if (const auto* c = command.as<AppCommand::StepBrightness>()) {
-    stepBrightness(*c);
-  } else if (const auto* c = command.as<AppCommand::SwitchInput>()) {
-    co_await switchInput(*c);
-  } else if (const auto* c = command.as<AppCommand::MonitorPowerOff>()) {
-    co_await monitorPowerOff(*c);
-  } else if (const auto* c = command.as<AppCommand::Blackout>()) {
-    blackout(*c);
-  } else if (const auto* c = command.as<AppCommand::Open>()) {
-    open(*c);
+  auto* colors = models_.systemColor;
+  if (const auto* preset = command.as<AppCommand::ApplyPreset>()) {
+    co_await applyPreset(*preset);
+  } else if (const auto* brightness = command.as<AppCommand::SetBrightness>()) {
+    setBrightness(*brightness);
+  } else if (const auto* step = command.as<AppCommand::StepBrightness>()) {
+    stepBrightness(*step);
+  } else if (const auto* boost = command.as<AppCommand::SetXDRBoost>()) {
+    setXDRBoost(*boost);
+  } else if (const auto* nightShift = command.as<AppCommand::NightShift>()) {
+    switchSystemColor(
+        nightShift->state,
+        [colors] { return colors->nightShift() ? std::optional(colors->nightShift()->isOn) : std::nullopt; },
+        [colors](bool on) { colors->setNightShift(on); });
+  } else if (const auto* trueTone = command.as<AppCommand::TrueTone>()) {
+    switchSystemColor(trueTone->state, [colors] { return colors->trueTone(); },
+                      [colors](bool on) { colors->setTrueTone(on); });
+  } else if (const auto* grayscale = command.as<AppCommand::Grayscale>()) {
+    switchSystemColor(grayscale->state, [colors] { return colors->grayscale(); },
+                      [colors](bool on) { colors->setGrayscale(on); });
+  } else if (const auto* input = command.as<AppCommand::SwitchInput>()) {
+    co_await switchInput(*input);
+  } else if (const auto* powerOff = command.as<AppCommand::MonitorPowerOff>()) {
+    co_await monitorPowerOff(*powerOff);
+  } else if (const auto* black = command.as<AppCommand::Blackout>()) {
+    blackout(*black);
+  } else if (const auto* surface = command.as<AppCommand::Open>()) {
+    open(*surface);
   } else {
-    // Extra brightness, system colour, connection, HDR, modes, smooth scale and rotation have
-    // no model in this build.
+    // Connection, HDR, modes, smooth scale and rotation have no model in this build.
     throw Failure::unavailable();
   }
 }
@@ -299,6 +344,36 @@ void AppCommandExecutor::stepBrightness(const AppCommand::StepBrightness& comman
     if (models_.brightness.step(command.up, false, target)) return;
 }
 
+void AppCommandExecutor::setXDRBoost(const AppCommand::SetXDRBoost& command) {
+  auto* model = models_.xdrBoost;
+  if (!model) throw Failure::unavailable();
+  const auto online = onlineDisplays();
+  const auto panel = std::find_if(online.begin(), online.end(), [&](const Display& display) {
+    return model->isBuiltIn(display.id()) && model->isCapable(display.id());
+  });
+  if (panel == online.end()) throw Failure::noXDR();
+  const auto id = panel->id();
+  const bool on = AppCommand::resolve(command.state, model->isEnabled(id));
+  model->setEnabled(on, id);
+  // A change the model refused is no success.
+  if (on && !model->isEnabled(id)) {
+    const auto block = model->blocks().find(id);
+    if (block == model->blocks().end()) throw Failure::noXDR();
+    throw Failure::failed(std::string(blockText(block->second)));
+  }
+}
+
+void AppCommandExecutor::switchSystemColor(AppCommand::Switch state, const std::function<std::optional<bool>()>& current,
+                                           const std::function<void(bool)>& set) {
+  auto* model = models_.systemColor;
+  if (!model) throw Failure::unavailable();
+  model->refresh();
+  const auto now = current();
+  if (!now) throw Failure::unavailable();
+  set(AppCommand::resolve(state, *now));
+  if (model->failed()) throw Failure::failed(std::string(systemColorRefused));
+}
+
 QCoro::Task<void> AppCommandExecutor::switchInput(AppCommand::SwitchInput command) {
   const auto display = lookUp(command.display);
   auto& monitors = models_.monitorControls;
@@ -346,8 +421,9 @@ void AppCommandExecutor::open(const AppCommand::Open& command) {
     presentControlPanel(false);
     return;
   }
-  // The main window's sections are chosen through its router, which this build does not have.
-  throw Failure::unavailable();
+  if (!models_.router) throw Failure::unavailable();
+  models_.router->setSection(section(command.surface));
+  show(std::string(MainWindowRouter::windowID));
 }
 
 // ---- Windows and the control panel ------------------------------------------------------------

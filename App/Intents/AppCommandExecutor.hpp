@@ -34,16 +34,16 @@ class BlackoutModel;
 class BrightnessModel;
 class DisplayListModel;
 class MonitorControlsModel;
+class MainWindowRouter;
 class PresetsModel;
-// Models of features this build does not have yet: their verbs answer `unavailable`.
+class SystemColorModel;
 class XDRBoostModel;
+// Models of features this build does not have yet: their verbs answer `unavailable`.
 class HiDPIModel;
 class DisplayModesModel;
-class SystemColorModel;
 class ConnectionModel;
 class HDRModel;
 class RotationModel;
-class MainWindowRouter;
 
 class AppCommandExecutor : public QObject {
   Q_OBJECT
@@ -197,6 +197,10 @@ class AppCommandExecutor : public QObject {
   QCoro::Task<void> applyPreset(AppCommand::ApplyPreset command);
   void setBrightness(const AppCommand::SetBrightness& command);
   void stepBrightness(const AppCommand::StepBrightness& command);
+  void setXDRBoost(const AppCommand::SetXDRBoost& command);
+  // Night Shift, True Tone and grayscale: the state before, and the switch.
+  void switchSystemColor(AppCommand::Switch state, const std::function<std::optional<bool>()>& current,
+                         const std::function<void(bool)>& set);
   QCoro::Task<void> switchInput(AppCommand::SwitchInput command);
   QCoro::Task<void> monitorPowerOff(AppCommand::MonitorPowerOff command);
   void blackout(const AppCommand::Blackout& command);

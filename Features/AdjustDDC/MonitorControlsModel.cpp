@@ -266,6 +266,8 @@ std::uint16_t MonitorControlsModel::raw(float level, VCPCode code, DisplayID dis
 }
 
 QCoro::Task<void> MonitorControlsModel::select(VCPCode code, std::uint8_t value, DisplayID display) {
+  // The outcome of an earlier write says nothing about this one, which may not write at all.
+  setFailed(display, false);
   const bool isInput = code == VCPCode::input;
   const auto it = states_.find(display);
   if (it == states_.end()) co_return;
@@ -331,6 +333,7 @@ QCoro::Task<void> MonitorControlsModel::resetColor(DisplayID display) {
 }
 
 QCoro::Task<void> MonitorControlsModel::turnOff(DisplayID display) {
+  setFailed(display, false);
   const auto it = states_.find(display);
   if (it == states_.end() || !it->second.powerOff) co_return;
   (void)co_await write(VCPCode::power, *it->second.powerOff, display);

@@ -10,7 +10,8 @@
 
 namespace tarnivox {
 
-enum class MainSection { general };
+// The main window's sections without a payload; `virtualScreens` is the virtual-screens page.
+enum class MainSection { desk, presets, rules, links, hotkeys, virtualScreens, studio, general, console, panel };
 
 class MainWindowRouter : public QObject {
   Q_OBJECT

@@ -107,6 +107,13 @@ TEST(AppCommandExecutor, RunsEveryCommandOverTheModels) {
        {1, "Монитор «Test» не переключает входы по DDC"}},
       {"input on a monitor that does not answer", {"input", "Стол", "hdmi2"}, {1, "Монитор не ответил"},
        [](ExecutorDesk& desk) { desk.ddc.failure = DDCError::unsupported(); }},
+      {"the input in use after a failed switch", {"input", "Стол", "hdmi1"}, {0, ""},
+       [](ExecutorDesk& desk) {
+         desk.ddc.failure = DDCError::unsupported();
+         ExecutorDesk::finish(desk.monitors.selectInput(15, 2));
+         ASSERT_EQ(desk.monitors.failed(), std::set<DisplayID>{2});
+         desk.ddc.failure.reset();
+       }},
       {"power off", {"poweroff", "Стол"}, {0, ""}, {},
        [](ExecutorDesk& desk) {
          ASSERT_EQ(desk.ddc.writes.size(), 1u);
@@ -115,6 +122,41 @@ TEST(AppCommandExecutor, RunsEveryCommandOverTheModels) {
       {"power off without DDC/CI", {"poweroff", "Проектор"}, {1, "Монитор «Проектор» не выключается по DDC"}},
       {"power off on a monitor that does not answer", {"poweroff", "4268-200-22"}, {1, "Монитор не ответил"},
        [](ExecutorDesk& desk) { desk.ddc.failure = DDCError::unsupported(); }},
+      // Extra brightness
+      {"extra brightness on the built-in panel only", {"extra", "on"}, {0, ""}, {},
+       [](ExecutorDesk& desk) { EXPECT_EQ(desk.xdr.enabled(), DisplaySet{1}); }},
+      {"extra brightness on the first of two built-in panels", {"xdr", "toggle"}, {0, ""},
+       [](ExecutorDesk& desk) {
+         desk.xdrService.headroomMap[3] = {1, 8, true, false};
+         desk.xdr.refresh();
+       },
+       [](ExecutorDesk& desk) { EXPECT_EQ(desk.xdr.enabled(), DisplaySet{1}); }},
+      {"extra brightness off", {"extra", "off"}, {0, ""}, [](ExecutorDesk& desk) { desk.xdr.setEnabled(true, 1); },
+       [](ExecutorDesk& desk) { EXPECT_TRUE(desk.xdr.enabled().empty()); }},
+      {"extra brightness on a panel without headroom", {"extra", "on"}, {1, "Этот экран не умеет экстра-яркость"},
+       [](ExecutorDesk& desk) {
+         desk.xdrService.headroomMap[1].potential = 1;
+         desk.xdr.refresh();
+       }},
+      {"extra brightness with the panel offline", {"extra", "on"}, {1, "Этот экран не умеет экстра-яркость"},
+       [](ExecutorDesk& desk) {
+         desk.repository.displayList.erase(desk.repository.displayList.begin());
+         desk.repository.fireChange();
+       }},
+      {"extra brightness refused in low-power mode", {"extra", "on"},
+       {1, "Экстра-яркость недоступна в режиме энергосбережения"},
+       [](ExecutorDesk& desk) { desk.xdrService.current.isLowPowerMode = true; },
+       [](ExecutorDesk& desk) { EXPECT_TRUE(desk.xdr.enabled().empty()); }},
+      // System colour
+      {"night shift toggled", {"nightshift", "toggle"}, {0, ""}, {},
+       [](ExecutorDesk& desk) { EXPECT_TRUE(desk.systemColorService.nightShiftState->isOn); }},
+      {"night shift where there is none", {"nightshift", "toggle"}, unavailable,
+       [](ExecutorDesk& desk) { desk.systemColorService.nightShiftState.reset(); }},
+      {"true tone refused", {"truetone", "on"}, {1, "macOS не дал переключить настройку"},
+       [](ExecutorDesk& desk) { desk.systemColorService.refuse = true; }},
+      {"grayscale on then toggled off", {"grayscale", "toggle"}, {0, ""},
+       [](ExecutorDesk& desk) { desk.systemColorService.grayscaleState = true; },
+       [](ExecutorDesk& desk) { EXPECT_EQ(desk.systemColorService.grayscaleState, false); }},
       // Blackout
       {"blackout on", {"blackout", "Стол", "on"}, {0, ""}, {},
        [](ExecutorDesk& desk) { EXPECT_TRUE(desk.blackout.isOn(2)); }},
@@ -136,14 +178,16 @@ TEST(AppCommandExecutor, RunsEveryCommandOverTheModels) {
       {"disconnect", {"disconnect", "Test"}, unavailable, experimentalOn},
       {"reconnect", {"reconnect", "Test"}, unavailable, experimentalOn},
       {"hdr", {"hdr", "Test", "on"}, unavailable, experimentalOn},
-      {"extra brightness", {"extra", "on"}, unavailable},
-      {"night shift", {"nightshift", "toggle"}, unavailable},
-      {"true tone", {"truetone", "on"}, unavailable},
-      {"grayscale", {"grayscale", "off"}, unavailable},
       {"resolution", {"resolution", "Test", "1920x1080"}, unavailable},
       {"scale", {"scale", "Test", "1200"}, unavailable},
       {"rotate", {"rotate", "Test", "90"}, unavailable},
-      {"open a section of the main window", {"open", "virtual"}, unavailable},
+      {"open the virtual screens", {"open", "virtual"}, {0, ""}, {},
+       [](ExecutorDesk& desk) {
+         EXPECT_EQ(desk.router.section(), MainSection::virtualScreens);
+         EXPECT_EQ(desk.messages().back(), "Window main queued until a window opener exists");
+       }},
+      {"open the general settings", {"open", "GENERAL"}, {0, ""}, {},
+       [](ExecutorDesk& desk) { EXPECT_EQ(desk.router.section(), MainSection::general); }},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);

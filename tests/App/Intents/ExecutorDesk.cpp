@@ -24,6 +24,9 @@ ExecutorDesk::ExecutorDesk(bool ready) {
   ddc.monitors[2] = {{{VCPCode::input, VCPValue{17, 18}}, {VCPCode::power, VCPValue{1, 5}}},
                      "(prot(monitor)vcp(60(0F 11 12) D6(01 04 05)))"};
 
+  xdrService.headroomMap = {{1, {1, 16, true, false}}, {2, {1, 4, false, false}}};
+  xdr.refresh();
+
   DisplaySettings dim;
   dim.brightness = 0.3f;
   presetStore.stored.presets = {Preset{eveningID, "Вечер", {{"1552-41006-12345", dim}}},
@@ -33,7 +36,8 @@ ExecutorDesk::ExecutorDesk(bool ready) {
   presets = std::make_unique<PresetsModel>(presetStore, presetExecutor, nullptr, clock);
 
   executor = std::make_unique<AppCommandExecutor>(
-      AppCommandExecutor::Models{displayList, repository, brightness, *presets, monitors, &blackout}, defaults,
+      AppCommandExecutor::Models{displayList, repository, brightness, *presets, monitors, &blackout, &xdr, nullptr,
+                                 nullptr, &systemColor, nullptr, nullptr, nullptr, &router}, defaults,
       windows, clock);
   executor->onFailure = [this](const std::string& text) { failures.push_back(text); };
   observer = displayList.observe(observing.replace());

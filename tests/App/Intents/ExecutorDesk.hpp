@@ -6,6 +6,8 @@
 //     and 0x12 and a power-off value
 //   3 «Проектор» (the system says "Epson"), key "9-9-3", no brightness control, no mode, no
 //     screen to black out
+// Extra brightness: the panel is capable (headroom 16), display 2 capable but not built in.
+// System colour: Night Shift, True Tone and grayscale all off.
 // Presets: «Вечер» and «вечер» (both for the panel) and «Гости» (for a display that is not
 // online). The readiness gate is open unless asked otherwise.
 
@@ -23,7 +25,10 @@
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Features/Blackout/BlackoutModel.hpp"
 #include "Features/Brightness/BrightnessModel.hpp"
+#include "Features/Brightness/XDRBoostModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
+#include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Features/SystemColor/SystemColorModel.hpp"
 #include "Support/Doubles/FakeApplicationWindows.hpp"
 #include "Support/Doubles/FakeBlackoutService.hpp"
 #include "Support/Doubles/FakeDDCService.hpp"
@@ -73,6 +78,11 @@ class ExecutorDesk {
   MonitorControlsModel monitors{ddc, [this](DisplayID display) { return repository.hardwareKey(display); }, defaults};
   FakeBlackoutService blackoutService{{1, 2}};
   BlackoutModel blackout{blackoutService, clock};
+  FakeXDRBoostService xdrService;
+  XDRBoostModel xdr{xdrService, repository, defaults};
+  FakeSystemColorService systemColorService;
+  SystemColorModel systemColor{systemColorService, clock};
+  MainWindowRouter router;
   FakeApplicationWindows windows;
   FakeFloatingControlPanel floatingPanel;
   std::unique_ptr<AppCommandExecutor> executor;

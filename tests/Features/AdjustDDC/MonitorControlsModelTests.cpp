@@ -126,6 +126,19 @@ TEST_F(TwoMonitors, ARefreshOvertakenByANewerOneStopsAfterItsCurrentRead) {
   EXPECT_TRUE(model->loading().empty());
 }
 
+TEST_F(TwoMonitors, AnEarlierFailedWriteDoesNotFailASelectionThatNeedsNoWrite) {
+  refresh();
+  desk.plug(2, false);
+  settle(model->selectInput(15, 2));
+  desk.plug(2, true);
+  ASSERT_TRUE(desk.rediscover());
+  ASSERT_EQ(model->failed(), (std::set<DisplayID>{2}));
+  ASSERT_EQ(stateOf(2)->input, 17);
+  settle(model->selectInput(17, 2));
+  EXPECT_TRUE(model->failed().empty());
+  EXPECT_TRUE(desk.writes(2, VCPCode::input).empty());
+}
+
 TEST(MonitorControlsRefresh, PowerOffIsFourWhenListedElseFive) {
   struct Case {
     const char* power;
