@@ -397,9 +397,10 @@ TEST_F(PresetExecutorTest, TheDisplaysVisitedAreTheOnesOnlineWhenTheApplyStarts)
   hiDPI.listsBacking = false;
   auto executor = make(allModels());
   std::optional<PresetApplyReport> report;
-  auto task = [](PresetExecutorAdapter& e, std::optional<PresetApplyReport>* out) -> QCoro::Task<> {
-    *out = co_await e.apply({{"1552-1-2", DisplaySettings{.hiDPI = true}}, {"1552-1-4", DisplaySettings{.brightness = 0.8f}}});
-  }(executor, &report);
+  Settings settings{{"1552-1-2", DisplaySettings{.hiDPI = true}}, {"1552-1-4", DisplaySettings{.brightness = 0.8f}}};
+  auto task = [](PresetExecutorAdapter& e, Settings s, std::optional<PresetApplyReport>* out) -> QCoro::Task<> {
+    *out = co_await e.apply(std::move(s));
+  }(executor, std::move(settings), &report);
   EXPECT_EQ(journal, Journal{"hiDPI 2 on"}) << "the apply waits for HiDPI";
   repository.displayList.push_back(display(4, mode(30, 2560, 2560, 60)));
   clock.advance(1s);

@@ -1,0 +1,187 @@
+// The `tvx` program against the application's own channel: the command-line model with the real
+// control socket, served by this test's event loop, and the tool started as a process. Only the
+// command handler is the test's.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QStringList>
+
+#include "CLI/CommandLineTool.hpp"
+#include "Entities/Command/AppCommand.hpp"
+#include "Entities/Command/ControlProtocol.hpp"
+#include "Entities/Services/Time/VirtualClock.hpp"
+#include "Features/CommandLine/CommandLineModel.hpp"
+#include "Platform/Command/UnixSocketCommandServer.hpp"
+#include "Platform/Common/AppPaths.hpp"
+#include "Support/EventLoop.hpp"
+#include "Support/TempDir.hpp"
+
+namespace tarnivox {
+namespace {
+
+namespace fs = std::filesystem;
+using Reply = ControlProtocol::Reply;
+using Words = std::vector<std::string>;
+
+const std::string unreachable =
+    "tvx: Tarnivox не запущен или командная строка выключена (Основные › Командная строка)\n";
+const std::string help = "tvx — управление дисплеями Tarnivox\n\n" + std::string(AppCommand::usage) + "\n";
+
+// Sets an environment variable for one scope (unset when `value` is absent).
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    set(value);
+  }
+  ~ScopedEnvironment() { set(old_); }
+
+ private:
+  void set(const std::optional<std::string>& value) {
+    if (value) ::setenv(name_, value->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+struct ToolRun {
+  int status = -1;
+  std::string out, err;
+};
+
+class ToolEndToEndTest : public ::testing::Test {
+ protected:
+  // The application's side for a support folder: the channel, switched on.
+  void open(const fs::path& support) {
+    support_ = support;
+    server_.emplace(ControlProtocol::socketURL(support), clock_);
+    model_.emplace(*server_, home() / "tvx", home() / ".local/bin/tvx", defaults_,
+                   [this](Words words) -> QCoro::Task<Reply> { co_return answer(std::move(words)); });
+    model_->setEnabled(true);
+  }
+
+  // The test's handler: "list" lists one display, "brightness" finds none, anything else is
+  // not understood.
+  Reply answer(Words words) {
+    requests_.push_back(words);
+    if (words.front() == "list") return {0, "Test\t1552-41006-12345\t50 %\t1512×982 HiDPI 120 Гц"};
+    if (words.front() == "brightness") return {1, "Экран «" + words.at(1) + "» не подключён"};
+    return {2, "Не понял команду. Список команд: tvx help"};
+  }
+
+  ToolRun tvx(const Words& words) {
+    const ScopedEnvironment data("XDG_DATA_HOME", support_.string());
+    QStringList arguments;
+    for (const auto& word : words) arguments << QString::fromStdString(word);
+    const auto result = testing::runProcess(QStringLiteral(TARNIVOX_TVX_PATH), arguments);
+    return {result.exitCode, result.output.toStdString(), result.errors.toStdString()};
+  }
+
+  fs::path home() const { return dir_.path().toStdString(); }
+
+  testing::TempDir dir_;
+  VirtualClock clock_;
+  MemorySettingsStore defaults_;
+  fs::path support_ = home() / "support";
+  std::optional<UnixSocketCommandServer> server_;
+  std::optional<CommandLineModel> model_;
+  std::vector<Words> requests_;
+};
+
+TEST_F(ToolEndToEndTest, WordsGoToTheApplicationAndItsReplyDecidesOutputAndStatus) {
+  open(home() / "support");
+  struct Case {
+    Words words;
+    int status;
+    std::string out, err;
+    std::optional<Words> request;  // what reached the handler; absent: nothing
+  };
+  const std::vector<Case> cases{
+      {{"list"}, 0, "Test\t1552-41006-12345\t50 %\t1512×982 HiDPI 120 Гц\n", "", Words{"list"}},
+      {{"brightness", "Nope", "50"}, 1, "", "tvx: Экран «Nope» не подключён\n", Words{"brightness", "Nope", "50"}},
+      {{"brightness", "Левый «монитор» 2", "50"},
+       1,
+       "",
+       "tvx: Экран «Левый «монитор» 2» не подключён\n",
+       Words{"brightness", "Левый «монитор» 2", "50"}},
+      {{"frobnicate"}, 2, "", "tvx: Не понял команду. Список команд: tvx help\n", Words{"frobnicate"}},
+      {{"Help"}, 2, "", "tvx: Не понял команду. Список команд: tvx help\n", Words{"Help"}},
+      {{"list", "help"}, 0, "Test\t1552-41006-12345\t50 %\t1512×982 HiDPI 120 Гц\n", "", Words{"list", "help"}},
+      {{}, 0, help, "", std::nullopt},
+      {{"help"}, 0, help, "", std::nullopt},
+      {{"-h"}, 0, help, "", std::nullopt},
+      {{"--help", "list"}, 0, help, "", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    requests_.clear();
+    const auto run = tvx(c.words);
+    const std::string name = c.words.empty() ? "(no words)" : c.words.front();
+    EXPECT_EQ(run.status, c.status) << name;
+    EXPECT_EQ(run.out, c.out) << name;
+    EXPECT_EQ(run.err, c.err) << name;
+    EXPECT_EQ(requests_, c.request ? std::vector<Words>{*c.request} : std::vector<Words>{}) << name;
+  }
+}
+
+TEST_F(ToolEndToEndTest, WithTheChannelSwitchedOffOnlyHelpWorks) {
+  open(home() / "support");
+  model_->setEnabled(false);
+  for (const auto& [words, status, out, err] : std::vector<std::tuple<Words, int, std::string, std::string>>{
+           {{"list"}, 3, "", unreachable}, {{"--help"}, 0, help, ""}}) {
+    const auto run = tvx(words);
+    EXPECT_EQ(run.status, status);
+    EXPECT_EQ(run.out, out);
+    EXPECT_EQ(run.err, err);
+  }
+  model_->setEnabled(true);
+  EXPECT_EQ(tvx({"list"}).status, 0) << "switched on again, the channel answers";
+  EXPECT_TRUE(requests_.size() == 1);
+}
+
+// Both ends take a socket path of up to 107 bytes; past that the application cannot open the
+// channel and the tool says why rather than trying a cut path.
+TEST_F(ToolEndToEndTest, BothEndsShareTheSocketPathLimit) {
+  const std::size_t tail = std::string("/io.tarnivox.Tarnivox/control.sock").size();
+  for (const auto& [pathBytes, status, err] : std::vector<std::tuple<std::size_t, int, std::string>>{
+           {107, 0, ""}, {108, 3, "tvx: слишком длинный путь к сокету\n"}}) {
+    const fs::path support = home() / std::string(pathBytes - tail - home().native().size() - 1, 'd');
+    ASSERT_EQ(ControlProtocol::socketURL(support).native().size(), pathBytes);
+    model_.reset();
+    open(support);
+    EXPECT_EQ(model_->error().has_value(), status != 0) << pathBytes;
+    const auto run = tvx({"list"});
+    EXPECT_EQ(run.status, status) << pathBytes;
+    EXPECT_EQ(run.err, err) << pathBytes;
+  }
+}
+
+// The tool finds the socket where the application puts it, whatever the environment says.
+TEST_F(ToolEndToEndTest, TheToolLooksForTheSocketWhereTheApplicationKeepsIt) {
+  struct Case {
+    std::optional<std::string> dataHome, home;
+  };
+  const std::vector<Case> cases{
+      {"/srv/data", "/home/u"},   {"/srv/data/", "/home/u"}, {"/srv//a/./b/../data", "/home/u"},
+      {"relative", "/home/u"},    {"", "/home/u"},           {std::nullopt, "/home/u"},
+      {std::nullopt, "/home/u/"}, {std::nullopt, ""},        {std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const ScopedEnvironment data("XDG_DATA_HOME", c.dataHome);
+    const ScopedEnvironment home("HOME", c.home);
+    const fs::path application = ControlProtocol::socketURL(AppPaths::supportDirectory().toStdString());
+    const fs::path tool = ControlProtocol::socketURL(CommandLineTool::supportDirectory());
+    EXPECT_EQ(tool.lexically_normal(), application.lexically_normal())
+        << c.dataHome.value_or("(unset)") << " " << c.home.value_or("(unset)");
+    // The same length counts against the limit. Without a home folder the application's path
+    // begins with two slashes, the same folder one byte longer.
+    if (c.home && !c.home->empty()) EXPECT_EQ(tool.native().size(), application.native().size()) << *c.home;
+  }
+}
+
+}  // namespace
+}  // namespace tarnivox
