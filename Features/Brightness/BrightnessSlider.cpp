@@ -1,10 +1,10 @@
 #include "Features/Brightness/BrightnessSlider.hpp"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "Features/Brightness/BrightnessModel.hpp"
+#include "Features/Brightness/SliderCaption.hpp"
 #include "Shared/Common/NumberText.hpp"
 #include "Shared/Controls/CapsuleSlider.hpp"
 #include "Shared/Controls/NumericText.hpp"
@@ -18,16 +18,10 @@ BrightnessSlider::BrightnessSlider(DisplayID display, BrightnessModel& model, bo
   slider_->setAccessibleName(QStringLiteral("Яркость"));
   connect(slider_, &SliderBase::edited, this, [this](double value) { model_.set(float(value), display_); });
 
-  caption_ = new QWidget;
-  auto* row = new QHBoxLayout(caption_);
-  row->setContentsMargins(2, 0, 2, 0);
-  title_ = new QLabel;
-  title_->setTextFormat(Qt::PlainText);
-  percent_ = new NumericText;
-  for (QWidget* label : std::initializer_list<QWidget*>{title_, percent_}) Panel::styleAsCaption(*label);
-  row->addWidget(title_);
-  row->addStretch(1);
-  row->addWidget(percent_);
+  auto* caption = new SliderCaption(QString());
+  caption_ = caption;
+  title_ = caption->title();
+  percent_ = caption->readout();
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

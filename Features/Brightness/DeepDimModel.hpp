@@ -50,8 +50,6 @@ class DeepDimModel : public QObject {
   // Stored on every assignment; observers hear only of a change.
   void setKeysEnter(bool on);
 
-  DisplayRepository& repository() const { return repository_; }
-
  signals:
   void levelsChanged();
   void keysEnterChanged();

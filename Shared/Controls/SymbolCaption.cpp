@@ -22,6 +22,8 @@ SymbolCaption::SymbolCaption(QString symbol, const QString& text, QWidget* paren
 
 QString SymbolCaption::text() const { return label_->text(); }
 
+void SymbolCaption::setText(const QString& text) { label_->setText(text); }
+
 void SymbolCaption::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const double points = Panel::captionFont().pointSizeF();

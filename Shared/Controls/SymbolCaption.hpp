@@ -17,6 +17,7 @@ class SymbolCaption : public QWidget {
 
   QString symbol() const { return symbol_; }
   QString text() const;
+  void setText(const QString& text);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

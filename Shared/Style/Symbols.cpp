@@ -73,24 +73,12 @@ void speakerSlash(QPainter& p, double stroke) {
   strokePolyline(p, stroke, {{-0.44, -0.42}, {0.42, 0.42}});
 }
 
-// A ring with one half filled: the left half from the top (90°), the right half from the bottom.
-void circleHalfFilled(QPainter& p, double stroke, int fromDegrees) {
+void circleLeftHalfFilled(QPainter& p, double stroke) {
   const QRectF circle(-0.4, -0.4, 0.8, 0.8);
   p.setPen(Qt::NoPen);
-  p.drawPie(circle, fromDegrees * 16, 180 * 16);
+  p.drawPie(circle, 90 * 16, 180 * 16);
   outline(p, stroke);
   p.drawEllipse(circle);
-}
-
-void circleLeftHalfFilled(QPainter& p, double stroke) { circleHalfFilled(p, stroke, 90); }
-void circleRightHalfFilled(QPainter& p, double stroke) { circleHalfFilled(p, stroke, 270); }
-
-// Three overlapping rings, like colour filters held against each other.
-void cameraFilters(QPainter& p, double stroke) {
-  outline(p, stroke);
-  constexpr double r = 0.22;
-  for (const QPointF centre : {QPointF(-0.13, -0.12), QPointF(0.13, -0.12), QPointF(0, 0.12)})
-    p.drawEllipse(centre, r, r);
 }
 
 // A plug seen from the side: two pins, the body and the cable leaving downwards.
@@ -163,6 +151,19 @@ void arrowRight(QPainter& p, double stroke) {
   strokePolyline(p, stroke, {{0.08, -0.28}, {0.36, 0}, {0.08, 0.28}});
 }
 
+void playRectangle(QPainter& p, double stroke) {
+  QPainterPath play;
+  play.moveTo(-0.1, -0.14);
+  play.lineTo(0.16, 0);
+  play.lineTo(-0.1, 0.14);
+  play.closeSubpath();
+  p.setPen(Qt::NoPen);
+  p.drawPath(play);
+  p.setPen(strokePen(p, stroke));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(QRectF(-0.44, -0.32, 0.88, 0.64), 0.1, 0.1);
+}
+
 void arrowsInACircle(QPainter& p, double stroke) {
   // Two arcs chasing each other round a circle, each ending in an arrow head.
   const QPointF left(-0.36 * std::cos(std::numbers::pi / 9), -0.36 * std::sin(std::numbers::pi / 9));
@@ -173,6 +174,17 @@ void arrowsInACircle(QPainter& p, double stroke) {
   const QRectF ring(-0.36, -0.36, 0.72, 0.72);
   p.drawArc(ring, 20 * 16, 140 * 16);
   p.drawArc(ring, 200 * 16, 140 * 16);
+}
+
+// A television: its frame, the screen filled inside it with a gap, and the stand under it.
+void tvInsetFilled(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.2, 0.38}, {0.2, 0.38}});
+  p.setPen(Qt::NoPen);
+  const double inset = stroke / 2 + 0.06;
+  const QRectF frame(-0.46, -0.36, 0.92, 0.62);
+  p.drawRoundedRect(frame.adjusted(inset, inset, -inset, -inset), 0.03, 0.03);
+  outline(p, stroke);
+  p.drawRoundedRect(frame, 0.08, 0.08);
 }
 
 // A crescent: a full disc with a second disc, offset up and right, cut away.
@@ -195,17 +207,6 @@ void lightspectrumHorizontal(QPainter& p, double stroke) {
   }
 }
 
-// A television: its frame, the screen filled inside it with a gap, and the stand under it.
-void tvInsetFilled(QPainter& p, double stroke) {
-  strokePolyline(p, stroke, {{-0.2, 0.38}, {0.2, 0.38}});
-  p.setPen(Qt::NoPen);
-  const double inset = stroke / 2 + 0.06;
-  const QRectF frame(-0.46, -0.36, 0.92, 0.62);
-  p.drawRoundedRect(frame.adjusted(inset, inset, -inset, -inset), 0.03, 0.03);
-  outline(p, stroke);
-  p.drawRoundedRect(frame, 0.08, 0.08);
-}
-
 const std::map<std::string_view, Glyph>& table() {
   static const std::map<std::string_view, Glyph> glyphs{
       {"sun.max.fill", sunFilled},
@@ -216,8 +217,6 @@ const std::map<std::string_view, Glyph>& table() {
       {"speaker.wave.2.fill", speakerWaves},
       {"speaker.slash.fill", speakerSlash},
       {"circle.lefthalf.filled", circleLeftHalfFilled},
-      {"circle.righthalf.filled", circleRightHalfFilled},
-      {"camera.filters", cameraFilters},
       {"cable.connector", cableConnector},
       {"paintpalette.fill", paintpaletteFilled},
       {"power", powerSymbol},
@@ -228,9 +227,10 @@ const std::map<std::string_view, Glyph>& table() {
       {"laptopcomputer", laptop},
       {"arrow.right", arrowRight},
       {"arrow.triangle.2.circlepath", arrowsInACircle},
+      {"tv.inset.filled", tvInsetFilled},
       {"moon.fill", moonFilled},
       {"lightspectrum.horizontal", lightspectrumHorizontal},
-      {"tv.inset.filled", tvInsetFilled},
+      {"play.rectangle", playRectangle},
   };
   return glyphs;
 }

@@ -1,0 +1,66 @@
+#include "Features/Brightness/TransitionBox.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QGraphicsOpacityEffect>
+
+namespace tarnivox {
+
+TransitionBox::TransitionBox(QWidget* content, bool movesFromTop, Motion motion, bool shown, QWidget* parent)
+    : QWidget(parent),
+      content_(content),
+      movesFromTop_(movesFromTop),
+      motion_(motion),
+      reveal_([this] { frame(); }, shown ? 1 : 0) {
+  content_->setParent(this);
+  setSizePolicy(content_->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+  frame();  // hides the box when it starts out
+}
+
+void TransitionBox::setShown(bool shown) {
+  if (shown == isShown()) return;
+  if (shown) show();
+  reveal_.animateTo(shown ? 1 : 0, motion_);
+}
+
+void TransitionBox::frame() {
+  // The fade needs an effect only while the box is on its way; at rest the content draws
+  // plainly (an effect also shifts the content in renders of the whole window).
+  const bool fading = reveal_.isRunning();
+  if (fading && !fade_) {
+    fade_ = new QGraphicsOpacityEffect;
+    content_->setGraphicsEffect(fade_);  // owns it
+  } else if (!fading && fade_) {
+    content_->setGraphicsEffect(nullptr);
+    fade_ = nullptr;
+  }
+  if (fade_) fade_->setOpacity(std::clamp(reveal_.value(), 0.0, 1.0));
+  updateGeometry();
+  place();
+  if (!reveal_.isRunning() && reveal_.target() <= 0) hide();
+}
+
+QSize TransitionBox::sizeHint() const {
+  const QSize content = content_->sizeHint();
+  const double shown = std::clamp(reveal_.value(), 0.0, 1.0);
+  return QSize(content.width(), int(std::ceil(content.height() * shown)));
+}
+
+QSize TransitionBox::minimumSizeHint() const {
+  return QSize(content_->minimumSizeHint().width(), sizeHint().height());
+}
+
+void TransitionBox::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  place();
+}
+
+void TransitionBox::place() {
+  const int contentHeight = content_->sizeHint().height();
+  const double hidden = 1 - std::clamp(reveal_.value(), 0.0, 1.0);
+  const int top = movesFromTop_ ? -int(std::lround(contentHeight * hidden)) : 0;
+  content_->setGeometry(0, top, width(), contentHeight);
+}
+
+}  // namespace tarnivox
