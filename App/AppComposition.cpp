@@ -1,6 +1,7 @@
 #include "App/AppComposition.hpp"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 
 #include "App/FanOutInputs.hpp"
 #include "App/Intents/AppCommandExecutor.hpp"
@@ -204,16 +205,24 @@ AppComposition::AppComposition(AppEnvironment environment) : env_(std::move(envi
   logFile_->start();
 }
 
-void AppComposition::later(std::function<void()> work) const {
+void AppComposition::later(std::function<void()> work, std::function<void()> skipped) const {
   QMetaObject::invokeMethod(
       QCoreApplication::instance(),
-      [alive = std::weak_ptr<bool>(alive_), work = std::move(work)] {
-        if (isAlive(alive)) work();
+      [this, alive = std::weak_ptr<bool>(alive_), work = std::move(work), skipped = std::move(skipped)] {
+        if (isAlive(alive) && !closing_)
+          work();
+        else if (skipped)
+          skipped();
       },
       Qt::QueuedConnection);
 }
 
 AppComposition::~AppComposition() {
+  // Nothing new starts; a DDC/CI refresh in progress may finish, for a while.
+  closing_ = true;
+  QDeadlineTimer deadline(closingLimit);
+  while (ddcRefresh_ && !ddcRefresh_->isSet() && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   *alive_ = false;
   for (auto it = loops_.rbegin(); it != loops_.rend(); ++it) it->destroy();
   // The display list follows the repository until the first change after it is told to stop:
@@ -271,7 +280,8 @@ void AppComposition::startRefreshChain(std::vector<Display> displays, std::vecto
   auto previous = std::move(ddcRefresh_);
   ddcRefresh_ = std::make_shared<SharedResult<bool>>();
   later([this, previous, done = ddcRefresh_, number = ++chains_, displays = std::move(displays),
-         online = std::move(online)] { (void)refreshChain(this, previous, done, number, displays, online); });
+         online = std::move(online)] { (void)refreshChain(this, previous, done, number, displays, online); },
+        [done = ddcRefresh_] { done->set(true); });
 }
 
 QCoro::Task<> AppComposition::refreshChain(AppComposition* self, std::shared_ptr<SharedResult<bool>> previous,
@@ -336,7 +346,8 @@ void AppComposition::reportControllable(const std::set<DisplayID>& controllable)
 void AppComposition::startMonitorResetChain(DisplayID display) {
   auto previous = std::move(ddcRefresh_);
   ddcRefresh_ = std::make_shared<SharedResult<bool>>();
-  later([this, previous, done = ddcRefresh_, display] { (void)monitorResetChain(this, previous, done, display); });
+  later([this, previous, done = ddcRefresh_, display] { (void)monitorResetChain(this, previous, done, display); },
+        [done = ddcRefresh_] { done->set(true); });
 }
 
 QCoro::Task<> AppComposition::monitorResetChain(AppComposition* self, std::shared_ptr<SharedResult<bool>> previous,

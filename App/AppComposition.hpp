@@ -156,8 +156,9 @@ class AppComposition {
   void step(std::string_view name) const {
     if (trace) trace(name);
   }
-  // Runs `work` on the main thread's event loop, unless the composition root is gone by then.
-  void later(std::function<void()> work) const;
+  // Runs `work` on the main thread's event loop, or `skipped` when the composition root is
+  // closing or gone by then.
+  void later(std::function<void()> work, std::function<void()> skipped = nullptr) const;
   void onBrightnessChange(DisplayID display, Brightness level);
   void startRefreshChain(std::vector<Display> displays, std::vector<OnlineDisplay> online);
   void startMonitorResetChain(DisplayID display);
@@ -230,6 +231,9 @@ class AppComposition {
   std::unique_ptr<ConsoleModel> console_;
   std::unique_ptr<PowerSourceObserver> powerSource_;
 
+  // How long the destructor lets a DDC/CI refresh in progress run on.
+  static constexpr int closingLimit = 5000;  // ms of real time
+  bool closing_ = false;
   TaskSlot displayObservation_;
   std::shared_ptr<SharedResult<bool>> ddcRefresh_;
   int chains_ = 0;

@@ -1,5 +1,6 @@
 #include "App/AppDelegate.hpp"
 
+#include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPainter>
@@ -49,6 +50,14 @@ AppDelegate::AppDelegate(AppComposition& app, Clock& clock, SettingsStore& defau
       defaults_(defaults),
       quit_(clock, [&app] { return app.quitWork(); }, std::move(terminate)) {
   mainWindow_ = app_.mainWindow();
+  // In place of the usual quit command: Ctrl+Q only puts the application away, Ctrl+Alt+Q quits.
+  auto* putAway = new QAction(QStringLiteral("Убрать в строку меню"), mainWindow_);
+  putAway->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  QObject::connect(putAway, &QAction::triggered, this, [this] { closeMainWindow(); });
+  auto* quit = new QAction(QStringLiteral("Завершить Tarnivox"), mainWindow_);
+  quit->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Q));
+  QObject::connect(quit, &QAction::triggered, this, [this] { requestTermination(); });
+  mainWindow_->addActions({putAway, quit});
 }
 
 AppDelegate::~AppDelegate() {

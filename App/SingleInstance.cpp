@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -27,6 +28,14 @@ bool isOwnUser(qintptr descriptor) {
   return descriptor >= 0 &&
          ::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
          size == sizeof peer && peer.uid == ::getuid();
+}
+
+// No link holds one; a line with one is dropped before it reaches the log.
+bool hasControlCharacter(const QByteArray& line) {
+  return std::any_of(line.begin(), line.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
 }
 
 pid_t readPid(int fd) {
@@ -65,7 +74,7 @@ class SingleInstance::Connection : public QObject {
     std::vector<std::string> links;
     if (!emptyRequest) {
       for (const auto& line : received_.left(end).split('\n'))
-        if (!line.isEmpty()) links.push_back(line.toStdString());
+        if (!line.isEmpty() && !hasControlCharacter(line)) links.push_back(line.toStdString());
     }
     socket_->write("ok\n");
     socket_->flush();

@@ -6,7 +6,7 @@
 // has taken them, or at the latest 2 s after the hand-over started.
 //
 // Wire form: the links, one per line (UTF-8), then an empty line; the first copy answers "ok"
-// and a line feed. Each connection's peer is checked with SO_PEERCRED on both ends: a process of
+// and a line feed. A line with a control character is no link and is dropped. Each connection's peer is checked with SO_PEERCRED on both ends: a process of
 // another user is neither served nor trusted. A connection gets 5 s and 64 KiB.
 
 #include <sys/types.h>

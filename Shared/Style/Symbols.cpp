@@ -73,24 +73,12 @@ void speakerSlash(QPainter& p, double stroke) {
   strokePolyline(p, stroke, {{-0.44, -0.42}, {0.42, 0.42}});
 }
 
-// A ring with one half filled: the left half from the top (90°), the right half from the bottom.
-void circleHalfFilled(QPainter& p, double stroke, int fromDegrees) {
+void circleLeftHalfFilled(QPainter& p, double stroke) {
   const QRectF circle(-0.4, -0.4, 0.8, 0.8);
   p.setPen(Qt::NoPen);
-  p.drawPie(circle, fromDegrees * 16, 180 * 16);
+  p.drawPie(circle, 90 * 16, 180 * 16);
   outline(p, stroke);
   p.drawEllipse(circle);
-}
-
-void circleLeftHalfFilled(QPainter& p, double stroke) { circleHalfFilled(p, stroke, 90); }
-void circleRightHalfFilled(QPainter& p, double stroke) { circleHalfFilled(p, stroke, 270); }
-
-// Three overlapping rings, like colour filters held against each other.
-void cameraFilters(QPainter& p, double stroke) {
-  outline(p, stroke);
-  constexpr double r = 0.22;
-  for (const QPointF centre : {QPointF(-0.13, -0.12), QPointF(0.13, -0.12), QPointF(0, 0.12)})
-    p.drawEllipse(centre, r, r);
 }
 
 // A plug seen from the side: two pins, the body and the cable leaving downwards.
@@ -229,8 +217,6 @@ const std::map<std::string_view, Glyph>& table() {
       {"speaker.wave.2.fill", speakerWaves},
       {"speaker.slash.fill", speakerSlash},
       {"circle.lefthalf.filled", circleLeftHalfFilled},
-      {"circle.righthalf.filled", circleRightHalfFilled},
-      {"camera.filters", cameraFilters},
       {"cable.connector", cableConnector},
       {"paintpalette.fill", paintpaletteFilled},
       {"power", powerSymbol},

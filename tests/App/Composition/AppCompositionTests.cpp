@@ -11,7 +11,9 @@
 #include "Features/CommandLine/CommandLineModel.hpp"
 #include "Features/Console/ConsoleModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
+#include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Platform/Presets/JSONPresetStore.hpp"
 #include "Screens/DisplayStack.hpp"
 #include "System/Gamma/DisplayGamma.hpp"
 #include "CompositionDesk.hpp"
@@ -153,6 +155,45 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   ASSERT_NE(stack, nullptr);
   EXPECT_EQ(environmentModel<ConsoleModel>(stack), nullptr);
   EXPECT_EQ(environmentModel<MainWindowRouter>(stack), &app->router());
+}
+
+}  // namespace
+}  // namespace tarnivox
+
+namespace tarnivox {
+namespace {
+
+// Wraps a task so that a test can see it end.
+QCoro::Task<> tracked(QCoro::Task<> task, bool* done) {
+  co_await std::move(task);
+  *done = true;
+}
+
+TEST_F(Composition, QuitWorkRestoresTheBaselineThatAnApplicationRuleHolds) {
+  // A rule applies "Код" (the plain monitor at 20 %) while the editor is active.
+  const auto presetID = *Uuid::parse("00000000-0000-0000-0000-000000000002");
+  DisplaySettings dim;
+  dim.brightness = 0.2f;
+  JSONPresetStore(dir.path("support/Tarnivox/presets.json"))
+      .save({Preset{presetID, "Код", {{"7789-300-33", dim}}}},
+            {Rule(*Uuid::parse("00000000-0000-0000-0000-000000000010"), true,
+                  RuleTrigger::appActivated("com.example.code"), presetID)});
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  ASSERT_EQ(app->brightness().level(3), Brightness(1.0f));
+  EXPECT_FALSE(app->quitWork());
+
+  workspace.launch(std::string("com.example.code"), "Code");
+  ASSERT_TRUE(settle([&] { return app->presets().holdsBaseline(); }));
+  ASSERT_EQ(app->brightness().level(3), Brightness(0.2f));
+
+  const auto work = app->quitWork();
+  ASSERT_TRUE(work);
+  bool done = false;
+  auto running = tracked((*work)(), &done);
+  ASSERT_TRUE(settle([&] { return done; }));
+  EXPECT_EQ(app->brightness().level(3), Brightness(1.0f));
+  EXPECT_FALSE(app->presets().holdsBaseline());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QWidget>
 
 #include "App/AppDelegate.hpp"
@@ -55,6 +56,27 @@ TEST_F(Delegate, AskingForTheMainWindowAgainBringsItBack) {
   EXPECT_FALSE(delegate->mainWindow()->isVisible());
   delegate->reopen();
   EXPECT_TRUE(delegate->mainWindow()->isVisible());
+}
+
+TEST_F(Delegate, TheWindowsQuitKeysPutTheApplicationAwayOrQuitIt) {
+  launch();
+  const auto actions = delegate->mainWindow()->actions();
+  const auto find = [&](const QString& text) {
+    const auto it = std::find_if(actions.begin(), actions.end(), [&](QAction* a) { return a->text() == text; });
+    return it == actions.end() ? nullptr : *it;
+  };
+  auto* putAway = find("Убрать в строку меню");
+  auto* quit = find("Завершить Tarnivox");
+  ASSERT_NE(putAway, nullptr);
+  ASSERT_NE(quit, nullptr);
+  EXPECT_EQ(putAway->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+  EXPECT_EQ(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Q));
+
+  putAway->trigger();
+  EXPECT_FALSE(delegate->mainWindow()->isVisible());
+  EXPECT_EQ(terminations, 0);
+  quit->trigger();
+  EXPECT_EQ(terminations, 1);
 }
 
 TEST_F(Delegate, WithTheMenuBarIconOffTheLaunchSaysSo) {

@@ -108,6 +108,19 @@ TEST_F(SingleInstanceTest, AStaleSocketFileDoesNotKeepTheNextFirstCopyFromListen
   EXPECT_EQ(received.size(), 1u);
 }
 
+TEST_F(SingleInstanceTest, LinesWithControlCharactersAreDropped) {
+  SingleInstance first(folder(), clock);
+  std::vector<Links> received;
+  first.onLinks = [&](Links links) { received.push_back(std::move(links)); };
+  SingleInstance second(folder(), clock);
+  bool finished = false;
+  second.handOver({"tarnivox://open/desk\r", "tarnivox://open/\x1b[31mpult", "tarnivox://open/pult"},
+                  [&] { finished = true; });
+  ASSERT_TRUE(testing::pumpUntil([&] { return finished; }));
+  const std::vector<Links> expected{Links{"tarnivox://open/pult"}};
+  EXPECT_EQ(received, expected);
+}
+
 TEST_F(SingleInstanceTest, AnEndlessRequestIsDroppedUnread) {
   SingleInstance first(folder(), clock);
   bool called = false;

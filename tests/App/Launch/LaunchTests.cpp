@@ -102,7 +102,7 @@ TEST_F(Launch, ASecondLaunchHandsTheDeskLinkToTheFirstAndSIGTERMLeavesNoSocket) 
   ASSERT_TRUE(first.waitForFinished(10'000));
   firstLog += QString::fromUtf8(first.readAllStandardError());
   EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(first.exitCode(), 0);
+  EXPECT_EQ(first.exitCode(), 0) << firstLog.toStdString();
   EXPECT_THAT(firstLog.toStdString(), HasSubstr("Tarnivox has quit"));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder() / "control.sock")));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder() / "instance.sock")));
