@@ -35,12 +35,7 @@ constexpr int kNameFieldWidth = 200;
 constexpr double kLevelStep = 0.01;
 constexpr int kPresetRowSpacing = 10;
 
-QLabel* caption(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  Panel::styleAsCaption(*label);
-  label->setWordWrap(true);
-  return label;
-}
+QLabel* caption(const QString& text, QWidget* parent) { return Panel::captionLabel(text, parent); }
 
 // The white point of a preset: its colour temperature (6500 K without one) as the tables of
 // a colour adjustment.

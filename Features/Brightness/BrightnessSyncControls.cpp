@@ -29,13 +29,7 @@ QString sourceText(MaxNitsSource source) {
   return {};
 }
 
-QLabel* caption(const QString& text) {
-  auto* label = new QLabel(text);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  Panel::styleAsCaption(*label);
-  return label;
-}
+QLabel* caption(const QString& text) { return Panel::captionLabel(text); }
 }  // namespace
 
 BrightnessSyncControls::BrightnessSyncControls(Display display, BrightnessSyncModel& model, QWidget* parent)

@@ -25,11 +25,8 @@ ColorProfilePicker::ColorProfilePicker(DisplayID display, ColorProfileModel& mod
     reflectModel();  // an unchanged answer still puts back the selection the system holds
   });
 
-  auto* caption = new QLabel(
+  auto* caption = Panel::captionLabel(
       QStringLiteral("Как цвета файлов переводятся в цвета этого экрана. Действует и после выхода из приложения"));
-  caption->setTextFormat(Qt::PlainText);
-  caption->setWordWrap(true);
-  Panel::styleAsCaption(*caption);
 
   failure_ = new SymbolCaption(QStringLiteral("exclamationmark.triangle"),
                                QStringLiteral("macOS не дала сменить профиль, попробуйте ещё раз"));

@@ -27,11 +27,8 @@ HDRProfileRows::HDRProfileRows(DisplayID display, std::vector<ColorProfile> prof
   connect(hdr_, &ProfileMenu::picked, this, [this](const QString& key) { pick(true, key); });
   connect(sdr_, &ProfileMenu::picked, this, [this](const QString& key) { pick(false, key); });
 
-  auto* caption = new QLabel(QStringLiteral("Сменится сам, когда экран войдёт в HDR или выйдет из него"));
-  caption->setTextFormat(Qt::PlainText);
-  caption->setWordWrap(true);
+  auto* caption = Panel::captionLabel(QStringLiteral("Сменится сам, когда экран войдёт в HDR или выйдет из него"));
   caption->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-  Panel::styleAsCaption(*caption);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

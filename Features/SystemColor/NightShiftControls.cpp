@@ -24,13 +24,7 @@ QString clockTime(int minutes) {
   return QString::asprintf("%d:%02d", minutes / 60, minutes % 60);
 }
 
-QLabel* captionLabel(const QString& text) {
-  auto* label = new QLabel(text);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  Panel::styleAsCaption(*label);
-  return label;
-}
+using Panel::captionLabel;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
@@ -78,6 +79,14 @@ void styleAsCaption(QWidget& widget) {
   widget.setFont(captionFont());
   // A role rather than a colour, so the caption follows a change of appearance by itself.
   widget.setForegroundRole(QPalette::PlaceholderText);
+}
+
+QLabel* captionLabel(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  styleAsCaption(*label);
+  return label;
 }
 
 QColor withOpacity(QColor colour, double opacity) {

@@ -11,6 +11,8 @@
 #include <QRectF>
 
 class QPainter;
+class QLabel;
+class QString;
 class QWidget;
 
 namespace tarnivox::Panel {
@@ -68,6 +70,8 @@ void fillCapsule(QPainter& painter, const QRectF& rect, const QBrush& brush);
 
 // A small explanatory line under a control: caption font in the secondary colour.
 void styleAsCaption(QWidget& widget);
+// A plain-text caption label that wraps its words.
+QLabel* captionLabel(const QString& text, QWidget* parent = nullptr);
 
 // `colour` with its alpha multiplied by `opacity`.
 QColor withOpacity(QColor colour, double opacity);
