@@ -32,8 +32,10 @@ rss_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
 
 # One run in a fresh home: prints "<milliseconds to ready> <idle KiB>".
 measure() {
-  local kind=$1 home="$work/home-$kind-$2"
-  mkdir -p "$home/.config/io.tarnivox.Tarnivox" "$home/run"
+  local kind=$1
+  local home="$work/home-$kind-$2"
+  mkdir -p "$home/.config/io.tarnivox.Tarnivox"
+  mkdir -m 700 "$home/run"
   echo '{"commandLineEnabled": true}' >"$home/.config/io.tarnivox.Tarnivox/settings.json"
   local -a env=(env HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config"
     XDG_STATE_HOME="$home/.local/state" XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=offscreen)
@@ -47,7 +49,7 @@ measure() {
       sleep 0.01
     done
   else
-    coproc BARE { "${env[@]}" "$bare"; }
+    coproc BARE { exec "${env[@]}" "$bare"; }
     pid=$BARE_PID
     read -r _ <&"${BARE[0]}"
   fi
@@ -60,11 +62,12 @@ measure() {
   echo "$ready $rss"
 }
 
+median() { sort -n -k"$2" "$1" | awk -v k="$2" '{v[NR]=$k} END {print v[int((NR+1)/2)]}'; }
+
 summary() {  # name, file of "<ms> <KiB>" lines
-  sort -n "$2" | awk -v name="$1" '{ms[NR]=$1; kb[NR]=$2} END {
-    n=NR; m=int((n+1)/2); split("", s); for (i=1;i<=n;i++) s[i]=kb[i]; asort(s);
-    printf "%-10s ready: median %5d ms, slowest %5d ms   idle memory: median %7.1f MiB\n",
-      name, ms[m], ms[n], s[m]/1024 }'
+  printf "%-10s ready: median %5d ms, slowest %5d ms   idle memory: median %7.1f MiB\n" "$1" \
+    "$(median "$2" 1)" "$(sort -n -k1 "$2" | tail -n 1 | cut -d' ' -f1)" \
+    "$(awk -v kib="$(median "$2" 2)" 'BEGIN { print kib / 1024 }')"
 }
 
 : >"$work/app" ; : >"$work/bare"
@@ -74,7 +77,6 @@ for ((i = 1; i <= runs; i++)); do
 done
 summary "Qt Widgets" "$work/bare"
 summary "Tarnivox" "$work/app"
-median() { sort -n -k"$2" "$1" | awk -v k="$2" '{v[NR]=$k} END {print v[int((NR+1)/2)]}'; }
 awk -v a="$(median "$work/app" 1)" -v b="$(median "$work/bare" 1)" \
     -v c="$(median "$work/app" 2)" -v d="$(median "$work/bare" 2)" \
     'BEGIN { printf "ratio     ready %.2f×, idle memory %.2f×\n", a / (b ? b : 1), c / (d ? d : 1) }'
