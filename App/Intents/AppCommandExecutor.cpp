@@ -80,18 +80,6 @@ constexpr std::string_view monitorDidNotAnswer = "Монитор не ответ
 constexpr std::string_view presetReachedNoDisplay = "Экраны не подключены";
 constexpr std::string_view systemColorRefused = "macOS не дал переключить настройку";
 
-// Why extra brightness could not be switched on, as the user reads it.
-std::string_view blockText(XDRBoostBlock block) {
-  switch (block) {
-    case XDRBoostBlock::sleep:
-    case XDRBoostBlock::locked: return "Экстра-яркость выключена: сон или блокировка экрана";
-    case XDRBoostBlock::lowPower: return "Экстра-яркость недоступна в режиме энергосбережения";
-    case XDRBoostBlock::thermal: return "Экстра-яркость выключена: Mac перегрелся";
-    case XDRBoostBlock::disconnected: return "Экстра-яркость выключена: экран отключён";
-  }
-  return "Экстра-яркость выключена";  // not reached: every case is listed above
-}
-
 // The command as the log shows it: its words.
 std::string description(const AppCommand& command) {
   std::string text;
@@ -359,7 +347,7 @@ void AppCommandExecutor::setXDRBoost(const AppCommand::SetXDRBoost& command) {
   if (on && !model->isEnabled(id)) {
     const auto block = model->blocks().find(id);
     if (block == model->blocks().end()) throw Failure::noXDR();
-    throw Failure::failed(std::string(blockText(block->second)));
+    throw Failure::failed(std::string(userMessage(block->second)));
   }
 }
 

@@ -18,4 +18,16 @@ constexpr std::string_view caseName(XDRBoostBlock block) {
   return "unknown";
 }
 
+// Why extra brightness is off, as the user reads it (the extra-brightness row, a refused command).
+constexpr std::string_view userMessage(XDRBoostBlock block) {
+  switch (block) {
+    case XDRBoostBlock::sleep:
+    case XDRBoostBlock::locked: return "Экстра-яркость выключена: сон или блокировка экрана";
+    case XDRBoostBlock::lowPower: return "Экстра-яркость недоступна в режиме энергосбережения";
+    case XDRBoostBlock::thermal: return "Экстра-яркость выключена: Mac перегрелся";
+    case XDRBoostBlock::disconnected: return "Экстра-яркость выключена: экран отключён";
+  }
+  return "Экстра-яркость выключена";  // not reached: every case is listed above
+}
+
 }  // namespace tarnivox

@@ -28,14 +28,8 @@ QBrush amberFill() {
 }  // namespace
 
 QString XDRBoostRow::message(XDRBoostBlock block) {
-  switch (block) {
-    case XDRBoostBlock::sleep:
-    case XDRBoostBlock::locked: return QStringLiteral("Экстра-яркость выключена: сон или блокировка экрана");
-    case XDRBoostBlock::lowPower: return QStringLiteral("Экстра-яркость недоступна в режиме энергосбережения");
-    case XDRBoostBlock::thermal: return QStringLiteral("Экстра-яркость выключена: Mac перегрелся");
-    case XDRBoostBlock::disconnected: return QStringLiteral("Экстра-яркость выключена: экран отключён");
-  }
-  return {};
+  const std::string_view text = userMessage(block);
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 XDRBoostRow::XDRBoostRow(DisplayID display, XDRBoostModel& model, QWidget* parent)
