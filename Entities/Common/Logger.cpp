@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "Entities/Common/ControlCharacters.hpp"
 #include "Entities/Common/LogStore.hpp"
 
 namespace tarnivox {
@@ -22,9 +23,15 @@ void LogRouter::removeSink(const std::shared_ptr<LogSink>& sink) {
   sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), sink), sinks_.end());
 }
 
+// A record is one line whatever its values hold: control characters and line separators in the
+// category and message are written as escapes, so no value can end a line of the log (the log
+// file, the terminal, the console) or begin a forged one.
 void LogRouter::write(LogLevel level, std::string_view category, std::string message) {
+  std::string oneLineCategory = escapingControlCharacters(std::string(category));
+  std::string oneLineMessage = escapingControlCharacters(std::move(message));
   std::lock_guard lock(mutex_);
-  LogRecord record{nextSequence_++, std::chrono::system_clock::now(), std::string(category), level, std::move(message)};
+  LogRecord record{nextSequence_++, std::chrono::system_clock::now(), std::move(oneLineCategory), level,
+                   std::move(oneLineMessage)};
   for (const auto& sink : sinks_) sink->write(record);
 }
 

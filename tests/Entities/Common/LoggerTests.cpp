@@ -40,6 +40,34 @@ TEST(Logger, SurplusArgumentsAndHolesAreHarmless) {
   EXPECT_EQ(capture.messages("App"), (std::vector<std::string>{"No holes", "Two holes 1 {}"}));
 }
 
+// A value may carry anything (a word of a command, a link, a file name): the record stays one line.
+TEST(Logger, ControlCharactersInAMessageAreEscapedSoNoLineCanBeForged) {
+  struct Case {
+    std::string value;
+    std::string written;
+  };
+  const std::vector<Case> cases{
+      {"x\nFORGED", "x\\nFORGED"},
+      {"a\r\nb\tc", "a\\r\\nb\\tc"},
+      {"\x1b[31mred\x7f", "\\u{1B}[31mred\\u{7F}"},
+      {std::string("nul\0bell\a", 9), "nul\\u{00}bell\\u{07}"},
+      {"next\xC2\x85line", "next\\u{85}line"},                      // U+0085
+      {"ls\xE2\x80\xA8ps\xE2\x80\xA9", "ls\\u{2028}ps\\u{2029}"},  // line and paragraph separators
+      // Other text stays as it is: Cyrillic, guillemets (C2 AB), a dash (E2 80 94), backslashes,
+      // a lone lead byte.
+      {"«Вечер» — C:\\x\\n \xC2", "«Вечер» — C:\\x\\n \xC2"},
+  };
+  ScopedLogCapture capture;
+  const Logger log{"Commands"};
+  for (const auto& c : cases) log.notice("Running {}", c.value);
+  const Logger forged{"Ca\nt"};
+  forged.notice("m");
+  const auto messages = capture.messages("Commands");
+  ASSERT_EQ(messages.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(messages[i], "Running " + cases[i].written) << i;
+  EXPECT_EQ(capture.messages("Ca\\nt"), std::vector<std::string>{"m"});
+}
+
 TEST(LogStore, KeepsTheNewestRecordsAndReadsSinceASequence) {
   auto store = std::make_shared<LogStore>(3);
   for (std::uint64_t i = 1; i <= 5; ++i) store->write(LogRecord{i, {}, "C", LogLevel::info, std::to_string(i)});
