@@ -1,5 +1,7 @@
 #include "App/AppOptions.hpp"
 
+#include "Entities/Common/ControlCharacters.hpp"
+
 namespace tarnivox {
 
 namespace {
@@ -25,7 +27,9 @@ AppOptions AppOptions::parse(const QStringList& arguments) {
       const QString& file = arguments[++i];
       if (!options.deskFile) options.deskFile = file;
     } else if (argument.startsWith(QLatin1String("tarnivox:"), Qt::CaseInsensitive)) {
-      options.links.push_back(argument.toStdString());
+      auto link = argument.toStdString();
+      if (hasControlCharacter(link)) ++options.droppedLinks;
+      else options.links.push_back(std::move(link));
     } else if (argument.startsWith(QLatin1String("--desk="))) {
       if (!options.deskFile) options.deskFile = argument.mid(7);
     } else {

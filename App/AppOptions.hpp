@@ -1,12 +1,14 @@
 #pragma once
 // The application's command line: "--desk <file>" (or "--desk=<file>") names a desk file,
 // "--help" prints the options; an argument with the scheme "tarnivox:" is a link the application
-// runs (or hands to the copy already running). Qt's own options are taken out by QApplication
-// beforehand.
+// runs (or hands to the copy already running). One argument is one link; a link that holds a
+// control character is no link of ours and is dropped (only counted). Qt's own options are taken
+// out by QApplication beforehand.
 
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +22,7 @@ struct AppOptions {
   Action action = Action::run;
   std::optional<QString> deskFile;  // from the first "--desk"
   std::vector<std::string> links;   // in the order given
+  std::size_t droppedLinks = 0;     // links left out for a control character
   QString error;                    // one line, for `refuse`
 
   // The options text that "--help" prints.

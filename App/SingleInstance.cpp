@@ -5,7 +5,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include <QPointer>
 
 #include "Entities/Command/ControlProtocol.hpp"
+#include "Entities/Common/ControlCharacters.hpp"
 #include "Platform/Command/UnixSocketCommandServer.hpp"
 
 namespace tarnivox {
@@ -28,14 +28,6 @@ bool isOwnUser(qintptr descriptor) {
   return descriptor >= 0 &&
          ::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
          size == sizeof peer && peer.uid == ::getuid();
-}
-
-// No link holds one; a line with one is dropped before it reaches the log.
-bool hasControlCharacter(const QByteArray& line) {
-  return std::any_of(line.begin(), line.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-  });
 }
 
 pid_t readPid(int fd) {
@@ -73,8 +65,11 @@ class SingleInstance::Connection : public QObject {
     deadline_.reset();
     std::vector<std::string> links;
     if (!emptyRequest) {
-      for (const auto& line : received_.left(end).split('\n'))
-        if (!line.isEmpty() && !hasControlCharacter(line)) links.push_back(line.toStdString());
+      // No link holds a control character; a line with one is dropped before it reaches the log.
+      for (const auto& line : received_.left(end).split('\n')) {
+        std::string link = line.toStdString();
+        if (!link.empty() && !hasControlCharacter(link)) links.push_back(std::move(link));
+      }
     }
     socket_->write("ok\n");
     socket_->flush();
@@ -170,7 +165,15 @@ void SingleInstance::accept() {
 void SingleInstance::handOver(std::vector<std::string> links, std::function<void()> finished) {
   finished_ = std::move(finished);
   request_.clear();
-  for (const auto& link : links) request_ += QByteArray::fromStdString(link) + '\n';
+  // One link is one line: a link that holds a line feed (or any control character) would reach
+  // the first copy as other links, so it is not handed over at all.
+  for (const auto& link : links) {
+    if (hasControlCharacter(link)) {
+      logger_.error("Dropped a link holding a control character; not handing it over");
+      continue;
+    }
+    request_ += QByteArray::fromStdString(link) + '\n';
+  }
   request_ += '\n';
   fallback_ = clock_.schedule(fallback, [this] { finish(); });
   connectOnce();

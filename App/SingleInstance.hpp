@@ -6,8 +6,10 @@
 // has taken them, or at the latest 2 s after the hand-over started.
 //
 // Wire form: the links, one per line (UTF-8), then an empty line; the first copy answers "ok"
-// and a line feed. A line with a control character is no link and is dropped. Each connection's peer is checked with SO_PEERCRED on both ends: a process of
-// another user is neither served nor trusted. A connection gets 5 s and 64 KiB.
+// and a line feed. No link holds a control character: a later copy does not hand one over (so a
+// link holding a line feed never becomes two), and the first copy drops a line with one. Each
+// connection's peer is checked with SO_PEERCRED on both ends: a process of another user is
+// neither served nor trusted. A connection gets 5 s and 64 KiB.
 
 #include <sys/types.h>
 
@@ -49,7 +51,8 @@ class SingleInstance : public QObject {
   // In the first copy: the links of one later launch, in the order it gave them.
   std::function<void(std::vector<std::string>)> onLinks;
 
-  // In a later copy: hands `links` to the first copy. `finished` runs once, when the first copy
+  // In a later copy: hands `links` to the first copy, each one whole; a link holding a control
+  // character is left out and logged. `finished` runs once, when the first copy
   // has taken them, when its socket turns out to be another user's, or at the fallback.
   void handOver(std::vector<std::string> links, std::function<void()> finished);
 

@@ -73,6 +73,8 @@ int main(int argc, char** argv) {
   const ScopedLogSink logStoreSink(logStore);
   const ScopedLogSink terminal(std::make_shared<TerminalLogSink>());
   const Logger log{"App"};
+  if (options.droppedLinks > 0)
+    log.error("Dropped {} link argument(s) holding a control character", options.droppedLinks);
 
   SystemClock clock;
   const std::filesystem::path supportDirectory = AppPaths::supportDirectory().toStdString();

@@ -7,6 +7,7 @@
 #include <QLocalSocket>
 
 #include "App/SingleInstance.hpp"
+#include "Entities/Common/LogStore.hpp"
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Support/EventLoop.hpp"
 #include "Support/TempDir.hpp"
@@ -119,6 +120,32 @@ TEST_F(SingleInstanceTest, LinesWithControlCharactersAreDropped) {
   ASSERT_TRUE(testing::pumpUntil([&] { return finished; }));
   const std::vector<Links> expected{Links{"tarnivox://open/pult"}};
   EXPECT_EQ(received, expected);
+}
+
+// One argument is one link: a link holding a line feed must not reach the first copy as two.
+TEST_F(SingleInstanceTest, ALinkHoldingAControlCharacterIsNotHandedOverAndNeverSplits) {
+  ScopedLogCapture log;
+  SingleInstance first(folder(), clock);
+  std::vector<Links> received;
+  first.onLinks = [&](Links links) { received.push_back(std::move(links)); };
+  SingleInstance second(folder(), clock);
+  bool finished = false;
+  second.handOver({"tarnivox://open/desk\ntarnivox://preset/Чужой", "tarnivox://open/pult",
+                   "tarnivox://open/desk\xC2\x85tarnivox://preset/Чужой"},
+                  [&] { finished = true; });
+  ASSERT_TRUE(testing::pumpUntil([&] { return finished; }));
+  const std::vector<Links> expected{Links{"tarnivox://open/pult"}};
+  EXPECT_EQ(received, expected);
+  const std::string dropped = "Dropped a link holding a control character; not handing it over";
+  EXPECT_EQ(log.messages("App"), (std::vector<std::string>{dropped, dropped}));
+
+  // The first copy drops such a line from any client, also a C1 control (U+0085, next line).
+  QLocalSocket client;
+  client.connectToServer(QString::fromStdString(first.socketPath().string()));
+  ASSERT_TRUE(client.waitForConnected(2000));
+  client.write("tarnivox://open/desk\xC2\x85tarnivox://preset/x\ntarnivox://open/desk\n\n");
+  ASSERT_TRUE(testing::pumpUntil([&] { return received.size() == 2; }));
+  EXPECT_EQ(received[1], Links{"tarnivox://open/desk"});
 }
 
 TEST_F(SingleInstanceTest, AnEndlessRequestIsDroppedUnread) {

@@ -32,6 +32,21 @@ TEST(AppOptions, KeepsLinksInTheirOrderBesideTheDeskFile) {
   EXPECT_EQ(AppOptions::parse({"Tarnivox", "https://example.org"}).action, Action::refuse);
 }
 
+// One argument is one link. A link holding a control character would be run as two links, or
+// rewrite the log's line: it is dropped, and the other links stay in their order.
+TEST(AppOptions, ALinkArgumentHoldingAControlCharacterIsDropped) {
+  for (const QString& bad : {QString("tarnivox://open/desk\ntarnivox://preset/Чужой"), QString("tarnivox://open/desk\r"),
+                             QString("tarnivox://open/\x1b[2Jpult"), QString("tarnivox://open/desk\x7f"),
+                             QString("tarnivox://preset/a") + QChar(0x85) + "b", QString("tarnivox://preset/a\tb")}) {
+    const auto options = AppOptions::parse({"Tarnivox", "tarnivox://open/pult", bad, "tarnivox://open/desk"});
+    EXPECT_EQ(options.action, Action::run);
+    EXPECT_EQ(options.links, (std::vector<std::string>{"tarnivox://open/pult", "tarnivox://open/desk"}))
+        << bad.toStdString();
+    EXPECT_EQ(options.droppedLinks, 1u);
+  }
+  EXPECT_EQ(AppOptions::parse({"Tarnivox", "tarnivox://preset/Вечер"}).droppedLinks, 0u);
+}
+
 TEST(AppOptions, HelpAndRefusals) {
   EXPECT_EQ(AppOptions::parse({"Tarnivox", "--help"}).action, Action::help);
   struct Case {
