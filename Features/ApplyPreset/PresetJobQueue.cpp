@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <exception>
+
 namespace tarnivox {
 
 struct PresetJobQueue::Turn {
@@ -44,10 +46,21 @@ QCoro::Task<> PresetJobQueue::enqueue(std::function<QCoro::Task<>()> job) {
                std::chrono::duration_cast<std::chrono::seconds>(kJobBound).count());
     release(*held);
   });
-  co_await job();
+  std::exception_ptr failure;
+  try {
+    co_await job();
+  } catch (const std::exception& error) {
+    log_.error("A preset job failed: {}", error.what());
+    failure = std::current_exception();
+  } catch (...) {
+    log_.error("A preset job failed");
+    failure = std::current_exception();
+  }
+  // The turn passes on however the job ended.
   turn->slow.reset();
   turn->bound.reset();
   release(*turn);
+  if (failure) std::rethrow_exception(failure);
 }
 
 void PresetJobQueue::release(Turn& turn) {

@@ -5,7 +5,8 @@
 //
 // Nothing is cancelled. A job that runs long is logged, and after the bound the next job starts
 // anyway, so one stuck job (an executor that never answers) cannot hold back every later preset
-// and rule; whoever awaits the stuck job still waits for it.
+// and rule; whoever awaits the stuck job still waits for it. A job that throws is logged and
+// hands its turn on like one that returns; its caller gets what it threw.
 
 #include <coroutine>
 #include <deque>
@@ -30,7 +31,7 @@ class PresetJobQueue {
   PresetJobQueue& operator=(const PresetJobQueue&) = delete;
 
   // Runs the job once every job enqueued before it has finished (or passed the bound); returns
-  // when this job has finished.
+  // when this job has finished, and throws what it threw.
   QCoro::Task<> enqueue(std::function<QCoro::Task<>()> job);
 
   // No job running or waiting.

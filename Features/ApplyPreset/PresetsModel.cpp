@@ -350,7 +350,15 @@ QCoro::Task<> PresetsModel::runRule(Uuid id) {
 }
 
 QCoro::Task<> PresetsModel::handle(AutomationEvent event) {
-  co_await queue_.enqueue([this, event] { return automationJob(event); });
+  co_await enqueueQuietly([this, event] { return automationJob(event); });
+}
+
+QCoro::Task<> PresetsModel::enqueueQuietly(std::function<QCoro::Task<>()> job) {
+  try {
+    co_await queue_.enqueue(std::move(job));
+  } catch (...) {
+    // Logged by the queue; nobody waits for this job's answer.
+  }
 }
 
 QCoro::Task<> PresetsModel::automationJob(AutomationEvent event) {
@@ -403,7 +411,7 @@ QCoro::Task<> PresetsModel::run(AutomationAction action) {
 }
 
 QCoro::Task<> PresetsModel::restoreBaselineBeforeQuit() {
-  co_await queue_.enqueue([this] { return quitJob(); });
+  co_await enqueueQuietly([this] { return quitJob(); });
 }
 
 QCoro::Task<> PresetsModel::quitJob() {
@@ -445,7 +453,7 @@ QCoro::Task<> PresetsModel::displaysChanged(std::vector<OnlineDisplay> online,
   online_ = keys;
   present_ = present;
 
-  co_await queue_.enqueue([this] { return retryPendingModes(); });
+  co_await enqueueQuietly([this] { return retryPendingModes(); });
   if (isSettling_) {
     log_.notice("Display rules held until the display restore settles");
     co_return;
@@ -456,9 +464,9 @@ QCoro::Task<> PresetsModel::displaysChanged(std::vector<OnlineDisplay> online,
 QCoro::Task<> PresetsModel::runDisplayWork() {
   if (!online_) co_return;
   const auto events = std::exchange(heldDisplayEvents_, {});
-  co_await queue_.enqueue([this] { return reapplyPending(); });
-  co_await queue_.enqueue([this] { return heldSleepJob(); });
-  for (const auto& event : events) co_await queue_.enqueue([this, event] { return automationJob(event); });
+  co_await enqueueQuietly([this] { return reapplyPending(); });
+  co_await enqueueQuietly([this] { return heldSleepJob(); });
+  for (const auto& event : events) co_await enqueueQuietly([this, event] { return automationJob(event); });
 }
 
 QCoro::Task<> PresetsModel::heldSleepJob() {

@@ -110,7 +110,8 @@ class PresetsModel : public QObject {
   void deletePreset(const Uuid& id);
   void reload();
   SettingsMap currentSettings();
-  // Absent when no preset has the id. Returns after this and every earlier job has run.
+  // Absent when no preset has the id. Returns after this and every earlier job has run; throws
+  // what the application threw (the queue goes on).
   QCoro::Task<std::optional<Outcome>> apply(Uuid id);
 
   // Rules.
@@ -119,7 +120,8 @@ class PresetsModel : public QObject {
   void moveRule(const Uuid& id, std::int64_t offset);
   std::optional<Rule> duplicateRule(const Uuid& id);
   QCoro::Task<> runRule(Uuid id);
-  // Runs the rules for one event; returns once its job has run.
+  // Runs the rules for one event; returns once its job has run. Never throws: a job that fails
+  // is logged, and the next event of a feed still reaches the rules.
   QCoro::Task<> handle(AutomationEvent event);
   bool holdsBaseline() const { return baseline_.has_value(); }
   QCoro::Task<> restoreBaselineBeforeQuit();
@@ -172,6 +174,9 @@ class PresetsModel : public QObject {
   QCoro::Task<> heldSleepJob();
   QCoro::Task<> runDisplayWork();
   void runCommand(const std::string& command);
+  // Queues work that nobody awaits an answer from (rule events, display work, the quit restore):
+  // a failed job is logged by the queue, and the work after it goes on.
+  QCoro::Task<> enqueueQuietly(std::function<QCoro::Task<>()> job);
 
   PresetStore& store_;
   PresetExecutor& executor_;

@@ -234,6 +234,34 @@ TEST_F(ModelTest, JobsRunOneAfterAnotherAndAStuckJobHoldsTheQueueForThirtySecond
   EXPECT_TRUE(first && *first);
 }
 
+// A job that throws (an executor that fails) hands the queue on: the failure is logged and
+// reaches whoever applied the preset, and the applications and rule events after it still run.
+TEST_F(ModelTest, AJobThatThrowsIsLoggedAndTheJobsAndEventsAfterItStillRun) {
+  struct FailingExecutor : FakePresetExecutor {
+    QCoro::Task<PresetApplyReport> apply(std::map<std::string, DisplaySettings> settings) override {
+      if (settings.contains("broken")) throw std::runtime_error("The display stopped answering");
+      co_return co_await FakePresetExecutor::apply(std::move(settings));
+    }
+  } failing;
+  store.stored.presets = {Preset{id(1), "Сломанный", {{"broken", brightness(1)}}},
+                          Preset{id(2), "Вечер", {{"A", brightness(0.3f)}}}};
+  store.stored.rules = {Rule(id(10), true, RuleTrigger::screensSleep(true), id(1), std::string("after sleep")),
+                        Rule(id(11), true, RuleTrigger::screensSleep(false), id(2), std::string("after wake"))};
+  PresetsModel presets(store, failing, &runner, clock);
+
+  EXPECT_THROW(await(presets.apply(id(1))), std::runtime_error);
+  EXPECT_TRUE(logged("A preset job failed: The display stopped answering"));
+  const auto next = await(presets.apply(id(2)));
+  EXPECT_TRUE(next);
+  EXPECT_EQ(failing.applied.size(), 1u);
+
+  // The event feed goes on: a rule whose preset fails ends there, the next event's rule runs.
+  EXPECT_NO_THROW(await(presets.handle(AutomationEvent::screens(true))));
+  await(presets.handle(AutomationEvent::screens(false)));
+  EXPECT_EQ(failing.applied.size(), 2u);
+  EXPECT_EQ(runner.commandLines, std::vector<std::string>{"after wake"});
+}
+
 TEST_F(ModelTest, WhileDisplaysSettleSleepPresetsWaitAndCommandsRun) {
   store.stored.presets = {Preset{id(1), "Сон", {{"A", brightness(0)}}}};
   store.stored.rules = {Rule(id(10), true, RuleTrigger::screensSleep(true), id(1), std::string("lock")),
