@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -74,13 +75,28 @@ int openProcessFD(pid_t pid) {
 
 // One started command. The thread and the main thread share it under the mutex.
 struct ShellCommandRunner::Job {
-  pid_t pid = 0;  // also the process group
+  pid_t pid = 0;  // also the process group; -1 when the command did not start
   std::mutex mutex;
+  std::condition_variable launched;  // the pid is set
   bool leaderExited = false;
   bool reaped = false;
   bool killed = false;  // SIGKILL sent to the group
   Timer timeLimit;      // main thread only
   Timer killDelay;      // main thread only
+
+  // The thread waits for the launch before it watches anything.
+  void setLaunched(pid_t launchedPid) {
+    {
+      std::lock_guard lock(mutex);
+      pid = launchedPid;
+    }
+    launched.notify_one();
+  }
+  bool awaitLaunch() {
+    std::unique_lock lock(mutex);
+    launched.wait(lock, [&] { return pid != 0; });
+    return pid > 0;
+  }
 
   // With the mutex held: reaps the leader, which until then keeps the group's id reserved.
   void reap() {
@@ -106,7 +122,8 @@ struct ShellCommandRunner::Link {
 };
 
 ShellCommandRunner::ShellCommandRunner(Clock& clock, std::string shell)
-    : clock_(clock),
+    : startThread([](std::function<void()> body) { std::thread(std::move(body)).detach(); }),
+      clock_(clock),
       shell_(std::move(shell)),
       link_(std::make_shared<Link>()),
       mainThread_(std::make_unique<QObject>()) {
@@ -176,6 +193,18 @@ void ShellCommandRunner::run(const std::string& commandLine) {
     log().error("Rule command failed to start: {}", std::strerror(errno));
     return;
   }
+  // The thread that reads the error output and notices the end starts first: a command that
+  // nobody watched would never be reaped, so without its thread the command does not start.
+  auto job = std::make_shared<Job>();
+  try {
+    startThread([job, errorFD = errorPipe[0], link = link_] { watch(job, errorFD, link); });
+  } catch (const std::exception& error) {
+    ::close(errorPipe[0]);
+    ::close(errorPipe[1]);
+    log().error("Rule command failed to start: {}", error.what());
+    return;
+  }
+
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -202,71 +231,74 @@ void ShellCommandRunner::run(const std::string& commandLine) {
   posix_spawnattr_destroy(&attributes);
   ::close(errorPipe[1]);
   if (failure != 0) {
-    ::close(errorPipe[0]);
+    job->setLaunched(-1);  // the thread closes its end of the pipe and ends
     log().error("Rule command failed to start: {}", std::strerror(failure));
     return;
   }
 
-  auto job = std::make_shared<Job>();
-  job->pid = pid;
+  job->setLaunched(pid);
   jobs_.push_back(job);
   job->timeLimit = clock_.schedule(kTimeLimit, [this, weak = std::weak_ptr<Job>(job)] {
     if (const auto held = weak.lock()) timeLimitReached(held);
   });
+}
 
-  // Reads the error output until the command's shell ends, then reports how it ended.
-  std::thread([job, errorFD = errorPipe[0], link = link_] {
-    std::string captured;
-    const auto take = [&](const char* bytes, std::size_t count) {
-      if (captured.size() < kErrorBytes) captured.append(bytes, std::min(count, kErrorBytes - captured.size()));
-    };
-    const int processFD = openProcessFD(job->pid);
-    bool pipeOpen = true;
-    siginfo_t info{};
-    for (;;) {
-      std::array<pollfd, 2> watched{pollfd{pipeOpen ? errorFD : -1, POLLIN, 0}, pollfd{processFD, POLLIN, 0}};
-      // Without a process descriptor the end is checked every 100 ms.
-      const int ready = ::poll(watched.data(), watched.size(), processFD >= 0 ? -1 : 100);
-      if (ready < 0 && errno != EINTR) break;
-      if (pipeOpen && (watched[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-        char buffer[4096];
-        const ssize_t count = ::read(errorFD, buffer, sizeof buffer);
-        if (count > 0) take(buffer, static_cast<std::size_t>(count));
-        else if (count == 0 || errno != EINTR) pipeOpen = false;  // the rest is dropped unread
-      }
-      info = {};
-      if (::waitid(P_PID, static_cast<id_t>(job->pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0)
-        break;
-    }
-    if (processFD >= 0) ::close(processFD);
-    // What is already written still counts; later output goes nowhere.
-    for (char buffer[4096]; pipeOpen;) {
-      const int flags = ::fcntl(errorFD, F_GETFL);
-      ::fcntl(errorFD, F_SETFL, flags | O_NONBLOCK);
-      const ssize_t count = ::read(errorFD, buffer, sizeof buffer);
-      if (count <= 0) break;
-      take(buffer, static_cast<std::size_t>(count));
-    }
+// Reads the error output until the command's shell ends, then reports how it ended.
+void ShellCommandRunner::watch(const std::shared_ptr<Job>& job, int errorFD, const std::shared_ptr<Link>& link) {
+  if (!job->awaitLaunch()) {
     ::close(errorFD);
-
-    const std::string line = firstLine(captured);
-    if (info.si_code == CLD_EXITED && info.si_status == 0) {
-      log().notice("Rule command finished");
-    } else if (info.si_code == CLD_EXITED) {
-      log().error("Rule command exited with status {}: {}", info.si_status, privately(line));
-    } else {
-      log().error("Rule command killed by signal {}: {}", info.si_status, privately(line));
+    return;
+  }
+  std::string captured;
+  const auto take = [&](const char* bytes, std::size_t count) {
+    if (captured.size() < kErrorBytes) captured.append(bytes, std::min(count, kErrorBytes - captured.size()));
+  };
+  const int processFD = openProcessFD(job->pid);
+  bool pipeOpen = true;
+  siginfo_t info{};
+  for (;;) {
+    std::array<pollfd, 2> watched{pollfd{pipeOpen ? errorFD : -1, POLLIN, 0}, pollfd{processFD, POLLIN, 0}};
+    // Without a process descriptor the end is checked every 100 ms.
+    const int ready = ::poll(watched.data(), watched.size(), processFD >= 0 ? -1 : 100);
+    if (ready < 0 && errno != EINTR) break;
+    if (pipeOpen && (watched[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      char buffer[4096];
+      const ssize_t count = ::read(errorFD, buffer, sizeof buffer);
+      if (count > 0) take(buffer, static_cast<std::size_t>(count));
+      else if (count == 0 || errno != EINTR) pipeOpen = false;  // the rest is dropped unread
     }
+    info = {};
+    if (::waitid(P_PID, static_cast<id_t>(job->pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0)
+      break;
+  }
+  if (processFD >= 0) ::close(processFD);
+  // What is already written still counts; later output goes nowhere.
+  for (char buffer[4096]; pipeOpen;) {
+    const int flags = ::fcntl(errorFD, F_GETFL);
+    ::fcntl(errorFD, F_SETFL, flags | O_NONBLOCK);
+    const ssize_t count = ::read(errorFD, buffer, sizeof buffer);
+    if (count <= 0) break;
+    take(buffer, static_cast<std::size_t>(count));
+  }
+  ::close(errorFD);
 
-    bool over = false;
-    {
-      std::lock_guard lock(job->mutex);
-      job->leaderExited = true;
-      if (job->killed || !groupHasOthers(job->pid, job->pid)) job->reap();
-      over = job->reaped;
-    }
-    if (over) link->post(job.get());
-  }).detach();
+  const std::string line = firstLine(captured);
+  if (info.si_code == CLD_EXITED && info.si_status == 0) {
+    log().notice("Rule command finished");
+  } else if (info.si_code == CLD_EXITED) {
+    log().error("Rule command exited with status {}: {}", info.si_status, privately(line));
+  } else {
+    log().error("Rule command killed by signal {}: {}", info.si_status, privately(line));
+  }
+
+  bool over = false;
+  {
+    std::lock_guard lock(job->mutex);
+    job->leaderExited = true;
+    if (job->killed || !groupHasOthers(job->pid, job->pid)) job->reap();
+    over = job->reaped;
+  }
+  if (over) link->post(job.get());
 }
 
 void ShellCommandRunner::timeLimitReached(const std::shared_ptr<Job>& job) {

@@ -9,11 +9,13 @@
 // text and its error line are private in the log.
 //
 // The time limit runs on the injected clock (main thread); a thread per command reads its error
-// output and notices its end.
+// output and notices its end. The thread starts before the command: a command whose
+// thread cannot start is not run at all (and logged as failing to start).
 
 #include <QObject>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +40,10 @@ class ShellCommandRunner : public CommandRunner {
   // Starts the command and returns at once. Call on the main thread.
   void run(const std::string& commandLine) override;
 
+  // Starts the thread that watches one command (reads its error output, notices its end). When
+  // it throws, the command is not started: nobody could reap it. Tests replace it.
+  std::function<void(std::function<void()>)> startThread;
+
   // The process groups of the commands not yet over (tests).
   std::vector<int> runningGroups() const;
 
@@ -50,6 +56,7 @@ class ShellCommandRunner : public CommandRunner {
  private:
   struct Job;
   struct Link;
+  static void watch(const std::shared_ptr<Job>& job, int errorFD, const std::shared_ptr<Link>& link);
   void timeLimitReached(const std::shared_ptr<Job>& job);
   void killDelayPassed(const std::shared_ptr<Job>& job);
   void finished(const Job* job);

@@ -5,10 +5,13 @@
 #include <QFile>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <set>
+#include <system_error>
 #include <thread>
 
 #include "Entities/Common/LogStore.hpp"
@@ -32,20 +35,37 @@ bool waitUntil(const std::function<bool()>& done) {
   return true;
 }
 
-// Processes of the group that are alive (zombies waiting for their reaper count as gone).
-int livingMembers(int group) {
-  int count = 0;
+// Calls `visit` with every process's id and the fields of its stat line after the name: state,
+// parent, process group, …
+void forEachProcess(const std::function<void(int, const QList<QByteArray>&)>& visit) {
   for (const auto& entry : QDir("/proc").entryList(QDir::Dirs)) {
     bool isNumber = false;
-    entry.toInt(&isNumber);
+    const int pid = entry.toInt(&isNumber);
     if (!isNumber) continue;
     QFile file("/proc/" + entry + "/stat");
     if (!file.open(QIODevice::ReadOnly)) continue;
     const QByteArray stat = file.readAll();
     const auto fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() > 2 && fields[2].toInt() == group && fields[0] != "Z") ++count;
+    if (fields.size() > 2) visit(pid, fields);
   }
+}
+
+// Processes of the group that are alive (zombies waiting for their reaper count as gone).
+int livingMembers(int group) {
+  int count = 0;
+  forEachProcess([&](int, const QList<QByteArray>& fields) {
+    if (fields[2].toInt() == group && fields[0] != "Z") ++count;
+  });
   return count;
+}
+
+// The processes whose parent is this one, reaped or not (a zombie still counts).
+std::set<int> children() {
+  std::set<int> out;
+  forEachProcess([&](int pid, const QList<QByteArray>& fields) {
+    if (fields[1].toInt() == ::getpid()) out.insert(pid);
+  });
+  return out;
 }
 
 struct RunnerTest : ::testing::Test {
@@ -123,6 +143,27 @@ TEST_F(RunnerTest, APathPrefixComesFirstAndAMissingShellIsLogged) {
   broken.run("true");
   EXPECT_EQ(messages().back(), "Rule command failed to start: No such file or directory");
   EXPECT_TRUE(broken.runningGroups().empty());
+}
+
+// A command needs its thread: that thread notices its end and reaps it. Without the thread the
+// command must not run, and nothing may be left behind, neither a process nor a zombie.
+TEST_F(RunnerTest, WhenItsThreadCannotStartTheCommandDoesNotRunAndLeavesNoChild) {
+  runner.startThread = [](std::function<void()>) {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "thread");
+  };
+  const QString marker = QDir::temp().filePath(QString("tarnivox-runner-%1").arg(::getpid()));
+  QFile::remove(marker);
+  const auto before = children();
+  EXPECT_NO_THROW(runner.run("echo ran > '" + marker.toStdString() + "'"));
+  EXPECT_EQ(children(), before);
+  EXPECT_TRUE(runner.runningGroups().empty());
+  ASSERT_EQ(messages().size(), 2u);
+  EXPECT_EQ(messages()[1].rfind("Rule command failed to start: thread: ", 0), 0u) << messages()[1];
+  // The time limit finds nothing to end.
+  clock.advance(ShellCommandRunner::kTimeLimit + ShellCommandRunner::kKillDelay);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(messages().size(), 2u);
+  EXPECT_FALSE(QFile::exists(marker));
 }
 
 TEST(RunnerFirstLine, TakesTheFirstNonEmptyLineWithBrokenCharactersReplaced) {
