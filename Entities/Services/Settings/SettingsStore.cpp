@@ -1,5 +1,7 @@
 #include "Entities/Services/Settings/SettingsStore.hpp"
 
+#include <cmath>
+
 namespace tarnivox {
 
 bool SettingsStore::boolValue(std::string_view key, bool fallback) const {
@@ -9,7 +11,10 @@ bool SettingsStore::boolValue(std::string_view key, bool fallback) const {
 
 std::int64_t SettingsStore::integerValue(std::string_view key, std::int64_t fallback) const {
   const auto v = value(key);
-  return v ? v->asInteger().value_or(fallback) : fallback;
+  if (!v) return fallback;
+  // A real holds an integer only when it is a whole number: 8080.0 reads as 8080, 8080.5 as none.
+  if (const auto* real = v->get<double>(); real && std::trunc(*real) != *real) return fallback;
+  return v->asInteger().value_or(fallback);
 }
 
 double SettingsStore::doubleValue(std::string_view key, double fallback) const {

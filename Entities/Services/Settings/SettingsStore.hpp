@@ -30,7 +30,7 @@ class SettingsStore : public QObject {
 
   bool contains(std::string_view key) const { return value(key).has_value(); }
 
-  // Typed readings; a missing key or a value of another kind gives the fallback.
+  // Typed readings; a missing key or a value of another kind (for an integer, a real not whole) gives the fallback.
   bool boolValue(std::string_view key, bool fallback = false) const;
   std::int64_t integerValue(std::string_view key, std::int64_t fallback = 0) const;
   double doubleValue(std::string_view key, double fallback = 0) const;

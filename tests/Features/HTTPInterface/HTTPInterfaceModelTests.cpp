@@ -127,6 +127,14 @@ TEST_F(HTTPInterfaceModelTest, AStoredPortOutsideTheRangeFallsBackToTheDefault) 
   }
 }
 
+// A stored real that is not a whole number holds no integer: the default port, not 8080.
+TEST_F(HTTPInterfaceModelTest, AStoredPortThatIsNoWholeNumberGivesTheDefault) {
+  defaults.setValue("httpInterfacePort", PropertyValue(8080.5));
+  EXPECT_EQ(makeModel()->port(), 55780);
+  defaults.setValue("httpInterfacePort", PropertyValue(8080.0));
+  EXPECT_EQ(makeModel()->port(), 8080);
+}
+
 TEST_F(HTTPInterfaceModelTest, ALegacyTokenMovesToTheCredentialStoreAndIsAlwaysDeleted) {
   defaults.setValue("httpInterfaceToken", PropertyValue("legacy-token"));
   EXPECT_EQ(makeModel()->token(), "legacy-token");

@@ -2,6 +2,8 @@
 
 #include <QSignalSpy>
 
+#include <cmath>
+
 #include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Entities/Settings/Experimental.hpp"
 
@@ -27,6 +29,28 @@ TEST(MemorySettingsStore, TypedReadingsFallBackOnMissingOrForeignValues) {
   EXPECT_EQ(store.boolValue("missing", true), true);
   EXPECT_FALSE(store.boolValue("experimentalEnabled"));
   EXPECT_EQ(store.stringValue("port", "fallback"), "fallback");
+}
+
+// 1.5 is no integer: a stored real reads as an integer only when it is a whole number.
+TEST(MemorySettingsStore, AnIntegerReadingTakesOnlyWholeReals) {
+  struct Case {
+    PropertyValue stored;
+    std::int64_t read;
+  };
+  for (const auto& c : std::vector<Case>{
+           {PropertyValue(8080.5), 55780},
+           {PropertyValue(1.5), 55780},
+           {PropertyValue(-0.25), 55780},
+           {PropertyValue(8080.9999), 55780},
+           {PropertyValue(std::nan("")), 55780},
+           {PropertyValue(HUGE_VAL), 55780},
+           {PropertyValue(8080.0), 8080},
+           {PropertyValue(-2.0), -2},
+           {PropertyValue(std::int64_t{8080}), 8080},
+       }) {
+    const MemorySettingsStore store(PropertyDictionary{{"httpInterfacePort", c.stored}});
+    EXPECT_EQ(store.integerValue("httpInterfacePort", 55780), c.read) << toTaggedJson(c.stored).dump();
+  }
 }
 
 TEST(Experimental, TheSwitchIsOffUntilStoredOn) {
