@@ -25,16 +25,24 @@ QVariantMap toVariantMap(const PropertyDictionary& userInfo) {
   return map;
 }
 
-// Only programs of this user may send us commands, as the bus tells. A sender that has already
-// left the bus (dbus-send leaves right after sending) can no longer be asked about; then the
-// bus's own user decides, since a session bus admits only connections of the user it runs for.
-bool isFromOurUser(const QString& sender) {
+// Who sent a notification, as far as the bus can tell.
+enum class SenderUser { ours, other, unconfirmed };
+
+// Only programs of this user may send us commands. The bus is asked for the sender's user while
+// the notification is handled; a sender that has left the bus by then (or that the bus cannot
+// name) is unconfirmed, and refused like another user's: a bus may admit other users too.
+SenderUser senderUser(const QString& sender, QString& why) {
   auto* bus = QDBusConnection::sessionBus().interface();
-  if (!bus) return false;
-  QDBusReply<uint> user = bus->serviceUid(sender);
-  if (!user.isValid() && user.error().name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
-    user = bus->serviceUid(QStringLiteral("org.freedesktop.DBus"));
-  return user.isValid() && user.value() == ::getuid();
+  if (!bus) {
+    why = QStringLiteral("not connected to the session bus");
+    return SenderUser::unconfirmed;
+  }
+  const QDBusReply<uint> user = bus->serviceUid(sender);
+  if (!user.isValid()) {
+    why = user.error().message();
+    return SenderUser::unconfirmed;
+  }
+  return user.value() == ::getuid() ? SenderUser::ours : SenderUser::other;
 }
 
 }  // namespace
@@ -78,9 +86,16 @@ void DistributedNotificationChannel::received(const QDBusMessage& message) {
     return;
   if (arguments[0].toString().toStdString() != observedName_) return;
 
-  if (!isFromOurUser(message.service())) {
-    logger_.error("Refused a notification from a sender of another user");
-    return;
+  QString why;
+  switch (senderUser(message.service(), why)) {
+    case SenderUser::ours:
+      break;
+    case SenderUser::other:
+      logger_.error("Refused a notification from a sender of another user");
+      return;
+    case SenderUser::unconfirmed:
+      logger_.error("Refused a notification whose sender's user cannot be confirmed: {}", why.toStdString());
+      return;
   }
   QTimer::singleShot(0, this, [this, object = arguments[1].toString().toStdString()] {
     if (handler_) handler_(object);

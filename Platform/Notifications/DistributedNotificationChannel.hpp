@@ -2,13 +2,14 @@
 // Notifications between the programs of the logged-in user, carried as signals on the D-Bus
 // session bus. A notification is the signal `Notification` of the interface
 // "io.tarnivox.Tarnivox.DistributedNotification" with the arguments (name, object text, user
-// info as a{sv}); a sender may leave out the user info:
-//
-//   dbus-send --session --type=signal / io.tarnivox.Tarnivox.DistributedNotification.Notification
-//             string:io.tarnivox.Tarnivox.command string:tarnivox://open/desk
+// info as a{sv}); a sender may leave out the user info, as in the command
+// ("io.tarnivox.Tarnivox.command", "tarnivox://open/desk").
 //
 // One name is observed at a time. A received notification reaches the handler only when its
-// object is a string and its sender's user id, as the bus reports it, is ours.
+// object is a string and its sender's user id, as the bus reports it, is ours. The bus is asked
+// when the notification is handled: a sender must still be connected then. One that has already
+// left (dbus-send leaves right after sending) cannot be confirmed and is refused, as a bus may
+// admit other users' connections.
 
 #include <functional>
 #include <string>

@@ -1,6 +1,7 @@
 // The command channels end to end, with real clients: socat on the control socket, curl on the
-// HTTP interface, dbus-send on a session bus of the test's own. Each client runs as a process,
-// bounded in time, while the event loop serves it.
+// HTTP interface, each run as a process, bounded in time, while the event loop serves it; and a
+// bus connection of its own on a session bus of the test's own (a sender must stay on the bus
+// until its notification is checked, which a process such as dbus-send does not).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "Platform/Log/OSLogStoreReader.hpp"
 #include "Platform/Notifications/DistributedNotificationChannel.hpp"
 #include "Platform/Settings/FileSettingsStore.hpp"
+#include "Support/BusClient.hpp"
 #include "Support/EventLoop.hpp"
 #include "Support/RunTask.hpp"
 #include "Support/SessionBus.hpp"
@@ -140,24 +142,24 @@ TEST_F(CommandChannelsTest, TheHTTPInterfaceWantsTheBearerTokenWhichNeverReaches
 }
 
 TEST_F(CommandChannelsTest, ADBusSignalFromTheSameUserRunsItsLinkOnlyWhileTheChannelIsOn) {
-  if (testing::SessionBus::address().isEmpty() || !testing::hasProgram("dbus-send"))
-    GTEST_SKIP() << "needs dbus-daemon and dbus-send (scripts/setup.sh)";
+  if (testing::SessionBus::address().isEmpty()) GTEST_SKIP() << "needs dbus-daemon (scripts/setup.sh)";
   MemorySettingsStore defaults;
   DistributedNotificationChannel channel;
   DistributedNotificationsModel model(channel, defaults);
   std::vector<std::string> links;
   model.onCommand = [&](std::string link) { links.push_back(std::move(link)); };
-  const QStringList send{"--session", "--type=signal", "/", "io.tarnivox.Tarnivox.DistributedNotification.Notification",
-                         "string:io.tarnivox.Tarnivox.command", "string:tarnivox://open/desk"};
+  testing::BusClient sender("sender");
+  ASSERT_TRUE(sender.isConnected());
+  const QVariantList send{"io.tarnivox.Tarnivox.command", "tarnivox://open/desk"};
 
   model.setEnabled(true);
-  ASSERT_EQ(testing::runProcess("dbus-send", send).exitCode, 0);
+  sender.sendNotification(send);
   ASSERT_TRUE(testing::pumpUntil([&] { return !links.empty(); }, 5'000));
   EXPECT_EQ(links, std::vector<std::string>{"tarnivox://open/desk"});
   EXPECT_EQ(*AppCommand::parse(std::string_view(links[0])), AppCommand::open(AppCommand::Surface::desk));
 
   model.setEnabled(false);
-  ASSERT_EQ(testing::runProcess("dbus-send", send).exitCode, 0);
+  sender.sendNotification(send);
   testing::pumpFor(300);
   EXPECT_EQ(links.size(), 1u);
 }

@@ -5,7 +5,9 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 
+#include "Entities/Common/LogStore.hpp"
 #include "Platform/Notifications/DistributedNotificationChannel.hpp"
+#include "Support/BusClient.hpp"
 #include "Support/EventLoop.hpp"
 #include "Support/SessionBus.hpp"
 
@@ -36,16 +38,15 @@ class Listener : public QObject {
 class DistributedNotificationChannelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (testing::SessionBus::address().isEmpty() || !testing::hasProgram("dbus-send"))
-      GTEST_SKIP() << "needs dbus-daemon and dbus-send (scripts/setup.sh)";
+    if (testing::SessionBus::address().isEmpty()) GTEST_SKIP() << "needs dbus-daemon (scripts/setup.sh)";
+    ASSERT_TRUE(sender.isConnected());
   }
 
-  // What another program of the user sends; `object` is a dbus-send argument ("string:…").
-  static void send(const QString& name, const QString& object = {}) {
-    QStringList arguments{"--session", "--type=signal", "/", "io.tarnivox.Tarnivox.DistributedNotification.Notification",
-                          "string:" + name};
-    if (!object.isEmpty()) arguments << object;
-    ASSERT_EQ(testing::runProcess("dbus-send", arguments).exitCode, 0);
+  // What another program of the user sends; it stays on the bus, so its user can be checked.
+  void send(const QString& name, const QVariant& object = {}) {
+    QVariantList arguments{name};
+    if (object.isValid()) arguments << object;
+    sender.sendNotification(arguments);
   }
 
   // Lets the bus deliver, then what the handler got.
@@ -58,35 +59,62 @@ class DistributedNotificationChannelTest : public ::testing::Test {
     return [this](std::string text) { received.push_back(std::move(text)); };
   }
 
+  testing::BusClient sender{"sender"};
   DistributedNotificationChannel channel;
   std::vector<std::string> received;
 };
 
 TEST_F(DistributedNotificationChannelTest, AStringObjectOfTheObservedNameReachesTheHandler) {
   channel.observe("io.tarnivox.Tarnivox.command", recorder());
-  send("io.tarnivox.Tarnivox.command", "string:tarnivox://open/desk");
+  send("io.tarnivox.Tarnivox.command", QString("tarnivox://open/desk"));
   ASSERT_TRUE(testing::pumpUntil([&] { return !received.empty(); }));
   EXPECT_EQ(delivered(), std::vector<std::string>{"tarnivox://open/desk"});
 }
 
 TEST_F(DistributedNotificationChannelTest, OtherNamesMissingOrNonStringObjectsAreIgnored) {
   channel.observe("io.tarnivox.Tarnivox.command", recorder());
-  send("io.tarnivox.Tarnivox.other", "string:tarnivox://open/desk");
+  send("io.tarnivox.Tarnivox.other", QString("tarnivox://open/desk"));
   send("io.tarnivox.Tarnivox.command");
-  send("io.tarnivox.Tarnivox.command", "int32:5");
+  send("io.tarnivox.Tarnivox.command", 5);
   EXPECT_TRUE(delivered().empty());
 }
 
 TEST_F(DistributedNotificationChannelTest, ObservingASecondNameReplacesTheFirstAndStoppingEndsIt) {
   channel.observe("first", recorder());
   channel.observe("second", recorder());
-  send("first", "string:a");
+  send("first", QString("a"));
   EXPECT_TRUE(delivered().empty());
-  send("second", "string:b");
+  send("second", QString("b"));
   EXPECT_EQ(delivered(), std::vector<std::string>{"b"});
   channel.stopObserving();
-  send("second", "string:c");
+  send("second", QString("c"));
   EXPECT_EQ(delivered(), std::vector<std::string>{"b"});
+}
+
+// A sender that has left the bus before its notification is handled can no longer be checked:
+// its user is not confirmed, so it is refused (a bus may admit other users' programs), with one
+// log line. The one that stays is taken.
+TEST_F(DistributedNotificationChannelTest, ASenderWhoseUserCannotBeConfirmedIsRefused) {
+  ScopedLogCapture log;
+  channel.observe("io.tarnivox.Tarnivox.command", recorder());
+  testing::BusClient leaving("leaving");
+  ASSERT_TRUE(leaving.isConnected());
+  leaving.sendNotification({"io.tarnivox.Tarnivox.command", "tarnivox://preset/Чужой"});
+  // Gone from the bus before the event loop hands the channel the notification.
+  ASSERT_TRUE(leaving.leave());
+  const auto refused = [&] { return log.messages("Notifications").size(); };
+  ASSERT_TRUE(testing::pumpUntil([&] { return refused() > 0 || !received.empty(); }));
+  EXPECT_TRUE(received.empty());
+  ASSERT_EQ(refused(), 1u);
+  EXPECT_EQ(log.messages("Notifications")[0].rfind("Refused a notification whose sender's user cannot be confirmed: ", 0),
+            0u)
+      << log.messages("Notifications")[0];
+
+  // The sender that is still there is confirmed, and only its notification arrives.
+  send("io.tarnivox.Tarnivox.command", QString("tarnivox://open/desk"));
+  ASSERT_TRUE(testing::pumpUntil([&] { return !received.empty(); }));
+  EXPECT_EQ(received, std::vector<std::string>{"tarnivox://open/desk"});
+  EXPECT_EQ(refused(), 1u);
 }
 
 TEST_F(DistributedNotificationChannelTest, APostReachesOtherProgramsWithItsUserInfoAndNoObject) {
