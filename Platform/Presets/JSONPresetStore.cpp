@@ -45,6 +45,7 @@ QString JSONPresetStore::backupPath(int generation) const {
 PresetStore::Contents JSONPresetStore::load() {
   unreadablePresets_.clear();
   unreadableRules_.clear();
+  removeAtomicWriteLeftovers(path_);
   if (!QFileInfo::exists(path_)) return {};
 
   QByteArray bytes;

@@ -17,6 +17,7 @@ FileSettingsStore::~FileSettingsStore() {
 }
 
 void FileSettingsStore::load() {
+  removeAtomicWriteLeftovers(path_);
   QFile file(path_);
   if (!file.exists()) return;
   if (!file.open(QIODevice::ReadOnly)) {

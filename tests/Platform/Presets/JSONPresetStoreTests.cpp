@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "Entities/Common/LogStore.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
@@ -152,6 +157,53 @@ TEST_F(StoreTest, AnUnreadableElementIsWrittenBackInItsPlace) {
   ASSERT_EQ(back.unreadablePresets.size(), 1u);
   EXPECT_EQ(back.unreadablePresets[0].position, 0u);
   EXPECT_EQ(back.presets[0].name, "Другое");
+}
+
+// A save killed half-way leaves its temporary file beside the presets file. The next load and
+// the next save remove exactly such files: regular files of ours with the writer's own name
+// pattern (".presets.json." six letters or digits ".tmp") that no running write holds. Files
+// that merely look alike, symbolic links and what they point to stay.
+TEST_F(StoreTest, LeftoversOfKilledSavesAreRemovedAndNothingElse) {
+  const QStringList leftovers{".presets.json.AbC123.tmp", ".presets.json.000000.tmp", ".presets.json.zzzzzz.tmp"};
+  const QStringList lookAlikes{
+      ".presets.json.AbC12.tmp",    ".presets.json.AbC1234.tmp", ".presets.json.AbC-23.tmp",
+      ".presets.json.AbC 23.tmp",   "presets.json.AbC123.tmp",   ".presets.json.AbC123.tmp.bak",
+      ".presets.json.AbC123.TMP",   ".presets.jsonAAbC123.tmp",  ".other.json.AbC123.tmp",
+      ".presets.json..AbC12.tmp",   "presets.json.backup",       "presets.json.bak",
+  };
+  const auto putAll = [&](const QStringList& names) {
+    for (const auto& name : names) put(dir.path(name), "x");
+  };
+  putAll(leftovers);
+  putAll(lookAlikes);
+  // A folder and a symbolic link with a leftover's name, the link to a file elsewhere.
+  ASSERT_TRUE(QDir().mkpath(dir.path(".presets.json.Folder.tmp")));
+  testing::TempDir elsewhere;
+  put(elsewhere.path("victim"), "keep me");
+  ASSERT_TRUE(QFile::link(elsewhere.path("victim"), dir.path(".presets.json.Linked.tmp")));
+  // The temporary file of a write that is still running (it holds its file locked).
+  put(dir.path(".presets.json.Runner.tmp"), "x");
+  const int running = ::open(QFile::encodeName(dir.path(".presets.json.Runner.tmp")).constData(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(running, 0);
+  ASSERT_EQ(::flock(running, LOCK_EX), 0);
+
+  put(path, fileWith(kPreset, ""));
+  EXPECT_EQ(store.load().presets.size(), 1u);
+  for (const auto& name : leftovers) EXPECT_FALSE(QFileInfo::exists(dir.path(name))) << name.toStdString();
+  for (const auto& name : lookAlikes) EXPECT_EQ(contents(dir.path(name)), "x") << name.toStdString();
+  EXPECT_TRUE(QFileInfo(dir.path(".presets.json.Folder.tmp")).isDir());
+  EXPECT_TRUE(QFileInfo(dir.path(".presets.json.Linked.tmp")).isSymLink());
+  EXPECT_EQ(contents(elsewhere.path("victim")), "keep me");
+  EXPECT_TRUE(QFileInfo::exists(dir.path(".presets.json.Runner.tmp")));
+
+  // Once that write is gone, the next save removes its file too, and leaves none of its own.
+  ::close(running);
+  put(dir.path(".presets.json.Killed.tmp"), "x");
+  store.save({}, {});
+  EXPECT_FALSE(QFileInfo::exists(dir.path(".presets.json.Runner.tmp")));
+  EXPECT_FALSE(QFileInfo::exists(dir.path(".presets.json.Killed.tmp")));
+  const auto remaining = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  EXPECT_EQ(remaining.size(), lookAlikes.size() + 3) << remaining.join(' ').toStdString();
 }
 
 TEST_F(StoreTest, AFailedSaveThrowsAndLeavesTheFileAlone) {

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Platform/Settings/FileSettingsStore.hpp"
 #include "Support/TempDir.hpp"
@@ -75,6 +77,33 @@ TEST(FileSettingsStore, AnUnreadableFileIsKeptAsideNotOverwritten) {
   QFile kept(dir.path(aside.front()));
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), "{ half a file");
+}
+
+// The shared atomic write clears what its killed writes left, for the settings file as well;
+// the settings file keeps its permissions when it is replaced.
+TEST(FileSettingsStore, LeftoversOfKilledWritesGoAtLoadAndTheFileKeepsItsMode) {
+  testing::TempDir dir;
+  VirtualClock clock;
+  const QString path = dir.path("settings.json");
+  for (const char* name : {".settings.json.q1W2e3.tmp", ".settings.json.q1W2e.tmp"}) {
+    QFile file(dir.path(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{}");
+  }
+  ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+  FileSettingsStore store(path, clock);
+  EXPECT_FALSE(QFile::exists(dir.path(".settings.json.q1W2e3.tmp")));
+  EXPECT_TRUE(QFile::exists(dir.path(".settings.json.q1W2e.tmp")));
+  store.setValue("x", 1);
+  ASSERT_TRUE(store.flush());
+  struct stat written {};
+  ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &written), 0);
+  EXPECT_EQ(written.st_mode & 0777, 0640u);
+  EXPECT_EQ(readJsonFile(path)["x"], 1);
 }
 
 TEST(FileSettingsStore, AFailedWriteKeepsTheChangesPending) {
