@@ -7,14 +7,21 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QSocketNotifier>
+
+#include "Entities/Services/Time/VirtualClock.hpp"
+#include "Support/EventLoop.hpp"
 
 namespace tarnivox::testing {
 
@@ -87,5 +94,25 @@ class SocketReportCounter : public QObject {
  private:
   int count_ = 0;
 };
+
+// Fills the table, has `connect` make a connection that waits in a listener's backlog, and
+// checks that the listener, unable to accept it, waits on `clock` (one action pending) while the
+// event loop reports nothing to any socket notifier. The table is released before returning.
+inline void expectAcceptingToWaitOnTheClock(VirtualClock& clock, const std::function<void()>& connect) {
+  // What runs while the table is full runs once before (see FullDescriptorTable).
+  SocketReportCounter reports;
+  ASSERT_EQ(reports.count(), 0);
+  { const auto unused = clock.schedule(std::chrono::seconds(1), [] {}); }
+  ASSERT_EQ(clock.pendingCount(), 0u);
+
+  FullDescriptorTable full;
+  connect();
+  ASSERT_TRUE(pumpUntil([&] { return clock.pendingCount() == 1; }));
+  const auto before = reports.count();
+  pumpFor(100);
+  const auto whileWaiting = reports.count() - before;
+  full.release();
+  EXPECT_EQ(whileWaiting, 0);
+}
 
 }  // namespace tarnivox::testing

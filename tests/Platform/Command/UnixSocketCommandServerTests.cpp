@@ -240,23 +240,11 @@ TEST_F(UnixSocketCommandServerTest, WithNoDescriptorLeftAcceptingWaitsOnTheClock
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::strncpy(address.sun_path, socketPath().c_str(), sizeof address.sun_path - 1);
-  // What runs while the table is full runs once before (see FullDescriptorTable).
-  testing::SocketReportCounter reports;
-  ASSERT_EQ(reports.count(), 0);
-  { const auto unused = clock.schedule(1s, [] {}); }
-  ASSERT_EQ(clock.pendingCount(), 0u);
-  testing::FullDescriptorTable full;
-  ASSERT_EQ(::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);  // in the backlog
-  ASSERT_EQ(::send(client, "[\"list\"]\n", 9, MSG_NOSIGNAL), 9);
-
-  // The accept fails for lack of a descriptor; the server waits on its clock, and the event loop
-  // stops reporting the waiting connection meanwhile.
-  ASSERT_TRUE(testing::pumpUntil([&] { return clock.pendingCount() == 1; }));
-  const auto reportsBefore = reports.count();
-  testing::pumpFor(100);
-  const auto reportsWhileWaiting = reports.count() - reportsBefore;
-  full.release();
-  EXPECT_EQ(reportsWhileWaiting, 0);
+  testing::expectAcceptingToWaitOnTheClock(clock, [&] {
+    ASSERT_EQ(::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);  // in the backlog
+    ASSERT_EQ(::send(client, "[\"list\"]\n", 9, MSG_NOSIGNAL), 9);
+  });
+  if (HasFatalFailure()) return;
   testing::pumpFor(50);
   EXPECT_TRUE(requests.empty());  // no new try before the back-off ends
 

@@ -142,8 +142,18 @@ class LoopbackHTTPServerTest : public ::testing::Test {
     };
   }
 
+  // Answers after 5 s on the clock, counting the requests it has begun to answer.
+  HTTPCommandServer::Handler slowHandler() {
+    return [this](Bytes) -> QCoro::Task<Bytes> {
+      ++answering;
+      co_await clock.sleep(5s);
+      co_return HTTPControl::response(200, "slow");
+    };
+  }
+
   VirtualClock clock;
   LoopbackHTTPServer server{clock};
+  int answering = 0;
   std::uint16_t port = 0;
   std::vector<std::string> requests;
   std::vector<std::string> failures;
@@ -272,23 +282,11 @@ TEST_F(LoopbackHTTPServerTest, WithNoDescriptorLeftAcceptingWaitsOnTheClockInste
   to.sin_family = AF_INET;
   to.sin_port = htons(port);
   to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  // What runs while the table is full runs once before (see FullDescriptorTable).
-  testing::SocketReportCounter reports;
-  ASSERT_EQ(reports.count(), 0);
-  { const auto unused = clock.schedule(1s, [] {}); }
-  ASSERT_EQ(clock.pendingCount(), 0u);
-  testing::FullDescriptorTable full;
-  ASSERT_EQ(::connect(client, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);  // waits in the backlog
-  sendAll(client, "GET /list HTTP/1.1\r\n\r\n");
-
-  // The accept fails for lack of a descriptor; the server waits on its clock, and the event loop
-  // stops reporting the waiting connection meanwhile.
-  ASSERT_TRUE(testing::pumpUntil([&] { return clock.pendingCount() == 1; }));
-  const auto reportsBefore = reports.count();
-  testing::pumpFor(100);
-  const auto reportsWhileWaiting = reports.count() - reportsBefore;
-  full.release();
-  EXPECT_EQ(reportsWhileWaiting, 0);
+  testing::expectAcceptingToWaitOnTheClock(clock, [&] {
+    ASSERT_EQ(::connect(client, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);  // waits in the backlog
+    sendAll(client, "GET /list HTTP/1.1\r\n\r\n");
+  });
+  if (HasFatalFailure()) return;
   testing::pumpFor(50);
   EXPECT_TRUE(requests.empty());  // no new try before the back-off ends
 
@@ -310,12 +308,7 @@ std::vector<int> idleConnections(LoopbackHTTPServer& server, std::uint16_t port,
 }
 
 TEST_F(LoopbackHTTPServerTest, BeyondTheCapTheOldestConnectionStillSendingItsHeadMakesWay) {
-  int answering = 0;
-  server.start(port, [&](Bytes) -> QCoro::Task<Bytes> {
-    ++answering;
-    co_await clock.sleep(5s);
-    co_return HTTPControl::response(200, "slow");
-  }, nullptr);
+  server.start(port, slowHandler(), nullptr);
   // The oldest connection is being answered; the next ones have sent nothing yet.
   const int busy = connectTo(port);
   sendAll(busy, "GET /list HTTP/1.1\r\n\r\n");
@@ -338,12 +331,7 @@ TEST_F(LoopbackHTTPServerTest, BeyondTheCapTheOldestConnectionStillSendingItsHea
 }
 
 TEST_F(LoopbackHTTPServerTest, WhileEveryOpenConnectionIsBeingAnsweredANewOneIsClosedAtOnce) {
-  int answering = 0;
-  server.start(port, [&](Bytes) -> QCoro::Task<Bytes> {
-    ++answering;
-    co_await clock.sleep(5s);
-    co_return HTTPControl::response(200, "slow");
-  }, nullptr);
+  server.start(port, slowHandler(), nullptr);
   std::vector<int> busy;
   for (std::size_t i = 0; i < LoopbackHTTPServer::maxConnections; ++i) {
     busy.push_back(connectTo(port));
