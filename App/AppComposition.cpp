@@ -176,7 +176,7 @@ AppComposition::AppComposition(AppEnvironment environment) : env_(std::move(envi
   credentials_ = std::make_unique<FileCredentialStore>(env_.credentials);
   httpServer_ = std::make_unique<LoopbackHTTPServer>(clock);
   httpInterface_ = std::make_unique<HTTPInterfaceModel>(
-      *httpServer_, defaults, *credentials_,
+      *httpServer_, defaults, *credentials_, clock,
       [commands = commands_.get()](HTTPControl::Route route) { return httpReply(commands, std::move(route)); });
   notifications_->onCommand = [commands = commands_.get()](const std::string& link) { commands->handle(link); };
   presets_->onApplied = [notifications = notifications_.get()](const Preset& preset) {

@@ -1,40 +1,51 @@
 #!/usr/bin/env bash
 # Load on the local HTTP interface with a real client, beside nginx measured in the same run.
 #
-#   benchmarks/http_load.sh [seconds=10] [connections=64]
+#   benchmarks/http_load.sh [seconds=10] [connections="16 64"]
 #
 # Installs wrk and nginx (Debian packages) when missing, builds the interface host in a release
-# tree (build/bench), then runs wrk against GET /list with the bearer token, and against nginx
-# (one worker, connections closed after each response, a small static file), both on
-# 127.0.0.1 only. Prints requests per second and p99 latency of each, and checks that the
-# interface still answers and holds no more descriptors than before. Not part of the tests.
+# tree (build/bench), then, for each number of connections, runs wrk against GET /list with the
+# bearer token and against an nginx of its own, one after the other. The nginx runs on a free
+# loopback port with a temporary configuration: one worker, a static file with the same body as
+# the interface's listing, the connection closed after each response, as the interface does.
+# Prints requests per second and p99 latency of each, their ratio, and checks that the interface
+# still answers and holds no more descriptors than before. Not part of the tests.
+#
+# TARNIVOX_HTTP_HOST=<path> measures another build of the host (for a before/after comparison)
+# instead of building one.
 set -euo pipefail
 
 seconds=${1:-10}
-connections=${2:-64}
+connection_counts=${2:-"16 64"}
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+export PATH="$PATH:/usr/sbin:/sbin"
 
 missing=()
-for p in wrk nginx-light; do
-  command -v "${p%%-*}" >/dev/null 2>&1 || missing+=("$p")
-done
+command -v wrk >/dev/null 2>&1 || missing+=(wrk)
+command -v nginx >/dev/null 2>&1 || missing+=(nginx-light)
 if ((${#missing[@]})); then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNIVOX_FUZZERS=OFF >/dev/null
-cmake --build build/bench -j4 --target bench_HTTPInterfaceHost >/dev/null
+host=${TARNIVOX_HTTP_HOST:-}
+if [ -z "$host" ]; then
+  export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+  cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNIVOX_FUZZERS=OFF >/dev/null
+  cmake --build build/bench -j3 --target bench_HTTPInterfaceHost >/dev/null
+  host=build/bench/benchmarks/bench_HTTPInterfaceHost
+fi
 
 work=$(mktemp -d)
+chmod 755 "$work"  # nginx's worker may run as another user
 host_pid=""
 nginx_pid=""
 cleanup() {
   [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
   [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -43,13 +54,14 @@ free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",
 
 token=$(head -c 32 /dev/urandom | od -An -tx1 | tr -d ' \n')
 port=$(free_port)
-QT_QPA_PLATFORM=offscreen build/bench/benchmarks/bench_HTTPInterfaceHost "$port" "$token" 2>"$work/host.log" &
+QT_QPA_PLATFORM=offscreen "$host" "$port" "$token" 2>"$work/host.log" &
 host_pid=$!
 for _ in $(seq 50); do curl -s -o /dev/null "http://127.0.0.1:$port/" && break; sleep 0.1; done
 
 nginx_port=$(free_port)
 mkdir -p "$work/www"
 printf 'Main: 1920×1080, 60 Hz\n' >"$work/www/list"
+chmod -R a+rX "$work/www"
 cat >"$work/nginx.conf" <<CONF
 worker_processes 1;
 daemon off;
@@ -71,10 +83,19 @@ nginx -p "$work" -c "$work/nginx.conf" &
 nginx_pid=$!
 for _ in $(seq 50); do curl -s -o /dev/null "http://127.0.0.1:$nginx_port/list" && break; sleep 0.1; done
 
+# Both answer the same body with 200 before anything is measured.
+ours_body=$(curl -s -f -H "Authorization: Bearer $token" "http://127.0.0.1:$port/list")
+nginx_body=$(curl -s -f "http://127.0.0.1:$nginx_port/list")
+if [ "$ours_body" != "$nginx_body" ]; then
+  echo "the servers disagree: the interface answered '$ours_body', nginx '$nginx_body'" >&2
+  exit 1
+fi
+
 fds_before=$(ls "/proc/$host_pid/fd" | wc -l)
 
-run() {  # url, extra header → "<requests/s> <p99>"
-  local out
+run() {  # connections, url, extra header → "<requests/s> <p99> <errors>"
+  local connections=$1 out
+  shift
   out=$(wrk -t2 -c"$connections" -d"${seconds}s" --latency -H "Connection: close" "$@")
   echo "$out" >>"$work/wrk.log"
   local rps p99 errors
@@ -84,19 +105,17 @@ run() {  # url, extra header → "<requests/s> <p99>"
   echo "$rps $p99 ${errors:-no errors}"
 }
 
-read -r ours_rps ours_p99 ours_errors <<<"$(run -H "Authorization: Bearer $token" "http://127.0.0.1:$port/list")"
-read -r nginx_rps nginx_p99 nginx_errors <<<"$(run "http://127.0.0.1:$nginx_port/list")"
+printf '%-12s %-10s %12s %10s  %s\n' "connections" "server" "requests/s" "p99" "errors"
+for connections in $connection_counts; do
+  read -r ours_rps ours_p99 ours_errors <<<"$(run "$connections" -H "Authorization: Bearer $token" "http://127.0.0.1:$port/list")"
+  read -r nginx_rps nginx_p99 nginx_errors <<<"$(run "$connections" "http://127.0.0.1:$nginx_port/list")"
+  printf '%-12s %-10s %12s %10s  %s\n' "$connections" "tarnivox" "$ours_rps" "$ours_p99" "$ours_errors"
+  printf '%-12s %-10s %12s %10s  %s\n' "$connections" "nginx" "$nginx_rps" "$nginx_p99" "$nginx_errors"
+  python3 -c 'import sys; print(f"{sys.argv[1]:<12} ratio to nginx: {float(sys.argv[2]) / float(sys.argv[3]):.2f}")' \
+    "$connections" "$ours_rps" "$nginx_rps"
+done
 
 sleep 1
 status=$(curl -s -o /dev/null -w '%{http_code}' -m 5 -H "Authorization: Bearer $token" "http://127.0.0.1:$port/list")
 fds_after=$(ls "/proc/$host_pid/fd" | wc -l)
-
-printf '%-10s %12s %10s  %s\n' "server" "requests/s" "p99" "errors"
-printf '%-10s %12s %10s  %s\n' "tarnivox" "$ours_rps" "$ours_p99" "$ours_errors"
-printf '%-10s %12s %10s  %s\n' "nginx" "$nginx_rps" "$nginx_p99" "$nginx_errors"
 echo "after the load: HTTP $status; descriptors $fds_before before, $fds_after after"
-python3 - "$ours_rps" "$nginx_rps" <<'PY'
-import sys
-ours, nginx = float(sys.argv[1]), float(sys.argv[2])
-print(f"ratio to nginx: {ours / nginx:.2f}")
-PY

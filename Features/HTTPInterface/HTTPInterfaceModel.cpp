@@ -13,8 +13,14 @@ bool isAcceptablePort(std::int64_t port) {
 }  // namespace
 
 HTTPInterfaceModel::HTTPInterfaceModel(HTTPCommandServer& server, SettingsStore& defaults,
-                                       CredentialStore& credentials, RouteHandler handler, QObject* parent)
-    : QObject(parent), server_(server), handler_(std::move(handler)), defaults_(defaults), credentials_(credentials) {
+                                       CredentialStore& credentials, Clock& clock, RouteHandler handler,
+                                       QObject* parent)
+    : QObject(parent),
+      server_(server),
+      handler_(std::move(handler)),
+      defaults_(defaults),
+      credentials_(credentials),
+      clock_(clock) {
   isEnabled_ = defaults_.boolValue(enabledKey);
   const auto stored = defaults_.integerValue(portKey, HTTPControl::defaultPort);
   port_ = isAcceptablePort(stored) ? stored : HTTPControl::defaultPort;
@@ -90,12 +96,36 @@ QCoro::Task<Bytes> HTTPInterfaceModel::answer(QPointer<HTTPInterfaceModel> self,
   auto decision = HTTPControl::route(request, self->token_);
   if (const auto* rejection = std::get_if<HTTPControl::Rejection>(&decision)) {
     const auto status = HTTPControl::status(*rejection);
-    self->logger_.notice("HTTP request refused with {}", status);
+    self->logRefusal(status);
     co_return HTTPControl::response(status, "");
   }
   const auto handler = self->handler_;
   const auto reply = co_await handler(std::get<HTTPControl::Route>(std::move(decision)));
   co_return HTTPControl::response(reply);
+}
+
+void HTTPInterfaceModel::logRefusal(std::int64_t status) {
+  if (refusalInterval_) {
+    ++unloggedRefusals_[status];
+    return;
+  }
+  logger_.notice("HTTP request refused with {}", status);
+  refusalInterval_ = clock_.schedule(refusalLogInterval, [this] { closeRefusalInterval(); });
+}
+
+// Logs the refusals counted in the interval that ends; an interval with some opens the next, so
+// that a steady flood gives one line a second.
+void HTTPInterfaceModel::closeRefusalInterval() {
+  refusalInterval_.reset();
+  if (unloggedRefusals_.empty()) return;
+  std::string counts;
+  for (const auto& [status, count] : unloggedRefusals_) {
+    if (!counts.empty()) counts += ", ";
+    counts += std::to_string(count) + " with " + std::to_string(status);
+  }
+  unloggedRefusals_.clear();
+  logger_.notice("HTTP requests refused in the last second: {}", counts);
+  refusalInterval_ = clock_.schedule(refusalLogInterval, [this] { closeRefusalInterval(); });
 }
 
 void HTTPInterfaceModel::setToken(std::string token) {

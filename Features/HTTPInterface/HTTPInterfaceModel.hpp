@@ -3,9 +3,13 @@
 // ("httpInterfaceEnabled"), the port ("httpInterfacePort", 1024…65535, 55780 by default) and the
 // bearer token. The token lives in the credential store only; it is never written to the
 // settings or the log, and it is compared in constant time (HTTPControl).
+//
+// Any local process can send requests, so refusals are logged at most once a second: the first
+// at once, the rest of that second counted in one line when it ends.
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -17,6 +21,7 @@
 #include "Entities/Services/Command/HTTPCommandServer.hpp"
 #include "Entities/Services/Credentials/CredentialStore.hpp"
 #include "Entities/Services/Settings/SettingsStore.hpp"
+#include "Entities/Services/Time/Clock.hpp"
 
 namespace tarnivox {
 
@@ -37,8 +42,9 @@ class HTTPInterfaceModel : public QObject {
   static constexpr std::string_view tokenItem = "http-interface-token";
   static constexpr std::int64_t lowestPort = 1024;
   static constexpr std::int64_t highestPort = 65535;
+  static constexpr Duration refusalLogInterval = std::chrono::seconds(1);
 
-  HTTPInterfaceModel(HTTPCommandServer& server, SettingsStore& defaults, CredentialStore& credentials,
+  HTTPInterfaceModel(HTTPCommandServer& server, SettingsStore& defaults, CredentialStore& credentials, Clock& clock,
                      RouteHandler handler, QObject* parent = nullptr);
 
   bool isEnabled() const { return isEnabled_; }
@@ -64,6 +70,8 @@ class HTTPInterfaceModel : public QObject {
   void apply();
   void setToken(std::string token);
   void setError(std::optional<std::string> error);
+  void logRefusal(std::int64_t status);
+  void closeRefusalInterval();
   static QCoro::Task<Bytes> answer(QPointer<HTTPInterfaceModel> self, Bytes request);
 
   bool isEnabled_ = false;
@@ -74,6 +82,10 @@ class HTTPInterfaceModel : public QObject {
   RouteHandler handler_;
   SettingsStore& defaults_;
   CredentialStore& credentials_;
+  Clock& clock_;
+  // Refusals not logged yet, by status, and the end of the interval that counts them.
+  std::map<std::int64_t, std::size_t> unloggedRefusals_;
+  Timer refusalInterval_;
   Logger logger_{"HTTP"};
 };
 

@@ -9,9 +9,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <QPointer>
 #include <QSocketNotifier>
+
+#include "Platform/Common/ConnectionAcceptor.hpp"
 
 namespace tarnivox {
 
@@ -158,27 +161,20 @@ void UnixSocketCommandServer::start(Handler handler) {
     fail(code);
   }
 
-  listeningSocket_ = descriptor;
   handler_ = std::move(handler);
-  listener_ = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
-  connect(listener_, &QSocketNotifier::activated, this, [this] { acceptOne(); });
+  acceptor_ = new ConnectionAcceptor(descriptor, clock_, [this](int accepted) { this->accepted(accepted); }, this);
   logger_.notice("Listening on {}", url_.string());
 }
 
 void UnixSocketCommandServer::stop() {
-  if (!listener_) return;
-  delete listener_;
-  listener_ = nullptr;
-  ::close(listeningSocket_);
-  listeningSocket_ = -1;
+  if (!acceptor_) return;
+  std::exchange(acceptor_, nullptr)->shutDown();
   handler_ = nullptr;
   ::unlink(url_.c_str());
   logger_.notice("Control socket closed");
 }
 
-void UnixSocketCommandServer::acceptOne() {
-  const int descriptor = ::accept4(listeningSocket_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-  if (descriptor < 0) return;  // the next readiness event tries again
+void UnixSocketCommandServer::accepted(int descriptor) {
   ucred peer{};
   socklen_t size = sizeof peer;
   if (::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof peer ||

@@ -7,7 +7,8 @@
 // reply. A connection gets 5 s to send its request line and 5 s to take the reply; reading stops
 // at the first line feed or after more than 65535 bytes. Everything runs on the main thread
 // without blocking: sockets are non-blocking and watched by the event loop, and the time limits
-// run on the injected clock.
+// run on the injected clock. When no descriptor is left for a new connection, accepting pauses
+// on the clock instead of retrying at once (ConnectionAcceptor).
 
 #include <filesystem>
 #include <optional>
@@ -20,9 +21,9 @@
 #include "Entities/Services/Command/CommandServer.hpp"
 #include "Entities/Services/Time/Clock.hpp"
 
-class QSocketNotifier;
-
 namespace tarnivox {
+
+class ConnectionAcceptor;
 
 enum class UnixSocketFailureCase { socket };
 constexpr std::string_view errorTypeName(UnixSocketFailureCase) { return "UnixSocketCommandServer.Failure"; }
@@ -52,19 +53,18 @@ class UnixSocketCommandServer : public QObject, public CommandServer {
   // somewhere else. Throws Failure (EPERM for a folder of another user or no folder at all).
   static void prepareFolder(const std::filesystem::path& folder);
 
-  bool isListening() const { return listener_ != nullptr; }
+  bool isListening() const { return acceptor_ != nullptr; }
   const std::filesystem::path& url() const { return url_; }
 
  private:
   class Connection;
 
-  void acceptOne();
+  void accepted(int descriptor);
 
   std::filesystem::path url_;
   Clock& clock_;
   Handler handler_;
-  int listeningSocket_ = -1;
-  QSocketNotifier* listener_ = nullptr;
+  ConnectionAcceptor* acceptor_ = nullptr;
   Logger logger_{"ControlSocket"};
 };
 

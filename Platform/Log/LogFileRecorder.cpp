@@ -1,6 +1,7 @@
 #include "Platform/Log/LogFileRecorder.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -32,14 +33,17 @@ std::string_view levelCode(LogLevel level) {
 
 }  // namespace
 
-// Appends each record as one write to a descriptor opened with O_APPEND.
+// Appends each record as one write to a descriptor opened with O_APPEND. A line that would take
+// the file past rotationSize first moves it aside and starts a new one, so the file keeps within
+// the limit however fast lines come.
 class LogFileRecorder::FileSink : public LogSink {
  public:
-  explicit FileSink(int fd) : fd_(fd) {}
+  FileSink(int fd, std::filesystem::path file) : fd_(fd), file_(std::move(file)) {}
   ~FileSink() override { ::close(fd_); }
   void write(const LogRecord& record) override {
     const auto text = LogFileRecorder::line(record);
     std::lock_guard lock(mutex_);
+    rotateBefore(text.size());
     std::size_t done = 0;
     while (done < text.size()) {
       const auto count = ::write(fd_, text.data() + done, text.size() - done);
@@ -50,8 +54,27 @@ class LogFileRecorder::FileSink : public LogSink {
   }
 
  private:
+  // The path is moved aside only while it still names this sink's file: another stream may
+  // have moved it already, and then only the new file at the path is opened. When the move or
+  // the new file fails, lines go on to the old file.
+  void rotateBefore(std::size_t size) {
+    struct stat ours {};
+    if (::fstat(fd_, &ours) != 0) return;
+    const auto held = static_cast<std::uintmax_t>(ours.st_size);
+    if (held == 0 || held + size <= rotationSize) return;
+    struct stat atPath {};
+    if (::stat(file_.c_str(), &atPath) == 0 && atPath.st_dev == ours.st_dev && atPath.st_ino == ours.st_ino &&
+        ::rename(file_.c_str(), rotatedFile(file_).c_str()) != 0)
+      return;
+    const int fresh = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fresh < 0) return;
+    ::close(fd_);
+    fd_ = fresh;
+  }
+
   std::mutex mutex_;
   int fd_;
+  std::filesystem::path file_;
 };
 
 LogFileRecorder::LogFileRecorder(Clock& clock, std::filesystem::path file) : clock_(clock), file_(std::move(file)) {}
@@ -120,7 +143,7 @@ void LogFileRecorder::start() {
     logger_.error("Log file recording failed: {}", std::strerror(errno));
     return;
   }
-  sink_ = std::make_shared<FileSink>(fd);
+  sink_ = std::make_shared<FileSink>(fd, file_);
   LogRouter::shared().addSink(sink_);
   nextStream_ = clock_.schedule(streamLength, [this] { start(); });
 }

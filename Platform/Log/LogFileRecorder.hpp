@@ -5,7 +5,8 @@
 //   2026-12-16 09:44:33.123 Df Tarnivox[4242:4242] [io.tarnivox.Tarnivox:HTTP] Listening on …
 //
 // Recording runs in streams of ten minutes. At the start of each stream a file of more than
-// 10,000,000 bytes is moved aside to "Tarnivox.1.log" (replacing an older one). The file is
+// 10,000,000 bytes is moved aside to "Tarnivox.1.log" (replacing an older one), and so is the
+// file whenever the next line would take it past that size. The file is
 // opened in append mode, so two streams (or two processes) never overwrite each other's lines,
 // and each line is one write. Recording stops at stop() (quit) or with the recorder.
 

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   defaults.setValue("httpInterfacePort", tarnivox::PropertyValue(static_cast<std::int64_t>(std::atoi(argv[1]))));
   FixedCredentials credentials(argv[2]);
   tarnivox::LoopbackHTTPServer server(clock);
-  tarnivox::HTTPInterfaceModel model(server, defaults, credentials, listing);
+  tarnivox::HTTPInterfaceModel model(server, defaults, credentials, clock, listing);
   model.setEnabled(true);
   if (model.error()) {
     std::fprintf(stderr, "%s\n", model.error()->c_str());

@@ -104,7 +104,7 @@ TEST_F(CommandChannelsTest, TheHTTPInterfaceWantsTheBearerTokenWhichNeverReaches
   defaults.setValue("httpInterfaceToken", PropertyValue("left-by-an-old-version"));
   FileCredentialStore credentials(home() / ".config/io.tarnivox.Tarnivox/credentials");
   LoopbackHTTPServer server(clock);
-  HTTPInterfaceModel model(server, defaults, credentials, executor.route());
+  HTTPInterfaceModel model(server, defaults, credentials, clock, executor.route());
   model.regenerateToken();
   model.setEnabled(true);
   const auto url = QString("http://127.0.0.1:%1/list").arg(port);

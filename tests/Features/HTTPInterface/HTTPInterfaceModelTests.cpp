@@ -3,9 +3,12 @@
 #include <regex>
 
 #include "Entities/Common/LogStore.hpp"
+#include "Entities/Services/Time/VirtualClock.hpp"
 #include "Features/HTTPInterface/HTTPInterfaceModel.hpp"
 #include "Support/Doubles/FakeSystemServices.hpp"
 #include "Support/RunTask.hpp"
+
+using namespace std::chrono_literals;
 
 namespace tarnivox {
 namespace {
@@ -18,7 +21,7 @@ Bytes bytes(const std::string& s) { return {s.begin(), s.end()}; }
 class HTTPInterfaceModelTest : public ::testing::Test {
  protected:
   std::unique_ptr<HTTPInterfaceModel> makeModel() {
-    return std::make_unique<HTTPInterfaceModel>(server, defaults, credentials, [this](HTTPControl::Route route) -> QCoro::Task<Reply> {
+    return std::make_unique<HTTPInterfaceModel>(server, defaults, credentials, clock, [this](HTTPControl::Route route) -> QCoro::Task<Reply> {
       routes.push_back(route);
       co_return reply;
     });
@@ -36,6 +39,7 @@ class HTTPInterfaceModelTest : public ::testing::Test {
   testing::FakeHTTPServer server;
   MemorySettingsStore defaults;
   testing::FakeCredentialStore credentials;
+  VirtualClock clock;
   std::vector<HTTPControl::Route> routes;
   Reply reply{0, ""};
 };
@@ -78,6 +82,31 @@ TEST_F(HTTPInterfaceModelTest, RequestsAreCheckedAgainstTheCurrentToken) {
   EXPECT_TRUE(request("/list", old).starts_with("HTTP/1.1 401 Unauthorized\r\n"));
   EXPECT_EQ(log.messages("HTTP"), std::vector<std::string>{"HTTP request refused with 401"});
   EXPECT_TRUE(request("/list", model->token()).starts_with("HTTP/1.1 200 OK\r\n"));
+}
+
+TEST_F(HTTPInterfaceModelTest, RefusalsAreLoggedAtMostOnceASecondWithTheirCount) {
+  auto model = makeModel();
+  model->setEnabled(true);
+  ScopedLogCapture log;
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(request("/list", "wrong").starts_with("HTTP/1.1 401 "));
+  EXPECT_TRUE(request("/nowhere", model->token()).starts_with("HTTP/1.1 404 "));
+  EXPECT_EQ(log.messages("HTTP"), std::vector<std::string>{"HTTP request refused with 401"});
+
+  clock.advance(1s);
+  EXPECT_EQ(log.messages("HTTP"), (std::vector<std::string>{"HTTP request refused with 401",
+                                                            "HTTP requests refused in the last second: 4 with 401, 1 with 404"}));
+  // A flood that goes on gives one line a second.
+  for (int i = 0; i < 3; ++i) request("/list", "wrong");
+  clock.advance(999ms);
+  EXPECT_EQ(log.messages("HTTP").size(), 2u);
+  clock.advance(1ms);
+  EXPECT_EQ(log.messages("HTTP").back(), "HTTP requests refused in the last second: 3 with 401");
+  // After a second without refusals, the next one is logged at once.
+  clock.advance(1s);
+  EXPECT_EQ(log.messages("HTTP").size(), 3u);
+  request("/list", "");
+  EXPECT_EQ(log.messages("HTTP").size(), 4u);
+  EXPECT_EQ(log.messages("HTTP").back(), "HTTP request refused with 401");
 }
 
 TEST_F(HTTPInterfaceModelTest, AStoredSwitchWithoutATokenRefusesEverything) {

@@ -15,6 +15,8 @@
 #include "Entities/Common/LogStore.hpp"
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Platform/Command/UnixSocketCommandServer.hpp"
+#include "Platform/Common/ConnectionAcceptor.hpp"
+#include "Support/DescriptorExhaustion.hpp"
 #include "Support/EventLoop.hpp"
 #include "Support/SocketReading.hpp"
 #include "Support/TempDir.hpp"
@@ -146,7 +148,7 @@ TEST_F(UnixSocketCommandServerTest, ASilentClientIsAnsweredAfterFiveSeconds) {
   UnixSocketCommandServer server(socketPath(), clock);
   server.start(recordingHandler());
   auto reply = exchange(socketPath(), "", false);
-  testing::pumpFor(200);
+  ASSERT_TRUE(testing::pumpUntil([&] { return clock.pendingCount() == 1; }));  // accepted: its time limit runs
   EXPECT_NE(reply.wait_for(0s), std::future_status::ready);
   clock.advance(4900ms);
   testing::pumpFor(100);
@@ -229,6 +231,30 @@ TEST_F(UnixSocketCommandServerTest, APeerOfAnotherUserIsClosedWithoutAReply) {
   EXPECT_TRUE(result.output.isEmpty()) << result.output.toStdString();
   EXPECT_TRUE(requests.empty());
   EXPECT_EQ(log.messages("ControlSocket"), std::vector<std::string>{"Control socket: refused a peer of another user"});
+}
+
+TEST_F(UnixSocketCommandServerTest, WithNoDescriptorLeftAcceptingWaitsOnTheClockInsteadOfSpinning) {
+  UnixSocketCommandServer server(socketPath(), clock);
+  server.start(recordingHandler());
+  const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socketPath().c_str(), sizeof address.sun_path - 1);
+  testing::expectAcceptingToWaitOnTheClock(clock, [&] {
+    ASSERT_EQ(::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);  // in the backlog
+    ASSERT_EQ(::send(client, "[\"list\"]\n", 9, MSG_NOSIGNAL), 9);
+  });
+  if (HasFatalFailure()) return;
+  testing::pumpFor(50);
+  EXPECT_TRUE(requests.empty());  // no new try before the back-off ends
+
+  clock.advance(ConnectionAcceptor::backOff);
+  auto reply = std::async(std::launch::async, [client] {
+    std::string received = testing::readUntilClosed(client);
+    ::close(client);
+    return received;
+  });
+  EXPECT_EQ(await(reply), line(Reply{0, "ok 1"}));
 }
 
 }  // namespace

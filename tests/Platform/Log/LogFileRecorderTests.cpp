@@ -96,6 +96,33 @@ TEST_F(LogFileRecorderTest, EveryTenMinutesANewStreamChecksTheSizeAgain) {
   EXPECT_THAT(contents(file()), ::testing::Not(HasSubstr("before")));
 }
 
+TEST_F(LogFileRecorderTest, ALineThatWouldTakeTheFilePastTheLimitStartsANewFile) {
+  // The size of one line as this thread writes it.
+  const std::filesystem::path probe = dir.path().toStdString() + "/probe.log";
+  {
+    LogFileRecorder recorder(clock, probe);
+    recorder.start();
+    log.notice("a line of the flood");
+  }
+  const auto lineSize = std::filesystem::file_size(probe);
+  const auto rotated = LogFileRecorder::rotatedFile(file());
+  fill(rotated, 3, 'o');
+  fill(file(), LogFileRecorder::rotationSize - lineSize, 'a');
+  LogFileRecorder recorder(clock, file());
+  recorder.start();
+
+  log.notice("a line of the flood");
+  EXPECT_EQ(std::filesystem::file_size(file()), LogFileRecorder::rotationSize);  // up to the limit exactly
+  EXPECT_EQ(std::filesystem::file_size(rotated), 3u);
+
+  log.notice("a line of the flood");  // one more, within the same stream
+  EXPECT_EQ(std::filesystem::file_size(rotated), LogFileRecorder::rotationSize);
+  EXPECT_EQ(std::filesystem::file_size(file()), lineSize);
+  EXPECT_THAT(contents(file()), ::testing::EndsWith("] a line of the flood\n"));
+  log.notice("and the next");
+  EXPECT_THAT(contents(file()), ::testing::EndsWith("] and the next\n"));
+}
+
 TEST_F(LogFileRecorderTest, TwoStreamsOnOneFileKeepEachOthersLines) {
   LogFileRecorder first(clock, file());
   LogFileRecorder second(clock, file());
