@@ -8,6 +8,7 @@ rounds="${1:-3}"
 if ! command -v stress-ng >/dev/null; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends stress-ng
 fi
 workers=$(( $(nproc) * 2 ))
