@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -57,7 +58,9 @@ class Launch : public ::testing::Test {
 
   // Reads what the process has written to standard error until it contains `text`.
   static bool waitForLog(QProcess& process, QString& log, const QString& text, int timeoutMs = 30'000) {
-    for (int waited = 0; waited < timeoutMs; waited += 50) {
+    // Real time, however many pieces the log arrives in.
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
       process.waitForReadyRead(50);
       log += QString::fromUtf8(process.readAllStandardError());
       if (log.contains(text)) return true;

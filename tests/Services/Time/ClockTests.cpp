@@ -129,7 +129,7 @@ Instant bootTime() {
   return Instant(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
 }
 
-// Runs the event loop until `done` holds, for at most five seconds.
+// Runs the event loop until `done` holds, for at most thirty seconds.
 template <class Done>
 void runUntil(Done done) {
   QEventLoop loop;
@@ -138,7 +138,7 @@ void runUntil(Done done) {
     if (done()) loop.quit();
   });
   poll.start(1);
-  QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+  QTimer::singleShot(30000, &loop, &QEventLoop::quit);
   loop.exec();
 }
 
@@ -162,16 +162,20 @@ TEST(SystemClock, AnActionRunsOnceItsContinuousDeadlineHasPassed) {
 }
 
 TEST(SystemClock, DueActionsRunInDeadlineOrderThenInTheOrderScheduled) {
+  // Each deadline is taken when its action is scheduled. The gaps between the deadlines are far
+  // wider than the time between two calls can grow on a busy machine, so the expected order
+  // does not depend on how fast this thread runs.
   SystemClock clock;
   std::vector<std::string> order;
   std::vector<Timer> timers;
-  timers.push_back(clock.schedule(40ms, [&] { order.push_back("40 ms"); }));
-  timers.push_back(clock.schedule(10ms, [&] { order.push_back("10 ms, first"); }));
-  timers.push_back(clock.schedule(10ms, [&] { order.push_back("10 ms, second"); }));
+  timers.push_back(clock.schedule(1500ms, [&] { order.push_back("1.5 s"); }));
+  timers.push_back(clock.schedule(500ms, [&] { order.push_back("0.5 s, first"); }));
+  timers.push_back(clock.schedule(500ms, [&] { order.push_back("0.5 s, second"); }));
   timers.push_back(clock.schedule(-5ms, [&] { order.push_back("at once"); }));
+  timers.push_back(clock.schedule(0ms, [&] { order.push_back("at once, later"); }));
   EXPECT_TRUE(order.empty());  // never inline, even when already due
-  runUntil([&] { return order.size() == 4; });
-  EXPECT_EQ(order, (std::vector<std::string>{"at once", "10 ms, first", "10 ms, second", "40 ms"}));
+  runUntil([&] { return order.size() == 5; });
+  EXPECT_EQ(order, (std::vector<std::string>{"at once", "at once, later", "0.5 s, first", "0.5 s, second", "1.5 s"}));
 }
 
 TEST(SystemClock, ActionsCanCancelAndScheduleOthers) {

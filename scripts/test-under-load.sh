@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs the README's test command three times in a row while stress-ng keeps every core busy with
+# two workers each, the way a developer's machine may be when CI runs on it. Stops at the first
+# failing round.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rounds="${1:-3}"
+if ! command -v stress-ng >/dev/null; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends stress-ng
+fi
+workers=$(( $(nproc) * 2 ))
+stress-ng --cpu "$workers" --timeout 0 --quiet &
+stress=$!
+trap 'kill "$stress" 2>/dev/null; wait "$stress" 2>/dev/null || true' EXIT
+for round in $(seq 1 "$rounds"); do
+  echo "== Round $round of $rounds, beside stress-ng --cpu $workers"
+  scripts/test.sh
+done
+echo "== All $rounds rounds passed under load"
