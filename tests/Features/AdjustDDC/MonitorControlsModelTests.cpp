@@ -306,6 +306,35 @@ TEST(MonitorControlsReset, AMonitorThatListsTheLuminanceResetGetsItToo) {
   EXPECT_EQ(model.failed(), (std::set<DisplayID>{2}));
 }
 
+// The built-in desk's 27-inch monitor takes no request for a second after a restore code: the
+// luminance reset and the re-read wait for it, so "Сбросить цвет к заводскому" shows what the
+// monitor holds afterwards.
+TEST(MonitorControlsReset, TheBuiltInDesksMonitorIsResetAndReadOnceItTakesRequestsAgain) {
+  MonitorDesk desk(DeskFile::builtIn("/tmp"));
+  MemorySettingsStore settings;
+  MonitorControlsModel model(desk.ddc, [&](DisplayID display) { return desk.hardwareKey(display); }, settings);
+  int resets = 0;
+  model.onReset = [&](DisplayID) { ++resets; };
+  ASSERT_TRUE(desk.settle(model.refresh()));
+  ASSERT_TRUE(model.states().contains(2));
+  ASSERT_TRUE(model.states().at(2).canResetColor);
+  ASSERT_EQ(model.states().at(2).preset, 6);
+  // What the reset brings back, which the stand-in monitor does not do by itself.
+  desk.editMonitor(2, [](SimulatedMonitor& m) {
+    m.vcp[0x14].current = 5;
+    for (const std::uint8_t gain : {0x16, 0x18, 0x1A}) m.vcp[gain].current = 100;
+  });
+
+  ASSERT_TRUE(desk.settle(model.resetColor(2)));
+  EXPECT_EQ(desk.setFrames(2), (std::vector<std::string>{"08=1", "05=1"}));
+  EXPECT_EQ(desk.current(2, VCPCode::restoreBrightnessContrast), 1);  // the monitor took it
+  const auto& state = model.states().at(2);
+  EXPECT_EQ(state.preset, 5);
+  EXPECT_EQ(state.gains, (std::map<VCPCode, float>{{VCPCode::redGain, 1}, {VCPCode::greenGain, 1}, {VCPCode::blueGain, 1}}));
+  EXPECT_TRUE(model.failed().empty());
+  EXPECT_EQ(resets, 1);
+}
+
 TEST_F(MonitorControls, TurningOffWritesThePowerOffValueAndKeepsTheState) {
   refresh();
   settle(model->turnOff(2));
