@@ -96,6 +96,7 @@ TEST(AppCommandExecutor, RunsEveryCommandOverTheModels) {
       {"input as 15", {"input", "Стол", "15"}, {0, ""}, {}, inputWritten(15)},
       {"input as displayport1", {"input", "Стол", "displayport1"}, {0, ""}, {}, inputWritten(15)},
       {"input as DisplayPort-1", {"input", "Стол", "DisplayPort-1"}, {0, ""}, {}, inputWritten(15)},
+      {"input as dp1, as the usage shows", {"input", "DELL U2720Q", "dp1"}, {0, ""}, {}, inputWritten(15)},
       {"input by the user's name", {"input", "Стол", "приставка"}, {0, ""},
        [](ExecutorDesk& desk) { desk.monitors.rename(18, 2, "Приставка"); }, inputWritten(18)},
       {"an input that is not listed", {"input", "Стол", "hdmi3"},
