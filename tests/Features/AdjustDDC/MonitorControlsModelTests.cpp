@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "Entities/Common/LogStore.hpp"
@@ -126,17 +127,37 @@ TEST_F(TwoMonitors, ARefreshOvertakenByANewerOneStopsAfterItsCurrentRead) {
   EXPECT_TRUE(model->loading().empty());
 }
 
-TEST_F(TwoMonitors, AnEarlierFailedWriteDoesNotFailASelectionThatNeedsNoWrite) {
+// "Монитор не ответил" stays until a write to the monitor starts: asking for what needs no write
+// answers nothing about the monitor.
+TEST_F(TwoMonitors, AFailureMarkStaysUntilTheNextWriteStarts) {
   refresh();
-  desk.plug(2, false);
+  for (const DisplayID display : {2u, 3u}) desk.plug(display, false);
   settle(model->selectInput(15, 2));
-  desk.plug(2, true);
+  model->setSharpness(0.4f, 3);
+  desk.run(1s);
+  for (const DisplayID display : {2u, 3u}) desk.plug(display, true);
   ASSERT_TRUE(desk.rediscover());
-  ASSERT_EQ(model->failed(), (std::set<DisplayID>{2}));
+  ASSERT_EQ(model->failed(), (std::set<DisplayID>{2, 3}));
   ASSERT_EQ(stateOf(2)->input, 17);
-  settle(model->selectInput(17, 2));
-  EXPECT_TRUE(model->failed().empty());
-  EXPECT_TRUE(desk.writes(2, VCPCode::input).empty());
+  struct Case {
+    const char* what;
+    std::function<QCoro::Task<void>()> ask;
+  };
+  const std::vector<Case> nothingToWrite = {
+      {"the input in use", [&] { return model->selectInput(17, 2); }},
+      {"an input that is not listed", [&] { return model->selectInput(16, 2); }},
+      {"the preset in use", [&] { return model->selectPreset(5, 2); }},
+      {"power off on a monitor that cannot", [&] { return model->turnOff(3); }},
+  };
+  for (const auto& [what, ask] : nothingToWrite) {
+    settle(ask());
+    EXPECT_EQ(model->failed(), (std::set<DisplayID>{2, 3})) << what;
+  }
+  EXPECT_TRUE(desk.setFrames(2).empty());
+  EXPECT_TRUE(desk.setFrames(3).empty());
+  settle(model->selectInput(18, 2));
+  EXPECT_EQ(model->failed(), (std::set<DisplayID>{3}));
+  EXPECT_EQ(desk.writes(2, VCPCode::input), (std::vector<int>{18}));
 }
 
 TEST(MonitorControlsRefresh, PowerOffIsFourWhenListedElseFive) {
