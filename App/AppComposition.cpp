@@ -269,6 +269,8 @@ void AppComposition::displaysChanged(const std::vector<Display>& displays) {
     (void)handleEvent(this, AutomationEvent::displaysAsleep(states));
   });
   step("fan-out: refresh chain");
+  // Until the chain has read the monitors again, commands for a monitor wait for its controls.
+  monitorControls_->expectRefresh();
   startRefreshChain(displays, online);
   step("fan-out: blackout");
   blackout_->displaysChanged(ids);

@@ -132,7 +132,7 @@ std::string modeText(const std::optional<DisplayMode>& mode) {
 
 AppCommandExecutor::AppCommandExecutor(Models models, SettingsStore& defaults, ApplicationWindows& windows,
                                        Clock& clock, QObject* parent)
-    : QObject(parent), models_(models), defaults_(defaults), windows_(windows), ready_(clock) {}
+    : QObject(parent), models_(models), defaults_(defaults), windows_(windows), clock_(clock), ready_(clock) {}
 
 AppCommandExecutor::~AppCommandExecutor() { *alive_ = false; }
 
@@ -142,16 +142,17 @@ QCoro::Task<void> AppCommandExecutor::run(AppCommand command) {
   const auto alive = alive_;
   const std::string described = description(command);
   log_.notice("Run {}", described);
+  const Instant deadline = clock_.monotonicNow() + readinessTimeout;
   if (!command.as<AppCommand::Open>()) {
     const bool loaded = co_await ready_.wait(readinessTimeout);
     if (!*alive) throw Failure::unavailable();
     if (!loaded) log_.error("Displays not loaded after 5 s, running {} anyway", described);
   }
   if (command.isExperimental() && !defaults_.boolValue(Experimental::defaultsKey)) throw Failure::experimentalOff();
-  co_await dispatch(std::move(command));
+  co_await dispatch(std::move(command), deadline);
 }
 
-QCoro::Task<void> AppCommandExecutor::dispatch(AppCommand command) {
+QCoro::Task<void> AppCommandExecutor::dispatch(AppCommand command, Instant deadline) {
   auto* colors = models_.systemColor;
   if (const auto* preset = command.as<AppCommand::ApplyPreset>()) {
     co_await applyPreset(*preset);
@@ -173,9 +174,9 @@ QCoro::Task<void> AppCommandExecutor::dispatch(AppCommand command) {
     switchSystemColor(grayscale->state, [colors] { return colors->grayscale(); },
                       [colors](bool on) { colors->setGrayscale(on); });
   } else if (const auto* input = command.as<AppCommand::SwitchInput>()) {
-    co_await switchInput(*input);
+    co_await switchInput(*input, deadline);
   } else if (const auto* powerOff = command.as<AppCommand::MonitorPowerOff>()) {
-    co_await monitorPowerOff(*powerOff);
+    co_await monitorPowerOff(*powerOff, deadline);
   } else if (const auto* black = command.as<AppCommand::Blackout>()) {
     blackout(*black);
   } else if (const auto* surface = command.as<AppCommand::Open>()) {
@@ -362,11 +363,27 @@ void AppCommandExecutor::switchSystemColor(AppCommand::Switch state, const std::
   if (model->failed()) throw Failure::failed(std::string(systemColorRefused));
 }
 
-QCoro::Task<void> AppCommandExecutor::switchInput(AppCommand::SwitchInput command) {
+QCoro::Task<void> AppCommandExecutor::awaitMonitorControls(DisplayID display, Instant deadline,
+                                                            std::function<bool()> offered) {
+  using namespace std::chrono_literals;
+  const auto alive = alive_;
+  while (!offered() && models_.monitorControls.isReading(display) && clock_.monotonicNow() < deadline) {
+    co_await clock_.sleep(std::min<Duration>(50ms, deadline - clock_.monotonicNow()));
+    if (!*alive) throw Failure::unavailable();
+  }
+}
+
+QCoro::Task<void> AppCommandExecutor::switchInput(AppCommand::SwitchInput command, Instant deadline) {
   const auto display = lookUp(command.display);
   auto& monitors = models_.monitorControls;
+  const auto hasInputs = [&monitors, id = display.id()] {
+    const auto state = monitors.states().find(id);
+    return state != monitors.states().end() && !state->second.inputs.empty();
+  };
+  // Right after start-up or a display change the monitor may not have been read yet.
+  co_await awaitMonitorControls(display.id(), deadline, hasInputs);
+  if (!hasInputs()) throw Failure::noInputs(display.name());
   const auto state = monitors.states().find(display.id());
-  if (state == monitors.states().end() || state->second.inputs.empty()) throw Failure::noInputs(display.name());
 
   std::vector<AppCommand::Input> candidates;
   std::vector<std::string> names;
@@ -377,6 +394,8 @@ QCoro::Task<void> AppCommandExecutor::switchInput(AppCommand::SwitchInput comman
   }
   const auto code = AppCommand::matchInput(command.input, candidates);
   if (!code) throw Failure::inputNotFound(command.input, display.name(), joined(names, ", "));
+  // The input in use needs no write; a mark of an earlier failed write is no answer to this one.
+  if (state->second.input == *code) co_return;
 
   const auto alive = alive_;
   co_await monitors.selectInput(*code, display.id());
@@ -384,11 +403,15 @@ QCoro::Task<void> AppCommandExecutor::switchInput(AppCommand::SwitchInput comman
   if (monitors.failed().contains(display.id())) throw Failure::failed(std::string(monitorDidNotAnswer));
 }
 
-QCoro::Task<void> AppCommandExecutor::monitorPowerOff(AppCommand::MonitorPowerOff command) {
+QCoro::Task<void> AppCommandExecutor::monitorPowerOff(AppCommand::MonitorPowerOff command, Instant deadline) {
   const auto display = lookUp(command.display);
   auto& monitors = models_.monitorControls;
-  const auto state = monitors.states().find(display.id());
-  if (state == monitors.states().end() || !state->second.powerOff) throw Failure::noPowerOff(display.name());
+  const auto canPowerOff = [&monitors, id = display.id()] {
+    const auto state = monitors.states().find(id);
+    return state != monitors.states().end() && state->second.powerOff.has_value();
+  };
+  co_await awaitMonitorControls(display.id(), deadline, canPowerOff);
+  if (!canPowerOff()) throw Failure::noPowerOff(display.name());
 
   const auto alive = alive_;
   co_await monitors.turnOff(display.id());

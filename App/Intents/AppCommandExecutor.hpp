@@ -190,7 +190,9 @@ class AppCommandExecutor : public QObject {
   std::function<std::optional<DisplayID>()> coveredDisplay = [] { return std::optional<DisplayID>(); };
 
  private:
-  QCoro::Task<void> dispatch(AppCommand command);
+  // `deadline`: the end of the command's readiness bound, which also bounds its wait for a
+  // monitor's controls.
+  QCoro::Task<void> dispatch(AppCommand command, Instant deadline);
   QCoro::Task<void> runReporting(AppCommand command, std::string context);
   Display lookUp(const std::string& text) const;
 
@@ -201,8 +203,11 @@ class AppCommandExecutor : public QObject {
   // Night Shift, True Tone and grayscale: the state before, and the switch.
   void switchSystemColor(AppCommand::Switch state, const std::function<std::optional<bool>()>& current,
                          const std::function<void(bool)>& set);
-  QCoro::Task<void> switchInput(AppCommand::SwitchInput command);
-  QCoro::Task<void> monitorPowerOff(AppCommand::MonitorPowerOff command);
+  QCoro::Task<void> switchInput(AppCommand::SwitchInput command, Instant deadline);
+  QCoro::Task<void> monitorPowerOff(AppCommand::MonitorPowerOff command, Instant deadline);
+  // Waits while the monitor's controls are still being read and `offered` is false, at most until
+  // the deadline. Throws `unavailable` when the executor goes meanwhile.
+  QCoro::Task<void> awaitMonitorControls(DisplayID display, Instant deadline, std::function<bool()> offered);
   void blackout(const AppCommand::Blackout& command);
   void open(const AppCommand::Open& command);
 
@@ -212,6 +217,7 @@ class AppCommandExecutor : public QObject {
   Models models_;
   SettingsStore& defaults_;
   ApplicationWindows& windows_;
+  Clock& clock_;
   ReadinessGate ready_;
   PendingQueue<std::string> windowRequests_;
   Logger log_{"Commands"};

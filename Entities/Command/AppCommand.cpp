@@ -98,6 +98,20 @@ std::optional<std::uint8_t> byteNumber(std::string_view text, int base) {
   return static_cast<std::uint8_t>(value);
 }
 
+// The short form of an input's kind and number that the usage shows ("dp1"), for the inputs
+// whose MCCS code names one; the inputs of a kind are numbered from 1.
+std::optional<std::string> shortInputName(std::uint8_t code) {
+  struct Kind {
+    std::string_view prefix;
+    std::uint8_t first;
+    std::uint8_t last;
+  };
+  static constexpr Kind kinds[] = {{"vga", 1, 2}, {"dvi", 3, 4}, {"dp", 15, 16}, {"hdmi", 17, 19}, {"usbc", 27, 27}};
+  for (const auto& kind : kinds)
+    if (code >= kind.first && code <= kind.last) return std::string(kind.prefix) + std::to_string(code - kind.first + 1);
+  return std::nullopt;
+}
+
 // Input names compare without case, white space, "-" and "_": "HDMI 1" is "hdmi1".
 std::string inputNameKey(std::string_view text) {
   const std::string lowered = unicode::lowercased(text);
@@ -279,6 +293,9 @@ std::optional<std::uint8_t> AppCommand::matchInput(std::string_view text, const 
   for (const auto& input : inputs)
     for (const auto& name : input.names)
       if (unicode::canonicallyEqual(inputNameKey(name), key)) return input.code;
+  // Names first, so that a name the user gave wins over a short form.
+  for (const auto& input : inputs)
+    if (shortInputName(input.code) == key) return input.code;
   return std::nullopt;
 }
 

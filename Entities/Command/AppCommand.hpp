@@ -126,7 +126,8 @@ class AppCommand {
     std::vector<std::string> names;
   };
   // The code of the input that a typed text names: "0x11" or "17" by code, "HDMI 1", "hdmi-1"
-  // or "hdmi1" by name; nothing when none matches.
+  // or "hdmi1" by name, else by the short form of its kind and number ("vga1", "dvi1", "dp1",
+  // "hdmi1", "usbc1"); nothing when none matches.
   static std::optional<std::uint8_t> matchInput(std::string_view text, const std::vector<Input>& inputs);
 
   // The help text that describes the words; here, so that `tvx` prints it without the command

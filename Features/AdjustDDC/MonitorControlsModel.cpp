@@ -149,7 +149,10 @@ void MonitorControlsModel::setFailed(DisplayID display, bool failed) {
 
 QCoro::Task<void> MonitorControlsModel::refresh() {
   const int token = ++generation_;
+  const int expected = expected_;
   const auto displays = co_await service_.controllableDisplays();  // a set: ascending
+  // A listing made before the displays changed again is not the one expected.
+  if (expected_ == expected) listed_ = true;
   setLoading(displays);
   StateMap fresh;
   for (const auto display : displays) {
@@ -250,6 +253,8 @@ QCoro::Task<void> MonitorControlsModel::reread(DisplayID display) {
 // Writing.
 
 QCoro::Task<bool> MonitorControlsModel::write(VCPCode code, std::uint16_t value, DisplayID display) {
+  // The outcome of an earlier write says nothing about this one.
+  setFailed(display, false);
   try {
     co_await service_.write(code, value, display);
   } catch (const std::exception& error) {
@@ -257,7 +262,6 @@ QCoro::Task<bool> MonitorControlsModel::write(VCPCode code, std::uint16_t value,
     setFailed(display, true);
     co_return false;
   }
-  setFailed(display, false);
   co_return true;
 }
 
@@ -266,8 +270,6 @@ std::uint16_t MonitorControlsModel::raw(float level, VCPCode code, DisplayID dis
 }
 
 QCoro::Task<void> MonitorControlsModel::select(VCPCode code, std::uint8_t value, DisplayID display) {
-  // The outcome of an earlier write says nothing about this one, which may not write at all.
-  setFailed(display, false);
   const bool isInput = code == VCPCode::input;
   const auto it = states_.find(display);
   if (it == states_.end()) co_return;
@@ -333,7 +335,6 @@ QCoro::Task<void> MonitorControlsModel::resetColor(DisplayID display) {
 }
 
 QCoro::Task<void> MonitorControlsModel::turnOff(DisplayID display) {
-  setFailed(display, false);
   const auto it = states_.find(display);
   if (it == states_.end() || !it->second.powerOff) co_return;
   (void)co_await write(VCPCode::power, *it->second.powerOff, display);

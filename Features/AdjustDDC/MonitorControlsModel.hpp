@@ -60,8 +60,19 @@ class MonitorControlsModel : public QObject {
   const StateMap& states() const { return states_; }
   // The displays the refresh in progress has not read yet.
   const std::set<DisplayID>& loading() const { return loading_; }
-  // The displays whose most recent write failed.
+  // The displays whose most recent write failed. A mark stays until the next write to the
+  // display starts (or a refresh completes), whatever asks for nothing to be written meanwhile.
   const std::set<DisplayID>& failed() const { return failed_; }
+  // Whether the display's controls are still to be read: until a refresh has listed the
+  // monitors (from creation, and again from expectRefresh()), and while the refresh in progress
+  // has not read the display yet.
+  bool isReading(DisplayID display) const { return !listed_ || loading_.contains(display); }
+  // A refresh is on its way (the displays changed): every display counts as being read until it
+  // has listed the monitors.
+  void expectRefresh() {
+    ++expected_;
+    listed_ = false;
+  }
   bool confirmsInputSwitch() const { return confirmsInputSwitch_; }
   void setConfirmsInputSwitch(bool confirms);
   bool confirmsPowerOff() const { return confirmsPowerOff_; }
@@ -71,7 +82,8 @@ class MonitorControlsModel : public QObject {
   std::function<void(DisplayID)> onReset;
 
   QCoro::Task<void> refresh();
-  // After these two return, `failed` holds the display exactly when their write failed.
+  // After these two return, `failed` holds the display exactly when the write they made failed;
+  // one that makes no write (the input already chosen, a monitor that cannot) leaves it as it was.
   QCoro::Task<void> selectInput(std::uint8_t value, DisplayID display);
   QCoro::Task<void> selectPreset(std::uint8_t value, DisplayID display);
   // Store the level at once and write it in the background.
@@ -119,6 +131,8 @@ class MonitorControlsModel : public QObject {
   StateMap states_;
   std::set<DisplayID> loading_;
   std::set<DisplayID> failed_;
+  bool listed_ = false;
+  int expected_ = 0;  // counts expectRefresh()
   bool confirmsInputSwitch_ = true;
   bool confirmsPowerOff_ = true;
   InputNames names_;

@@ -36,6 +36,9 @@ BrightnessSyncModel::Record BrightnessSyncModel::Record::fromJson(const Json& js
   record.synced = json::required<std::set<std::string>>(json, "synced");
   record.maxNits = json::required<std::map<std::string, double>>(json, "maxNits");
   std::erase_if(record.maxNits, [](const auto& entry) { return !std::isfinite(entry.second); });
+  // Hand-edited or imported records are held to what setMaxNits stores: 0 nits would drive every
+  // synced display to 0 %.
+  for (auto& entry : record.maxNits) entry.second = maxNitsRange.clamped(entry.second);
   record.follow = json::optional<std::map<std::string, double>>(json, "follow");
   record.ambient = json::optional<std::set<std::string>>(json, "ambient");
   record.ambientSensor = json::optional<std::map<std::string, std::string>>(json, "ambientSensor");

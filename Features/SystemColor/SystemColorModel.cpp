@@ -33,7 +33,7 @@ void SystemColorModel::setFailed(bool failed) {
 }
 
 void SystemColorModel::setNightShiftStrength(double strength) {
-  if (std::isnan(strength)) return;  // no warmth: nothing to show or send
+  if (!std::isfinite(strength)) return;  // no warmth: nothing to show or send
   if (nightShift_ && nightShift_->strength != strength) {
     nightShift_->strength = strength;
     emit nightShiftChanged();

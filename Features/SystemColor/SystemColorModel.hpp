@@ -34,6 +34,7 @@ class SystemColorModel : public QObject {
   void setTrueTone(bool on);
   void setGrayscale(bool on);
   // Shown at once; sent to the system 16 ms after the first of a burst, with the newest value.
+  // A value that is not finite is ignored.
   void setNightShiftStrength(double strength);
 
   // At least one of the three settings is offered.

@@ -25,6 +25,9 @@ std::optional<Brightness> GammaDimmingService::brightness(DisplayID display) con
 }
 
 void GammaDimmingService::setBrightness(Brightness level, DisplayID display) {
+  // A display that has gone offline reads "0-0-0" as its hardware key, which may be another
+  // display's own: nothing is remembered for it.
+  if (!isOnline(display)) return;
   auto stored = storedLevels();
   const std::string key = repository_.hardwareKey(display);
   if (level.value() >= 1) {
@@ -104,9 +107,11 @@ void GammaDimmingService::setDeepDim(Brightness depth, DisplayID display) {
   rewriteAfterRemoval(display, "Deep dim gamma failed for display {}: {}");
 }
 
+// Ending a lift or a blackout drops the display's entry whether or not it takes tables now: a
+// display that is away takes none, and it would come back lifted or black.
 void GammaDimmingService::setLift(double factor, DisplayID display) {
-  if (!canAdjustColor(display)) return;
   if (factor > 1) {
+    if (!canAdjustColor(display)) return;
     const auto it = lifts_.find(display);
     if (it != lifts_.end() && it->second == factor) return;
     lifts_[display] = factor;
@@ -118,8 +123,8 @@ void GammaDimmingService::setLift(double factor, DisplayID display) {
 }
 
 void GammaDimmingService::setBlackedOut(bool blackedOut, DisplayID display) {
-  if (!canAdjustColor(display)) return;
   if (blackedOut) {
+    if (!canAdjustColor(display)) return;
     if (!blackedOut_.insert(display).second) return;
     writeOrLog(display, "Blackout gamma failed for display {}: {}");
     return;
@@ -149,6 +154,11 @@ bool GammaDimmingService::acceptsGamma(DisplayID display) const {
   const DisplayServer server(desk_);
   return server.vendorNumber(display) != VirtualScreenConfig::vendorID &&
          !SidecarCoreService::isSidecar(desk_, display) && gamma_.tableCapacity(display) > 0;
+}
+
+bool GammaDimmingService::isOnline(DisplayID display) const {
+  const auto online = repository_.displays();
+  return std::any_of(online.begin(), online.end(), [display](const Display& entry) { return entry.id() == display; });
 }
 
 bool GammaDimmingService::owns(DisplayID display) const {

@@ -31,7 +31,8 @@ class GammaDimmingService : public BrightnessService, public DisplayColorService
 
   // The software level, 1 when none is set; never absent.
   std::optional<Brightness> brightness(DisplayID display) const override;
-  // Never fails: a refused table moves the display to an overlay.
+  // Never fails: a refused table moves the display to an overlay. Nothing happens for a display
+  // that is not online.
   void setBrightness(Brightness level, DisplayID display) override;
   std::optional<BrightnessBackend> backend(DisplayID) const override { return BrightnessBackend::software; }
 
@@ -40,9 +41,10 @@ class GammaDimmingService : public BrightnessService, public DisplayColorService
 
   void setDeepDim(Brightness depth, DisplayID display) override;
 
-  // Extra-brightness lift: factors above 1 brighten, 1 or below (or NaN) end it.
+  // Extra-brightness lift: factors above 1 brighten, 1 or below (or NaN) end it. An end always
+  // drops the display's lift, also while the display takes no tables (it is away).
   void setLift(double factor, DisplayID display);
-  // The gamma side of a blackout: a black table.
+  // The gamma side of a blackout: a black table. Ending it always drops the display's entry.
   void setBlackedOut(bool blackedOut, DisplayID display);
   // Reloads the remembered levels of exactly these displays (the software-dimmed ones), tries
   // displays that refused a table again, and rewrites every table.
@@ -54,6 +56,7 @@ class GammaDimmingService : public BrightnessService, public DisplayColorService
 
  private:
   bool acceptsGamma(DisplayID display) const;
+  bool isOnline(DisplayID display) const;
   bool owns(DisplayID display) const;
   void write(DisplayID display);
   void writeTable(DisplayID display);

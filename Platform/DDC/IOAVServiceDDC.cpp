@@ -23,10 +23,31 @@ constexpr Duration kRetryPause = 50ms;
 // A monitor takes no request for 50 ms after it has replied; sooner, it ignores a get-VCP and,
 // worse, a set-VCP, whose loss nothing would report.
 constexpr Duration kReplyRest = 50ms;
+// After a restore code, an input switch or powering off, a monitor takes no request for a while
+// (a second or two; a set-VCP sent then is lost without a word). The next request waits until
+// the monitor answers again, at most this long after the write.
+constexpr Duration kBusyLimit = 5s;
 constexpr std::size_t kGetVCPReadLength = 12;
 constexpr int kReadAttempts = 3;
 constexpr int kFragmentAttempts = 5;
 constexpr std::size_t kCapabilitiesLimit = 2048;
+
+bool makesBusy(VCPCode code, std::uint16_t value) {
+  switch (rawValue(code)) {
+    case 0x04:  // restore factory defaults
+    case 0x05:  // restore brightness and contrast
+    case 0x06:  // restore geometry
+    case 0x08:  // restore colour
+    case 0x0A:  // restore TV defaults
+      return value != 0;
+    case 0x60:  // input source
+      return true;
+    case 0xD6:  // power mode: standby, suspend, off
+      return value >= 2 && value <= 5;
+    default:
+      return false;
+  }
+}
 
 std::string hexByte(std::uint8_t byte) {
   static constexpr char digits[] = "0123456789abcdef";
@@ -143,13 +164,46 @@ QCoro::Task<VCPValue> IOAVServiceDDC::exchangeRead(VCPCode code, AVService servi
   for (int attempt = 1;; ++attempt) {
     std::optional<DDCError> failure;
     try {
-      co_return co_await readAttempt(code, service);
+      auto value = co_await readAttempt(code, service);
+      busyUntil_.erase(service.display);
+      co_return value;
     } catch (const DDCError& error) {
       failure = error;
     }
-    if (failure->kind() == DDCError::Kind::unsupported || attempt == kReadAttempts) throw *failure;
+    if (failure->kind() == DDCError::Kind::unsupported) {
+      busyUntil_.erase(service.display);  // an answer all the same
+      throw *failure;
+    }
+    // A monitor that may still be busy is asked again until it answers, within the bound; a
+    // handle whose device has gone will not answer.
+    const bool vanished = failure->kind() == DDCError::Kind::ioFailed && failure->code() == IOReturn::noDevice;
+    if (attempt >= kReadAttempts && (vanished || !mayBeBusy(service.display))) throw *failure;
     co_await clock_.sleep(kRetryPause);
   }
+}
+
+bool IOAVServiceDDC::mayBeBusy(DisplayID display) {
+  const auto it = busyUntil_.find(display);
+  if (it == busyUntil_.end()) return false;
+  if (clock_.monotonicNow() < it->second) return true;
+  busyUntil_.erase(it);
+  return false;
+}
+
+QCoro::Task<void> IOAVServiceDDC::awaitAnswer(AVService service) {
+  if (!mayBeBusy(service.display)) co_return;
+  // Any reply, "unsupported" included, shows that the monitor takes requests again; every
+  // monitor in the match has answered a get-VCP of brightness.
+  std::optional<DDCError> failure;
+  try {
+    (void)co_await exchangeRead(VCPCode::brightness, service);
+  } catch (const DDCError& error) {
+    failure = error;
+  }
+  if (failure && failure->kind() != DDCError::Kind::unsupported)
+    logger_.notice("Display {} still busy after {} ms: {}", service.display,
+                   std::chrono::duration_cast<std::chrono::milliseconds>(kBusyLimit).count(), ddcErrorText(*failure));
+  busyUntil_.erase(service.display);
 }
 
 QCoro::Task<VCPValue> IOAVServiceDDC::readAttempt(VCPCode code, AVService service) {
@@ -202,16 +256,21 @@ void IOAVServiceDDC::throwOnFailure(std::int32_t status) {
 }
 
 QCoro::Task<IOAVServiceDDC::Nothing> IOAVServiceDDC::flushWrite(Key key, AVService service) {
+  if (!pendingWrites_.contains(key)) co_return Nothing{};
+  // A set-VCP that a busy monitor ignores would be lost; newer values ride on this flush meanwhile.
+  co_await awaitAnswer(service);
   const auto it = pendingWrites_.find(key);
   if (it == pendingWrites_.end()) co_return Nothing{};
   const std::uint16_t value = it->second;
   pendingWrites_.erase(it);
   co_await send(DDCPacket::setVCPRequest(key.code, value), service);
+  if (makesBusy(key.code, value)) busyUntil_[key.display] = clock_.monotonicNow() + kBusyLimit;
   co_await clock_.sleep(kWritePause);
   co_return Nothing{};
 }
 
 QCoro::Task<std::string> IOAVServiceDDC::exchangeCapabilities(AVService service) {
+  co_await awaitAnswer(service);
   std::vector<std::uint8_t> collected;
   while (collected.size() < kCapabilitiesLimit) {
     const auto fragment = co_await capabilitiesFragment(static_cast<std::uint16_t>(collected.size()), service);

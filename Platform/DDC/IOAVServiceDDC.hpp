@@ -3,7 +3,8 @@
 // thread, one at a time between waits; the blocking I2C calls of each display run on that
 // display's chain of the transfer executor, and transfers to one display never overlap.
 // Writes are coalesced per display and code: the newest pending value wins. After a reply, the
-// next request to the same monitor waits out the monitor's 50 ms rest.
+// next request to the same monitor waits out the monitor's 50 ms rest; after a restore code, an
+// input switch or powering off, it waits (within a bound) until the monitor answers again.
 
 #include <map>
 #include <memory>
@@ -60,7 +61,13 @@ class IOAVServiceDDC : public DDCService {
   QCoro::Task<T> serially(DisplayID display, Operation operation);
 
   QCoro::Task<VCPValue> performRead(VCPCode code, DisplayID display, AVService service);
+  // Reads, retrying a failed attempt: three attempts, or until the monitor answers while it may
+  // be busy after a write.
   QCoro::Task<VCPValue> exchangeRead(VCPCode code, AVService service);
+  // Whether the monitor may still be busy after a restore code, input switch or power-off.
+  bool mayBeBusy(DisplayID display);
+  // Until a monitor that may be busy answers again (at most until its bound); at once otherwise.
+  QCoro::Task<void> awaitAnswer(AVService service);
   QCoro::Task<VCPValue> readAttempt(VCPCode code, AVService service);
   QCoro::Task<Nothing> flushWrite(Key key, AVService service);
   QCoro::Task<void> send(std::vector<std::uint8_t> frame, AVService service);
@@ -86,6 +93,8 @@ class IOAVServiceDDC : public DDCService {
   std::map<DisplayID, std::shared_ptr<Chain>> tails_;
   std::map<Key, std::uint16_t> pendingWrites_;
   std::map<DisplayID, Instant> quietUntil_;  // the monitor rests after its last reply until then
+  // After a write that makes the monitor busy: until it answers again, at most until then.
+  std::map<DisplayID, Instant> busyUntil_;
 };
 
 }  // namespace tarnivox

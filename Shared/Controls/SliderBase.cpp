@@ -4,6 +4,9 @@
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tarnivox {
 
 namespace {
@@ -18,7 +21,14 @@ class AccessibleSlider : public QAccessibleWidget, public QAccessibleValueInterf
     return QAccessibleWidget::interface_cast(type);
   }
   QVariant currentValue() const override { return slider()->value(); }
-  void setCurrentValue(const QVariant& value) override { slider()->write(value.toDouble()); }
+  // An assistive write (a set, or an increment by the step) stays within the range; a value
+  // that is no number is ignored.
+  void setCurrentValue(const QVariant& value) override {
+    bool isNumber = false;
+    const double wanted = value.toDouble(&isNumber);
+    if (!isNumber || !std::isfinite(wanted)) return;
+    slider()->write(std::max(slider()->lower(), std::min(slider()->upper(), wanted)));
+  }
   QVariant maximumValue() const override { return slider()->upper(); }
   QVariant minimumValue() const override { return slider()->lower(); }
   QVariant minimumStepSize() const override { return (slider()->upper() - slider()->lower()) / 10; }

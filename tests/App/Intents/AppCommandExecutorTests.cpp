@@ -96,6 +96,7 @@ TEST(AppCommandExecutor, RunsEveryCommandOverTheModels) {
       {"input as 15", {"input", "Стол", "15"}, {0, ""}, {}, inputWritten(15)},
       {"input as displayport1", {"input", "Стол", "displayport1"}, {0, ""}, {}, inputWritten(15)},
       {"input as DisplayPort-1", {"input", "Стол", "DisplayPort-1"}, {0, ""}, {}, inputWritten(15)},
+      {"input as dp1, as the usage shows", {"input", "DELL U2720Q", "dp1"}, {0, ""}, {}, inputWritten(15)},
       {"input by the user's name", {"input", "Стол", "приставка"}, {0, ""},
        [](ExecutorDesk& desk) { desk.monitors.rename(18, 2, "Приставка"); }, inputWritten(18)},
       {"an input that is not listed", {"input", "Стол", "hdmi3"},
@@ -243,6 +244,37 @@ TEST(AppCommandExecutor, ACommandWaitsForTheDisplaysAtMostFiveSeconds) {
   EXPECT_FALSE(gated.reply);
   gated.executor->ready().open();
   EXPECT_EQ(gated.reply->text, "Сначала включите «Экспериментальные функции» в «Основных»");
+}
+
+// Right after start-up or a display change the monitors' controls are read late in the refresh:
+// a monitor command waits for them (within the readiness bound) rather than refuse untruly.
+TEST(AppCommandExecutor, AMonitorCommandWaitsWhileTheMonitorsControlsAreRead) {
+  ExecutorDesk desk;
+  const auto monitor = desk.ddc.monitors.at(2);
+  desk.ddc.monitors.erase(2);
+  ExecutorDesk::finish(desk.monitors.refresh());
+  ASSERT_TRUE(desk.monitors.states().empty());
+  // The displays change: the monitor answers again, and its controls are to be read anew.
+  desk.ddc.monitors[2] = monitor;
+  desk.monitors.expectRefresh();
+
+  desk.start({"input", "Стол", "0x0F"});
+  desk.clock.advance(3s);
+  EXPECT_FALSE(desk.reply);
+  ExecutorDesk::finish(desk.monitors.refresh());
+  desk.clock.advance(50ms);
+  EXPECT_EQ(desk.reply, (Reply{0, ""}));
+  const std::vector<std::tuple<VCPCode, std::uint16_t, DisplayID>> written{{VCPCode::input, 15, 2}};
+  EXPECT_EQ(desk.ddc.writes, written);
+
+  // A display whose controls are never read is refused once the bound has run out.
+  desk.monitors.expectRefresh();
+  desk.reply.reset();
+  desk.start({"poweroff", "Проектор"});
+  desk.clock.advance(4950ms);
+  EXPECT_FALSE(desk.reply);
+  desk.clock.advance(50ms);
+  EXPECT_EQ(desk.reply, (Reply{1, "Монитор «Проектор» не выключается по DDC"}));
 }
 
 TEST(AppCommandExecutor, OpenDoesNotWaitForTheDisplays) {

@@ -208,6 +208,23 @@ TEST(AppCommand, MatchesInputsByCodeThenByName) {
   EXPECT_EQ(AppCommand::matchInput("tv", {{1, {"TV"}}, {2, {"tv"}}}), 1);
 }
 
+// The usage shows "hdmi1" and "dp1": every input of a kind with a short form answers to it, also
+// when its names are only the standard ones ("DisplayPort 1", "USB-C").
+TEST(AppCommand, MatchesInputsByTheShortFormOfTheirKind) {
+  const std::vector<AppCommand::Input> inputs = {
+      {1, {"VGA 1"}},  {2, {"VGA 2"}},           {3, {"DVI 1"}},   {4, {"DVI 2"}},   {15, {"DisplayPort 1"}},
+      {16, {"DisplayPort 2"}}, {17, {"HDMI 1"}}, {19, {"HDMI 3"}}, {27, {"USB-C"}}, {5, {"Composite 1"}},
+  };
+  const std::vector<std::pair<std::string, std::optional<std::uint8_t>>> cases = {
+      {"vga1", 1},  {"VGA2", 2},    {"dvi1", 3},     {"dvi-2", 4},    {"dp1", 15},           {"DP 2", 16},
+      {"hdmi1", 17}, {"hdmi3", 19}, {"usbc1", 27},   {"USB-C 1", 27}, {"usbc", 27},          {"dp3", std::nullopt},
+      {"hdmi2", std::nullopt},      {"usbc2", std::nullopt},          {"composite1", 5},     {"dp", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(AppCommand::matchInput(text, inputs), expected) << text;
+  // A name the user gave wins over a short form.
+  EXPECT_EQ(AppCommand::matchInput("dp1", {{15, {"DisplayPort 1"}}, {17, {"dp1", "HDMI 1"}}}), 17);
+}
+
 TEST(AppCommand, UsageIsTheExactHelpText) {
   const std::string expected =
       "tvx list                                   экраны: имя, ключ, яркость, режим\n"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "Entities/Common/LogStore.hpp"
@@ -126,17 +127,37 @@ TEST_F(TwoMonitors, ARefreshOvertakenByANewerOneStopsAfterItsCurrentRead) {
   EXPECT_TRUE(model->loading().empty());
 }
 
-TEST_F(TwoMonitors, AnEarlierFailedWriteDoesNotFailASelectionThatNeedsNoWrite) {
+// "Монитор не ответил" stays until a write to the monitor starts: asking for what needs no write
+// answers nothing about the monitor.
+TEST_F(TwoMonitors, AFailureMarkStaysUntilTheNextWriteStarts) {
   refresh();
-  desk.plug(2, false);
+  for (const DisplayID display : {2u, 3u}) desk.plug(display, false);
   settle(model->selectInput(15, 2));
-  desk.plug(2, true);
+  model->setSharpness(0.4f, 3);
+  desk.run(1s);
+  for (const DisplayID display : {2u, 3u}) desk.plug(display, true);
   ASSERT_TRUE(desk.rediscover());
-  ASSERT_EQ(model->failed(), (std::set<DisplayID>{2}));
+  ASSERT_EQ(model->failed(), (std::set<DisplayID>{2, 3}));
   ASSERT_EQ(stateOf(2)->input, 17);
-  settle(model->selectInput(17, 2));
-  EXPECT_TRUE(model->failed().empty());
-  EXPECT_TRUE(desk.writes(2, VCPCode::input).empty());
+  struct Case {
+    const char* what;
+    std::function<QCoro::Task<void>()> ask;
+  };
+  const std::vector<Case> nothingToWrite = {
+      {"the input in use", [&] { return model->selectInput(17, 2); }},
+      {"an input that is not listed", [&] { return model->selectInput(16, 2); }},
+      {"the preset in use", [&] { return model->selectPreset(5, 2); }},
+      {"power off on a monitor that cannot", [&] { return model->turnOff(3); }},
+  };
+  for (const auto& [what, ask] : nothingToWrite) {
+    settle(ask());
+    EXPECT_EQ(model->failed(), (std::set<DisplayID>{2, 3})) << what;
+  }
+  EXPECT_TRUE(desk.setFrames(2).empty());
+  EXPECT_TRUE(desk.setFrames(3).empty());
+  settle(model->selectInput(18, 2));
+  EXPECT_EQ(model->failed(), (std::set<DisplayID>{3}));
+  EXPECT_EQ(desk.writes(2, VCPCode::input), (std::vector<int>{18}));
 }
 
 TEST(MonitorControlsRefresh, PowerOffIsFourWhenListedElseFive) {
@@ -304,6 +325,35 @@ TEST(MonitorControlsReset, AMonitorThatListsTheLuminanceResetGetsItToo) {
   ASSERT_TRUE(desk.settle(model.resetColor(2)));
   EXPECT_EQ(resets.size(), 1u);
   EXPECT_EQ(model.failed(), (std::set<DisplayID>{2}));
+}
+
+// The built-in desk's 27-inch monitor takes no request for a second after a restore code: the
+// luminance reset and the re-read wait for it, so "Сбросить цвет к заводскому" shows what the
+// monitor holds afterwards.
+TEST(MonitorControlsReset, TheBuiltInDesksMonitorIsResetAndReadOnceItTakesRequestsAgain) {
+  MonitorDesk desk(DeskFile::builtIn("/tmp"));
+  MemorySettingsStore settings;
+  MonitorControlsModel model(desk.ddc, [&](DisplayID display) { return desk.hardwareKey(display); }, settings);
+  int resets = 0;
+  model.onReset = [&](DisplayID) { ++resets; };
+  ASSERT_TRUE(desk.settle(model.refresh()));
+  ASSERT_TRUE(model.states().contains(2));
+  ASSERT_TRUE(model.states().at(2).canResetColor);
+  ASSERT_EQ(model.states().at(2).preset, 6);
+  // What the reset brings back, which the stand-in monitor does not do by itself.
+  desk.editMonitor(2, [](SimulatedMonitor& m) {
+    m.vcp[0x14].current = 5;
+    for (const std::uint8_t gain : {0x16, 0x18, 0x1A}) m.vcp[gain].current = 100;
+  });
+
+  ASSERT_TRUE(desk.settle(model.resetColor(2)));
+  EXPECT_EQ(desk.setFrames(2), (std::vector<std::string>{"08=1", "05=1"}));
+  EXPECT_EQ(desk.current(2, VCPCode::restoreBrightnessContrast), 1);  // the monitor took it
+  const auto& state = model.states().at(2);
+  EXPECT_EQ(state.preset, 5);
+  EXPECT_EQ(state.gains, (std::map<VCPCode, float>{{VCPCode::redGain, 1}, {VCPCode::greenGain, 1}, {VCPCode::blueGain, 1}}));
+  EXPECT_TRUE(model.failed().empty());
+  EXPECT_EQ(resets, 1);
 }
 
 TEST_F(MonitorControls, TurningOffWritesThePowerOffValueAndKeepsTheState) {

@@ -46,6 +46,8 @@ class MonitorDesk {
                                  monitors + "]" + extra + "}",
                              "/tmp")),
         ddc(desk, clock, executor), repository(desk) {}
+  // A whole desk of its own, such as the built-in one.
+  explicit MonitorDesk(Desk described) : desk(std::move(described)), ddc(desk, clock, executor), repository(desk) {}
 
   // Lets the clock run until the task has ended (at most `limit`); true when it ended.
   bool settle(QCoro::Task<void> task, Duration limit = 30s);

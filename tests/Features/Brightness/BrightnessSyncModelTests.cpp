@@ -208,6 +208,25 @@ TEST_F(BrightnessSyncModelTest, AnUnreadableRecordLoadsEmptyAndStaysUntilTheNext
   EXPECT_EQ(model->record().maxNits.at("0-0-2"), 400);
 }
 
+TEST_F(BrightnessSyncModelTest, StoredMaximaOutsideTheRangeAreLimitedWhenRead) {
+  struct Case {
+    double stored;
+    double read;
+  };
+  for (const auto& [stored, read] : {Case{0, 50}, Case{-300, 50}, Case{49.5, 50}, Case{1e12, 2000}, Case{700, 700}}) {
+    const Json record{{"synced", Json::array({keyOf(builtIn), keyOf(softwareDisplay)})},
+                      {"maxNits", {{keyOf(builtIn), stored}, {keyOf(softwareDisplay), stored}}}};
+    const std::string text = record.dump();
+    defaults.setValue(BrightnessSyncModel::defaultsKey, PropertyValue(Bytes(text.begin(), text.end())));
+    model = makeModel();
+    EXPECT_EQ(model->maxNits(online[2]), (LuminanceProfile::Estimate{read, MaxNitsSource::manual})) << stored;
+    // Displays of one maximum are driven to the same luminance, never to 0 %.
+    const auto targets = model->targets(builtIn, Brightness(0.5f), backends);
+    ASSERT_TRUE(targets.contains(softwareDisplay)) << stored;
+    EXPECT_GT(targets.at(softwareDisplay).value(), 0.1f) << stored;
+  }
+}
+
 TEST_F(BrightnessSyncModelTest, AFailedEncodingKeepsThePreviousData) {
   model->setSynced(true, ddcDisplay);
   const auto before = storedText();

@@ -163,6 +163,18 @@ TEST_F(SystemColorModelTest, WarmthWithoutNightShiftOrAsNoNumberChangesNothing) 
   EXPECT_FALSE(model->failed());
 }
 
+TEST_F(SystemColorModelTest, AWarmthThatIsNotFiniteIsIgnored) {
+  QSignalSpy changed(model.get(), &SystemColorModel::nightShiftChanged);
+  for (const double warmth : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN()}) {
+    model->setNightShiftStrength(warmth);
+    clock.advance(16ms);
+    EXPECT_EQ(model->nightShift()->strength, 0.4) << warmth;
+  }
+  EXPECT_EQ(changed.count(), 0);
+  EXPECT_TRUE(service.strengths.empty());
+}
+
 TEST_F(SystemColorModelTest, APendingWarmthDiesWithTheModel) {
   model->setNightShiftStrength(0.9);
   model.reset();

@@ -1,5 +1,8 @@
 #include <chrono>
+#include <cmath>
+#include <limits>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLayout>
 #include <QTest>
@@ -160,6 +163,30 @@ TEST_F(SystemColorViewsTest, TheWarmthSliderShowsAtOnceAndSendsOnce) {
   EXPECT_EQ(service.nightShiftState->strength, 0.35);  // not sent yet
   clock.advance(16ms);
   EXPECT_EQ(service.nightShiftState->strength, shown);
+}
+
+// Assistive technologies set a value, or the value plus a step: beyond the ends it stops there,
+// and what is no number is ignored.
+TEST_F(SystemColorViewsTest, AssistiveWarmthStaysWithinTheSlidersRange) {
+  NightShiftControls block(*model);
+  block.show();
+  auto* accessible = QAccessible::queryAccessibleInterface(block.warmthSlider());
+  ASSERT_NE(accessible, nullptr);
+  auto* value = accessible->valueInterface();
+  ASSERT_NE(value, nullptr);
+  struct Case {
+    QVariant wanted;
+    double shown;
+  };
+  const double infinity = std::numeric_limits<double>::infinity();
+  for (const auto& [wanted, shown] : {Case{5.0, 1}, Case{-2.0, 0}, Case{infinity, 0}, Case{0.6, 0.6},
+                                      Case{-infinity, 0.6}, Case{std::nan(""), 0.6}, Case{QString("warm"), 0.6}}) {
+    value->setCurrentValue(wanted);
+    clock.advance(16ms);
+    EXPECT_EQ(model->nightShift()->strength, shown) << wanted.toString().toStdString();
+    EXPECT_EQ(block.warmthSlider()->value(), shown) << wanted.toString().toStdString();
+    EXPECT_EQ(service.nightShiftState->strength, shown) << wanted.toString().toStdString();
+  }
 }
 
 TEST_F(SystemColorViewsTest, ARefusalShowsTheFailureUntilTheNextSuccess) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "BrightnessTestDesk.hpp"
 #include "Entities/Brightness/BrightnessError.hpp"
@@ -147,6 +148,50 @@ TEST_F(GammaDimming, StoredLevelsThatAreNotADictionaryOfNumbersAreIgnored) {
   defaults.setValue("softwareBrightness", PropertyDictionary{{"4268-41251-7", std::int64_t{0}}});
   service.reapply({2});
   EXPECT_EQ(service.brightness(2), Brightness(0));  // an integer is a number too
+}
+
+// A display that has just gone offline reads "0-0-0" as its hardware key; a display whose key
+// really is that must not take over a level set on the one that went.
+TEST(GammaDimmingOffline, ALevelSetOnADisplayThatIsNotOnlineIsNotRemembered) {
+  std::string text = testing::brightnessDeskText;
+  text.insert(text.rfind(']'), R"(,
+  {"id": 6, "origin": [7432, 0], "screenName": "Keyless", "modes": [{"id": 6, "width": 800, "height": 600}]})");
+  testing::GammaStack stack(DeskFile::parse(text, "/tmp"));
+  ASSERT_EQ(stack.repository.hardwareKey(6), "0-0-0");
+  stack.desk.modify([](Desk& live, auto&) { live.display(2)->enabled = false; });
+  ASSERT_EQ(stack.repository.hardwareKey(2), "0-0-0");
+
+  stack.gamma.setBrightness(Brightness(0.3f), 2);
+  EXPECT_FALSE(stack.defaults.value("softwareBrightness"));
+  stack.gamma.reapply({6});
+  EXPECT_EQ(stack.gamma.brightness(6), Brightness(1));
+  EXPECT_FALSE(stack.tables.hasWrittenTables(6));
+}
+
+// An end of a lift or a blackout that comes while the display is away (it takes no tables then)
+// still ends it: the display comes back with its own table.
+TEST(GammaDimmingOffline, AnEndWhileTheDisplayIsAwayHoldsWhenItComesBack) {
+  struct Case {
+    const char* what;
+    std::function<void(GammaDimmingService&, bool on)> set;
+  };
+  const std::vector<Case> cases = {
+      {"lift", [](GammaDimmingService& gamma, bool on) { gamma.setLift(on ? 1.5 : 1, 2); }},
+      {"blackout", [](GammaDimmingService& gamma, bool on) { gamma.setBlackedOut(on, 2); }},
+  };
+  for (const auto& [what, set] : cases) {
+    SCOPED_TRACE(what);
+    testing::GammaStack stack;
+    const auto base = stack.tables.tablesInEffect(2);
+    set(stack.gamma, true);
+    ASSERT_NE(stack.tables.tablesInEffect(2), base);
+    stack.desk.modify([](Desk& live, auto&) { live.display(2)->enabled = false; });
+    set(stack.gamma, false);
+    stack.desk.modify([](Desk& live, auto&) { live.display(2)->enabled = true; });
+    stack.gamma.reapply({});
+    EXPECT_EQ(stack.tables.tablesInEffect(2), base);
+    EXPECT_FALSE(stack.tables.hasWrittenTables(2));
+  }
 }
 
 TEST_F(GammaDimming, DeepDimFollowsTheHardwareKeyAcrossDisplayIds) {

@@ -135,6 +135,39 @@ TEST_F(RealisticMonitor, ARequestDuringTheBusyPeriodAfterAnInputSwitchIsRetried)
   EXPECT_EQ(busLines(desk, "i2c write 2 37/51: 82").size(), 3u);  // two unanswered during the busy time
 }
 
+// Busy for longer than three read attempts last (the built-in desk's 27-inch monitor: 1 s after a
+// restore code or powering off, 2 s after an input switch): the set-VCP sent next is not lost,
+// and a get-VCP is answered once the monitor takes requests again.
+TEST_F(RealisticMonitor, RequestsAfterAWriteThatMakesTheMonitorBusyWaitUntilItAnswers) {
+  discover();
+  monitor(2, [](SimulatedMonitor& m) {
+    m.vcp[0x08] = {0, 1};
+    m.vcp[0x60] = {0x0F, 0x12};
+    m.vcp[0xD6] = {1, 5};
+    m.busy = {1s, 2s, 1s, 200ms};  // reset, input, power off, save
+  });
+  struct Case {
+    const char* what;
+    VCPCode code;
+    std::uint16_t value;
+  };
+  std::uint16_t volume = 20;
+  for (const auto& [what, code, value] : {Case{"colour reset", VCPCode::restoreColor, 1},
+                                          Case{"input switch", VCPCode::input, 0x11},
+                                          Case{"power off", VCPCode::power, 4}}) {
+    SCOPED_TRACE(what);
+    Outcome<bool> busying, written;
+    auto first = capture(ddc.write(code, value, 2), busying, clock);
+    auto second = capture(ddc.write(VCPCode::volume, ++volume, 2), written, clock);
+    const auto read = readBrightness(2, 5s);
+    EXPECT_TRUE(busying.value);
+    EXPECT_EQ(current(2, rawValue(code)), value);
+    EXPECT_TRUE(written.value);
+    EXPECT_EQ(current(2, 0x62), volume);
+    EXPECT_EQ(read.value, (VCPValue{30, 100}));
+  }
+}
+
 TEST_F(RealisticMonitor, ASetRightAfterAReadIsNotLostInTheMonitorsRest) {
   discover();
   Outcome<VCPValue> read;
