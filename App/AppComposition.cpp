@@ -218,11 +218,17 @@ void AppComposition::later(std::function<void()> work, std::function<void()> ski
 }
 
 AppComposition::~AppComposition() {
-  // Nothing new starts; a DDC/CI refresh in progress may finish, for a while.
+  // Nothing new starts. The DDC/CI exchanges in progress may finish, for a while; then what still
+  // talks to a monitor is abandoned, and the tasks waiting on it end before the models go.
   closing_ = true;
-  QDeadlineTimer deadline(closingLimit);
-  while (ddcRefresh_ && !ddcRefresh_->isSet() && !deadline.hasExpired())
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  const auto quiet = [this] { return (!ddcRefresh_ || ddcRefresh_->isSet()) && !ddc_->hasExchangeInProgress(); };
+  const auto runEventsUntilQuiet = [&quiet] {
+    QDeadlineTimer deadline(closingLimit);
+    while (!quiet() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  };
+  runEventsUntilQuiet();
+  ddc_->abandon();
+  runEventsUntilQuiet();
   *alive_ = false;
   for (auto it = loops_.rbegin(); it != loops_.rend(); ++it) it->destroy();
   // The display list follows the repository until the first change after it is told to stop:
@@ -248,6 +254,7 @@ void AppComposition::onBrightnessChange(DisplayID display, Brightness level) {
 }
 
 void AppComposition::displaysChanged(const std::vector<Display>& displays) {
+  if (closing_) return;
   const auto ids = FanOutInputs::ids(displays);
   const auto isBacking = [](DisplayID) { return false; };
   const auto isVirtual = [this](DisplayID display) { return virtualDisplays_->isVirtual(display); };
@@ -286,48 +293,59 @@ void AppComposition::startRefreshChain(std::vector<Display> displays, std::vecto
         [done = ddcRefresh_] { done->set(true); });
 }
 
+// Whether a chain stops where it is: the composition root is quitting or gone.
+bool AppComposition::stops(const std::weak_ptr<bool>& alive, const AppComposition* self) {
+  return !isAlive(alive) || self->closing_;
+}
+
 QCoro::Task<> AppComposition::refreshChain(AppComposition* self, std::shared_ptr<SharedResult<bool>> previous,
                                            std::shared_ptr<SharedResult<bool>> done, int number,
                                            std::vector<Display> displays, std::vector<OnlineDisplay> online) {
   const std::weak_ptr<bool> alive = self->alive_;
   const auto prefix = "chain " + std::to_string(number) + ": ";
   if (previous) co_await previous->wait();
-  if (!isAlive(alive)) co_return;
-  const auto ids = FanOutInputs::ids(displays);
-  try {
-    self->step(prefix + "begins");
-    co_await self->ddc_->invalidate();
-    if (!isAlive(alive)) co_return;
-    self->step(prefix + "DDC brightness");
-    co_await self->ddcBrightness_->refresh();
-    if (!isAlive(alive)) co_return;
-    self->reportControllable(co_await self->ddc_->controllableDisplays());
-    if (!isAlive(alive)) co_return;
-    self->step(prefix + "brightness backends");
-    self->compositeBrightness_->reconfigure(ids);
-    self->step(prefix + "extra brightness");
-    self->xdrBoost_->refresh();
-    self->step(prefix + "display brightness");
-    for (const auto display : ids) self->brightness_->refresh(display);
-    self->step(prefix + "commands ready");
-    self->commands_->ready().open();
-    self->step(prefix + "DDC controls");
-    co_await self->ddcControls_->refresh();
-    if (!isAlive(alive)) co_return;
-    self->step(prefix + "presets");
-    co_await self->presets_->displaysChanged(std::move(online), self->displayList_->knownIdentities());
-    if (!isAlive(alive)) co_return;
-    self->step(prefix + "monitor controls");
-    co_await self->monitorControls_->refresh();
-    if (!isAlive(alive)) co_return;
-    self->step(prefix + "light sensors");
-    self->brightnessSync_->refreshSensors();
-  } catch (const std::exception& error) {
-    self->logger_.error("The display refresh failed: {}", error.what());
+  if (!stops(alive, self)) {
+    try {
+      co_await refreshSteps(self, alive, prefix, std::move(displays), std::move(online));
+    } catch (const std::exception& error) {
+      if (isAlive(alive)) self->logger_.error("The display refresh failed: {}", error.what());
+    }
+    if (!stops(alive, self)) self->step(prefix + "ends");
   }
-  if (!isAlive(alive)) co_return;
-  self->step(prefix + "ends");
+  // The next chain, and a composition root winding down, wait for this.
   done->set(true);
+}
+
+QCoro::Task<> AppComposition::refreshSteps(AppComposition* self, std::weak_ptr<bool> alive, std::string prefix,
+                                           std::vector<Display> displays, std::vector<OnlineDisplay> online) {
+  const auto ids = FanOutInputs::ids(displays);
+  self->step(prefix + "begins");
+  co_await self->ddc_->invalidate();
+  if (stops(alive, self)) co_return;
+  self->step(prefix + "DDC brightness");
+  co_await self->ddcBrightness_->refresh();
+  if (stops(alive, self)) co_return;
+  self->reportControllable(co_await self->ddc_->controllableDisplays());
+  if (stops(alive, self)) co_return;
+  self->step(prefix + "brightness backends");
+  self->compositeBrightness_->reconfigure(ids);
+  self->step(prefix + "extra brightness");
+  self->xdrBoost_->refresh();
+  self->step(prefix + "display brightness");
+  for (const auto display : ids) self->brightness_->refresh(display);
+  self->step(prefix + "commands ready");
+  self->commands_->ready().open();
+  self->step(prefix + "DDC controls");
+  co_await self->ddcControls_->refresh();
+  if (stops(alive, self)) co_return;
+  self->step(prefix + "presets");
+  co_await self->presets_->displaysChanged(std::move(online), self->displayList_->knownIdentities());
+  if (stops(alive, self)) co_return;
+  self->step(prefix + "monitor controls");
+  co_await self->monitorControls_->refresh();
+  if (stops(alive, self)) co_return;
+  self->step(prefix + "light sensors");
+  self->brightnessSync_->refreshSensors();
 }
 
 void AppComposition::reportControllable(const std::set<DisplayID>& controllable) {
@@ -356,16 +374,13 @@ QCoro::Task<> AppComposition::monitorResetChain(AppComposition* self, std::share
                                                 std::shared_ptr<SharedResult<bool>> done, DisplayID display) {
   const std::weak_ptr<bool> alive = self->alive_;
   if (previous) co_await previous->wait();
-  if (!isAlive(alive)) co_return;
   try {
-    co_await self->ddcBrightness_->refresh();
-    if (!isAlive(alive)) co_return;
-    self->brightness_->refresh(display);
-    co_await self->ddcControls_->refresh();
+    if (!stops(alive, self)) co_await self->ddcBrightness_->refresh();
+    if (!stops(alive, self)) self->brightness_->refresh(display);
+    if (!stops(alive, self)) co_await self->ddcControls_->refresh();
   } catch (const std::exception& error) {
-    self->logger_.error("The refresh after a monitor reset failed: {}", error.what());
+    if (isAlive(alive)) self->logger_.error("The refresh after a monitor reset failed: {}", error.what());
   }
-  if (!isAlive(alive)) co_return;
   done->set(true);
 }
 
@@ -373,6 +388,7 @@ QCoro::Task<> AppComposition::feedEvents(AppComposition* self, EventStream<Autom
   co_await self->enroll();
   while (true) {
     auto event = co_await events.next();
+    if (self->closing_) continue;  // nothing new runs once quitting
     co_await handleEvent(self, std::move(event));
   }
 }
@@ -394,7 +410,7 @@ QCoro::Task<> AppComposition::observeExtraBrightness(AppComposition* self) {
   self->xdrBoost_->refresh();
   while (true) {
     co_await changes.next();
-    self->xdrBoost_->refresh();
+    if (!self->closing_) self->xdrBoost_->refresh();
   }
 }
 
@@ -409,6 +425,9 @@ std::optional<std::function<QCoro::Task<>()>> AppComposition::quitWork() {
 
 void AppComposition::willTerminate() {
   logger_.notice("Quitting: undoing what applies only while Tarnivox runs");
+  // From here on nothing new starts, and no command runs.
+  closing_ = true;
+  commands_->close();
   blackout_->uncoverAll();
   hdrProfiles_->displaysChanged(displayList_->displays(),
                                 [this](DisplayID display) { return repository_->hardwareKey(display); });

@@ -165,6 +165,9 @@ class AppComposition {
   static QCoro::Task<> refreshChain(AppComposition* self, std::shared_ptr<SharedResult<bool>> previous,
                                     std::shared_ptr<SharedResult<bool>> done, int number,
                                     std::vector<Display> displays, std::vector<OnlineDisplay> online);
+  static QCoro::Task<> refreshSteps(AppComposition* self, std::weak_ptr<bool> alive, std::string prefix,
+                                    std::vector<Display> displays, std::vector<OnlineDisplay> online);
+  static bool stops(const std::weak_ptr<bool>& alive, const AppComposition* self);
   static QCoro::Task<> monitorResetChain(AppComposition* self, std::shared_ptr<SharedResult<bool>> previous,
                                          std::shared_ptr<SharedResult<bool>> done, DisplayID display);
   void reportControllable(const std::set<DisplayID>& controllable);
@@ -231,7 +234,8 @@ class AppComposition {
   std::unique_ptr<ConsoleModel> console_;
   std::unique_ptr<PowerSourceObserver> powerSource_;
 
-  // How long the destructor lets a DDC/CI refresh in progress run on.
+  // How long the destructor lets the DDC/CI exchanges in progress run on, and then lets the
+  // abandoned ones unwind.
   static constexpr int closingLimit = 5000;  // ms of real time
   bool closing_ = false;
   TaskSlot displayObservation_;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <cstdio>
 #include <memory>
@@ -76,6 +77,18 @@ int main(int argc, char** argv) {
   if (options.droppedLinks > 0)
     log.error("Dropped {} link argument(s) holding a control character", options.droppedLinks);
 
+  // SIGTERM and SIGINT quit in order from here on, before any socket of ours exists. The request
+  // is taken up by the event loop: a signal during start-up waits for the end of start-up.
+  TerminationSignals termination;
+  QPointer<AppDelegate> firstCopy;
+  QObject::connect(&termination, &TerminationSignals::terminationRequested, &application, [&](int signalNumber) {
+    log.notice("Received signal {}; quitting", signalNumber);
+    if (firstCopy)
+      firstCopy->requestTermination();
+    else
+      QCoreApplication::quit();  // a later copy handing over its links, or the first one winding down
+  });
+
   SystemClock clock;
   const std::filesystem::path supportDirectory = AppPaths::supportDirectory().toStdString();
   SingleInstance instance(ControlProtocol::socketURL(supportDirectory).parent_path(), clock);
@@ -109,16 +122,11 @@ int main(int argc, char** argv) {
                         LogFileRecorder::defaultFile(), FileCredentialStore::defaultFolder(),
                         JSONPresetStore::defaultPath()});
     AppDelegate delegate(app, clock, settings, [] { QCoreApplication::quit(); });
+    firstCopy = &delegate;
     instance.onLinks = [&](std::vector<std::string> links) {
       for (const auto& link : links) log.notice("Received {} from another launch", link);
       delegate.open(links);
     };
-
-    TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &application, [&](int signalNumber) {
-      log.notice("Received signal {}; quitting", signalNumber);
-      delegate.requestTermination();
-    });
 
     if (!options.links.empty()) delegate.open(options.links);
     delegate.didFinishLaunching();

@@ -138,14 +138,22 @@ AppCommandExecutor::~AppCommandExecutor() { *alive_ = false; }
 
 // ---- Running ----------------------------------------------------------------------------------
 
+void AppCommandExecutor::close() {
+  closed_ = true;
+  ready_.expireAll();
+}
+
 QCoro::Task<void> AppCommandExecutor::run(AppCommand command) {
+  const auto quitting = [] { return Failure::failed(std::string(quittingText)); };
+  if (closed_) throw quitting();
   const auto alive = alive_;
   const std::string described = description(command);
   log_.notice("Run {}", described);
   const Instant deadline = clock_.monotonicNow() + readinessTimeout;
   if (!command.as<AppCommand::Open>()) {
     const bool loaded = co_await ready_.wait(readinessTimeout);
-    if (!*alive) throw Failure::unavailable();
+    if (!*alive) throw Failure::unavailable();  // the executor has gone
+    if (closed_) throw quitting();
     if (!loaded) log_.error("Displays not loaded after 5 s, running {} anyway", described);
   }
   if (command.isExperimental() && !defaults_.boolValue(Experimental::defaultsKey)) throw Failure::experimentalOff();

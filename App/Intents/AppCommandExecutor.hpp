@@ -133,6 +133,8 @@ class AppCommandExecutor : public QObject {
   static constexpr std::string_view unparsedLinkText = "Ссылка не распознана";
   static constexpr std::string_view unparsedWordsText = "Не понял команду. Список команд: tvx help";
   static constexpr std::string_view mainWindowID = "main";
+  // The failure of a command that meets the application quitting.
+  static constexpr std::string_view quittingText = "Tarnivox завершает работу";
 
   AppCommandExecutor(Models models, SettingsStore& defaults, ApplicationWindows& windows, Clock& clock,
                      QObject* parent = nullptr);
@@ -178,6 +180,9 @@ class AppCommandExecutor : public QObject {
 
   // Opened by the display-change pipeline once the displays are loaded.
   ReadinessGate& ready() { return ready_; }
+  // The application is quitting: the commands waiting for the displays fail now, and every later
+  // one fails at once, with quittingText. Nothing runs after this.
+  void close();
 
   // ---- Hooks the composition root sets -------------------------------------------------------
   // The displays a brightness step acts on, most preferred first.
@@ -221,6 +226,7 @@ class AppCommandExecutor : public QObject {
   ReadinessGate ready_;
   PendingQueue<std::string> windowRequests_;
   Logger log_{"Commands"};
+  bool closed_ = false;
   // Cleared first on destruction: a command suspended in a wait stops there.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

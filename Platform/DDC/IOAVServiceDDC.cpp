@@ -79,6 +79,50 @@ IOAVServiceDDC::IOAVServiceDDC(DeskState& desk, Clock& clock, TransferExecutor& 
   if (!createWithService_ || !readI2C_ || !writeI2C_) logger_.error("IOAVService symbols unavailable; DDC disabled");
 }
 
+// A wait on the clock that abandon() ends early, with the failure. It registers itself only once
+// suspended, in the coroutine's frame, where it stays until it resumes.
+class IOAVServiceDDC::Pause {
+ public:
+  Pause(IOAVServiceDDC& ddc, Duration delay) : ddc_(ddc), delay_(delay) {}
+  // GCC moves the awaited temporary into the coroutine frame before suspending.
+  Pause(Pause&& other) noexcept : ddc_(other.ddc_), delay_(other.delay_) {}
+  Pause(const Pause&) = delete;
+  Pause& operator=(const Pause&) = delete;
+  Pause& operator=(Pause&&) = delete;
+  ~Pause() { std::erase(ddc_.pauses_, this); }
+
+  bool await_ready() const noexcept { return ddc_.abandoned_; }
+  void await_suspend(std::coroutine_handle<> handle) {
+    handle_ = handle;
+    ddc_.pauses_.push_back(this);
+    timer_ = ddc_.clock_.schedule(delay_, [this] { wake(); });
+  }
+  void await_resume() const {
+    if (ddc_.abandoned_) throw DDCError::ioFailed(IOReturn::aborted);
+  }
+  void wake() {
+    std::erase(ddc_.pauses_, this);
+    timer_.reset();
+    handle_.resume();
+  }
+
+ private:
+  IOAVServiceDDC& ddc_;
+  Duration delay_;
+  std::coroutine_handle<> handle_;
+  Timer timer_;
+};
+
+IOAVServiceDDC::Pause IOAVServiceDDC::sleep(Duration delay) { return Pause(*this, delay); }
+
+void IOAVServiceDDC::abandon() {
+  if (abandoned_) return;
+  abandoned_ = true;
+  logger_.notice("Abandoning the DDC/CI exchanges in progress");
+  // Each resumed exchange fails, and every wait it or another one meets now fails at once.
+  while (!pauses_.empty()) pauses_.front()->wake();
+}
+
 // The per-display chain: each operation starts when the one placed before it has ended.
 template <class T, class Operation>
 QCoro::Task<T> IOAVServiceDDC::serially(DisplayID display, Operation operation) {
@@ -178,7 +222,7 @@ QCoro::Task<VCPValue> IOAVServiceDDC::exchangeRead(VCPCode code, AVService servi
     // handle whose device has gone will not answer.
     const bool vanished = failure->kind() == DDCError::Kind::ioFailed && failure->code() == IOReturn::noDevice;
     if (attempt >= kReadAttempts && (vanished || !mayBeBusy(service.display))) throw *failure;
-    co_await clock_.sleep(kRetryPause);
+    co_await sleep(kRetryPause);
   }
 }
 
@@ -214,16 +258,18 @@ QCoro::Task<VCPValue> IOAVServiceDDC::readAttempt(VCPCode code, AVService servic
 QCoro::Task<std::vector<std::uint8_t>> IOAVServiceDDC::transfer(std::vector<std::uint8_t> request, Duration pause,
                                                                 std::size_t replyLength, AVService service) {
   co_await send(std::move(request), service);
-  co_await clock_.sleep(pause);
+  co_await sleep(pause);
   std::vector<std::uint8_t> reply(replyLength, 0);
   std::int32_t status = 0;
   Duration busTime{};
+  ++transfersInProgress_;
   co_await executor_.run(service.display, [&] {
     status = library_->readI2C(service.ref, DDCPacket::chipAddress, DDCPacket::hostAddress, reply.data(),
                                static_cast<std::uint32_t>(reply.size()));
     busTime = AVServiceLibrary::takeBusTime();
   });
-  if (busTime > Duration::zero()) co_await clock_.sleep(busTime);
+  --transfersInProgress_;
+  if (busTime > Duration::zero()) co_await sleep(busTime);
   throwOnFailure(status);
   quietUntil_[service.display] = clock_.monotonicNow() + kReplyRest;
   co_return reply;
@@ -233,17 +279,20 @@ QCoro::Task<void> IOAVServiceDDC::send(std::vector<std::uint8_t> frame, AVServic
   if (!writeI2C_) throw DDCError::unsupported();
   if (const auto it = quietUntil_.find(service.display); it != quietUntil_.end()) {
     const Duration rest = it->second - clock_.monotonicNow();
-    if (rest > Duration::zero()) co_await clock_.sleep(rest);
+    if (rest > Duration::zero()) co_await sleep(rest);
   }
+  if (abandoned_) throw DDCError::ioFailed(IOReturn::aborted);
   std::int32_t status = 0;
   Duration busTime{};
+  ++transfersInProgress_;
   co_await executor_.run(service.display, [&] {
     status = library_->writeI2C(service.ref, DDCPacket::chipAddress, DDCPacket::hostAddress, frame.data(),
                                 static_cast<std::uint32_t>(frame.size()));
     busTime = AVServiceLibrary::takeBusTime();
   });
+  --transfersInProgress_;
   // The stand-in's call returns at once; the bus holds it this long.
-  if (busTime > Duration::zero()) co_await clock_.sleep(busTime);
+  if (busTime > Duration::zero()) co_await sleep(busTime);
   throwOnFailure(status);
 }
 
@@ -265,7 +314,7 @@ QCoro::Task<IOAVServiceDDC::Nothing> IOAVServiceDDC::flushWrite(Key key, AVServi
   pendingWrites_.erase(it);
   co_await send(DDCPacket::setVCPRequest(key.code, value), service);
   if (makesBusy(key.code, value)) busyUntil_[key.display] = clock_.monotonicNow() + kBusyLimit;
-  co_await clock_.sleep(kWritePause);
+  co_await sleep(kWritePause);
   co_return Nothing{};
 }
 
@@ -276,7 +325,7 @@ QCoro::Task<std::string> IOAVServiceDDC::exchangeCapabilities(AVService service)
     const auto fragment = co_await capabilitiesFragment(static_cast<std::uint16_t>(collected.size()), service);
     if (fragment.empty()) break;
     collected.insert(collected.end(), fragment.begin(), fragment.end());
-    co_await clock_.sleep(kRetryPause);
+    co_await sleep(kRetryPause);
   }
   std::erase(collected, std::uint8_t{0});
   const std::string text =
@@ -296,7 +345,7 @@ QCoro::Task<std::vector<std::uint8_t>> IOAVServiceDDC::capabilitiesFragment(std:
       failure = error;
     }
     if (attempt == kFragmentAttempts) throw *failure;
-    co_await clock_.sleep(kRetryPause);
+    co_await sleep(kRetryPause);
   }
 }
 

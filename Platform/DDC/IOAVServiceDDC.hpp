@@ -32,7 +32,17 @@ class IOAVServiceDDC : public DDCService {
   QCoro::Task<std::string> capabilities(DisplayID display) override;
   QCoro::Task<void> invalidate() override;
 
+  // For the end of the run: every exchange in progress ends at its next wait, and every later one
+  // at once, with ioFailed(IOReturn::aborted), so that no task is left waiting on a monitor. A
+  // transfer already handed to the bus runs to its end first.
+  void abandon();
+  // Whether an exchange waits on the clock or on the bus.
+  bool hasExchangeInProgress() const { return !pauses_.empty() || transfersInProgress_ > 0; }
+
  private:
+  class Pause;
+  // Waits `delay` on the clock; throws once the exchanges are abandoned.
+  Pause sleep(Duration delay);
   struct AVService {
     DisplayID display = 0;
     AVServiceLibrary::ObjectRef ref;
@@ -95,6 +105,9 @@ class IOAVServiceDDC : public DDCService {
   std::map<DisplayID, Instant> quietUntil_;  // the monitor rests after its last reply until then
   // After a write that makes the monitor busy: until it answers again, at most until then.
   std::map<DisplayID, Instant> busyUntil_;
+  bool abandoned_ = false;
+  std::vector<Pause*> pauses_;  // the waits in progress, in the order they began
+  int transfersInProgress_ = 0;
 };
 
 }  // namespace tarnivox

@@ -28,6 +28,7 @@ inline constexpr std::int32_t unsupported = static_cast<std::int32_t>(0xE00002C7
 inline constexpr std::int32_t noDevice = static_cast<std::int32_t>(0xE00002C0);
 inline constexpr std::int32_t badArgument = static_cast<std::int32_t>(0xE00002C2);
 inline constexpr std::int32_t notResponding = static_cast<std::int32_t>(0xE00002ED);
+inline constexpr std::int32_t aborted = static_cast<std::int32_t>(0xE00002EB);
 }  // namespace IOReturn
 
 class AVServiceLibrary {

@@ -24,7 +24,9 @@ class ReadinessGate::WaitAwaiter {
   bool result_ = true;  // stays true only when the gate was already open
 };
 
-ReadinessGate::~ReadinessGate() {
+ReadinessGate::~ReadinessGate() { expireAll(); }
+
+void ReadinessGate::expireAll() {
   auto waiters = std::exchange(waiters_, {});
   for (auto& waiter : waiters) resume(std::move(waiter), false);
 }

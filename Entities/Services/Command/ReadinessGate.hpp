@@ -28,6 +28,10 @@ class ReadinessGate {
   // which they began waiting. Idempotent.
   void open();
 
+  // Resumes every caller still waiting with false now, as if its time-out had run out; the gate
+  // stays as it is.
+  void expireAll();
+
   // True at once when the gate is open; otherwise true when it opens within `timeout`, false
   // when the time-out runs out first (a zero or negative one as soon as its timer runs).
   QCoro::Task<bool> wait(Duration timeout);

@@ -198,3 +198,58 @@ TEST_F(Composition, QuitWorkRestoresTheBaselineThatAnApplicationRuleHolds) {
 
 }  // namespace
 }  // namespace tarnivox
+
+namespace tarnivox {
+namespace {
+
+// The monitor's first DDC/CI exchange never ends: the first refresh chain stays in its DDC step
+// and the commands stay behind the readiness gate.
+class SlowMonitor : public testing::CompositionDesk {
+ protected:
+  SlowMonitor() : CompositionDesk(testing::slowMonitorDeskText()) {}
+};
+
+QCoro::Task<> keepReply(QCoro::Task<ControlProtocol::Reply> task, std::optional<ControlProtocol::Reply>* reply) {
+  *reply = co_await std::move(task);
+}
+
+TEST_F(SlowMonitor, ACommandWaitingForTheDisplaysWhenQuittingFailsAndNeverRuns) {
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: DDC brightness"); }));
+  std::optional<ControlProtocol::Reply> reply;
+  auto command = keepReply(app->commands().handle(std::vector<std::string>{"nightshift", "on"}), &reply);
+  ASSERT_TRUE(settle([&] { return !logs.messages("Commands").empty(); }));
+  ASSERT_THAT(logs.messages("Commands"), ::testing::ElementsAre("Run nightshift on"));
+  ASSERT_FALSE(reply);
+
+  app->willTerminate();
+  // The event loop goes on while the composition root winds down, longer than a command would
+  // wait for the displays: the command has failed and does not run after all.
+  runFor(AppCommandExecutor::readinessTimeout + 1s);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->status, 1);
+  EXPECT_EQ(reply->text, AppCommandExecutor::quittingText);
+  EXPECT_THAT(logs.messages("Commands"), ::testing::ElementsAre("Run nightshift on"));
+
+  // Nor does a command that arrives later.
+  std::optional<ControlProtocol::Reply> late;
+  auto lateCommand = keepReply(app->commands().handle(std::vector<std::string>{"nightshift", "on"}), &late);
+  runFor(AppCommandExecutor::readinessTimeout + 1s);
+  ASSERT_TRUE(late);
+  EXPECT_EQ(late->status, 1);
+  EXPECT_EQ(late->text, AppCommandExecutor::quittingText);
+}
+
+TEST_F(SlowMonitor, QuittingDuringAnExchangeThatOutlastsTheGracePeriodLeavesNothingWaiting) {
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: DDC brightness"); }));
+  app->willTerminate();
+  // The composition root lets the exchange run on for its grace period (on real time, which this
+  // virtual clock never moves), then abandons it: every task waiting on the monitor ends, and
+  // nothing is left scheduled to resume into the models that are gone.
+  app.reset();
+  EXPECT_EQ(clock.pendingCount(), 0u);
+}
+
+}  // namespace
+}  // namespace tarnivox

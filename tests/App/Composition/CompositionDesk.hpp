@@ -44,10 +44,18 @@ inline const std::string kFourthMonitor = R"desk(,
      "modes": [{"id": 40, "width": 1920, "height": 1080, "refreshRate": 60}],
      "ddc": {"vcp": {"10": [40, 100]}, "capabilities": "(vcp(10))"}})desk";
 
+// The desk's DDC/CI monitor on a bus that holds every transfer for a minute.
+inline std::string slowMonitorDeskText() {
+  auto text = deskText();
+  const std::string ddc = R"x("capabilities": "(vcp(10 62))")x";
+  text.replace(text.find(ddc), ddc.size(), ddc + R"x(, "faults": {"busDelayMS": 60000})x");
+  return text;
+}
+
 class CompositionDesk : public ::testing::Test {
  protected:
-  CompositionDesk()
-      : desk(DeskFile::parse(deskText(), dir.path("desk").toStdString())),
+  explicit CompositionDesk(const std::string& text = deskText())
+      : desk(DeskFile::parse(text, dir.path("desk").toStdString())),
         windows(desk),
         workspace(desk),
         power(dir.path("power").toStdString()) {}
@@ -74,6 +82,14 @@ class CompositionDesk : public ::testing::Test {
       clock.advance(10ms);
     }
     return done();
+  }
+  // Runs the event loop and the clock for `duration` of virtual time.
+  void runFor(Duration duration) {
+    for (Duration passed{}; passed < duration; passed += 10ms) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+      clock.advance(10ms);
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
   }
   bool traced(const std::string& step) const { return std::find(steps.begin(), steps.end(), step) != steps.end(); }
   std::ptrdiff_t indexOf(const std::string& step) const {

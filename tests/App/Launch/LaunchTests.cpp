@@ -11,6 +11,12 @@
 #include <QProcessEnvironment>
 #include <QThread>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 
 #include "Support/TempDir.hpp"
@@ -22,6 +28,8 @@ namespace {
 
 class Launch : public ::testing::Test {
  protected:
+  static constexpr char settingsText[] = R"({"commandLineEnabled": true})";
+
   void SetUp() override {
     environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", home.path());
@@ -33,9 +41,9 @@ class Launch : public ::testing::Test {
     environment.remove("TARNIVOX_DESK");
     QDir().mkpath(home.path("run"));
     QDir().mkpath(home.path(".config/io.tarnivox.Tarnivox"));
-    QFile settings(home.path(".config/io.tarnivox.Tarnivox/settings.json"));
+    QFile settings(settingsPath());
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write(R"({"commandLineEnabled": true})");
+    settings.write(settingsText);
   }
 
   void start(QProcess& process, const QStringList& arguments = {}) const {
@@ -69,6 +77,7 @@ class Launch : public ::testing::Test {
   }
 
   std::filesystem::path folder() const { return home.path(".local/share/io.tarnivox.Tarnivox").toStdString(); }
+  QString settingsPath() const { return home.path(".config/io.tarnivox.Tarnivox/settings.json"); }
 
   testing::TempDir home;
   QProcessEnvironment environment;
@@ -132,6 +141,41 @@ TEST_F(Launch, ALinkGivenToASecondLaunchReachesTheFirst) {
   EXPECT_TRUE(waitForLog(first, firstLog, "Received tarnivox://open/pult from another launch")) << firstLog.toStdString();
   first.terminate();
   EXPECT_TRUE(first.waitForFinished(10'000));
+}
+
+TEST_F(Launch, ASignalDuringStartUpQuitsInOrderAndLeavesNoSocket) {
+  // The settings file is a pipe: start-up reads it after the instance socket exists and before
+  // the composition root and the delegate do, and stops there until the test writes to it.
+  ASSERT_TRUE(QFile::remove(settingsPath()));
+  ASSERT_EQ(::mkfifo(settingsPath().toLocal8Bit().constData(), 0600), 0);
+  QProcess app;
+  start(app);
+  const auto instanceSocket = folder() / "instance.sock";
+  for (int round = 0; !std::filesystem::exists(std::filesystem::symlink_status(instanceSocket)); ++round) {
+    ASSERT_LT(round, 6000) << "no instance socket";
+    ASSERT_FALSE(app.waitForFinished(10)) << app.readAllStandardError().toStdString();
+  }
+
+  ASSERT_EQ(::kill(static_cast<pid_t>(app.processId()), SIGTERM), 0);
+  // Start-up goes on once the settings arrive; a process the signal has ended reads nothing.
+  int pipe = -1;
+  for (int round = 0; round < 6000; ++round) {
+    pipe = ::open(settingsPath().toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (pipe >= 0 || errno != ENXIO || app.waitForFinished(10)) break;
+  }
+  if (pipe >= 0) {
+    EXPECT_EQ(::write(pipe, settingsText, sizeof settingsText - 1), static_cast<ssize_t>(sizeof settingsText - 1));
+    ::close(pipe);
+  }
+
+  ASSERT_TRUE(app.waitForFinished(60'000));
+  const auto log = QString::fromUtf8(app.readAllStandardError()).toStdString();
+  EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << log;
+  EXPECT_EQ(app.exitCode(), 0) << log;
+  EXPECT_THAT(log, HasSubstr("Received signal 15; quitting"));
+  EXPECT_THAT(log, HasSubstr("Tarnivox has quit"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(instanceSocket)));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder() / "control.sock")));
 }
 
 }  // namespace

@@ -48,6 +48,34 @@ TEST_F(DDCTransport, BrightnessReadAndSetGoOnTheBusAsTheirFrames) {
   EXPECT_EQ(desk.read([](const Desk& d) { return d.display(2)->ddc->vcp.at(0x10).current; }), 50);
 }
 
+TEST_F(DDCTransport, AbandoningEndsTheExchangesInProgressAndEveryLaterOneWithoutTheBus) {
+  discover();
+  Outcome<VCPValue> read;
+  auto reading = capture(ddc.read(VCPCode::brightness, 2), read, clock);  // waits for the reply
+  Outcome<bool> written;
+  auto writing = capture(ddc.write(VCPCode::brightness, 50, 5), written, clock);  // the pause after the set
+  clock.advance(10ms);
+  ASSERT_FALSE(read.done);
+  ASSERT_FALSE(written.done);
+  ASSERT_TRUE(ddc.hasExchangeInProgress());
+  const auto frames = busLines(desk).size();
+
+  ddc.abandon();
+  const auto aborted = DDCError::ioFailed(IOReturn::aborted);
+  EXPECT_TRUE(read.done);
+  EXPECT_EQ(read.error, aborted);
+  EXPECT_TRUE(written.done);
+  EXPECT_EQ(written.error, aborted);
+  EXPECT_FALSE(ddc.hasExchangeInProgress());
+  EXPECT_EQ(clock.pendingCount(), 0u);
+
+  Outcome<VCPValue> later;
+  auto again = capture(ddc.read(VCPCode::brightness, 2), later, clock);
+  EXPECT_TRUE(later.done);
+  EXPECT_EQ(later.error, aborted);
+  EXPECT_EQ(busLines(desk).size(), frames);
+}
+
 TEST_F(DDCTransport, WritesWhileTheChainIsBusyPutOneSetWithTheNewestValue) {
   discover();
   Outcome<VCPValue> read;

@@ -110,5 +110,22 @@ TEST(ReadinessGate, WaitersOfAGateThatGoesAwayHearFalse) {
   EXPECT_EQ(clock.pendingCount(), 0u);
 }
 
+TEST(ReadinessGate, ExpiringAllWaitersAnswersThemFalseNowAndLeavesTheGateAsItIs) {
+  VirtualClock clock;
+  ReadinessGate gate(clock);
+  std::vector<Outcome> outcomes;
+  waitOn(gate, clock, 5s, 1, outcomes);
+  waitOn(gate, clock, 1s, 2, outcomes);
+  clock.advance(100ms);
+  gate.expireAll();
+  EXPECT_EQ(outcomes, (std::vector<Outcome>{{1, false, 100ms}, {2, false, 100ms}}));
+  EXPECT_EQ(clock.pendingCount(), 0u);
+  EXPECT_FALSE(gate.isOpen());
+  // A later waiter waits as before.
+  waitOn(gate, clock, 5s, 3, outcomes);
+  gate.open();
+  EXPECT_EQ(outcomes.back(), (Outcome{3, true, 0s}));
+}
+
 }  // namespace
 }  // namespace tarnivox
