@@ -1,6 +1,6 @@
 // The application as a user starts it: headless, in a home folder of its own, on the built-in
 // desk. A second launch hands its link to the first and exits; `tvx list` answers right after
-// launch; SIGTERM quits cleanly and leaves no socket behind.
+// launch, with and without a runtime folder; SIGTERM quits cleanly and leaves no socket behind.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -45,14 +45,15 @@ class Launch : public ::testing::Test {
 
   struct Result {
     int status = -1;
-    QString out;
+    QString out, err;
   };
   Result tvx(const QStringList& words) const {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(TARNIVOX_TVX_PATH), words);
     if (!process.waitForFinished(10'000)) return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput())};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
   }
 
   // Reads what the process has written to standard error until it contains `text`.
@@ -65,7 +66,22 @@ class Launch : public ::testing::Test {
     return false;
   }
 
-  std::filesystem::path folder() const { return home.path(".local/share/io.tarnivox.Tarnivox").toStdString(); }
+  // Asks `tvx list` until the channel answers (it opens once the commands are ready).
+  Result listWhenReady() const {
+    Result listing;
+    for (int attempt = 0; attempt < 100 && listing.status != 0; ++attempt) {
+      listing = tvx({"list"});
+      if (listing.status != 0) QThread::msleep(100);
+    }
+    return listing;
+  }
+
+  std::filesystem::path path(const char* below) const { return home.path(below).toStdString(); }
+  std::filesystem::path runtimeFolder() const { return path("run/io.tarnivox.Tarnivox"); }
+  std::filesystem::path dataFolder() const { return path(".local/share/io.tarnivox.Tarnivox"); }
+  static bool exists(const std::filesystem::path& path) {
+    return std::filesystem::exists(std::filesystem::symlink_status(path));
+  }
 
   testing::TempDir home;
   QProcessEnvironment environment;
@@ -78,13 +94,12 @@ TEST_F(Launch, ASecondLaunchHandsTheDeskLinkToTheFirstAndSIGTERMLeavesNoSocket) 
   ASSERT_TRUE(waitForLog(first, firstLog, "Tarnivox is ready")) << firstLog.toStdString();
 
   // The control socket answers as soon as the commands are ready: the desk's three displays.
-  Result listing;
-  for (int attempt = 0; attempt < 100 && listing.status != 0; ++attempt) {
-    listing = tvx({"list"});
-    if (listing.status != 0) QThread::msleep(100);
-  }
+  const Result listing = listWhenReady();
   ASSERT_EQ(listing.status, 0) << firstLog.toStdString();
   EXPECT_EQ(listing.out.count('\n'), 3) << listing.out.toStdString();
+  EXPECT_TRUE(exists(runtimeFolder() / "control.sock"));
+  EXPECT_TRUE(exists(runtimeFolder() / "instance.lock"));
+  EXPECT_FALSE(exists(dataFolder() / "control.sock"));
 
   QProcess second;
   start(second);
@@ -104,8 +119,11 @@ TEST_F(Launch, ASecondLaunchHandsTheDeskLinkToTheFirstAndSIGTERMLeavesNoSocket) 
   EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(first.exitCode(), 0) << firstLog.toStdString();
   EXPECT_THAT(firstLog.toStdString(), HasSubstr("Tarnivox has quit"));
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder() / "control.sock")));
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder() / "instance.sock")));
+  EXPECT_FALSE(exists(runtimeFolder() / "control.sock"));
+  EXPECT_FALSE(exists(runtimeFolder() / "instance.sock"));
+  // The log went to the state folder, and nothing to ~/Logs.
+  EXPECT_TRUE(exists(path(".local/state/io.tarnivox.Tarnivox/Tarnivox.log")));
+  EXPECT_FALSE(exists(path("Logs")));
 
   // With the first copy gone, the next launch is the first copy again.
   QProcess next;
@@ -129,6 +147,24 @@ TEST_F(Launch, ALinkGivenToASecondLaunchReachesTheFirst) {
   EXPECT_TRUE(waitForLog(first, firstLog, "Received tarnivox://open/pult from another launch")) << firstLog.toStdString();
   first.terminate();
   EXPECT_TRUE(first.waitForFinished(10'000));
+}
+
+// Without $XDG_RUNTIME_DIR the sockets and the lock lie in the data folder, and tvx finds them there.
+TEST_F(Launch, WithoutARuntimeFolderTvxListFindsTheSocketInTheDataFolder) {
+  environment.remove("XDG_RUNTIME_DIR");
+  QProcess first;
+  start(first);
+  QString log;
+  ASSERT_TRUE(waitForLog(first, log, "Tarnivox is ready")) << log.toStdString();
+  const Result listing = listWhenReady();
+  EXPECT_EQ(listing.status, 0) << log.toStdString();
+  EXPECT_EQ(listing.out.count('\n'), 3) << listing.out.toStdString();
+  EXPECT_TRUE(exists(dataFolder() / "control.sock"));
+  EXPECT_TRUE(exists(dataFolder() / "instance.lock"));
+  EXPECT_FALSE(exists(runtimeFolder()));
+  first.terminate();
+  EXPECT_TRUE(first.waitForFinished(10'000));
+  EXPECT_FALSE(exists(path("Logs")));
 }
 
 }  // namespace
