@@ -20,6 +20,7 @@
 #include "Entities/Common/AppPaths.hpp"
 #include "Entities/Common/LogStore.hpp"
 #include "Entities/Services/Time/SystemClock.hpp"
+#include "Platform/Common/FolderMigration.hpp"
 #include "Platform/Credentials/FileCredentialStore.hpp"
 #include "Platform/DDC/ThreadTransferExecutor.hpp"
 #include "Platform/Log/LogFileRecorder.hpp"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
     return QApplication::exec();
   }
 
+  FolderMigration::run(paths);
   FileSettingsStore settings(QString::fromStdString(paths.settingsFile().string()), clock);
   std::optional<SimulatedDesk> desk;
   try {

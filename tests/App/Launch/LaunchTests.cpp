@@ -1,16 +1,19 @@
 // The application as a user starts it: headless, in a home folder of its own, on the built-in
 // desk. A second launch hands its link to the first and exits; `tvx list` answers right after
-// launch, with and without a runtime folder; SIGTERM quits cleanly and leaves no socket behind.
+// launch, with and without a runtime folder; SIGTERM quits cleanly and leaves no socket behind;
+// a home laid out the earlier way keeps every preset and setting.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
 
 #include <filesystem>
+#include <map>
 
 #include "Support/TempDir.hpp"
 
@@ -164,6 +167,56 @@ TEST_F(Launch, WithoutARuntimeFolderTvxListFindsTheSocketInTheDataFolder) {
   EXPECT_FALSE(exists(runtimeFolder()));
   first.terminate();
   EXPECT_TRUE(first.waitForFinished(10'000));
+  EXPECT_FALSE(exists(path("Logs")));
+}
+
+// A home of the earlier layout: presets and their backup in ~/.local/share/Tarnivox, the log in
+// ~/Logs/Tarnivox. The first start moves them over, then finds every preset and setting.
+TEST_F(Launch, AHomeOfTheEarlierLayoutKeepsEveryPresetAndSetting) {
+  const QByteArray presets = R"({"presets":[)"
+                             R"({"id":"11111111-2222-3333-4444-555555555555","name":"Вечер",)"
+                             R"("displays":{"4268-16816-1112687436":{"brightness":0.3}}},)"
+                             R"({"id":"11111111-2222-3333-4444-666666666666","name":"Утро",)"
+                             R"("displays":{"7789-23305-16843009":{"brightness":0.4}}}],)"
+                             R"("rules":[]})";
+  const std::map<std::string, QByteArray> earlier{{".local/share/Tarnivox/presets.json", presets},
+                                                   {".local/share/Tarnivox/presets.json.bak", "an older copy"},
+                                                   {"Logs/Tarnivox/Tarnivox.log", "an earlier line\n"}};
+  for (const auto& [place, bytes] : earlier) {
+    QDir().mkpath(QFileInfo(home.path(QString::fromStdString(place))).path());
+    QFile file(home.path(QString::fromStdString(place)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
+
+  QProcess first;
+  start(first);
+  QString log;
+  ASSERT_TRUE(waitForLog(first, log, "Tarnivox is ready")) << log.toStdString();
+  EXPECT_EQ(log.count("Moved 3 file(s) of the earlier folder layout"), 1) << log.toStdString();
+
+  // The setting that opens the channel was read, and both presets are known.
+  ASSERT_EQ(listWhenReady().status, 0) << log.toStdString();
+  for (const char* preset : {"Вечер", "Утро"}) {
+    const Result applied = tvx({"preset", preset});
+    EXPECT_EQ(applied.status, 0) << applied.err.toStdString();
+  }
+  const auto listing = tvx({"list"}).out.toStdString();
+  EXPECT_THAT(listing, HasSubstr("4268-16816-1112687436\t30 %"));
+  EXPECT_THAT(listing, HasSubstr("7789-23305-16843009\t40 %"));
+
+  first.terminate();
+  ASSERT_TRUE(first.waitForFinished(10'000));
+  QFile moved(home.path(".local/share/io.tarnivox.Tarnivox/presets.json"));
+  ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(moved.readAll(), presets);
+  QFile backup(home.path(".local/share/io.tarnivox.Tarnivox/presets.json.bak"));
+  ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+  EXPECT_EQ(backup.readAll(), "an older copy");
+  QFile logFile(home.path(".local/state/io.tarnivox.Tarnivox/Tarnivox.log"));
+  ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(logFile.readAll().startsWith("an earlier line\n"));
+  EXPECT_FALSE(exists(path(".local/share/Tarnivox")));
   EXPECT_FALSE(exists(path("Logs")));
 }
 
