@@ -169,7 +169,7 @@ AppComposition::AppComposition(AppEnvironment environment) : env_(std::move(envi
       defaults, *applicationWindows_, clock);
 
   // The command channels.
-  socketServer_ = std::make_unique<UnixSocketCommandServer>(ControlProtocol::socketURL(env_.supportDirectory), clock);
+  socketServer_ = std::make_unique<UnixSocketCommandServer>(env_.controlSocket, clock);
   commandLine_ = std::make_unique<CommandLineModel>(
       *socketServer_, env_.toolURL, env_.home / ".local/bin/tvx", defaults,
       [commands = commands_.get()](std::vector<std::string> arguments) { return commands->handle(std::move(arguments)); });

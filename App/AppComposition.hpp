@@ -104,9 +104,9 @@ struct AppEnvironment {
   Clock& clock;
   SettingsStore& defaults;
   std::shared_ptr<const LogStore> log;
-  std::filesystem::path supportDirectory;  // "Application Support": the control socket's folder is in it
-  std::filesystem::path home;              // the link to `tvx` goes to ".local/bin/tvx" in it
-  std::filesystem::path toolURL;           // the `tvx` program
+  std::filesystem::path controlSocket;  // ControlProtocol::socketURL
+  std::filesystem::path home;           // the link to `tvx` goes to ".local/bin/tvx" in it
+  std::filesystem::path toolURL;        // the `tvx` program
   std::filesystem::path logFile;
   std::filesystem::path credentials;
   QString presetsFile;

@@ -18,9 +18,10 @@
 #include "Entities/Command/AppCommand.hpp"
 #include "Entities/Command/ControlProtocol.hpp"
 #include "Entities/Common/AppIdentity.hpp"
+#include "Entities/Common/AppPaths.hpp"
 #include "Entities/Common/LogStore.hpp"
 #include "Entities/Services/Time/SystemClock.hpp"
-#include "Platform/Common/AppPaths.hpp"
+#include "Platform/Common/FolderMigration.hpp"
 #include "Platform/Credentials/FileCredentialStore.hpp"
 #include "Platform/DDC/ThreadTransferExecutor.hpp"
 #include "Platform/Log/LogFileRecorder.hpp"
@@ -90,8 +91,8 @@ int main(int argc, char** argv) {
   });
 
   SystemClock clock;
-  const std::filesystem::path supportDirectory = AppPaths::supportDirectory().toStdString();
-  SingleInstance instance(ControlProtocol::socketURL(supportDirectory).parent_path(), clock);
+  const AppPaths paths = AppPaths::current();
+  SingleInstance instance(paths.runtime, clock);
   if (!instance.isFirst()) {
     auto links = options.links;
     if (links.empty()) {
@@ -102,10 +103,11 @@ int main(int argc, char** argv) {
     return QApplication::exec();
   }
 
-  FileSettingsStore settings(AppPaths::settingsFile(), clock);
+  FolderMigration::run(paths);
+  FileSettingsStore settings(QString::fromStdString(paths.settingsFile().string()), clock);
   std::optional<SimulatedDesk> desk;
   try {
-    desk.emplace(QApplication::arguments(), AppPaths::appSupportDirectory() + QStringLiteral("/Desk"));
+    desk.emplace(QApplication::arguments(), QString::fromStdString((paths.data / "Desk").string()));
   } catch (const DecodingError& error) {
     log.error("Cannot start on the desk file: {}", error.what());
     return 1;
@@ -118,7 +120,7 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     AppComposition app({desk->state(), windows, workspace, power, transfers, clock, settings, logStore,
-                        supportDirectory, QDir::homePath().toStdString(), toolLocation(),
+                        ControlProtocol::socketURL(paths), paths.home, toolLocation(),
                         LogFileRecorder::defaultFile(), FileCredentialStore::defaultFolder(),
                         JSONPresetStore::defaultPath()});
     AppDelegate delegate(app, clock, settings, [] { QCoreApplication::quit(); });

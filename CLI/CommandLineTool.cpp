@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -35,20 +34,8 @@ struct Socket {
 
 }  // namespace
 
-std::filesystem::path CommandLineTool::supportDirectory() {
-  // The application's rule: an absolute $XDG_DATA_HOME, cleaned; else .local/share in the home
-  // folder, which is the root folder when $HOME is unset or empty.
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/') {
-    auto path = std::filesystem::path(data).lexically_normal();
-    if (path.has_relative_path() && !path.has_filename()) path = path.parent_path();  // "a/" is "a"
-    return path;
-  }
-  const char* home = std::getenv("HOME");
-  return std::filesystem::path(home && home[0] ? home : "/") / ".local/share";
-}
-
-int CommandLineTool::run(const std::vector<std::string>& words, const std::filesystem::path& supportDirectory,
-                         std::FILE* out, std::FILE* err) {
+int CommandLineTool::run(const std::vector<std::string>& words, const std::filesystem::path& socketPath, std::FILE* out,
+                         std::FILE* err) {
   if (words.empty() || isHelpWord(words.front())) {
     const std::string help = "tvx — управление дисплеями Tarnivox\n\n" + std::string(AppCommand::usage) + "\n";
     std::fwrite(help.data(), 1, help.size(), out);
@@ -56,15 +43,14 @@ int CommandLineTool::run(const std::vector<std::string>& words, const std::files
     return 0;
   }
 
-  const std::filesystem::path path = ControlProtocol::socketURL(supportDirectory);
   Socket socket{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
   if (socket.fd < 0) return fail(err, "tvx: не удалось создать сокет");
 
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   static_assert(sizeof address.sun_path == ControlProtocol::socketAddressSize);
-  if (!ControlProtocol::fitsSocketAddress(path)) return fail(err, "tvx: слишком длинный путь к сокету");
-  std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
+  if (!ControlProtocol::fitsSocketAddress(socketPath)) return fail(err, "tvx: слишком длинный путь к сокету");
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.native().size() + 1);
   if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
     return fail(err, "tvx: Tarnivox не запущен или командная строка выключена (Основные › Командная строка)");
 

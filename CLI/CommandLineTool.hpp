@@ -14,12 +14,10 @@ struct CommandLineTool {
   static constexpr int transportFailure = 3;
   static constexpr int receiveTimeoutSeconds = 20;
 
-  // One run: `words` are the arguments without the program's path. Returns the exit status.
-  static int run(const std::vector<std::string>& words, const std::filesystem::path& supportDirectory,
-                 std::FILE* out, std::FILE* err);
-
-  // $XDG_DATA_HOME when absolute, else ~/.local/share: where the application keeps its socket.
-  static std::filesystem::path supportDirectory();
+  // One run: `words` are the arguments without the program's path, `socketPath` the application's
+  // control socket (ControlProtocol::socketURL). Returns the exit status.
+  static int run(const std::vector<std::string>& words, const std::filesystem::path& socketPath, std::FILE* out,
+                 std::FILE* err);
 };
 
 }  // namespace tarnivox

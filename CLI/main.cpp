@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "CLI/CommandLineTool.hpp"
+#include "Entities/Command/ControlProtocol.hpp"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> words(argv + 1, argv + argc);
-  return tarnivox::CommandLineTool::run(words, tarnivox::CommandLineTool::supportDirectory(), stdout, stderr);
+  const auto socket = tarnivox::ControlProtocol::socketURL(tarnivox::AppPaths::current());
+  return tarnivox::CommandLineTool::run(words, socket, stdout, stderr);
 }

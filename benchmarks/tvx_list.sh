@@ -30,7 +30,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-export XDG_DATA_HOME=$work
+export XDG_DATA_HOME=$work XDG_RUNTIME_DIR=$work
 QT_QPA_PLATFORM=offscreen build/bench/benchmarks/bench_CommandLineHost 2>"$work/host.log" &
 host_pid=$!
 for _ in $(seq 100); do [ -S "$work/io.tarnivox.Tarnivox/control.sock" ] && break; sleep 0.05; done

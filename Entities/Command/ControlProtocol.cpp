@@ -1,7 +1,5 @@
 #include "Entities/Command/ControlProtocol.hpp"
 
-#include "Entities/Common/AppIdentity.hpp"
-
 namespace tarnivox {
 
 namespace {
@@ -60,9 +58,7 @@ ControlProtocol::Reply ControlProtocol::Reply::fromJson(const Json& value) {
   return Reply{json::required<std::int32_t>(value, "status"), json::required<std::string>(value, "text")};
 }
 
-std::filesystem::path ControlProtocol::socketURL(const std::filesystem::path& supportDirectory) {
-  return supportDirectory / std::string(AppIdentity::identifier) / "control.sock";
-}
+std::filesystem::path ControlProtocol::socketURL(const AppPaths& paths) { return paths.runtime / "control.sock"; }
 
 bool ControlProtocol::fitsSocketAddress(const std::filesystem::path& socket) {
   return socket.native().size() + 1 <= socketAddressSize;

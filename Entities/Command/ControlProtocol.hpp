@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Entities/Common/AppPaths.hpp"
 #include "Entities/Common/Base64.hpp"
 #include "Entities/Common/Json.hpp"
 
@@ -41,8 +42,8 @@ struct ControlProtocol {
   // Room for a socket path in a UNIX socket address, its terminating zero byte included.
   static constexpr std::size_t socketAddressSize = 108;
 
-  // <support>/<application identifier>/control.sock. Only composes the path.
-  static std::filesystem::path socketURL(const std::filesystem::path& supportDirectory);
+  // "control.sock" in the application's runtime folder. Both ends find the socket through it.
+  static std::filesystem::path socketURL(const AppPaths& paths);
   // Whether the path fits a UNIX socket address as it is; a longer one must not be cut short.
   static bool fitsSocketAddress(const std::filesystem::path& socket);
 

@@ -9,8 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "Entities/Common/AppIdentity.hpp"
-#include "Platform/Common/AppPaths.hpp"
+#include "Entities/Common/AppPaths.hpp"
 
 namespace tarnivox {
 
@@ -34,8 +33,7 @@ bool isPlainName(std::string_view item) {
 FileCredentialStore::FileCredentialStore(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
 std::filesystem::path FileCredentialStore::defaultFolder() {
-  return std::filesystem::path(AppPaths::configDirectory().toStdString()) / std::string(AppIdentity::identifier) /
-         "credentials";
+  return AppPaths::current().config / "credentials";
 }
 
 std::filesystem::path FileCredentialStore::fileOf(std::string_view item) const {

@@ -12,9 +12,8 @@
 #include <mutex>
 #include <system_error>
 
-#include <QDir>
-
 #include "Entities/Common/AppIdentity.hpp"
+#include "Entities/Common/AppPaths.hpp"
 
 namespace tarnivox {
 
@@ -82,8 +81,7 @@ LogFileRecorder::LogFileRecorder(Clock& clock, std::filesystem::path file) : clo
 LogFileRecorder::~LogFileRecorder() { stop(); }
 
 std::filesystem::path LogFileRecorder::defaultFile() {
-  return std::filesystem::path(QDir::homePath().toStdString()) / "Logs" / std::string(AppIdentity::name) /
-         (std::string(AppIdentity::name) + ".log");
+  return AppPaths::current().state / (std::string(AppIdentity::name) + ".log");
 }
 
 std::filesystem::path LogFileRecorder::rotatedFile(const std::filesystem::path& file) {

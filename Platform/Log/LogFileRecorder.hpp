@@ -1,5 +1,5 @@
 #pragma once
-// Keeps "Logs/Tarnivox/Tarnivox.log" in the user's home folder: every record of the
+// Keeps "Tarnivox.log" in the application's state folder (AppPaths): every record of the
 // application's own log, one compact line each, appended as it is logged:
 //
 //   2026-12-16 09:44:33.123 Df Tarnivox[4242:4242] [io.tarnivox.Tarnivox:HTTP] Listening on …
@@ -28,7 +28,7 @@ class LogFileRecorder {
   LogFileRecorder(const LogFileRecorder&) = delete;
   LogFileRecorder& operator=(const LogFileRecorder&) = delete;
 
-  // <home>/Logs/Tarnivox/Tarnivox.log.
+  // <state>/Tarnivox.log (AppPaths).
   static std::filesystem::path defaultFile();
   // The same name with "1.log" in place of the extension "log".
   static std::filesystem::path rotatedFile(const std::filesystem::path& file);

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "Platform/Common/AppPaths.hpp"
+#include "Entities/Common/AppPaths.hpp"
 #include "Platform/Common/AtomicFile.hpp"
 
 namespace tarnivox {
@@ -33,7 +33,9 @@ bool readWhole(const QString& path, QByteArray& bytes, std::string& error) {
 
 }  // namespace
 
-QString JSONPresetStore::defaultPath() { return AppPaths::appSupportDirectory() + QStringLiteral("/presets.json"); }
+QString JSONPresetStore::defaultPath() {
+  return QString::fromStdString((AppPaths::current().data / "presets.json").string());
+}
 
 JSONPresetStore::JSONPresetStore(QString path) : path_(std::move(path)) {}
 

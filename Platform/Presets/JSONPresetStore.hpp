@@ -24,7 +24,7 @@ namespace tarnivox {
 
 class JSONPresetStore : public PresetStore {
  public:
-  // <Application Support>/Tarnivox/presets.json.
+  // <data>/presets.json (AppPaths).
   static QString defaultPath();
 
   // Touches no file.

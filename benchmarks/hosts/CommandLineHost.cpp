@@ -1,6 +1,6 @@
 // The command-line channel alone, for the `tvx` round-trip benchmark (benchmarks/tvx_list.sh):
-// the command-line model with the real control socket in the application's support folder
-// ($XDG_DATA_HOME), answering "list" with a one-display listing and anything else as not
+// the command-line model with the real control socket in the application's runtime folder
+// ($XDG_RUNTIME_DIR), answering "list" with a one-display listing and anything else as not
 // understood.
 //
 //   bench_CommandLineHost
@@ -9,10 +9,10 @@
 #include <cstdio>
 
 #include "Entities/Command/ControlProtocol.hpp"
+#include "Entities/Common/AppPaths.hpp"
 #include "Entities/Services/Time/SystemClock.hpp"
 #include "Features/CommandLine/CommandLineModel.hpp"
 #include "Platform/Command/UnixSocketCommandServer.hpp"
-#include "Platform/Common/AppPaths.hpp"
 
 namespace {
 
@@ -28,8 +28,9 @@ int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   tarnivox::SystemClock clock;
   tarnivox::MemorySettingsStore defaults;
-  const std::filesystem::path support = tarnivox::AppPaths::supportDirectory().toStdString();
-  tarnivox::UnixSocketCommandServer server(tarnivox::ControlProtocol::socketURL(support), clock);
+  const auto paths = tarnivox::AppPaths::current();
+  const std::filesystem::path& support = paths.data;
+  tarnivox::UnixSocketCommandServer server(tarnivox::ControlProtocol::socketURL(paths), clock);
   tarnivox::CommandLineModel model(server, support / "tvx", support / "bin/tvx", defaults, answer);
   model.setEnabled(true);
   if (model.error()) {

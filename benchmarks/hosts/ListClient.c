@@ -1,5 +1,5 @@
 /* The least a C program does for the exchange `tvx list` makes, for the round-trip benchmark
- * (benchmarks/tvx_list.sh): connects to the control socket in $XDG_DATA_HOME, writes the request
+ * (benchmarks/tvx_list.sh): connects to the control socket in $XDG_RUNTIME_DIR, writes the request
  * line, reads the reply line, prints its text and exits with its status. It trusts the reply to be
  * the compact form the application writes ({"status":N,"text":"…"}) and reads only the escapes
  * that form uses for a listing. */
@@ -11,12 +11,13 @@
 #include <unistd.h>
 
 int main(void) {
-  const char* data = getenv("XDG_DATA_HOME");
+  const char* runtime = getenv("XDG_RUNTIME_DIR");
   struct sockaddr_un address;
   memset(&address, 0, sizeof address);
   address.sun_family = AF_UNIX;
-  if (!data || snprintf(address.sun_path, sizeof address.sun_path, "%s/io.tarnivox.Tarnivox/control.sock", data) >=
-                   (int)sizeof address.sun_path)
+  if (!runtime ||
+      snprintf(address.sun_path, sizeof address.sun_path, "%s/io.tarnivox.Tarnivox/control.sock", runtime) >=
+          (int)sizeof address.sun_path)
     return 3;
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0 || connect(fd, (const struct sockaddr*)&address, sizeof address) != 0) return 3;

@@ -60,7 +60,7 @@ struct RecordingExecutor {
 class CommandChannelsTest : public ::testing::Test {
  protected:
   std::filesystem::path home() const { return dir.path().toStdString(); }
-  std::filesystem::path socket() const { return ControlProtocol::socketURL(home() / ".local/share"); }
+  std::filesystem::path socket() const { return ControlProtocol::socketURL(AppPaths{.runtime = home() / "run"}); }
   QString settingsFile() const { return dir.path(".config/io.tarnivox.Tarnivox/settings.json"); }
 
   testing::TempDir dir;

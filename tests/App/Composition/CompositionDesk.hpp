@@ -65,8 +65,8 @@ class CompositionDesk : public ::testing::Test {
   void build() {
     app = std::make_unique<AppComposition>(AppEnvironment{
         desk, windows, workspace, power, transfers, clock, defaults, log,
-        dir.path("support").toStdString(), dir.path("home").toStdString(), dir.path("app/tvx").toStdString(),
-        dir.path("home/Logs/Tarnivox/Tarnivox.log").toStdString(), dir.path("credentials").toStdString(),
+        socket(), dir.path("home").toStdString(), dir.path("app/tvx").toStdString(),
+        dir.path("state/Tarnivox.log").toStdString(), dir.path("credentials").toStdString(),
         dir.path("support/Tarnivox/presets.json")});
     app->trace = [this](std::string_view step) {
       steps.emplace_back(step);
@@ -96,7 +96,7 @@ class CompositionDesk : public ::testing::Test {
     return std::find(steps.begin(), steps.end(), step) - steps.begin();
   }
   std::filesystem::path socket() const {
-    return ControlProtocol::socketURL(dir.path("support").toStdString());
+    return ControlProtocol::socketURL(AppPaths{.runtime = dir.path("run").toStdString()});
   }
 
   TempDir dir;

@@ -1,12 +1,14 @@
 // The application as a user starts it: headless, in a home folder of its own, on the built-in
 // desk. A second launch hands its link to the first and exits; `tvx list` answers right after
-// launch; SIGTERM quits cleanly and leaves no socket behind.
+// launch, with and without a runtime folder; SIGTERM quits cleanly and leaves no socket behind;
+// a home laid out the earlier way keeps every preset and setting.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
@@ -18,6 +20,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <map>
 
 #include "Support/TempDir.hpp"
 
@@ -54,14 +57,15 @@ class Launch : public ::testing::Test {
 
   struct Result {
     int status = -1;
-    QString out;
+    QString out, err;
   };
   Result tvx(const QStringList& words) const {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(TARNIVOX_TVX_PATH), words);
     if (!process.waitForFinished(10'000)) return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput())};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
   }
 
   // Reads what the process has written to standard error until it contains `text`.
@@ -76,8 +80,24 @@ class Launch : public ::testing::Test {
     return false;
   }
 
-  std::filesystem::path folder() const { return home.path(".local/share/io.tarnivox.Tarnivox").toStdString(); }
   QString settingsPath() const { return home.path(".config/io.tarnivox.Tarnivox/settings.json"); }
+
+  // Asks `tvx list` until the channel answers (it opens once the commands are ready).
+  Result listWhenReady() const {
+    Result listing;
+    for (int attempt = 0; attempt < 100 && listing.status != 0; ++attempt) {
+      listing = tvx({"list"});
+      if (listing.status != 0) QThread::msleep(100);
+    }
+    return listing;
+  }
+
+  std::filesystem::path path(const char* below) const { return home.path(below).toStdString(); }
+  std::filesystem::path runtimeFolder() const { return path("run/io.tarnivox.Tarnivox"); }
+  std::filesystem::path dataFolder() const { return path(".local/share/io.tarnivox.Tarnivox"); }
+  static bool exists(const std::filesystem::path& path) {
+    return std::filesystem::exists(std::filesystem::symlink_status(path));
+  }
 
   testing::TempDir home;
   QProcessEnvironment environment;
@@ -90,13 +110,12 @@ TEST_F(Launch, ASecondLaunchHandsTheDeskLinkToTheFirstAndSIGTERMLeavesNoSocket) 
   ASSERT_TRUE(waitForLog(first, firstLog, "Tarnivox is ready")) << firstLog.toStdString();
 
   // The control socket answers as soon as the commands are ready: the desk's three displays.
-  Result listing;
-  for (int attempt = 0; attempt < 100 && listing.status != 0; ++attempt) {
-    listing = tvx({"list"});
-    if (listing.status != 0) QThread::msleep(100);
-  }
+  const Result listing = listWhenReady();
   ASSERT_EQ(listing.status, 0) << firstLog.toStdString();
   EXPECT_EQ(listing.out.count('\n'), 3) << listing.out.toStdString();
+  EXPECT_TRUE(exists(runtimeFolder() / "control.sock"));
+  EXPECT_TRUE(exists(runtimeFolder() / "instance.lock"));
+  EXPECT_FALSE(exists(dataFolder() / "control.sock"));
 
   QProcess second;
   start(second);
@@ -116,8 +135,11 @@ TEST_F(Launch, ASecondLaunchHandsTheDeskLinkToTheFirstAndSIGTERMLeavesNoSocket) 
   EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(first.exitCode(), 0) << firstLog.toStdString();
   EXPECT_THAT(firstLog.toStdString(), HasSubstr("Tarnivox has quit"));
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder() / "control.sock")));
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder() / "instance.sock")));
+  EXPECT_FALSE(exists(runtimeFolder() / "control.sock"));
+  EXPECT_FALSE(exists(runtimeFolder() / "instance.sock"));
+  // The log went to the state folder, and nothing to ~/Logs.
+  EXPECT_TRUE(exists(path(".local/state/io.tarnivox.Tarnivox/Tarnivox.log")));
+  EXPECT_FALSE(exists(path("Logs")));
 
   // With the first copy gone, the next launch is the first copy again.
   QProcess next;
@@ -150,7 +172,7 @@ TEST_F(Launch, ASignalDuringStartUpQuitsInOrderAndLeavesNoSocket) {
   ASSERT_EQ(::mkfifo(settingsPath().toLocal8Bit().constData(), 0600), 0);
   QProcess app;
   start(app);
-  const auto instanceSocket = folder() / "instance.sock";
+  const auto instanceSocket = runtimeFolder() / "instance.sock";
   for (int round = 0; !std::filesystem::exists(std::filesystem::symlink_status(instanceSocket)); ++round) {
     ASSERT_LT(round, 6000) << "no instance socket";
     ASSERT_FALSE(app.waitForFinished(10)) << app.readAllStandardError().toStdString();
@@ -175,7 +197,75 @@ TEST_F(Launch, ASignalDuringStartUpQuitsInOrderAndLeavesNoSocket) {
   EXPECT_THAT(log, HasSubstr("Received signal 15; quitting"));
   EXPECT_THAT(log, HasSubstr("Tarnivox has quit"));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(instanceSocket)));
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder() / "control.sock")));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(runtimeFolder() / "control.sock")));
+}
+
+// Without $XDG_RUNTIME_DIR the sockets and the lock lie in the data folder, and tvx finds them there.
+TEST_F(Launch, WithoutARuntimeFolderTvxListFindsTheSocketInTheDataFolder) {
+  environment.remove("XDG_RUNTIME_DIR");
+  QProcess first;
+  start(first);
+  QString log;
+  ASSERT_TRUE(waitForLog(first, log, "Tarnivox is ready")) << log.toStdString();
+  const Result listing = listWhenReady();
+  EXPECT_EQ(listing.status, 0) << log.toStdString();
+  EXPECT_EQ(listing.out.count('\n'), 3) << listing.out.toStdString();
+  EXPECT_TRUE(exists(dataFolder() / "control.sock"));
+  EXPECT_TRUE(exists(dataFolder() / "instance.lock"));
+  EXPECT_FALSE(exists(runtimeFolder()));
+  first.terminate();
+  EXPECT_TRUE(first.waitForFinished(10'000));
+  EXPECT_FALSE(exists(path("Logs")));
+}
+
+// A home of the earlier layout: presets and their backup in ~/.local/share/Tarnivox, the log in
+// ~/Logs/Tarnivox. The first start moves them over, then finds every preset and setting.
+TEST_F(Launch, AHomeOfTheEarlierLayoutKeepsEveryPresetAndSetting) {
+  const QByteArray presets = R"({"presets":[)"
+                             R"({"id":"11111111-2222-3333-4444-555555555555","name":"Вечер",)"
+                             R"("displays":{"4268-16816-1112687436":{"brightness":0.3}}},)"
+                             R"({"id":"11111111-2222-3333-4444-666666666666","name":"Утро",)"
+                             R"("displays":{"7789-23305-16843009":{"brightness":0.4}}}],)"
+                             R"("rules":[]})";
+  const std::map<std::string, QByteArray> earlier{{".local/share/Tarnivox/presets.json", presets},
+                                                   {".local/share/Tarnivox/presets.json.bak", "an older copy"},
+                                                   {"Logs/Tarnivox/Tarnivox.log", "an earlier line\n"}};
+  for (const auto& [place, bytes] : earlier) {
+    QDir().mkpath(QFileInfo(home.path(QString::fromStdString(place))).path());
+    QFile file(home.path(QString::fromStdString(place)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
+
+  QProcess first;
+  start(first);
+  QString log;
+  ASSERT_TRUE(waitForLog(first, log, "Tarnivox is ready")) << log.toStdString();
+  EXPECT_EQ(log.count("Moved 3 file(s) of the earlier folder layout"), 1) << log.toStdString();
+
+  // The setting that opens the channel was read, and both presets are known.
+  ASSERT_EQ(listWhenReady().status, 0) << log.toStdString();
+  for (const char* preset : {"Вечер", "Утро"}) {
+    const Result applied = tvx({"preset", preset});
+    EXPECT_EQ(applied.status, 0) << applied.err.toStdString();
+  }
+  const auto listing = tvx({"list"}).out.toStdString();
+  EXPECT_THAT(listing, HasSubstr("4268-16816-1112687436\t30 %"));
+  EXPECT_THAT(listing, HasSubstr("7789-23305-16843009\t40 %"));
+
+  first.terminate();
+  ASSERT_TRUE(first.waitForFinished(10'000));
+  QFile moved(home.path(".local/share/io.tarnivox.Tarnivox/presets.json"));
+  ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(moved.readAll(), presets);
+  QFile backup(home.path(".local/share/io.tarnivox.Tarnivox/presets.json.bak"));
+  ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+  EXPECT_EQ(backup.readAll(), "an older copy");
+  QFile logFile(home.path(".local/state/io.tarnivox.Tarnivox/Tarnivox.log"));
+  ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(logFile.readAll().startsWith("an earlier line\n"));
+  EXPECT_FALSE(exists(path(".local/share/Tarnivox")));
+  EXPECT_FALSE(exists(path("Logs")));
 }
 
 }  // namespace

@@ -19,6 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The control socket when `folder` is the runtime folder.
+fs::path socketIn(const fs::path& folder) { return ControlProtocol::socketURL(AppPaths{.runtime = folder}); }
+
 std::string contents(std::FILE* file) {
   std::fflush(file);
   std::rewind(file);
@@ -32,9 +35,9 @@ std::string contents(std::FILE* file) {
 // line and answers with the given pieces (or closes without a word).
 class FakeApplication {
  public:
-  FakeApplication(const fs::path& support, std::vector<std::string> replyPieces)
+  FakeApplication(const fs::path& runtime, std::vector<std::string> replyPieces)
       : pieces_(std::move(replyPieces)) {
-    const fs::path socketPath = ControlProtocol::socketURL(support);
+    const fs::path socketPath = socketIn(runtime);
     fs::create_directories(socketPath.parent_path());
     listener_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
@@ -82,18 +85,18 @@ class CommandLineToolTest : public ::testing::Test {
   void SetUp() override {
     char pattern[] = "/tmp/tvx-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
-    support_ = pattern;
+    runtime_ = pattern;
     out_ = std::tmpfile();
     err_ = std::tmpfile();
   }
   void TearDown() override {
     std::fclose(out_);
     std::fclose(err_);
-    fs::remove_all(support_);
+    fs::remove_all(runtime_);
   }
-  int run(const std::vector<std::string>& words) { return CommandLineTool::run(words, support_, out_, err_); }
+  int run(const std::vector<std::string>& words) { return CommandLineTool::run(words, socketIn(runtime_), out_, err_); }
 
-  fs::path support_;
+  fs::path runtime_;
   std::FILE* out_ = nullptr;
   std::FILE* err_ = nullptr;
 };
@@ -117,10 +120,10 @@ TEST_F(CommandLineToolTest, WithoutTheApplicationTheConnectFailureIsReported) {
 // UTF-8 bytes. A path that fits is tried (and, with nobody listening, not reached); one byte more
 // is refused before connecting, never cut short.
 TEST_F(CommandLineToolTest, TheSocketPathMayTakeTheWholeAddressButNotOneByteMore) {
-  const std::size_t tail = std::string("/io.tarnivox.Tarnivox/control.sock").size();
+  const std::size_t tail = std::string("/control.sock").size();
   struct Case {
     std::size_t pathBytes;
-    std::string letter;  // fills the support folder's name
+    std::string letter;  // fills the runtime folder's name
     std::string err;
   };
   const std::string unreachable =
@@ -131,19 +134,19 @@ TEST_F(CommandLineToolTest, TheSocketPathMayTakeTheWholeAddressButNotOneByteMore
   for (const auto& c : cases) {
     ASSERT_EQ(::ftruncate(fileno(err_), 0), 0);
     std::rewind(err_);
-    const std::size_t room = c.pathBytes - tail - support_.native().size() - 1;  // the folder name's bytes
+    const std::size_t room = c.pathBytes - tail - runtime_.native().size() - 1;  // the folder name's bytes
     std::string name;
     while (name.size() + c.letter.size() <= room) name += c.letter;
     name.append(room - name.size(), 'b');
-    const fs::path support = support_ / name;
-    ASSERT_EQ(ControlProtocol::socketURL(support).native().size(), c.pathBytes);
-    EXPECT_EQ(CommandLineTool::run({"list"}, support, out_, err_), 3) << c.pathBytes << c.letter;
+    const fs::path runtime = runtime_ / name;
+    ASSERT_EQ(socketIn(runtime).native().size(), c.pathBytes);
+    EXPECT_EQ(CommandLineTool::run({"list"}, socketIn(runtime), out_, err_), 3) << c.pathBytes << c.letter;
     EXPECT_EQ(contents(err_), c.err) << c.pathBytes << c.letter;
   }
 }
 
 TEST_F(CommandLineToolTest, SendsTheWordsUnchangedAndGathersAReplyInPieces) {
-  FakeApplication app(support_, {R"({"status":0,)", R"("text":"Экран 1\nЭкран 2"})", "\n"});
+  FakeApplication app(runtime_, {R"({"status":0,)", R"("text":"Экран 1\nЭкран 2"})", "\n"});
   EXPECT_EQ(run({"HELP", "Left Monitor"}), 0);  // a capitalised help word goes to the application
   EXPECT_EQ(app.request(), "[\"HELP\",\"Left Monitor\"]\n");
   EXPECT_EQ(contents(out_), "Экран 1\nЭкран 2\n");
@@ -185,12 +188,12 @@ TEST_F(CommandLineToolTest, FailureRepliesGoToStandardErrorWithTheirStatus) {
     std::rewind(err_);
     ASSERT_EQ(::ftruncate(fileno(out_), 0), 0);
     ASSERT_EQ(::ftruncate(fileno(err_), 0), 0);
-    FakeApplication app(support_, c.reply.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.reply});
+    FakeApplication app(runtime_, c.reply.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.reply});
     EXPECT_EQ(run({"brightness", "Main", "50"}), c.status) << c.reply;
     EXPECT_EQ(contents(out_), c.out);
     EXPECT_EQ(contents(err_), c.err);
     app.request();
-    fs::remove(ControlProtocol::socketURL(support_));
+    fs::remove(socketIn(runtime_));
   }
 }
 

@@ -107,9 +107,9 @@ TEST(ControlProtocol, SplitsTypedLinesIntoWords) {
   for (const auto& [line, expected] : cases) EXPECT_EQ(ControlProtocol::arguments(line), expected) << line;
 }
 
-TEST(ControlProtocol, SocketLivesInTheApplicationFolder) {
-  const auto socket = ControlProtocol::socketURL("/Users/u/Library/Application Support");
-  EXPECT_EQ(socket, std::filesystem::path("/Users/u/Library/Application Support/io.tarnivox.Tarnivox/control.sock"));
+TEST(ControlProtocol, SocketLivesInTheApplicationsRuntimeFolder) {
+  const auto socket = ControlProtocol::socketURL(AppPaths{.runtime = "/run/user/1000/io.tarnivox.Tarnivox"});
+  EXPECT_EQ(socket, std::filesystem::path("/run/user/1000/io.tarnivox.Tarnivox/control.sock"));
   EXPECT_TRUE(ControlProtocol::fitsSocketAddress(socket));
 
   // 107 bytes and the terminating zero fill the address exactly; one more byte does not fit.

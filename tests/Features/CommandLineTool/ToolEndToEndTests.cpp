@@ -10,14 +10,14 @@
 
 #include <QStringList>
 
-#include "CLI/CommandLineTool.hpp"
 #include "Entities/Command/AppCommand.hpp"
 #include "Entities/Command/ControlProtocol.hpp"
+#include "Entities/Common/AppPaths.hpp"
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Features/CommandLine/CommandLineModel.hpp"
 #include "Platform/Command/UnixSocketCommandServer.hpp"
-#include "Platform/Common/AppPaths.hpp"
 #include "Support/EventLoop.hpp"
+#include "Support/ScopedEnvironment.hpp"
 #include "Support/TempDir.hpp"
 
 namespace tarnivox {
@@ -26,28 +26,18 @@ namespace {
 namespace fs = std::filesystem;
 using Reply = ControlProtocol::Reply;
 using Words = std::vector<std::string>;
+using testing::ScopedEnvironment;
 
 const std::string unreachable =
     "tvx: Tarnivox не запущен или командная строка выключена (Основные › Командная строка)\n";
 const std::string help = "tvx — управление дисплеями Tarnivox\n\n" + std::string(AppCommand::usage) + "\n";
 
-// Sets an environment variable for one scope (unset when `value` is absent).
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    set(value);
-  }
-  ~ScopedEnvironment() { set(old_); }
-
- private:
-  void set(const std::optional<std::string>& value) {
-    if (value) ::setenv(name_, value->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-  const char* name_;
-  std::optional<std::string> old_;
-};
+// The control socket when the runtime folder is `runtime` ($XDG_RUNTIME_DIR).
+fs::path socketUnder(const fs::path& runtime) {
+  return ControlProtocol::socketURL(AppPaths::of([&](const char* name) -> const char* {
+    return std::string_view(name) == "XDG_RUNTIME_DIR" ? runtime.c_str() : nullptr;
+  }));
+}
 
 struct ToolRun {
   int status = -1;
@@ -56,10 +46,13 @@ struct ToolRun {
 
 class ToolEndToEndTest : public ::testing::Test {
  protected:
-  // The application's side for a support folder: the channel, switched on.
-  void open(const fs::path& support) {
-    support_ = support;
-    server_.emplace(ControlProtocol::socketURL(support), clock_);
+  // The application's side for a runtime folder: the channel, switched on.
+  void open(const fs::path& runtime) {
+    runtime_ = runtime;
+    openAt(socketUnder(runtime));
+  }
+  void openAt(const fs::path& socket) {
+    server_.emplace(socket, clock_);
     model_.emplace(*server_, home() / "tvx", home() / ".local/bin/tvx", defaults_,
                    [this](Words words) -> QCoro::Task<Reply> { co_return answer(std::move(words)); });
     model_->setEnabled(true);
@@ -75,7 +68,7 @@ class ToolEndToEndTest : public ::testing::Test {
   }
 
   ToolRun tvx(const Words& words) {
-    const ScopedEnvironment data("XDG_DATA_HOME", support_.string());
+    const ScopedEnvironment runtime("XDG_RUNTIME_DIR", runtime_.string());
     QStringList arguments;
     for (const auto& word : words) arguments << QString::fromStdString(word);
     const auto result = testing::runProcess(QStringLiteral(TARNIVOX_TVX_PATH), arguments);
@@ -87,14 +80,14 @@ class ToolEndToEndTest : public ::testing::Test {
   testing::TempDir dir_;
   VirtualClock clock_;
   MemorySettingsStore defaults_;
-  fs::path support_ = home() / "support";
+  fs::path runtime_ = home() / "run";
   std::optional<UnixSocketCommandServer> server_;
   std::optional<CommandLineModel> model_;
   std::vector<Words> requests_;
 };
 
 TEST_F(ToolEndToEndTest, WordsGoToTheApplicationAndItsReplyDecidesOutputAndStatus) {
-  open(home() / "support");
+  open(home() / "run");
   struct Case {
     Words words;
     int status;
@@ -129,7 +122,7 @@ TEST_F(ToolEndToEndTest, WordsGoToTheApplicationAndItsReplyDecidesOutputAndStatu
 }
 
 TEST_F(ToolEndToEndTest, WithTheChannelSwitchedOffOnlyHelpWorks) {
-  open(home() / "support");
+  open(home() / "run");
   model_->setEnabled(false);
   for (const auto& [words, status, out, err] : std::vector<std::tuple<Words, int, std::string, std::string>>{
            {{"list"}, 3, "", unreachable}, {{"--help"}, 0, help, ""}}) {
@@ -149,10 +142,10 @@ TEST_F(ToolEndToEndTest, BothEndsShareTheSocketPathLimit) {
   const std::size_t tail = std::string("/io.tarnivox.Tarnivox/control.sock").size();
   for (const auto& [pathBytes, status, err] : std::vector<std::tuple<std::size_t, int, std::string>>{
            {107, 0, ""}, {108, 3, "tvx: слишком длинный путь к сокету\n"}}) {
-    const fs::path support = home() / std::string(pathBytes - tail - home().native().size() - 1, 'd');
-    ASSERT_EQ(ControlProtocol::socketURL(support).native().size(), pathBytes);
+    const fs::path runtime = home() / std::string(pathBytes - tail - home().native().size() - 1, 'd');
+    ASSERT_EQ(socketUnder(runtime).native().size(), pathBytes);
     model_.reset();
-    open(support);
+    open(runtime);
     EXPECT_EQ(model_->error().has_value(), status != 0) << pathBytes;
     const auto run = tvx({"list"});
     EXPECT_EQ(run.status, status) << pathBytes;
@@ -160,26 +153,30 @@ TEST_F(ToolEndToEndTest, BothEndsShareTheSocketPathLimit) {
   }
 }
 
-// The tool finds the socket where the application puts it, whatever the environment says.
-TEST_F(ToolEndToEndTest, TheToolLooksForTheSocketWhereTheApplicationKeepsIt) {
+// The tool finds the socket in the runtime folder, or in the data folder when $XDG_RUNTIME_DIR is
+// unset, empty or relative; the application listens there (ControlProtocol::socketURL).
+TEST_F(ToolEndToEndTest, TheToolFindsTheSocketWithAndWithoutARuntimeFolder) {
+  const fs::path run = home() / "run", data = home() / "data";
   struct Case {
-    std::optional<std::string> dataHome, home;
+    std::optional<std::string> runtime;
+    fs::path socket;
   };
   const std::vector<Case> cases{
-      {"/srv/data", "/home/u"},   {"/srv/data/", "/home/u"}, {"/srv//a/./b/../data", "/home/u"},
-      {"relative", "/home/u"},    {"", "/home/u"},           {std::nullopt, "/home/u"},
-      {std::nullopt, "/home/u/"}, {std::nullopt, ""},        {std::nullopt, std::nullopt},
+      {run.string(), run / "io.tarnivox.Tarnivox/control.sock"},
+      {run.string() + "/./", run / "io.tarnivox.Tarnivox/control.sock"},
+      {std::nullopt, data / "io.tarnivox.Tarnivox/control.sock"},
+      {"", data / "io.tarnivox.Tarnivox/control.sock"},
+      {"run", data / "io.tarnivox.Tarnivox/control.sock"},
   };
+  const ScopedEnvironment dataHome("XDG_DATA_HOME", data.string());
   for (const auto& c : cases) {
-    const ScopedEnvironment data("XDG_DATA_HOME", c.dataHome);
-    const ScopedEnvironment home("HOME", c.home);
-    const fs::path application = ControlProtocol::socketURL(AppPaths::supportDirectory().toStdString());
-    const fs::path tool = ControlProtocol::socketURL(CommandLineTool::supportDirectory());
-    EXPECT_EQ(tool.lexically_normal(), application.lexically_normal())
-        << c.dataHome.value_or("(unset)") << " " << c.home.value_or("(unset)");
-    // The same length counts against the limit. Without a home folder the application's path
-    // begins with two slashes, the same folder one byte longer.
-    if (c.home && !c.home->empty()) EXPECT_EQ(tool.native().size(), application.native().size()) << *c.home;
+    const ScopedEnvironment runtime("XDG_RUNTIME_DIR", c.runtime);
+    EXPECT_EQ(ControlProtocol::socketURL(AppPaths::current()), c.socket) << c.runtime.value_or("(unset)");
+    model_.reset();
+    openAt(c.socket);
+    const auto result = testing::runProcess(QStringLiteral(TARNIVOX_TVX_PATH), {"list"});
+    EXPECT_EQ(result.exitCode, 0) << c.runtime.value_or("(unset)") << ": " << result.errors.toStdString();
+    EXPECT_EQ(result.output.toStdString(), "Test\t1552-41006-12345\t50 %\t1512×982 HiDPI 120 Гц\n");
   }
 }
 

@@ -11,6 +11,7 @@
 #include "Platform/Log/LogFileRecorder.hpp"
 #include "Platform/Log/OSLogStoreReader.hpp"
 #include "Support/RunTask.hpp"
+#include "Support/ScopedEnvironment.hpp"
 #include "Support/TempDir.hpp"
 
 using namespace std::chrono_literals;
@@ -39,9 +40,15 @@ class LogFileRecorderTest : public ::testing::Test {
   Logger log{"Recorder test"};
 };
 
-TEST_F(LogFileRecorderTest, TheDefaultFileAndItsRotatedCopy) {
-  EXPECT_EQ(LogFileRecorder::rotatedFile("/h/Logs/Tarnivox/Tarnivox.log"), "/h/Logs/Tarnivox/Tarnivox.1.log");
-  EXPECT_THAT(LogFileRecorder::defaultFile().string(), ::testing::EndsWith("/Logs/Tarnivox/Tarnivox.log"));
+TEST_F(LogFileRecorderTest, TheDefaultFileLivesInTheStateFolderBesideItsRotatedCopy) {
+  EXPECT_EQ(LogFileRecorder::rotatedFile("/s/io.tarnivox.Tarnivox/Tarnivox.log"), "/s/io.tarnivox.Tarnivox/Tarnivox.1.log");
+  const testing::ScopedEnvironment home("HOME", dir.path().toStdString());
+  for (const auto& [stateHome, expected] : std::vector<std::pair<std::optional<std::string>, std::string>>{
+           {"/s", "/s/io.tarnivox.Tarnivox/Tarnivox.log"},
+           {std::nullopt, dir.path().toStdString() + "/.local/state/io.tarnivox.Tarnivox/Tarnivox.log"}}) {
+    const testing::ScopedEnvironment state("XDG_STATE_HOME", stateHome);
+    EXPECT_EQ(LogFileRecorder::defaultFile(), expected) << stateHome.value_or("(unset)");
+  }
 }
 
 TEST_F(LogFileRecorderTest, CreatesTheFolderAndAppendsCompactLinesAfterWhatTheFileHeld) {

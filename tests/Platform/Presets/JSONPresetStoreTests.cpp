@@ -10,6 +10,7 @@
 
 #include "Entities/Common/LogStore.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
+#include "Support/ScopedEnvironment.hpp"
 #include "Support/TempDir.hpp"
 
 namespace tarnivox {
@@ -53,12 +54,8 @@ TEST_F(StoreTest, NoFileGivesEmptyListsAndMakesNoBackup) {
 
 TEST(StoreLocation, TheFileLivesInTheApplicationsFolderOfTheDataFolder) {
   testing::TempDir data;
-  const QByteArray previous = qgetenv("XDG_DATA_HOME");
-  qputenv("XDG_DATA_HOME", data.path().toUtf8());
-  const QString path = JSONPresetStore::defaultPath();
-  if (previous.isNull()) qunsetenv("XDG_DATA_HOME");
-  else qputenv("XDG_DATA_HOME", previous);
-  EXPECT_EQ(path, data.path() + "/Tarnivox/presets.json");
+  const testing::ScopedEnvironment dataHome("XDG_DATA_HOME", data.path().toStdString());
+  EXPECT_EQ(JSONPresetStore::defaultPath(), data.path() + "/io.tarnivox.Tarnivox/presets.json");
 }
 
 TEST_F(StoreTest, AnUnreadableElementIsLoggedAndTheFileCopiedAsItsBackup) {
