@@ -7,6 +7,7 @@
 
 #include "Shared/Animation/AnimatedValue.hpp"
 #include "Shared/Animation/Motion.hpp"
+#include "Shared/Controls/SelfHiding.hpp"
 
 class QGraphicsOpacityEffect;
 
@@ -40,6 +41,7 @@ class TransitionBox : public QWidget {
   bool movesFromTop_;
   Motion motion_;
   QGraphicsOpacityEffect* fade_ = nullptr;  // only while the transition runs
+  SelfHiding hiding_{*this};
   AnimatedValue reveal_;
 };
 

@@ -8,7 +8,7 @@
 
 #include "Entities/Display/DisplayID.hpp"
 #include "Entities/XDR/XDRBoostBlock.hpp"
-#include "Features/Brightness/SelfHiding.hpp"
+#include "Shared/Controls/SelfHiding.hpp"
 #include "Shared/Animation/Motion.hpp"
 
 class QLabel;
