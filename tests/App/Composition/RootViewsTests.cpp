@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "CompositionDesk.hpp"
+#include "Features/AdjustDDC/VolumeSlider.hpp"
 #include "Features/Brightness/BrightnessModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Screens/DisplayStack.hpp"
@@ -55,6 +56,31 @@ TEST_F(RootViews, TheMainWindowRendersTheDisplays) {
   std::unique_ptr<QWidget> window(app->mainWindow());
   testing::renderViews(*window, "main-window");
   EXPECT_EQ(window->findChild<DisplayStack*>()->cardCount(), 3);
+}
+
+// At launch the window is up before the monitors have answered over DDC/CI: the volume of the
+// monitor that has one appears when the controls arrive, without the window being shown again.
+TEST_F(RootViews, AMonitorsVolumeAppearsWhenItsControlsArrive) {
+  testing::ScopedAnimationClock animations(clock);  // the sliders glide to the values that arrive
+  build();
+  std::unique_ptr<QWidget> window(app->mainWindow());
+  window->setAttribute(Qt::WA_DontShowOnScreen);
+  window->show();
+  ASSERT_TRUE(settle([&] { return app->displayList().displays().size() == 3; }));
+  const auto shownVolumes = [&] {
+    std::vector<VolumeSlider*> shown;
+    for (auto* volume : window->findChildren<VolumeSlider*>())
+      if (volume->isVisible()) shown.push_back(volume);
+    return shown;
+  };
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  QCoreApplication::sendPostedEvents();
+  const auto shown = shownVolumes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NEAR(shown.front()->slider()->value(), 0.3, 1e-6);  // the Studio Monitor's 30 of 100
+  EXPECT_EQ(window->findChild<DisplayStack*>()->cardCount(), 3);
+  clock.advance(std::chrono::seconds(1));
+  testing::renderViews(*window, "main-window-volume");
 }
 
 }  // namespace
