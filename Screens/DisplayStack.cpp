@@ -49,7 +49,8 @@ void DisplayStack::rebuild() {
     name->setFont(Panel::systemFont(kNamePoints, QFont::DemiBold));
     column->addWidget(name);
     column->addWidget(new BrightnessSlider(display.id(), brightness_, true, card));
-    if (ddc && ddc->controls().contains(display.id())) column->addWidget(new VolumeSlider(display.id(), ddc, card));
+    // The slider follows the model's controls itself, hidden while the monitor has no volume.
+    if (ddc) column->addWidget(new VolumeSlider(display.id(), ddc, card));
     layout_->addWidget(card);
   }
 }

@@ -11,7 +11,7 @@ namespace tarnivox {
 ContrastSlider::ContrastSlider(DisplayID display, DDCControlsModel* model, QWidget* parent)
     : QWidget(parent), display_(display), model_(model) {
   if (!model_) {
-    setVisible(false);
+    hiding_.offer(false);
     return;
   }
   auto* layout = new QVBoxLayout(this);
@@ -29,7 +29,7 @@ ContrastSlider::ContrastSlider(DisplayID display, DDCControlsModel* model, QWidg
 void ContrastSlider::sync() {
   const auto it = model_->controls().find(display_);
   const bool shown = it != model_->controls().end() && it->second.contrast;
-  setVisible(shown);
+  hiding_.offer(shown);
   if (shown) slider_->setValue(*it->second.contrast);
 }
 

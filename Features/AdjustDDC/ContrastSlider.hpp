@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "Entities/Display/DisplayID.hpp"
+#include "Shared/Controls/SelfHiding.hpp"
 
 namespace tarnivox {
 
@@ -29,6 +30,7 @@ class ContrastSlider : public QWidget {
   DisplayID display_;
   DDCControlsModel* model_;
   CapsuleSlider* slider_ = nullptr;
+  SelfHiding hiding_{*this};
 };
 
 }  // namespace tarnivox

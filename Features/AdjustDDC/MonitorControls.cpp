@@ -71,7 +71,7 @@ MonitorControls::MonitorControls(DisplayID display, Parts parts, MonitorControls
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(kColumnSpacing);
   if (!model_) {
-    setVisible(false);
+    hiding_.offer(false);
     return;
   }
   connect(model_, &MonitorControlsModel::statesChanged, this, &MonitorControls::sync);

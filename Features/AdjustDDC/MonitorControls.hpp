@@ -17,6 +17,7 @@
 #include "Entities/DDC/VCPCode.hpp"
 #include "Entities/Display/DisplayID.hpp"
 #include "Features/AdjustDDC/MonitorControlsModel.hpp"
+#include "Shared/Controls/SelfHiding.hpp"
 
 class QLabel;
 class QLineEdit;
@@ -105,6 +106,7 @@ class MonitorControls : public QWidget {
 
   QWidget* loadingLine_ = nullptr;
   QWidget* failureLine_ = nullptr;
+  SelfHiding hiding_{*this};
 };
 
 }  // namespace tarnivox

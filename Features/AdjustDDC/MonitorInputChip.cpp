@@ -11,7 +11,7 @@ namespace tarnivox {
 MonitorInputChip::MonitorInputChip(DisplayID display, MonitorControlsModel* model, QWidget* parent)
     : QWidget(parent), display_(display), model_(model) {
   if (!model_) {
-    setVisible(false);
+    hiding_.offer(false);
     return;
   }
   auto* layout = new QHBoxLayout(this);
@@ -29,7 +29,7 @@ MonitorInputChip::MonitorInputChip(DisplayID display, MonitorControlsModel* mode
 void MonitorInputChip::sync() {
   const auto it = model_->states().find(display_);
   const bool shown = it != model_->states().end() && it->second.inputs.size() > 1;
-  setVisible(shown);
+  hiding_.offer(shown);
   if (!shown) return;
   const auto& current = it->second.input;
   const QString name = current ? QString::fromStdString(model_->name(*current, display_)) : QString();

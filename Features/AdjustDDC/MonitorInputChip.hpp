@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "Entities/Display/DisplayID.hpp"
+#include "Shared/Controls/SelfHiding.hpp"
 
 namespace tarnivox {
 
@@ -28,6 +29,7 @@ class MonitorInputChip : public QWidget {
   MonitorControlsModel* model_;
   PanelChip* chip_ = nullptr;
   InputSwitcher* switcher_ = nullptr;
+  SelfHiding hiding_{*this};
 };
 
 }  // namespace tarnivox

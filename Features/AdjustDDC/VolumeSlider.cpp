@@ -21,7 +21,7 @@ const QString kMuted = QStringLiteral("speaker.slash.fill");
 VolumeSlider::VolumeSlider(DisplayID display, DDCControlsModel* model, QWidget* parent)
     : QWidget(parent), display_(display), model_(model) {
   if (!model_) {
-    setVisible(false);
+    hiding_.offer(false);
     return;
   }
   auto* column = new QVBoxLayout(this);
@@ -51,7 +51,7 @@ QString VolumeSlider::symbol() const { return slider_ ? slider_->systemImage() :
 void VolumeSlider::sync() {
   const auto it = model_->controls().find(display_);
   const bool shown = it != model_->controls().end() && it->second.volume;
-  setVisible(shown);
+  hiding_.offer(shown);
   if (!shown) return;
   const auto& controls = it->second;
   slider_->setValue(*controls.volume);

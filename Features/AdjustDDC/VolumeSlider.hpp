@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "Entities/Display/DisplayID.hpp"
+#include "Shared/Controls/SelfHiding.hpp"
 
 class QLabel;
 
@@ -33,6 +34,7 @@ class VolumeSlider : public QWidget {
   DDCControlsModel* model_;
   CapsuleSlider* slider_ = nullptr;
   QLabel* readout_ = nullptr;
+  SelfHiding hiding_{*this};
 };
 
 }  // namespace tarnivox

@@ -25,14 +25,7 @@ AmbientLuxRow::AmbientLuxRow(DisplayID display, BrightnessSyncModel& model, Cloc
 void AmbientLuxRow::reflectSensors() {
   const auto sensor = model_.sensor(display_);
   const std::optional<std::string> id = sensor ? std::optional(sensor->id) : std::nullopt;
-  // No sensor of its own: no row.
-  if (!id) {
-    hiddenForNoSensor_ = true;
-    hide();
-  } else if (hiddenForNoSensor_) {
-    hiddenForNoSensor_ = false;
-    show();
-  }
+  hiding_.offer(id.has_value());  // no sensor of its own: no row
   if (id == sensorID_) return;
   sensorID_ = id;
   // Another sensor: the reading starts over.

@@ -10,6 +10,7 @@
 
 #include "Entities/Display/DisplayID.hpp"
 #include "Entities/Services/Time/Clock.hpp"
+#include "Shared/Controls/SelfHiding.hpp"
 
 namespace tarnivox {
 
@@ -48,7 +49,7 @@ class AmbientLuxRow : public QWidget {
   Clock& clock_;
   std::optional<std::string> sensorID_;  // the display's own sensor, when listed
   std::optional<double> lux_;
-  bool hiddenForNoSensor_ = false;
+  SelfHiding hiding_{*this};
   Timer firstRead_;
   Timer poll_;
 };

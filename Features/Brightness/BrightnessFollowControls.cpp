@@ -231,15 +231,9 @@ void BrightnessFollowControls::applyLevel() {
 
 void BrightnessFollowControls::reflectModel() {
   // Nothing to show while the display cannot follow anything.
-  if (!model_.canFollow(display_, brightness_.backends())) {
-    hiddenForNoFollowing_ = true;
-    hide();
-    return;
-  }
-  if (hiddenForNoFollowing_) {
-    hiddenForNoFollowing_ = false;
-    show();
-  }
+  const bool canFollow = model_.canFollow(display_, brightness_.backends());
+  hiding_.offer(canFollow);
+  if (!canFollow) return;
 
   auto list = sources();
   if (list.size() != tiles_.size()) {

@@ -15,6 +15,7 @@
 
 #include "Entities/Brightness/AmbientSensor.hpp"
 #include "Entities/Display/DisplayID.hpp"
+#include "Shared/Controls/SelfHiding.hpp"
 
 class QGridLayout;
 class QLabel;
@@ -106,7 +107,7 @@ class BrightnessFollowControls : public QWidget {
   TuneSlider* offset_;
   QLabel* syncedCaption_;
   int columns_ = 0;
-  bool hiddenForNoFollowing_ = false;
+  SelfHiding hiding_{*this};
 };
 
 }  // namespace tarnivox

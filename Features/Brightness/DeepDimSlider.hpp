@@ -9,7 +9,7 @@
 
 #include "Entities/Brightness/BrightnessBackend.hpp"
 #include "Entities/Display/DisplayID.hpp"
-#include "Features/Brightness/SelfHiding.hpp"
+#include "Shared/Controls/SelfHiding.hpp"
 
 class QLabel;
 

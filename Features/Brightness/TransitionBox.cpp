@@ -20,7 +20,7 @@ TransitionBox::TransitionBox(QWidget* content, bool movesFromTop, Motion motion,
 
 void TransitionBox::setShown(bool shown) {
   if (shown == isShown()) return;
-  if (shown) show();
+  if (shown) hiding_.offer(true);
   reveal_.animateTo(shown ? 1 : 0, motion_);
 }
 
@@ -38,7 +38,10 @@ void TransitionBox::frame() {
   if (fade_) fade_->setOpacity(std::clamp(reveal_.value(), 0.0, 1.0));
   updateGeometry();
   place();
-  if (!reveal_.isRunning() && reveal_.target() <= 0) hide();
+  if (!reveal_.isRunning() && reveal_.target() <= 0 && !hiding_.isHiding()) {
+    hiding_.offer(false);
+    emit wentOut();
+  }
 }
 
 QSize TransitionBox::sizeHint() const {

@@ -7,6 +7,7 @@
 
 #include "Shared/Animation/AnimatedValue.hpp"
 #include "Shared/Animation/Motion.hpp"
+#include "Shared/Controls/SelfHiding.hpp"
 
 class QGraphicsOpacityEffect;
 
@@ -25,9 +26,15 @@ class TransitionBox : public QWidget {
   void setShown(bool shown);
   // 0 out, 1 in.
   double reveal() const { return reveal_.value(); }
+  // Whether the box shows anything: while in, coming in or on its way out.
+  bool isPresent() const { return !hiding_.isHiding(); }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+
+ signals:
+  // The box has gone out and hidden itself.
+  void wentOut();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -40,6 +47,7 @@ class TransitionBox : public QWidget {
   bool movesFromTop_;
   Motion motion_;
   QGraphicsOpacityEffect* fade_ = nullptr;  // only while the transition runs
+  SelfHiding hiding_{*this};
   AnimatedValue reveal_;
 };
 

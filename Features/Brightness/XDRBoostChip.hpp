@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "Entities/Display/DisplayID.hpp"
-#include "Features/Brightness/SelfHiding.hpp"
+#include "Shared/Controls/SelfHiding.hpp"
 
 namespace tarnivox {
 

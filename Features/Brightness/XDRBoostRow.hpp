@@ -1,14 +1,14 @@
 #pragma once
 // Extra brightness of one display while it is on: the boost slider with its readout and the
 // video-mode chip; while it is off after a refusal, the reason. Shown only for a display that
-// can take extra brightness.
+// can take extra brightness, and only while it shows one of the two.
 
 #include <QString>
 #include <QWidget>
 
 #include "Entities/Display/DisplayID.hpp"
 #include "Entities/XDR/XDRBoostBlock.hpp"
-#include "Features/Brightness/SelfHiding.hpp"
+#include "Shared/Controls/SelfHiding.hpp"
 #include "Shared/Animation/Motion.hpp"
 
 class QLabel;

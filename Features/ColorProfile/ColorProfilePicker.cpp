@@ -38,7 +38,7 @@ ColorProfilePicker::ColorProfilePicker(DisplayID display, ColorProfileModel& mod
   column->addWidget(caption);
   column->addWidget(failure_);
   if (hdrModel) {
-    hdrRows_ = new HDRProfileRows(display_, model_.profiles(), *hdrModel);
+    hdrRows_ = new HDRProfileRows(display_, model_.profiles(), *hdrModel, this);
     column->addWidget(hdrRows_);
   }
 

@@ -53,7 +53,7 @@ void HDRProfileRows::setProfiles(std::vector<ColorProfile> profiles) {
 }
 
 void HDRProfileRows::reflectModel() {
-  setVisible(model_.isSupported(display_));
+  hiding_.offer(model_.isSupported(display_));
   const std::vector<ProfileMenu::Item> fixed{{QStringLiteral("Не менять"), QString::fromLatin1(unchangedKey)},
                                              {QStringLiteral("По умолчанию"), QString::fromLatin1(factoryKey)}};
   hdr_->setItems(fixed, profiles_, keyOf(model_.profile(true, display_)));

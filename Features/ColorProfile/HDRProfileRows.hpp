@@ -8,6 +8,7 @@
 
 #include "Entities/ColorAdjust/ColorProfile.hpp"
 #include "Entities/Display/DisplayID.hpp"
+#include "Shared/Controls/SelfHiding.hpp"
 
 class QLabel;
 
@@ -42,6 +43,7 @@ class HDRProfileRows : public QWidget {
   HDRProfileModel& model_;
   ProfileMenu* hdr_;
   ProfileMenu* sdr_;
+  SelfHiding hiding_{*this};
 };
 
 }  // namespace tarnivox

@@ -95,7 +95,7 @@ void NightShiftControls::showEvent(QShowEvent* event) {
 
 void NightShiftControls::reflectModel() {
   const auto& state = model_.nightShift();
-  setVisible(state.has_value());
+  hiding_.offer(state.has_value());
   if (!state) return;
   schedule_->setText(scheduleText(state->schedule));
   switch_->setChecked(state->isOn);

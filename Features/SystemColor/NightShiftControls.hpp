@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "Entities/ColorAdjust/NightShiftState.hpp"
+#include "Shared/Controls/SelfHiding.hpp"
 
 class QLabel;
 
@@ -46,6 +47,7 @@ class NightShiftControls : public QWidget {
   TuneSlider* warmth_;
   QLabel* warmthCaption_;
   SymbolCaption* failure_;
+  SelfHiding hiding_{*this};
 };
 
 }  // namespace tarnivox

@@ -17,6 +17,6 @@ SystemColorFailureNote::SystemColorFailureNote(SystemColorModel& model, QWidget*
   reflectModel();
 }
 
-void SystemColorFailureNote::reflectModel() { setVisible(model_.failed()); }
+void SystemColorFailureNote::reflectModel() { hiding_.offer(model_.failed()); }
 
 }  // namespace tarnivox

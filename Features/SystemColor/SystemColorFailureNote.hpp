@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "Shared/Controls/SelfHiding.hpp"
+
 namespace tarnivox {
 
 class SymbolCaption;
@@ -28,6 +30,7 @@ class SystemColorFailureNote : public QWidget {
 
   SystemColorModel& model_;
   SymbolCaption* line_;
+  SelfHiding hiding_{*this};
 };
 
 }  // namespace tarnivox

@@ -83,7 +83,7 @@ QString SystemColorTile::symbol() const {
 
 void SystemColorTile::reflectModel() {
   const auto shown = state();
-  setVisible(shown.has_value());
+  hiding_.offer(shown.has_value());
   setChecked(shown.value_or(false));
   update();
 }

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 
 #include "Entities/Panel/PanelWidget.hpp"
+#include "Shared/Controls/SelfHiding.hpp"
 
 namespace tarnivox {
 
@@ -46,6 +47,7 @@ class SystemColorTile : public QAbstractButton {
 
   PanelWidget widget_;
   SystemColorModel& model_;
+  SelfHiding hiding_{*this};
 };
 
 }  // namespace tarnivox

@@ -73,12 +73,25 @@ void speakerSlash(QPainter& p, double stroke) {
   strokePolyline(p, stroke, {{-0.44, -0.42}, {0.42, 0.42}});
 }
 
-void circleLeftHalfFilled(QPainter& p, double stroke) {
+// A ring with one half filled: the half from `from` degrees (counter-clockwise from three
+// o'clock) through 180 degrees.
+void circleHalfFilled(QPainter& p, double stroke, int from) {
   const QRectF circle(-0.4, -0.4, 0.8, 0.8);
   p.setPen(Qt::NoPen);
-  p.drawPie(circle, 90 * 16, 180 * 16);
+  p.drawPie(circle, from * 16, 180 * 16);
   outline(p, stroke);
   p.drawEllipse(circle);
+}
+
+// Three lenses of a filter set: rings overlapping round the centre, one up, two below.
+void cameraFilters(QPainter& p, double stroke) {
+  outline(p, stroke);
+  constexpr double radius = 0.21;
+  constexpr double reach = 0.17;  // from the centre of the symbol to each ring's centre
+  for (int ring = 0; ring < 3; ++ring) {
+    const double angle = -std::numbers::pi / 2 + ring * 2 * std::numbers::pi / 3;
+    p.drawEllipse(QPointF(reach * std::cos(angle), reach * std::sin(angle) + 0.03), radius, radius);
+  }
 }
 
 // A plug seen from the side: two pins, the body and the cable leaving downwards.
@@ -216,7 +229,9 @@ const std::map<std::string_view, Glyph>& table() {
       {"arrow.counterclockwise", arrowCounterclockwise},
       {"speaker.wave.2.fill", speakerWaves},
       {"speaker.slash.fill", speakerSlash},
-      {"circle.lefthalf.filled", circleLeftHalfFilled},
+      {"circle.lefthalf.filled", [](QPainter& p, double s) { circleHalfFilled(p, s, 90); }},
+      {"circle.righthalf.filled", [](QPainter& p, double s) { circleHalfFilled(p, s, -90); }},
+      {"camera.filters", cameraFilters},
       {"cable.connector", cableConnector},
       {"paintpalette.fill", paintpaletteFilled},
       {"power", powerSymbol},

@@ -157,10 +157,11 @@ TEST(MonitorSliders, EachSliderShowsOnlyWhatTheMonitorReports) {
                    monitor(R"("62": [40, 100])", "(vcp(62))", 3, R"("vendor": 7, "model": 8, "serial": 9)"));
   DDCControlsModel controls(desk.ddc, nullptr);
   ASSERT_TRUE(desk.settle(controls.refresh()));
-  EXPECT_TRUE(VolumeSlider(2, &controls).isHidden());
-  EXPECT_FALSE(ContrastSlider(2, &controls).isHidden());
-  EXPECT_FALSE(VolumeSlider(3, &controls).isHidden());
-  EXPECT_TRUE(ContrastSlider(3, &controls).isHidden());
+  QWidget card;  // a view shows in the card it sits in, never as a window of its own
+  EXPECT_TRUE(VolumeSlider(2, &controls, &card).isHidden());
+  EXPECT_FALSE(ContrastSlider(2, &controls, &card).isHidden());
+  EXPECT_FALSE(VolumeSlider(3, &controls, &card).isHidden());
+  EXPECT_TRUE(ContrastSlider(3, &controls, &card).isHidden());
   EXPECT_TRUE(VolumeSlider(2, nullptr).isHidden());
   EXPECT_TRUE(ContrastSlider(2, nullptr).isHidden());
   ContrastSlider contrast(2, &controls);
@@ -226,7 +227,8 @@ TEST_F(MonitorViews, DontAskAgainSwitchesNowAndFromThenOnWithoutAsking) {
 
 TEST_F(MonitorViews, TheInputChipNamesTheCurrentInputAndListsEveryInput) {
   model->rename(18, 2, "PS5");
-  MonitorInputChip chip(2, model.get());
+  QWidget card;  // a view shows in the card it sits in, never as a window of its own
+  MonitorInputChip chip(2, model.get(), &card);
   EXPECT_FALSE(chip.isHidden());
   EXPECT_EQ(chip.chip()->toolTip(), "Вход: HDMI 1");
   EXPECT_EQ(chip.chip()->accessibleName(), "Вход");
