@@ -179,7 +179,9 @@ TEST_F(ToolEndToEndTest, TheToolLooksForTheSocketWhereTheApplicationKeepsIt) {
         << c.dataHome.value_or("(unset)") << " " << c.home.value_or("(unset)");
     // The same length counts against the limit. Without a home folder the application's path
     // begins with two slashes, the same folder one byte longer.
-    if (c.home && !c.home->empty()) EXPECT_EQ(tool.native().size(), application.native().size()) << *c.home;
+    if (c.home && !c.home->empty()) {
+      EXPECT_EQ(tool.native().size(), application.native().size()) << *c.home;
+    }
   }
 }
 
