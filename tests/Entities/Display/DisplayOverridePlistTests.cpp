@@ -259,7 +259,7 @@ TEST(DisplayOverridePlist, MarkupEndsWhereTheReaderEndsIt) {
   const Case cases[] = {
       // The reader ends an instruction at the first "?>" from the "?" of "<?" on.
       {"<array><?>" + nesting + "<?x?></array>", "", std::nullopt},
-      {"<array><??>" + nesting + "<?x?></array>", "", std::nullopt},
+      {"<array><?" "?>" + nesting + "<?x?></array>", "", std::nullopt},  // split: no trigraph
       // Comments end at the first "-->" after "<!--", even when their dashes touch.
       {"<array><!-->" + nesting + "--></array>", "", read},
       {"<array><!--->" + nesting + "--></array>", "", read},
