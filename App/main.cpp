@@ -24,6 +24,8 @@
 #include "Platform/Common/FolderMigration.hpp"
 #include "Platform/Credentials/FileCredentialStore.hpp"
 #include "Platform/DDC/ThreadTransferExecutor.hpp"
+#include "Platform/Display/CGDisplayRepository.hpp"
+#include "Platform/Display/IORegistryDisplayInfo.hpp"
 #include "Platform/Log/LogFileRecorder.hpp"
 #include "Platform/Log/TerminalLogSink.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
@@ -111,6 +113,13 @@ int main(int argc, char** argv) {
   } catch (const DecodingError& error) {
     log.error("Cannot start on the desk file: {}", error.what());
     return 1;
+  }
+  {  // The desk's monitors as their EDIDs name them.
+    const IORegistryDisplayInfo registry(desk->state());
+    for (const auto& display : CGDisplayRepository(desk->state()).displays()) {
+      const auto facts = registry.info(display.id());
+      if (facts && facts->edid && facts->edid->name) log.notice("Display {} EDID name: {}", display.id(), *facts->edid->name);
+    }
   }
   WindowServer windows(desk->state());
   Workspace workspace(desk->state());

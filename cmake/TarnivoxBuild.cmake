@@ -15,6 +15,16 @@ if(TARNIVOX_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The sanitizer build with clang makes the fuzz targets real libFuzzer binaries (tests/fuzz/). The
+# layers holding the parsers they call carry libFuzzer's coverage counters, so that a fuzz target
+# sees the code under test and not only its own harness. Elsewhere the sanitizer runtime's empty
+# coverage callbacks take the counters' calls.
+set(TARNIVOX_FUZZ_COVERAGE OFF)
+if(TARNIVOX_SANITIZE AND TARNIVOX_FUZZERS AND TARNIVOX_IS_CLANG)
+  set(TARNIVOX_FUZZ_COVERAGE ON)
+endif()
+set(TARNIVOX_FUZZED_LAYERS control_protocol entities system)
+
 # Warnings for our own targets (third-party headers come in as system includes).
 function(tarnivox_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
@@ -46,6 +56,9 @@ function(tarnivox_layer name)
     target_include_directories(${name} PUBLIC ${ARG_INCLUDE})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS})
     tarnivox_warnings(${name})
+    if(TARNIVOX_FUZZ_COVERAGE AND name IN_LIST TARNIVOX_FUZZED_LAYERS)
+      target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
     if(TARNIVOX_UNITY)
       set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
     endif()

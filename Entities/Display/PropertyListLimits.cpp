@@ -74,9 +74,10 @@ bool xmlAdmitted(std::string_view text) {
       if (end == npos) return false;
       i = end + 3;
     } else if (rest.starts_with("<?")) {
-      // Readers that skip quoted text inside an instruction end it at the same "?>" only when
-      // its quotes pair up.
-      const std::size_t end = text.find("?>", lt + 2);
+      // The reader looks for the closing "?>" from the "?" of "<?" on, so "<?>" is a whole
+      // instruction to it. Readers that skip quoted text inside an instruction end it at the
+      // same "?>" only when its quotes pair up.
+      const std::size_t end = text.find("?>", lt + 1);
       if (end == npos) return false;
       const std::string_view body = text.substr(lt, end - lt);
       if (std::count(body.begin(), body.end(), '"') % 2 != 0) return false;

@@ -11,6 +11,22 @@ namespace {
 // Any whole number of turns, however large: only its remainder by 4 counts.
 int normalizedTurns(std::int64_t turns) { return static_cast<int>(((turns % 4) + 4) % 4); }
 
+// The stored turns, from any whole number the JSON holds: signed and unsigned 64-bit integers,
+// and whole numbers written with a fraction or an exponent, however large or negative.
+int storedTurns(const Json& object) {
+  const auto turns = json::required<Json>(object, "quarterTurns");
+  if (turns.is_number_unsigned()) return static_cast<int>(turns.get<std::uint64_t>() % 4);
+  if (turns.is_number_float()) {
+    const double value = turns.get<double>();
+    if (std::isfinite(value) && std::trunc(value) == value) {
+      const double remainder = std::fmod(value, 4.0);  // exact, with the sign of the value
+      return static_cast<int>(remainder < 0 ? remainder + 4 : remainder);
+    }
+  }
+  // Signed integers; anything else (a fraction, a Boolean, text) throws the usual error.
+  return normalizedTurns(json::required<std::int64_t>(object, "quarterTurns"));
+}
+
 template <class Step>
 Rect mapCorners(const Rect& rect, Step step) {
   const Point a = step(Point{rect.minX(), rect.minY()});
@@ -62,7 +78,7 @@ PictureInPictureSettings PictureInPictureSettings::fromJson(const Json& value) {
   PictureInPictureSettings settings;
   settings.flipsHorizontally = json::required<bool>(value, "flipsHorizontally");
   settings.flipsVertically = json::required<bool>(value, "flipsVertically");
-  settings.quarterTurns = normalizedTurns(json::required<std::int64_t>(value, "quarterTurns"));
+  settings.quarterTurns = storedTurns(value);
   settings.floats = json::required<bool>(value, "floats");
   settings.opacity = std::clamp(json::required<double>(value, "opacity"), minimumOpacity, maximumOpacity);
   settings.passesClicks = json::required<bool>(value, "passesClicks");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -40,41 +41,79 @@ std::vector<DisplayIdentity> identitiesOf(const std::vector<OnlineDisplay>& disp
 }
 
 // The weekday sets of the later schedule rules at one time of day. A rule for every day covers
-// every set; otherwise a set covers another that it includes. Days 1 to 7 are looked up as bit
-// masks; sets that also name other numbers are found through the rarest such number.
+// every set; otherwise a set covers another that it includes. Days 1 to 7 are bit masks, and
+// each mask marks every mask it includes. Sets that also name other numbers are grouped by
+// those numbers: a group keeps the masks its sets include, and is found through each of its
+// numbers. A set with other numbers asks the groups of one of its numbers (the rarest when it is
+// first asked) which of them include those numbers; the answer is kept per distinct set of other
+// numbers and brought up to date with the groups added or grown since, so that each group is
+// weighed at most once for each of them, however many rules ask.
 class LaterWeekdays {
  public:
+  explicit LaterWeekdays(std::uint64_t* comparisons) : comparisons_(comparisons) {}
+
   void add(const std::set<std::int64_t>& days) {
     if (days.empty()) {
       everyDay_ = true;
       return;
     }
     const unsigned mask = weekMask(days);
-    for (unsigned part = mask;; part = (part - 1) & mask) {
-      included_[part] = true;
-      if (part == 0) break;
-    }
-    for (const auto day : days)
-      if (!isWeekday(day)) byOtherDay_[day].push_back(&days);
+    include(anySet_, mask);
+    const auto others = otherDays(days);
+    if (others.empty()) return;
+    const auto [found, created] = groupIndex_.try_emplace(others, groups_.size());
+    if (created) groups_.push_back({others, {}});
+    Group& group = groups_[found->second];
+    if (group.included[mask]) return;
+    include(group.included, mask);
+    // Grown: listed again, so that the answers kept see its new masks.
+    for (const auto day : others) byOtherDay_[day].push_back(found->second);
   }
 
-  bool cover(const std::set<std::int64_t>& days) const {
+  bool cover(const std::set<std::int64_t>& days) {
     if (everyDay_) return true;
     if (days.empty()) return false;
-    const std::vector<const std::set<std::int64_t>*>* rarest = nullptr;
-    for (const auto day : days) {
-      if (isWeekday(day)) continue;
-      const auto found = byOtherDay_.find(day);
-      if (found == byOtherDay_.end()) return false;
-      if (!rarest || found->second.size() < rarest->size()) rarest = &found->second;
+    const unsigned mask = weekMask(days);
+    const auto others = otherDays(days);
+    if (others.empty()) return anySet_[mask];
+    auto [found, created] = answers_.try_emplace(others);
+    Answer& answer = found->second;
+    if (created) {
+      answer.through = others.front();
+      for (const auto day : others)
+        if (listed(day) < listed(answer.through)) answer.through = day;
     }
-    if (!rarest) return included_[weekMask(days)];
-    return std::any_of(rarest->begin(), rarest->end(), [&](const auto* later) {
-      return std::includes(later->begin(), later->end(), days.begin(), days.end());
-    });
+    if (const auto list = byOtherDay_.find(answer.through); list != byOtherDay_.end()) {
+      for (; answer.weighed < list->second.size(); ++answer.weighed) {
+        const Group& group = groups_[list->second[answer.weighed]];
+        if (comparisons_) ++*comparisons_;
+        if (std::includes(group.others.begin(), group.others.end(), others.begin(), others.end()))
+          answer.included |= group.included;
+      }
+    }
+    return answer.included[mask];
   }
 
  private:
+  using Masks = std::bitset<128>;  // by mask of days 1 to 7
+  using Days = std::vector<std::int64_t>;  // ascending
+  struct DaysHash {
+    std::size_t operator()(const Days& days) const noexcept {
+      std::size_t seed = days.size();
+      for (const auto day : days) hashCombineAll(seed, day);
+      return seed;
+    }
+  };
+  struct Group {
+    Days others;
+    Masks included;  // the masks some set of the group includes
+  };
+  struct Answer {
+    std::int64_t through = 0;  // the number whose groups are weighed
+    std::size_t weighed = 0;   // entries of its list weighed so far
+    Masks included;            // the masks included by the groups found to include the numbers
+  };
+
   static bool isWeekday(std::int64_t day) { return day >= 1 && day <= 7; }
   static unsigned weekMask(const std::set<std::int64_t>& days) {
     unsigned mask = 0;
@@ -82,10 +121,32 @@ class LaterWeekdays {
       if (isWeekday(day)) mask |= 1u << (day - 1);
     return mask;
   }
+  static Days otherDays(const std::set<std::int64_t>& days) {
+    Days out;
+    for (const auto day : days)
+      if (!isWeekday(day)) out.push_back(day);
+    return out;
+  }
+  // Marks `mask` and every mask it includes.
+  static void include(Masks& masks, unsigned mask) {
+    if (masks[mask]) return;
+    for (unsigned part = mask;; part = (part - 1) & mask) {
+      masks[part] = true;
+      if (part == 0) break;
+    }
+  }
+  std::size_t listed(std::int64_t day) const {
+    const auto found = byOtherDay_.find(day);
+    return found == byOtherDay_.end() ? 0 : found->second.size();
+  }
 
+  std::uint64_t* comparisons_;
   bool everyDay_ = false;
-  std::array<bool, 128> included_{};  // masks that some later set's weekdays include
-  std::unordered_map<std::int64_t, std::vector<const std::set<std::int64_t>*>> byOtherDay_;
+  Masks anySet_;  // the masks some later set includes, whatever other numbers it names
+  std::vector<Group> groups_;
+  std::unordered_map<Days, std::size_t, DaysHash> groupIndex_;
+  std::unordered_map<std::int64_t, std::vector<std::size_t>> byOtherDay_;  // groups, again when grown
+  std::unordered_map<Days, Answer, DaysHash> answers_;
 };
 
 // The triggers of the rules after the one in question, grouped by what the shadowing test
@@ -93,8 +154,10 @@ class LaterWeekdays {
 // Texts are compared in their composed form (canonical equivalence).
 class LaterTriggers {
  public:
+  explicit LaterTriggers(std::uint64_t* comparisons) : comparisons_(comparisons) {}
+
   // Whether some trigger added so far covers `r`: same kind, and it fires whenever `r` would.
-  bool cover(const RuleTrigger& r) const {
+  bool cover(const RuleTrigger& r) {
     switch (r.kind()) {
       case Kind::displayConnected:
         return connected_.contains(unicode::canonicalForm(r.as<RuleTrigger::DisplayConnected>()->hardwareKey));
@@ -140,7 +203,7 @@ class LaterTriggers {
       case Kind::screensSleep: screens_[s.as<RuleTrigger::ScreensSleep>()->asleep] = true; break;
       case Kind::schedule: {
         const auto& t = *s.as<RuleTrigger::Schedule>();
-        schedules_[{t.hour, t.minute}].add(t.weekdays);
+        schedules_.try_emplace(std::pair{t.hour, t.minute}, comparisons_).first->second.add(t.weekdays);
         break;
       }
       case Kind::displayMode: {
@@ -162,6 +225,7 @@ class LaterTriggers {
     return {t.condition.kind(), t.condition.width(), t.condition.height(), t.entered};
   }
 
+  std::uint64_t* comparisons_;
   std::unordered_set<std::string> connected_;
   std::unordered_set<std::string> disconnected_;
   std::unordered_set<std::string> apps_;
@@ -503,9 +567,9 @@ AutomationEngine::Rules AutomationEngine::modeRules(const Rules& rules, const st
   return out;
 }
 
-std::set<Uuid> AutomationEngine::shadowed(const std::vector<Rule>& rules) {
+std::set<Uuid> AutomationEngine::shadowed(const std::vector<Rule>& rules, std::uint64_t* comparisons) {
   // From the last rule to the first, each checked against the ones after it.
-  LaterTriggers later;
+  LaterTriggers later(comparisons);
   std::set<Uuid> out;
   for (auto rule = rules.rbegin(); rule != rules.rend(); ++rule) {
     if (!rule->isEnabled) continue;

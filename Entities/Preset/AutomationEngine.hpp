@@ -37,7 +37,9 @@ class AutomationEngine {
   std::vector<AutomationAction> handle(const AutomationEvent& event, const std::vector<Rule>& rules);
 
   // Ids of the enabled rules that a later enabled rule of the same kind always overrides.
-  static std::set<Uuid> shadowed(const std::vector<Rule>& rules);
+  // `comparisons`, when given, is increased by the number of weekday sets weighed against
+  // another (the part of the work that is not a lookup).
+  static std::set<Uuid> shadowed(const std::vector<Rule>& rules, std::uint64_t* comparisons = nullptr);
 
   // The application whose rule applied a preset while a baseline is held.
   const std::optional<std::string>& baselineApp() const { return baselineApp_; }

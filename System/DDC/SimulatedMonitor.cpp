@@ -108,8 +108,10 @@ void SimulatedMonitor::reply(std::span<std::uint8_t> buffer, Instant now) {
   std::vector<std::uint8_t> out;
   if (repeatLast) {
     out = lastReply;  // what is still in its reply buffer; nothing new to rest from
-  } else if (pendingReply.empty() || now < replyReadyAt) {
-    // The null message: the monitor has nothing to say yet.
+  } else if (pendingReply.empty() || now < replyReadyAt ||
+             std::equal(pendingReply.begin(), pendingReply.end(), std::begin(kNullMessage), std::end(kNullMessage))) {
+    // The null message: the monitor has nothing to say (yet, or about a code it lacks). It is no
+    // reply, so there is nothing to rest from.
     out.assign(std::begin(kNullMessage), std::end(kNullMessage));
   } else {
     out = std::move(pendingReply);

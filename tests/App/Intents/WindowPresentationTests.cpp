@@ -203,7 +203,9 @@ TEST_F(WindowPresentationTest, TheStatusItemCountsOnlyOnAScreenOfAnotherDisplay)
     list.addStatusItem(Rect(1400, 0, 24, 24));
     const auto button = AppCommandExecutor::visibleStatusItemButton(list, c.covered);
     EXPECT_EQ(button.has_value(), c.found) << c.what;
-    if (button) EXPECT_EQ(*button, FakeApplicationWindows::statusButton) << c.what;
+    if (button) {
+      EXPECT_EQ(*button, FakeApplicationWindows::statusButton) << c.what;
+    }
   }
 }
 

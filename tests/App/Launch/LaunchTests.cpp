@@ -108,6 +108,8 @@ TEST_F(Launch, ASecondLaunchHandsTheDeskLinkToTheFirstAndSIGTERMLeavesNoSocket) 
   start(first);
   QString firstLog;
   ASSERT_TRUE(waitForLog(first, firstLog, "Tarnivox is ready")) << firstLog.toStdString();
+  // At start, the monitor of the built-in desk as its EDID names it.
+  EXPECT_THAT(firstLog.toStdString(), HasSubstr("Display 2 EDID name: DELL U2720Q"));
 
   // The control socket answers as soon as the commands are ready: the desk's three displays.
   const Result listing = listWhenReady();

@@ -245,6 +245,47 @@ TEST(DisplayOverridePlist, NestingIsCountedOnTheRealStructureOfTheText) {
   EXPECT_EQ(Plist::defaultResolution(bytesOf(xmlWith("<true/>") + "<plist/>")), std::nullopt);  // two roots
 }
 
+TEST(DisplayOverridePlist, MarkupEndsWhereTheReaderEndsIt) {
+  // Forty thousand arrays behind markup that might hide them: the guard must see the nesting
+  // the reader sees. Where both skip the arrays the file is read; where the reader would build
+  // them it is refused before reading (the reader would overflow the stack).
+  const std::string nesting = repeated("<array>", 40000) + repeated("</array>", 40000);
+  const std::optional<Plist::Mode> read = Plist::Mode{3840, 2160, 60};
+  struct Case {
+    std::string deep;  // the value of the entry "deep"
+    std::string beforeRoot;
+    std::optional<Plist::Mode> entry;
+  };
+  const Case cases[] = {
+      // The reader ends an instruction at the first "?>" from the "?" of "<?" on.
+      {"<array><?>" + nesting + "<?x?></array>", "", std::nullopt},
+      {"<array><?" "?>" + nesting + "<?x?></array>", "", std::nullopt},  // split: no trigraph
+      // Comments end at the first "-->" after "<!--", even when their dashes touch.
+      {"<array><!-->" + nesting + "--></array>", "", read},
+      {"<array><!--->" + nesting + "--></array>", "", read},
+      // CDATA: skipped whole by the guard, refused by the reader outside text.
+      {"<array><![CDATA[" + nesting + "]]></array>", "", std::nullopt},
+      {"<string><![CDATA[]]>" + nesting + "</string>", "", std::nullopt},
+      // A document type with an internal subset, whose end readers find differently.
+      {"<array/>", "<!DOCTYPE plist [<!ENTITY e \"]>\">", std::nullopt},
+      {nesting, "<!DOCTYPE plist [<!-- ]> -->]>", std::nullopt},
+  };
+  for (const auto& [deep, beforeRoot, entry] : cases) {
+    const auto file = bytesOf(beforeRoot + xmlWith(deep));
+    ASSERT_LT(file.size(), PropertyListLimits::maxBytes);
+    const auto shown = std::string(beforeRoot + deep).substr(0, 40);
+    EXPECT_EQ(Plist::defaultResolution(file), entry) << shown;
+    if (!entry) {
+      EXPECT_EQ(failureOf({640, 480, 60}, "1552-41001-7", file), Plist::Failure::unreadableBase) << shown;
+    } else {
+      EXPECT_EQ(Plist::defaultResolution(Plist::make({640, 480, 60}, "1552-41001-7", file)),
+                (Plist::Mode{640, 480, 60})) << shown;
+    }
+  }
+  // Shallow, the same instructions are read through as the reader reads them.
+  EXPECT_EQ(Plist::defaultResolution(bytesOf(xmlWith("<array><?><array/></array>"))), read);
+}
+
 // A binary dictionary {"default-resolution": 3840×2160@60, "deep": a0}, where each of
 // `arrays` arrays holds the next one `copies` times and the last is empty: the reader would
 // build copies^arrays arrays.

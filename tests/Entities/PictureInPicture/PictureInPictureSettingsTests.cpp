@@ -59,6 +59,18 @@ TEST(PictureInPictureSettings, StoredValuesAreBroughtIntoRange) {
       {R"({"quarterTurns": -4294967295, "opacity": 0.5})", 1, 0.5, std::nullopt},
       {R"({"quarterTurns": 9223372036854775807, "opacity": 0.5})", 3, 0.5, std::nullopt},
       {R"({"quarterTurns": -9223372036854775808, "opacity": 0.5})", 0, 0.5, std::nullopt},
+      // Unsigned 64-bit turns, and whole numbers beyond 64 bits (which the JSON holds as reals).
+      {R"({"quarterTurns": 9223372036854775808, "opacity": 0.5})", 0, 0.5, std::nullopt},
+      {R"({"quarterTurns": 9223372036854775809, "opacity": 0.5})", 1, 0.5, std::nullopt},
+      {R"({"quarterTurns": 18446744073709551614, "opacity": 0.5})", 2, 0.5, std::nullopt},
+      {R"({"quarterTurns": 18446744073709551615, "opacity": 0.5})", 3, 0.5, std::nullopt},
+      {R"({"quarterTurns": 18446744073709551616, "opacity": 0.5})", 0, 0.5, std::nullopt},
+      {R"({"quarterTurns": -9223372036854775809, "opacity": 0.5})", 0, 0.5, std::nullopt},
+      {R"({"quarterTurns": 1e300, "opacity": 0.5})", 0, 0.5, std::nullopt},
+      {R"({"quarterTurns": -1e300, "opacity": 0.5})", 0, 0.5, std::nullopt},
+      {R"({"quarterTurns": 7.0, "opacity": 0.5})", 3, 0.5, std::nullopt},
+      {R"({"quarterTurns": -7.0, "opacity": 0.5})", 1, 0.5, std::nullopt},
+      {R"({"quarterTurns": 6e0, "opacity": 0.5})", 2, 0.5, std::nullopt},
   };
   for (const auto& c : cases) {
     Json j = json::parse(c.json);
@@ -67,6 +79,14 @@ TEST(PictureInPictureSettings, StoredValuesAreBroughtIntoRange) {
     EXPECT_EQ(settings.quarterTurns, c.turns) << c.json;
     EXPECT_EQ(settings.opacity, c.opacity) << c.json;
     EXPECT_EQ(settings.crop, c.crop) << c.json;
+  }
+}
+
+TEST(PictureInPictureSettings, TurnsThatAreNoWholeNumberAreRefused) {
+  for (const char* turns : {"1.5", "-0.25", "true", "\"1\"", "[1]"}) {
+    Json j = PictureInPictureSettings().toJson();
+    j["quarterTurns"] = json::parse(turns);
+    EXPECT_THROW(PictureInPictureSettings::fromJson(j), DecodingError) << turns;
   }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -139,6 +141,86 @@ TEST(RuleShadowing, ALargeListIsHandledWithoutComparingEveryPair) {
   }
   rules.insert(rules.end(), again.begin(), again.end());
   EXPECT_EQ(AutomationEngine::shadowed(rules), expected);
+}
+
+// Schedules as the definition reads: same hour and minute, and the later set is empty or
+// includes the earlier, non-empty one. Every pair is compared, so only for small lists.
+std::set<Uuid> shadowedSchedulesByDefinition(const std::vector<Rule>& rules) {
+  std::set<Uuid> out;
+  for (std::size_t r = 0; r < rules.size(); ++r) {
+    const auto* earlier = rules[r].trigger.as<RuleTrigger::Schedule>();
+    if (!rules[r].isEnabled) continue;
+    for (std::size_t s = r + 1; s < rules.size(); ++s) {
+      const auto* later = rules[s].trigger.as<RuleTrigger::Schedule>();
+      if (!rules[s].isEnabled || later->hour != earlier->hour || later->minute != earlier->minute) continue;
+      if (later->weekdays.empty() ||
+          (!earlier->weekdays.empty() && std::includes(later->weekdays.begin(), later->weekdays.end(),
+                                                       earlier->weekdays.begin(), earlier->weekdays.end()))) {
+        out.insert(rules[r].id);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+TEST(RuleShadowing, SchedulesWithAnyDayNumbersFollowTheDefinition) {
+  // Random lists over a few days inside and outside 1 to 7, two times of day, some rules
+  // switched off: the grouped check gives what comparing every pair gives.
+  std::mt19937 random(7);
+  const std::vector<std::int64_t> dayNumbers{-1, 0, 1, 2, 3, 8, 9, 10};
+  for (int list = 0; list < 300; ++list) {
+    std::vector<Rule> rules;
+    const int length = static_cast<int>(random() % 40);
+    for (int i = 0; i < length; ++i) {
+      std::set<std::int64_t> days;
+      const auto size = random() % 4;
+      for (unsigned d = 0; d < size; ++d) days.insert(dayNumbers[random() % dayNumbers.size()]);
+      Rule next = numbered(static_cast<std::uint64_t>(i), RuleTrigger::schedule(8, static_cast<std::int64_t>(random() % 2), days));
+      next.isEnabled = random() % 8 != 0;
+      rules.push_back(std::move(next));
+    }
+    EXPECT_EQ(AutomationEngine::shadowed(rules), shadowedSchedulesByDefinition(rules)) << "list " << list;
+  }
+}
+
+// Schedules naming numbers other than 1 to 7, in shapes where looking through every later set
+// that shares a number with the rule would weigh each rule against most of the others.
+TEST(RuleShadowing, DayNumbersPastSaturdayAreWeighedWithoutComparingEveryPair) {
+  constexpr std::uint64_t kEach = 3'000;
+  struct Shape {
+    const char* name;
+    std::vector<std::set<std::int64_t>> rules;
+    std::set<std::size_t> expected;  // positions of the shadowed rules
+  };
+  std::vector<Shape> shapes(2);
+  // {8, 9} again and again, then sets that each hold one of the two numbers but not both.
+  shapes[0].name = "pairs after a repeated pair";
+  for (std::uint64_t i = 0; i < kEach; ++i) shapes[0].rules.push_back({8, 9});
+  for (std::uint64_t i = 0; i < kEach; ++i) {
+    shapes[0].rules.push_back({8, 10});
+    shapes[0].rules.push_back({9, 11});
+  }
+  for (std::size_t i = 0; i + 2 < shapes[0].rules.size(); ++i)
+    if (i + 1 != kEach) shapes[0].expected.insert(i);
+  // Monday with {8, 9} again and again, then sets holding both numbers, each with a number of
+  // its own, on Sunday only.
+  shapes[1].name = "a repeated set after different larger ones";
+  for (std::uint64_t i = 0; i < kEach; ++i) shapes[1].rules.push_back({2, 8, 9});
+  for (std::uint64_t i = 0; i < kEach; ++i) shapes[1].rules.push_back({1, 8, 9, 1000 + static_cast<std::int64_t>(i)});
+  for (std::size_t i = 0; i + 1 < kEach; ++i) shapes[1].expected.insert(i);
+
+  for (const auto& shape : shapes) {
+    std::vector<Rule> rules;
+    std::uint64_t n = 0;
+    for (const auto& days : shape.rules) rules.push_back(numbered(n++, RuleTrigger::schedule(8, 0, days)));
+    std::set<Uuid> expected;
+    for (const auto position : shape.expected) expected.insert(rules[position].id);
+    std::uint64_t comparisons = 0;
+    EXPECT_EQ(AutomationEngine::shadowed(rules, &comparisons), expected) << shape.name;
+    // Comparing every pair would take millions; a few per rule is all a grouped check needs.
+    EXPECT_LE(comparisons, 4 * rules.size()) << shape.name;
+  }
 }
 
 }  // namespace

@@ -97,6 +97,21 @@ TEST(SimulatedMonitor, RestsAfterASetAndAfterAReply) {
   EXPECT_EQ(monitor.vcp.at(0x10).current, 20);
 }
 
+TEST(SimulatedMonitor, TheNullMessageAsAnAnswerIsNoReplyToRestFrom) {
+  // A monitor that answers a code it lacks with the null message has said nothing: the
+  // transport's next request, sent at once, is taken (a stale monitor has nothing to repeat).
+  for (const bool stale : {false, true}) {
+    auto monitor = monitorWithBrightness();
+    monitor.unsupportedAnswer = SimulatedMonitor::UnsupportedAnswer::nullMessage;
+    monitor.staleReplies = stale;
+    monitor.receive(DDCPacket::getVCPRequest(VCPCode::volume), kHost, t0);
+    EXPECT_THROW(DDCPacket::parseGetVCPReply(replyAt(monitor, t0 + 40ms), VCPCode::volume), DDCError) << stale;
+    monitor.receive(DDCPacket::getVCPRequest(VCPCode::brightness), kHost, t0 + 40ms);
+    EXPECT_EQ(DDCPacket::parseGetVCPReply(replyAt(monitor, t0 + 80ms), VCPCode::brightness), (VCPValue{30, 100}))
+        << stale;
+  }
+}
+
 TEST(SimulatedMonitor, AStaleMonitorRepeatsItsLastReplyWhileResting) {
   auto monitor = monitorWithBrightness();
   monitor.vcp[0x62] = {7, 100};
