@@ -8,8 +8,9 @@
 # bearer token and against an nginx of its own, one after the other. The nginx runs on a free
 # loopback port with a temporary configuration: one worker, a static file with the same body as
 # the interface's listing, the connection closed after each response, as the interface does.
-# Prints requests per second and p99 latency of each, their ratio, and checks that the interface
-# still answers and holds no more descriptors than before. Not part of the tests.
+# Prints requests per second, p99 latency and CPU time per request of each, their ratios, and
+# checks that the interface still answers and holds no more descriptors than before. Not part of
+# the tests.
 #
 # TARNIVOX_HTTP_HOST=<path> measures another build of the host (for a before/after comparison)
 # instead of building one.
@@ -93,26 +94,41 @@ fi
 
 fds_before=$(ls "/proc/$host_pid/fd" | wc -l)
 
-run() {  # connections, url, extra header → "<requests/s> <p99> <errors>"
-  local connections=$1 out
-  shift
+# CPU time (user and system, in clock ticks) used so far by the given processes.
+cpu_ticks() { for pid in "$@"; do awk '{print $14 + $15}' "/proc/$pid/stat"; done | awk '{s += $1} END {print s}'; }
+ticks_per_second=$(getconf CLK_TCK)
+
+run() {  # connections, "pids", url, extra header → "<requests/s> <p99> <CPU µs per request> <errors>"
+  local connections=$1 pids=$2 out
+  shift 2
+  local before after
+  before=$(cpu_ticks $pids)
   out=$(wrk -t2 -c"$connections" -d"${seconds}s" --latency -H "Connection: close" "$@")
+  after=$(cpu_ticks $pids)
   echo "$out" >>"$work/wrk.log"
-  local rps p99 errors
+  local rps p99 requests cpu errors
   rps=$(echo "$out" | awk '/Requests\/sec/ {print $2}')
   p99=$(echo "$out" | awk '$1 == "99%" {print $2}')
+  requests=$(echo "$out" | awk '/requests in/ {print $1}')
+  cpu=$(awk -v t="$((after - before))" -v hz="$ticks_per_second" -v n="$requests" 'BEGIN {printf "%.1f", t / hz * 1e6 / n}')
   errors=$(echo "$out" | awk '/Non-2xx|Socket errors/ {print}' | tr '\n' ' ')
-  echo "$rps $p99 ${errors:-no errors}"
+  echo "$rps $p99 $cpu ${errors:-no errors}"
 }
 
-printf '%-12s %-10s %12s %10s  %s\n' "connections" "server" "requests/s" "p99" "errors"
+# Requests per second and latency follow the share of the machine each server gets; the CPU
+# time per request (the server's own processes, from /proc) is what it costs, and the better
+# yardstick on a loaded machine.
+nginx_pids="$nginx_pid $(pgrep -P "$nginx_pid" | tr '\n' ' ')"
+printf '%-12s %-10s %12s %10s %14s  %s\n' "connections" "server" "requests/s" "p99" "CPU µs/req" "errors"
 for connections in $connection_counts; do
-  read -r ours_rps ours_p99 ours_errors <<<"$(run "$connections" -H "Authorization: Bearer $token" "http://127.0.0.1:$port/list")"
-  read -r nginx_rps nginx_p99 nginx_errors <<<"$(run "$connections" "http://127.0.0.1:$nginx_port/list")"
-  printf '%-12s %-10s %12s %10s  %s\n' "$connections" "tarnivox" "$ours_rps" "$ours_p99" "$ours_errors"
-  printf '%-12s %-10s %12s %10s  %s\n' "$connections" "nginx" "$nginx_rps" "$nginx_p99" "$nginx_errors"
-  python3 -c 'import sys; print(f"{sys.argv[1]:<12} ratio to nginx: {float(sys.argv[2]) / float(sys.argv[3]):.2f}")' \
-    "$connections" "$ours_rps" "$nginx_rps"
+  read -r ours_rps ours_p99 ours_cpu ours_errors \
+    <<<"$(run "$connections" "$host_pid" -H "Authorization: Bearer $token" "http://127.0.0.1:$port/list")"
+  read -r nginx_rps nginx_p99 nginx_cpu nginx_errors <<<"$(run "$connections" "$nginx_pids" "http://127.0.0.1:$nginx_port/list")"
+  printf '%-12s %-10s %12s %10s %14s  %s\n' "$connections" "tarnivox" "$ours_rps" "$ours_p99" "$ours_cpu" "$ours_errors"
+  printf '%-12s %-10s %12s %10s %14s  %s\n' "$connections" "nginx" "$nginx_rps" "$nginx_p99" "$nginx_cpu" "$nginx_errors"
+  python3 -c 'import sys; print(f"{sys.argv[1]:<12} ratio to nginx: requests/s {float(sys.argv[2]) / float(sys.argv[3]):.2f}, "
+                                f"CPU per request {float(sys.argv[5]) / float(sys.argv[4]):.2f} (nginx / ours)")' \
+    "$connections" "$ours_rps" "$nginx_rps" "$ours_cpu" "$nginx_cpu"
 done
 
 sleep 1

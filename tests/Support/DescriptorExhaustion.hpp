@@ -95,10 +95,11 @@ class SocketReportCounter : public QObject {
   int count_ = 0;
 };
 
-// Fills the table, has `connect` make a connection that waits in a listener's backlog, and
-// checks that the listener, unable to accept it, waits on `clock` (one action pending) while the
-// event loop reports nothing to any socket notifier. The table is released before returning.
-inline void expectAcceptingToWaitOnTheClock(VirtualClock& clock, const std::function<void()>& connect) {
+// Fills the table, has `connect` make a connection that waits in a listener's backlog (it
+// answers whether it could), and checks that the listener, unable to accept it, waits on `clock`
+// (one action pending) while the event loop reports nothing to any socket notifier. Nothing is
+// asserted before the table is released again: a failure's message needs descriptors too.
+inline void expectAcceptingToWaitOnTheClock(VirtualClock& clock, const std::function<bool()>& connect) {
   // What runs while the table is full runs once before (see FullDescriptorTable).
   SocketReportCounter reports;
   ASSERT_EQ(reports.count(), 0);
@@ -106,12 +107,14 @@ inline void expectAcceptingToWaitOnTheClock(VirtualClock& clock, const std::func
   ASSERT_EQ(clock.pendingCount(), 0u);
 
   FullDescriptorTable full;
-  connect();
-  ASSERT_TRUE(pumpUntil([&] { return clock.pendingCount() == 1; }));
+  const bool connected = connect();
+  const bool waiting = connected && pumpUntil([&] { return clock.pendingCount() == 1; });
   const auto before = reports.count();
-  pumpFor(100);
+  if (waiting) pumpFor(100);
   const auto whileWaiting = reports.count() - before;
   full.release();
+  ASSERT_TRUE(connected);
+  ASSERT_TRUE(waiting) << "the listener does not wait on the clock";
   EXPECT_EQ(whileWaiting, 0);
 }
 

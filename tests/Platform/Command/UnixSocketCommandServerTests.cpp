@@ -241,8 +241,8 @@ TEST_F(UnixSocketCommandServerTest, WithNoDescriptorLeftAcceptingWaitsOnTheClock
   address.sun_family = AF_UNIX;
   std::strncpy(address.sun_path, socketPath().c_str(), sizeof address.sun_path - 1);
   testing::expectAcceptingToWaitOnTheClock(clock, [&] {
-    ASSERT_EQ(::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);  // in the backlog
-    ASSERT_EQ(::send(client, "[\"list\"]\n", 9, MSG_NOSIGNAL), 9);
+    return ::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+           ::send(client, "[\"list\"]\n", 9, MSG_NOSIGNAL) == 9;
   });
   if (HasFatalFailure()) return;
   testing::pumpFor(50);

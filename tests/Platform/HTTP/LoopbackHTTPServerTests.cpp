@@ -283,8 +283,9 @@ TEST_F(LoopbackHTTPServerTest, WithNoDescriptorLeftAcceptingWaitsOnTheClockInste
   to.sin_port = htons(port);
   to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   testing::expectAcceptingToWaitOnTheClock(clock, [&] {
-    ASSERT_EQ(::connect(client, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);  // waits in the backlog
+    if (::connect(client, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) return false;
     sendAll(client, "GET /list HTTP/1.1\r\n\r\n");
+    return true;
   });
   if (HasFatalFailure()) return;
   testing::pumpFor(50);
