@@ -34,8 +34,8 @@ struct Socket {
 
 }  // namespace
 
-int CommandLineTool::run(const std::vector<std::string>& words, const std::filesystem::path& socketPath, std::FILE* out,
-                         std::FILE* err) {
+int CommandLineTool::run(const std::vector<std::string>& words, const std::filesystem::path& socketPath,
+                         std::FILE* out, std::FILE* err) {
   if (words.empty() || isHelpWord(words.front())) {
     const std::string help = "tvx — управление дисплеями Tarnivox\n\n" + std::string(AppCommand::usage) + "\n";
     std::fwrite(help.data(), 1, help.size(), out);

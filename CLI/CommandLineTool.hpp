@@ -16,8 +16,8 @@ struct CommandLineTool {
 
   // One run: `words` are the arguments without the program's path, `socketPath` the application's
   // control socket (ControlProtocol::socketURL). Returns the exit status.
-  static int run(const std::vector<std::string>& words, const std::filesystem::path& socketPath, std::FILE* out,
-                 std::FILE* err);
+  static int run(const std::vector<std::string>& words, const std::filesystem::path& socketPath,
+                 std::FILE* out, std::FILE* err);
 };
 
 }  // namespace tarnivox

@@ -32,7 +32,8 @@ class Mover {
   explicit Mover(FolderMigration::Outcome& outcome) : outcome_(outcome) {}
 
   void folder(const fs::path& from, const fs::path& to, mode_t mode) {
-    if (::mkdir(to.c_str(), mode & 07777) != 0 && errno != EEXIST) {
+    // As the old folder was, but always ours to fill.
+    if (::mkdir(to.c_str(), (mode & 07777) | S_IRWXU) != 0 && errno != EEXIST) {
       leave(from, std::strerror(errno));
       return;
     }

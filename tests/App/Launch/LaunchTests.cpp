@@ -82,14 +82,18 @@ class Launch : public ::testing::Test {
 
   QString settingsPath() const { return home.path(".config/io.tarnivox.Tarnivox/settings.json"); }
 
-  // Asks `tvx list` until the channel answers (it opens once the commands are ready).
-  Result listWhenReady() const {
+  // Starts the application and waits until it is ready and `tvx list` gives the desk's three
+  // displays (the channel opens once the commands are ready).
+  void startAndList(QProcess& process, QString& log) const {
+    start(process);
+    ASSERT_TRUE(waitForLog(process, log, "Tarnivox is ready")) << log.toStdString();
     Result listing;
     for (int attempt = 0; attempt < 100 && listing.status != 0; ++attempt) {
       listing = tvx({"list"});
       if (listing.status != 0) QThread::msleep(100);
     }
-    return listing;
+    ASSERT_EQ(listing.status, 0) << log.toStdString();
+    EXPECT_EQ(listing.out.count('\n'), 3) << listing.out.toStdString();
   }
 
   std::filesystem::path path(const char* below) const { return home.path(below).toStdString(); }
@@ -105,16 +109,10 @@ class Launch : public ::testing::Test {
 
 TEST_F(Launch, ASecondLaunchHandsTheDeskLinkToTheFirstAndSIGTERMLeavesNoSocket) {
   QProcess first;
-  start(first);
   QString firstLog;
-  ASSERT_TRUE(waitForLog(first, firstLog, "Tarnivox is ready")) << firstLog.toStdString();
+  ASSERT_NO_FATAL_FAILURE(startAndList(first, firstLog));
   // At start, the monitor of the built-in desk as its EDID names it.
   EXPECT_THAT(firstLog.toStdString(), HasSubstr("Display 2 EDID name: DELL U2720Q"));
-
-  // The control socket answers as soon as the commands are ready: the desk's three displays.
-  const Result listing = listWhenReady();
-  ASSERT_EQ(listing.status, 0) << firstLog.toStdString();
-  EXPECT_EQ(listing.out.count('\n'), 3) << listing.out.toStdString();
   EXPECT_TRUE(exists(runtimeFolder() / "control.sock"));
   EXPECT_TRUE(exists(runtimeFolder() / "instance.lock"));
   EXPECT_FALSE(exists(dataFolder() / "control.sock"));
@@ -206,12 +204,8 @@ TEST_F(Launch, ASignalDuringStartUpQuitsInOrderAndLeavesNoSocket) {
 TEST_F(Launch, WithoutARuntimeFolderTvxListFindsTheSocketInTheDataFolder) {
   environment.remove("XDG_RUNTIME_DIR");
   QProcess first;
-  start(first);
   QString log;
-  ASSERT_TRUE(waitForLog(first, log, "Tarnivox is ready")) << log.toStdString();
-  const Result listing = listWhenReady();
-  EXPECT_EQ(listing.status, 0) << log.toStdString();
-  EXPECT_EQ(listing.out.count('\n'), 3) << listing.out.toStdString();
+  ASSERT_NO_FATAL_FAILURE(startAndList(first, log));
   EXPECT_TRUE(exists(dataFolder() / "control.sock"));
   EXPECT_TRUE(exists(dataFolder() / "instance.lock"));
   EXPECT_FALSE(exists(runtimeFolder()));
@@ -239,14 +233,11 @@ TEST_F(Launch, AHomeOfTheEarlierLayoutKeepsEveryPresetAndSetting) {
     file.write(bytes);
   }
 
-  QProcess first;
-  start(first);
-  QString log;
-  ASSERT_TRUE(waitForLog(first, log, "Tarnivox is ready")) << log.toStdString();
-  EXPECT_EQ(log.count("Moved 3 file(s) of the earlier folder layout"), 1) << log.toStdString();
-
   // The setting that opens the channel was read, and both presets are known.
-  ASSERT_EQ(listWhenReady().status, 0) << log.toStdString();
+  QProcess first;
+  QString log;
+  ASSERT_NO_FATAL_FAILURE(startAndList(first, log));
+  EXPECT_EQ(log.count("Moved 3 file(s) of the earlier folder layout"), 1) << log.toStdString();
   for (const char* preset : {"Вечер", "Утро"}) {
     const Result applied = tvx({"preset", preset});
     EXPECT_EQ(applied.status, 0) << applied.err.toStdString();

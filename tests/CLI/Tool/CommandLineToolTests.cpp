@@ -94,7 +94,9 @@ class CommandLineToolTest : public ::testing::Test {
     std::fclose(err_);
     fs::remove_all(runtime_);
   }
-  int run(const std::vector<std::string>& words) { return CommandLineTool::run(words, socketIn(runtime_), out_, err_); }
+  int run(const std::vector<std::string>& words) {
+    return CommandLineTool::run(words, socketIn(runtime_), out_, err_);
+  }
 
   fs::path runtime_;
   std::FILE* out_ = nullptr;

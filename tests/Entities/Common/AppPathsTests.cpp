@@ -47,7 +47,11 @@ TEST(AppPaths, EachKindOfFileHasItsBaseDirectoryAndTheApplicationsFolderInIt) {
        "/home/u/.config/io.tarnivox.Tarnivox", "/home/u/.local/share/io.tarnivox.Tarnivox",
        "/home/u/.local/state/io.tarnivox.Tarnivox", "/home/u/.local/share/io.tarnivox.Tarnivox"},
       {"empty values count as unset",
-       {{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", ""}, {"XDG_DATA_HOME", ""}, {"XDG_STATE_HOME", ""}, {"XDG_RUNTIME_DIR", ""}},
+       {{"HOME", "/home/u"},
+        {"XDG_CONFIG_HOME", ""},
+        {"XDG_DATA_HOME", ""},
+        {"XDG_STATE_HOME", ""},
+        {"XDG_RUNTIME_DIR", ""}},
        "/home/u/.config/io.tarnivox.Tarnivox", "/home/u/.local/share/io.tarnivox.Tarnivox",
        "/home/u/.local/state/io.tarnivox.Tarnivox", "/home/u/.local/share/io.tarnivox.Tarnivox"},
       {"without a runtime folder the data folder holds the sockets",
@@ -58,9 +62,11 @@ TEST(AppPaths, EachKindOfFileHasItsBaseDirectoryAndTheApplicationsFolderInIt) {
        "/home/u/.config/io.tarnivox.Tarnivox", "/srv/a/data/io.tarnivox.Tarnivox",
        "/home/u/.local/state/io.tarnivox.Tarnivox", "/run/user/1000/io.tarnivox.Tarnivox"},
       {"without a home folder the root stands for it", {}, "/.config/io.tarnivox.Tarnivox",
-       "/.local/share/io.tarnivox.Tarnivox", "/.local/state/io.tarnivox.Tarnivox", "/.local/share/io.tarnivox.Tarnivox"},
+       "/.local/share/io.tarnivox.Tarnivox", "/.local/state/io.tarnivox.Tarnivox",
+       "/.local/share/io.tarnivox.Tarnivox"},
       {"an empty home folder is none", {{"HOME", ""}}, "/.config/io.tarnivox.Tarnivox",
-       "/.local/share/io.tarnivox.Tarnivox", "/.local/state/io.tarnivox.Tarnivox", "/.local/share/io.tarnivox.Tarnivox"},
+       "/.local/share/io.tarnivox.Tarnivox", "/.local/state/io.tarnivox.Tarnivox",
+       "/.local/share/io.tarnivox.Tarnivox"},
   };
   for (const auto& c : cases) {
     const auto paths = pathsOf(c.variables);

@@ -61,9 +61,9 @@ const std::map<std::string, std::string> earlierFiles{
 
 // Where each of them belongs now.
 std::string movedPlace(const std::string& earlier) {
-  for (const auto& [from, to] : {std::pair<std::string, std::string>{".local/share/Tarnivox/",
-                                                                     ".local/share/io.tarnivox.Tarnivox/"},
-                                 {"Logs/Tarnivox/", ".local/state/io.tarnivox.Tarnivox/"}})
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{".local/share/Tarnivox/", ".local/share/io.tarnivox.Tarnivox/"},
+        {"Logs/Tarnivox/", ".local/state/io.tarnivox.Tarnivox/"}})
     if (earlier.starts_with(from)) return to + earlier.substr(from.size());
   return earlier;
 }
@@ -121,7 +121,8 @@ TEST_F(FolderMigrationTest, AFileAlreadyInTheNewPlaceIsNeverOverwrittenAndTheOld
 
   EXPECT_EQ(contents(paths.data / "presets.json"), "newer presets");
   EXPECT_EQ(contents(paths.state / "Tarnivox.log"), "newer log\n");
-  EXPECT_EQ(contents(home / ".local/share/Tarnivox/presets.json"), earlierFiles.at(".local/share/Tarnivox/presets.json"));
+  EXPECT_EQ(contents(home / ".local/share/Tarnivox/presets.json"),
+            earlierFiles.at(".local/share/Tarnivox/presets.json"));
   EXPECT_EQ(contents(home / "Logs/Tarnivox/Tarnivox.log"), "line\n");
   EXPECT_EQ(contents(paths.data / "presets.json.bak"), "backup 0") << "the others move all the same";
   EXPECT_EQ(outcome.moved, earlierFiles.size() - 2);
@@ -153,7 +154,8 @@ TEST(FolderMigration, WithoutAnEarlierLayoutNothingIsMadeAndNothingSaid) {
   const fs::path home = dir.path().toStdString();
   fs::create_directories(home / "Logs");  // the user's own, empty
   ScopedLogCapture log;
-  const auto paths = AppPaths::of([&](const char* name) { return std::string_view(name) == "HOME" ? home.c_str() : nullptr; });
+  const auto paths =
+      AppPaths::of([&](const char* name) { return std::string_view(name) == "HOME" ? home.c_str() : nullptr; });
   const auto outcome = FolderMigration::run(paths);
   EXPECT_EQ(outcome.moved, 0u);
   EXPECT_TRUE(outcome.left.empty());
@@ -211,8 +213,9 @@ TEST_F(FolderMigrationTest, SocketsAndLockLeftInTheDataFolderGoWhenNoCopyHoldsTh
   for (const auto& c : {Case{"runtime folder set, lock free", true, false, true},
                         Case{"runtime folder set, lock held", true, true, false},
                         Case{"no runtime folder: they are in use where they are", false, false, false}}) {
-    const auto paths = pathsWith(c.runtimeFolder ? std::map<std::string, std::string>{{"XDG_RUNTIME_DIR", dir.path("run").toStdString()}}
-                                                 : std::map<std::string, std::string>{});
+    const auto paths = pathsWith(
+        c.runtimeFolder ? std::map<std::string, std::string>{{"XDG_RUNTIME_DIR", dir.path("run").toStdString()}}
+                        : std::map<std::string, std::string>{});
     fs::create_directories(paths.data);
     leaveSocket(paths.data / "control.sock");
     leaveSocket(paths.data / "instance.sock");

@@ -41,7 +41,8 @@ class LogFileRecorderTest : public ::testing::Test {
 };
 
 TEST_F(LogFileRecorderTest, TheDefaultFileLivesInTheStateFolderBesideItsRotatedCopy) {
-  EXPECT_EQ(LogFileRecorder::rotatedFile("/s/io.tarnivox.Tarnivox/Tarnivox.log"), "/s/io.tarnivox.Tarnivox/Tarnivox.1.log");
+  EXPECT_EQ(LogFileRecorder::rotatedFile("/s/io.tarnivox.Tarnivox/Tarnivox.log"),
+            "/s/io.tarnivox.Tarnivox/Tarnivox.1.log");
   const testing::ScopedEnvironment home("HOME", dir.path().toStdString());
   for (const auto& [stateHome, expected] : std::vector<std::pair<std::optional<std::string>, std::string>>{
            {"/s", "/s/io.tarnivox.Tarnivox/Tarnivox.log"},
