@@ -1,5 +1,6 @@
 #include "Shared/Controls/TuneSlider.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QMouseEvent>
@@ -13,9 +14,6 @@
 namespace tarnivox {
 
 namespace {
-constexpr double titlePoints = 12;
-constexpr double readoutPoints = 11.5;
-
 QGradientStops evenlySpaced(const std::vector<QColor>& colours) {
   QGradientStops stops;
   for (std::size_t i = 0; i < colours.size(); ++i) {
@@ -59,6 +57,7 @@ TuneSlider::TuneSlider(const QString& title, double lower, double upper, std::op
 }
 
 void TuneSlider::setReadout(const QString& readout) {
+  if (readout != readout_) updateGeometry();  // the header's width may change
   readout_ = readout;
   placeReset();
   update();
@@ -103,8 +102,21 @@ TuneSlider::Parts TuneSlider::parts() const {
   return g;
 }
 
-QSize TuneSlider::sizeHint() const { return QSize(int(Columns::minimumWidth), minimumHeight()); }
-QSize TuneSlider::minimumSizeHint() const { return QSize(int(thumbSize) + 1, minimumHeight()); }
+// The reset control and the semibold readout of a changed value are counted always, so the
+// width stays the same when the value leaves or comes back to its neutral one.
+int TuneSlider::headerWidth() const {
+  const double title = QFontMetricsF(Panel::systemFont(titlePoints)).horizontalAdvance(title_);
+  const double readout =
+      QFontMetricsF(Panel::systemFont(readoutPoints, QFont::DemiBold)).horizontalAdvance(readout_);
+  return int(std::ceil(title + headerGap + reset_->sizeHint().width() + headerGap + readout));
+}
+
+QSize TuneSlider::sizeHint() const {
+  return QSize(std::max(int(Columns::minimumWidth), headerWidth()), minimumHeight());
+}
+QSize TuneSlider::minimumSizeHint() const {
+  return QSize(std::max(int(thumbSize) + 1, headerWidth()), minimumHeight());
+}
 
 void TuneSlider::valueDidChange(double) { placeReset(); }
 void TuneSlider::resizeEvent(QResizeEvent*) { placeReset(); }

@@ -64,9 +64,13 @@ class TuneSlider : public SliderBase {
   Parts parts() const;
   double thumbCentre(double fraction) const { return fraction * parts().trackWidth + thumbSize / 2; }
 
+  // At least as wide as the header row needs to show the title whole beside the readout and
+  // the reset control, so that a layout never cuts the title short.
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
+  static constexpr double titlePoints = 12;
+  static constexpr double readoutPoints = 11.5;
   static constexpr double barHeight = 16;
   static constexpr double thumbSize = 16;
   static constexpr double thumbShadowRoom = 3;
@@ -85,6 +89,7 @@ class TuneSlider : public SliderBase {
 
  private:
   double headerHeight() const;
+  int headerWidth() const;
   QFont readoutFont() const;
   void dragTo(double x);
   void placeReset();

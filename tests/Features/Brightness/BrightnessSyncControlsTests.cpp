@@ -9,6 +9,7 @@
 #include "Features/Brightness/BrightnessSyncModel.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/TuneSlider.hpp"
+#include "Shared/Style/Panel.hpp"
 #include "Support/Doubles/FakeDisplayRepository.hpp"
 #include "Support/ViewTesting.hpp"
 
@@ -54,6 +55,20 @@ TEST_F(BrightnessSyncControlsTest, ShowsTheDefaultMaximumAndItsSource) {
   }
   const auto view = make(online[2]);
   testing::renderViews(*view, "brightness-sync-default");
+}
+
+// The row gives the slider the room its header needs: the maximum's title is never cut short
+// beside the source, whatever the source says.
+TEST_F(BrightnessSyncControlsTest, TheMaximumsTitleIsShownWhole) {
+  for (const auto& display : online) {
+    const auto view = make(display);
+    testing::renderWidget(*view, 1);  // laid out
+    const TuneSlider& slider = *view->slider();
+    SCOPED_TRACE(slider.readout().toStdString());
+    const double title = QFontMetricsF(Panel::systemFont(TuneSlider::titlePoints)).horizontalAdvance(slider.title());
+    EXPECT_LE(title, slider.parts().title.width());
+    EXPECT_LE(slider.mapTo(view.get(), QPoint(slider.width(), 0)).x(), view->width());  // inside the card
+  }
 }
 
 TEST_F(BrightnessSyncControlsTest, TheSliderStoresAValueAndTheDefaultDropsIt) {
