@@ -38,7 +38,10 @@ void TransitionBox::frame() {
   if (fade_) fade_->setOpacity(std::clamp(reveal_.value(), 0.0, 1.0));
   updateGeometry();
   place();
-  if (!reveal_.isRunning() && reveal_.target() <= 0) hiding_.offer(false);
+  if (!reveal_.isRunning() && reveal_.target() <= 0 && !hiding_.isHiding()) {
+    hiding_.offer(false);
+    emit wentOut();
+  }
 }
 
 QSize TransitionBox::sizeHint() const {

@@ -26,9 +26,15 @@ class TransitionBox : public QWidget {
   void setShown(bool shown);
   // 0 out, 1 in.
   double reveal() const { return reveal_.value(); }
+  // Whether the box shows anything: while in, coming in or on its way out.
+  bool isPresent() const { return !hiding_.isHiding(); }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+
+ signals:
+  // The box has gone out and hidden itself.
+  void wentOut();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

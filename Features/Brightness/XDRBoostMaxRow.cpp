@@ -38,6 +38,7 @@ XDRBoostMaxRow::XDRBoostMaxRow(DisplayID display, XDRBoostModel& model, QWidget*
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(box_);
 
+  connect(box_, &TransitionBox::wentOut, this, &XDRBoostMaxRow::reflectModel);
   for (auto changed : {&XDRBoostModel::headroomsChanged, &XDRBoostModel::enabledChanged,
                        &XDRBoostModel::factorsChanged})
     connect(&model_, changed, this, &XDRBoostMaxRow::reflectModel);
@@ -48,6 +49,8 @@ void XDRBoostMaxRow::reflectModel() {
   const auto range = model_.maxFactorRange(display_);
   const bool shown = model_.isEnabled(display_) && range.lowerBound < range.upperBound;
   box_->setShown(shown);
+  // Nothing drawn: no room taken in the container either, once the box has gone out.
+  hiding_.offer(box_->isPresent());
   if (!shown) return;
   const double current = model_.maxFactor(display_);
   slider_->setRange(range.lowerBound, range.upperBound);

@@ -1,11 +1,12 @@
 #pragma once
 // The user maximum of one display's extra brightness while it is on: a tune slider over the
-// range the maximum may take, and a reset chip while a user maximum is set. Absent while extra
-// brightness is off and for a display whose range has no span.
+// range the maximum may take, and a reset chip while a user maximum is set. Absent (hidden, so
+// it takes no room) while extra brightness is off and for a display whose range has no span.
 
 #include <QWidget>
 
 #include "Entities/Display/DisplayID.hpp"
+#include "Shared/Controls/SelfHiding.hpp"
 
 namespace tarnivox {
 
@@ -35,6 +36,7 @@ class XDRBoostMaxRow : public QWidget {
   TransitionBox* box_;
   TuneSlider* slider_;
   PanelChip* reset_;
+  SelfHiding hiding_{*this};
 };
 
 }  // namespace tarnivox

@@ -72,6 +72,7 @@ XDRBoostRow::XDRBoostRow(DisplayID display, XDRBoostModel& model, QWidget* paren
   column->addWidget(boostBlock_);
   column->addWidget(reasonLine_);
 
+  connect(boostBlock_, &TransitionBox::wentOut, this, &XDRBoostRow::reflectModel);
   for (auto changed : {&XDRBoostModel::headroomsChanged, &XDRBoostModel::enabledChanged,
                        &XDRBoostModel::blocksChanged, &XDRBoostModel::factorsChanged,
                        &XDRBoostModel::prefersLiftChanged})
@@ -102,7 +103,8 @@ void XDRBoostRow::reflectModel() {
   const bool refused = !on && block != model_.blocks().end();
   if (refused) reasonLine_->setText(message(block->second));
   reasonLine_->setVisible(refused);
-  hiding_.offer(model_.isCapable(display_));
+  // A row with neither piece takes no room in its container, not even the spacing around it.
+  hiding_.offer(model_.isCapable(display_) && (boostBlock_->isPresent() || refused));
 }
 
 }  // namespace tarnivox

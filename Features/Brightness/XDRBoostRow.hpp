@@ -1,7 +1,7 @@
 #pragma once
 // Extra brightness of one display while it is on: the boost slider with its readout and the
 // video-mode chip; while it is off after a refusal, the reason. Shown only for a display that
-// can take extra brightness.
+// can take extra brightness, and only while it shows one of the two.
 
 #include <QString>
 #include <QWidget>

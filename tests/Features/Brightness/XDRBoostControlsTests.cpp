@@ -1,6 +1,10 @@
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 
+#include <QCoreApplication>
+#include <QLayout>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -61,8 +65,22 @@ class XDRBoostControlsTest : public ::testing::Test {
     column->addWidget(c.row = new XDRBoostRow(display, model));
     column->addWidget(c.maxRow = new XDRBoostMaxRow(display, model));
     column->addStretch(1);
-    c.widget->resize(300, 200);
+    fit(c);
     return c;
+  }
+  // Lays the card out 300 points wide and as tall as what it shows, as the column of a display
+  // card would.
+  static void fit(Card& c) {
+    QWidget& card = *c.widget;
+    for (int pass = 0; pass < 3; ++pass) {
+      QCoreApplication::sendPostedEvents();
+      card.layout()->activate();
+      card.resize(300, card.hasHeightForWidth() ? card.heightForWidth(300) : card.sizeHint().height());
+    }
+  }
+  static void render(Card& c, const QString& name) {
+    fit(c);
+    testing::renderViews(*c.widget, name);
   }
   void settle() { clock.advance(2s); }
   static void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center()); }
@@ -84,9 +102,51 @@ TEST_F(XDRBoostControlsTest, OnlyCapableDisplaysGetTheChipAndTheRow) {
   }
   auto c = card(external);
   EXPECT_FALSE(c.chip->isHidden());
-  EXPECT_FALSE(c.row->isHidden());
   EXPECT_TRUE(c.row->boostBlock()->isHidden());  // off
+  EXPECT_TRUE(c.row->isHidden());                // and so nothing to show yet
   EXPECT_TRUE(c.maxRow->box()->isHidden());
+  model.setEnabled(true, external);
+  settle();
+  EXPECT_FALSE(c.row->isHidden());
+  EXPECT_FALSE(c.row->boostBlock()->isHidden());
+}
+
+// The card is exactly as tall as what it shows: no blank between the chip and the row or under
+// them, and nothing cut off, whether extra brightness is off, on, on its way out or refused. A
+// row with nothing to show takes no room, not even the spacing around it.
+TEST_F(XDRBoostControlsTest, TheCardIsAsTallAsWhatItShows) {
+  auto c = card(panel);
+  const auto lowestPiece = [&] {
+    // The pieces that draw: visible widgets without visible widgets inside.
+    int bottom = 0;
+    for (QWidget* piece : c.widget->findChildren<QWidget*>()) {
+      const auto inner = piece->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+      const bool leaf = std::none_of(inner.begin(), inner.end(), [](QWidget* w) { return w->isVisible(); });
+      if (piece->isVisible() && leaf && piece->height() > 0)
+        bottom = std::max(bottom, piece->mapTo(c.widget.get(), QPoint(0, piece->height())).y());
+    }
+    return bottom;
+  };
+  const int margin = c.widget->layout()->contentsMargins().bottom();
+  struct Step {
+    const char* state;
+    std::function<void()> act;
+  };
+  for (const auto& [state, act] : std::vector<Step>{
+           {"off", [] {}},
+           {"on", [&] { click(c.chip->chip()); }},
+           {"off again", [&] { click(c.chip->chip()); }},
+           {"refused", [&] {
+              service.current.isLocked = true;
+              click(c.chip->chip());
+            }}}) {
+    SCOPED_TRACE(state);
+    act();
+    settle();
+    fit(c);
+    testing::renderWidget(*c.widget, 1);  // laid out where it is drawn
+    EXPECT_EQ(c.widget->height(), lowestPiece() + margin);
+  }
 }
 
 TEST_F(XDRBoostControlsTest, TheChipSwitchesOnAndOffAndShowsWhereItIs) {
@@ -96,7 +156,7 @@ TEST_F(XDRBoostControlsTest, TheChipSwitchesOnAndOffAndShowsWhereItIs) {
   EXPECT_EQ(chip->toolTip(), QStringLiteral("Экстра-яркость: ярче обычного максимума — для солнечного дня"));
   EXPECT_EQ(chip->kind(), PanelChip::Kind::plain);
   EXPECT_FALSE(chip->isChecked());
-  testing::renderViews(*c.widget, "xdr-boost-card-off");
+  render(c, "xdr-boost-card-off");
 
   click(chip);
   settle();
@@ -105,7 +165,7 @@ TEST_F(XDRBoostControlsTest, TheChipSwitchesOnAndOffAndShowsWhereItIs) {
   EXPECT_TRUE(chip->isChecked());
   EXPECT_FALSE(c.row->boostBlock()->isHidden());
   EXPECT_FALSE(c.maxRow->box()->isHidden());
-  testing::renderViews(*c.widget, "xdr-boost-card-on");
+  render(c, "xdr-boost-card-on");
 
   // Off: the boost block slides away and is gone once the spring has settled.
   click(chip);
@@ -130,7 +190,7 @@ TEST_F(XDRBoostControlsTest, ARefusedSwitchOnLeavesTheChipOffAndSaysWhy) {
   EXPECT_FALSE(c.chip->chip()->isChecked());
   EXPECT_FALSE(c.row->reasonLine()->isHidden());
   EXPECT_EQ(c.row->reasonLine()->text(), lockedText);
-  testing::renderViews(*c.widget, "xdr-boost-card-locked");
+  render(c, "xdr-boost-card-locked");
 
   service.current.isLocked = false;
   click(c.chip->chip());
@@ -207,7 +267,7 @@ TEST_F(XDRBoostControlsTest, TheVideoChipIsOneSwitchForEveryDisplayAndAbsentOnAL
     EXPECT_EQ(row->videoChip()->kind(), PanelChip::Kind::hot);
     EXPECT_TRUE(row->videoChip()->isChecked());
   }
-  testing::renderViews(*first.widget, "xdr-boost-card-video-mode");
+  render(first, "xdr-boost-card-video-mode");
   click(second.row->videoChip());
   EXPECT_FALSE(model.prefersLift());
   EXPECT_EQ(first.row->videoChip()->kind(), PanelChip::Kind::plain);
@@ -236,7 +296,7 @@ TEST_F(XDRBoostControlsTest, TheMaximumRowSetsAndResetsTheUserMaximum) {
   EXPECT_DOUBLE_EQ(c.row->slider()->value(), model.maxFactor(external));
   EXPECT_FALSE(c.maxRow->resetChip()->isHidden());
   EXPECT_EQ(c.maxRow->resetChip()->accessibleName(), QStringLiteral("Сбросить"));
-  testing::renderViews(*c.widget, "xdr-boost-card-custom-maximum");
+  render(c, "xdr-boost-card-custom-maximum");
 
   click(c.maxRow->resetChip());
   EXPECT_FALSE(model.hasCustomMax(external));
