@@ -91,7 +91,7 @@ void CapsuleSlider::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setOpacity(isEnabled() ? 1 : 0.45);
   const QRectF capsule = capsuleRect();
-  Panel::fillCapsule(painter, capsule, Panel::track.resolved(palette()));
+  Panel::fillCapsule(painter, capsule, Panel::trackColour(*this));
   // The fill never gets narrower than a circle under the symbol.
   const double fillWidth = std::max(height_, std::clamp(shownFraction_.value(), 0.0, 1.0) * width());
   Panel::fillCapsule(painter, QRectF(capsule.left(), capsule.top(), fillWidth, capsule.height()), fill_);

@@ -24,6 +24,13 @@ QColor AdaptiveWhite::resolved(Appearance appearance) const {
   return QColor::fromRgbF(1, 1, 1, float(appearance == Appearance::dark ? dark : light));
 }
 
+QColor trackColour(const QWidget& widget) {
+  const Appearance look = appearance(widget.palette());
+  const bool translucent = widget.window()->testAttribute(Qt::WA_TranslucentBackground);
+  if (translucent || look == Appearance::dark) return track.resolved(look);
+  return QColor::fromRgbF(0, 0, 0, float(opaqueLightTrack));
+}
+
 QColor sliderFill() { return QColor::fromRgbF(1, 1, 1, 0.96f); }
 QColor sliderGlyph() { return srgb(0.35, 0.38, 0.44); }
 QColor accent() { return srgb(0.04, 0.52, 1.0); }

@@ -34,9 +34,16 @@ struct AdaptiveWhite {
 inline constexpr double cornerRadius = 26;       // panel surfaces
 inline constexpr AdaptiveWhite card{0.34, 0.07};  // background of cards
 inline constexpr AdaptiveWhite chip{0.38, 0.10};  // background of plain chips
-inline constexpr AdaptiveWhite track{0.30, 0.12};  // empty part of slider tracks
+inline constexpr AdaptiveWhite track{0.30, 0.12};  // empty part of slider tracks on a translucent panel
+// The empty part of slider tracks on an opaque window in the light look: black at this opacity.
+// The white of `track` shows against the dimmed backdrop of a translucent panel, but hardly
+// against a light window colour, and the white fill over it would not stand out.
+inline constexpr double opaqueLightTrack = 0.12;
 inline constexpr double inspectorRowHeight = 18;
 
+// The empty part of a slider track as `widget` shows it: `track` on a translucent window or in
+// the dark look, `opaqueLightTrack` on an opaque window in the light look.
+QColor trackColour(const QWidget& widget);
 QColor sliderFill();   // the filled part of capsule sliders
 QColor sliderGlyph();  // a symbol drawn on a slider
 QColor accent();

@@ -105,7 +105,7 @@ TEST_F(SliderTest, CapsuleDrawsFillTrackAndSymbolAndGlidesToValuesSetElsewhere) 
   const QColor fill = pixelAt(half, 60, y);
   const QColor track = pixelAt(half, 150, y);
   EXPECT_GT(fill.lightness(), 245);
-  EXPECT_NEAR(track.red(), Panel::blend(window, Qt::white, 0.30).red(), 4);
+  EXPECT_NEAR(track.red(), Panel::blend(window, Qt::black, Panel::opaqueLightTrack).red(), 4);  // an opaque window
   // The symbol sits on the fill at the leading end.
   EXPECT_LT(pixelAt(half, 15, y).lightness(), 200);
 
@@ -116,6 +116,41 @@ TEST_F(SliderTest, CapsuleDrawsFillTrackAndSymbolAndGlidesToValuesSetElsewhere) 
   const QImage empty = testing::renderViews(*slider, "capsule-slider-empty");
   EXPECT_GT(pixelAt(empty, 27, y).lightness(), 245);  // the circle under the symbol
   EXPECT_NEAR(pixelAt(empty, 40, y).red(), track.red(), 4);
+}
+
+// The white fill stands out from the empty track in both looks: on a translucent panel the
+// track is the adaptive white over the dimmed backdrop; on an opaque window, where that white
+// would vanish against a light window colour, it is a dark tint.
+TEST_F(SliderTest, CapsuleFillStandsOutFromItsTrackOnAnOpaqueWindow) {
+  using testing::RenderAppearance;
+  struct Case {
+    RenderAppearance look;
+    bool translucent;
+    const char* render;
+  };
+  for (const auto& [look, translucent, render] :
+       {Case{RenderAppearance::light, false, "capsule-slider-opaque"}, Case{RenderAppearance::dark, false, nullptr},
+        Case{RenderAppearance::light, true, nullptr}, Case{RenderAppearance::dark, true, nullptr}}) {
+    SCOPED_TRACE(std::string(look == RenderAppearance::dark ? "dark" : "light") + (translucent ? ", translucent" : ""));
+    std::unique_ptr<CapsuleSlider> slider(brightnessLike());
+    slider->setAttribute(Qt::WA_TranslucentBackground, translucent);
+    show(*slider, 200);
+    slider->setValue(0.5);
+    clock.advance(1s);
+    if (render) testing::renderViews(*slider, render);
+    const QImage image = testing::renderWidget(*slider, 2, look);
+    const QPalette palette = look == RenderAppearance::dark ? testing::darkPalette() : testing::lightPalette();
+    const double y = slider->height() / 2.0;
+    const QColor fill = pixelAt(image, 60, y);
+    const QColor track = pixelAt(image, 150, y);
+    if (translucent) {
+      // Drawn here over the window colour in place of the panel's backdrop.
+      const QColor white = Panel::track.resolved(palette);
+      EXPECT_NEAR(track.red(), Panel::blend(palette.color(QPalette::Window), Qt::white, white.alphaF()).red(), 4);
+    } else {
+      EXPECT_GE(fill.lightness() - track.lightness(), 35) << fill.lightness() << " over " << track.lightness();
+    }
+  }
 }
 
 TEST_F(SliderTest, DisabledCapsuleTakesNoInputAndIsFaded) {
