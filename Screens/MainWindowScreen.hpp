@@ -29,6 +29,9 @@ class MainWindowScreen : public QWidget, public EnvironmentHost {
 
   // The window's default size, in points.
   static constexpr QSize defaultSize{980, 620};
+  // Around the content, and the widest the column of displays grows.
+  static constexpr int margin = 32;
+  static constexpr int columnWidth = 560;
 
  private:
   MainWindowRouter& router_;

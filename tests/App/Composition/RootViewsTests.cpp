@@ -9,6 +9,7 @@
 #include "Features/Brightness/BrightnessModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Screens/DisplayStack.hpp"
+#include "Screens/MainWindowScreen.hpp"
 #include "Shared/Controls/CapsuleSlider.hpp"
 #include "Support/ViewTesting.hpp"
 
@@ -56,6 +57,26 @@ TEST_F(RootViews, TheMainWindowRendersTheDisplays) {
   std::unique_ptr<QWidget> window(app->mainWindow());
   testing::renderViews(*window, "main-window");
   EXPECT_EQ(window->findChild<DisplayStack*>()->cardCount(), 3);
+}
+
+// The column of displays keeps the window's margins, grows with the window up to its own
+// width and then stays centred, at the top.
+TEST_F(RootViews, TheMainWindowCentresItsColumnOfDisplaysAtTheTop) {
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  std::unique_ptr<QWidget> window(app->mainWindow());
+  auto* stack = window->findChild<DisplayStack*>();
+  constexpr int margin = MainWindowScreen::margin;
+  for (const int width : {MainWindowScreen::defaultSize.width(), 1400, 500}) {
+    SCOPED_TRACE(width);
+    window->resize(width, MainWindowScreen::defaultSize.height());
+    testing::renderWidget(*window, 1);  // shown offscreen and laid out
+    const QRect column = stack->geometry();
+    EXPECT_EQ(column.width(), std::min(MainWindowScreen::columnWidth, width - 2 * margin));
+    EXPECT_NEAR(column.left(), width - 1 - column.right(), 1);  // centred
+    EXPECT_GE(column.left(), margin);
+    EXPECT_EQ(column.top(), margin);
+  }
 }
 
 // At launch the window is up before the monitors have answered over DDC/CI: the volume of the
