@@ -14,7 +14,6 @@
 namespace tarnivox {
 
 namespace {
-
 QGradientStops evenlySpaced(const std::vector<QColor>& colours) {
   QGradientStops stops;
   for (std::size_t i = 0; i < colours.size(); ++i) {
@@ -104,7 +103,7 @@ TuneSlider::Parts TuneSlider::parts() const {
 }
 
 // The reset control and the semibold readout of a changed value are counted always, so the
-// width does not change with the value.
+// width stays the same when the value leaves or comes back to its neutral one.
 int TuneSlider::headerWidth() const {
   const double title = QFontMetricsF(Panel::systemFont(titlePoints)).horizontalAdvance(title_);
   const double readout =
