@@ -3,19 +3,48 @@
 # builds with GCC, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+
+# Runs one stage. With TARNIVOX_STAGE_TIMES set (benchmarks/ci-cost.sh), appends to that file the
+# stage's name, the CPU time of this script's finished child processes before and after it (user,
+# system) and its wall seconds.
+stage() {
+  local name=$1 start=$SECONDS before after
+  shift
+  if [[ -z ${TARNIVOX_STAGE_TIMES:-} ]]; then
+    "$@"
+    return
+  fi
+  # `times` reports this shell's children on its second line; it must run in this shell.
+  times > "$TARNIVOX_STAGE_TIMES.now"
+  { read -r _; read -r before; } < "$TARNIVOX_STAGE_TIMES.now"
+  "$@"
+  times > "$TARNIVOX_STAGE_TIMES.now"
+  { read -r _; read -r after; } < "$TARNIVOX_STAGE_TIMES.now"
+  echo "$name $before $after $((SECONDS - start))" >> "$TARNIVOX_STAGE_TIMES"
+}
+
+stage setup scripts/setup.sh
 # Let ccache share results between clones and worktrees in other folders.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-# Line tables are all a sanitizer report needs, and they build far faster than full debug
-# information on a small machine.
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DTARNIVOX_SANITIZE=ON
-cmake --build build/asan
+
+sanitizer_build() {
+  # Line tables are all a sanitizer report needs, and they build far faster than full debug
+  # information on a small machine.
+  cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DTARNIVOX_SANITIZE=ON
+  cmake --build build/asan
+}
+stage sanitizer-build sanitizer_build
+
 # The tree must also compile cleanly with GCC, Debian's default compiler: the libraries and the
 # executables, without optimisation, every warning an error.
-cmake -S . -B build/gcc-check -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE= \
-  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DTARNIVOX_TESTS=OFF -DTARNIVOX_BENCHMARKS=OFF -DTARNIVOX_FUZZERS=OFF
-cmake --build build/gcc-check
+gcc_check() {
+  cmake -S . -B build/gcc-check -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE= \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DTARNIVOX_TESTS=OFF -DTARNIVOX_BENCHMARKS=OFF -DTARNIVOX_FUZZERS=OFF
+  cmake --build build/gcc-check
+}
+stage gcc-check gcc_check
+
 export QT_QPA_PLATFORM=offscreen
 # Many tests spend their time waiting on sockets and child processes: run two per core.
-ctest --test-dir build/asan --output-on-failure -j "$(( $(nproc) * 2 ))"
+stage tests ctest --test-dir build/asan --output-on-failure -j "$(( $(nproc) * 2 ))"
