@@ -1,13 +1,63 @@
 # Build helpers shared by every layer.
 
-find_program(CCACHE_PROGRAM ccache)
-if(CCACHE_PROGRAM)
-  set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
-endif()
-
 set(TARNIVOX_IS_CLANG OFF)
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   set(TARNIVOX_IS_CLANG ON)
+endif()
+
+# Precompiled headers hold the third-party headers that most sources include (the standard library,
+# nlohmann/json, Qt, QCoro, GoogleTest). With clang only: GCC's are large and slow to load, and the
+# GCC check builds without them.
+option(TARNIVOX_PCH "Precompiled headers" ${TARNIVOX_IS_CLANG})
+if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
+  set(TARNIVOX_PCH OFF)
+endif()
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  # Depend mode takes the headers from the compiler's dependency file instead of running the
+  # preprocessor once more on every miss. Sources built with a precompiled header need the
+  # sloppiness, and ccache hashes the header's checksum file (written by tarnivox_precompile)
+  # instead of the header itself, which holds the absolute paths of its clone.
+  set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_DEPEND=1 CCACHE_PCH_EXTSUM=1
+    CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime "${CCACHE_PROGRAM}")
+endif()
+if(TARNIVOX_PCH AND TARNIVOX_IS_CLANG)
+  # Load the header through -include-pch alone: CMake's default also names the header itself by
+  # its absolute path, which would keep ccache from sharing results between clones.
+  set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -Xclang -include-pch -Xclang <PCH_FILE>)
+  add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
+endif()
+
+# The third-party headers of the precompiled headers, by what a target may include.
+set(TARNIVOX_PCH_STD <algorithm> <array> <chrono> <cmath> <cstdint> <functional> <map> <memory>
+  <optional> <set> <string> <string_view> <utility> <variant> <vector> <nlohmann/json.hpp>)
+set(TARNIVOX_PCH_QT_CORE ${TARNIVOX_PCH_STD} <QObject> <QString> <QByteArray> <QCoreApplication>
+  <QPointer> <QCoroTask>)
+set(TARNIVOX_PCH_QT_WIDGETS ${TARNIVOX_PCH_QT_CORE} <QWidget> <QPainter> <QPainterPath> <QLabel>
+  <QVBoxLayout> <QHBoxLayout> <QAbstractButton>)
+set(TARNIVOX_PCH_TESTS <gtest/gtest.h> <gmock/gmock.h>)
+
+# Gives `target` a precompiled header of `headers` (third-party headers in angle brackets only, so
+# that the generated header reads the same in every clone). Without precompiled headers, nothing.
+function(tarnivox_precompile target)
+  if(NOT TARNIVOX_PCH)
+    return()
+  endif()
+  target_precompile_headers(${target} PRIVATE ${ARGN})
+  # What the header holds, without a path: ccache hashes this file in place of the header.
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  string(REPLACE ";" "\n" headers "${ARGN}")
+  file(GENERATE OUTPUT "${binary_dir}/CMakeFiles/${target}.dir/cmake_pch.hxx${CMAKE_PCH_EXTENSION}.sum"
+    CONTENT "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}\n${headers}\n$<TARGET_PROPERTY:${target},LINK_LIBRARIES>\n$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>\n")
+endfunction()
+
+# LLVM's linker links a sanitized test program in a fifth of the CPU time of the default one; one
+# thread keeps that time lowest, and the build runs several links at once anyway.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld;-Wl,--threads=1" TARNIVOX_HAVE_LLD)
+if(TARNIVOX_HAVE_LLD)
+  add_link_options(-fuse-ld=lld -Wl,--threads=1)
 endif()
 
 if(TARNIVOX_SANITIZE)
@@ -35,6 +85,32 @@ function(tarnivox_warnings target)
   endif()
 endfunction()
 
+# Runs Qt's meta-object compiler for `target` only if one of its sources (or the header beside a
+# source) declares a Q_OBJECT, Q_GADGET or Q_NAMESPACE: each target that has it on pays for a
+# generator step and one more compiled file.
+function(tarnivox_automoc target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(candidates)
+  foreach(source IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}")
+    list(APPEND candidates "${source}")
+    if(source MATCHES "\\.cpp$")
+      string(REGEX REPLACE "\\.cpp$" ".hpp" header "${source}")
+      list(APPEND candidates "${header}")
+    endif()
+  endforeach()
+  foreach(file IN LISTS candidates)
+    if(EXISTS "${file}")
+      file(STRINGS "${file}" declarations REGEX "Q_(OBJECT|GADGET|NAMESPACE)")
+      if(declarations)
+        set_target_properties(${target} PROPERTIES AUTOMOC ON)
+        return()
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
 # Sources of a layer: every .cpp below `dir`, skipping folders named in EXCLUDE.
 function(tarnivox_collect_sources out dir)
   cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
@@ -45,10 +121,67 @@ function(tarnivox_collect_sources out dir)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# Unity build of `target` (TARNIVOX_UNITY, which the GCC check uses): the sources of each folder
+# are compiled as one translation unit. Its file includes them by their paths in the repository,
+# so that it reads the same in every clone and ccache shares its results. A source that cannot
+# share a translation unit with the others of its folder (a name of its own clashes with one of
+# theirs, or GCC would take a type of its own for a header's) is named in EXCLUDE by its path in
+# the repository and compiled alone.
+function(tarnivox_unity target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;EXCLUDE" ${ARGN})
+  set(folders)
+  foreach(source IN LISTS ARG_SOURCES)
+    file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${source}")
+    if(NOT relative MATCHES "\\.cpp$" OR relative IN_LIST ARG_EXCLUDE)
+      continue()
+    endif()
+    get_filename_component(folder "${relative}" DIRECTORY)
+    string(MAKE_C_IDENTIFIER "${folder}" id)
+    list(APPEND folders ${id})
+    list(APPEND sources_${id} "${source}")
+    string(APPEND includes_${id} "#include \"${relative}\"\n")
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  # Folders with a single source share translation units, eight sources at most each.
+  set(groups)
+  set(rest 0)
+  foreach(id IN LISTS folders)
+    list(LENGTH sources_${id} count)
+    if(count GREATER 1)
+      list(APPEND groups ${id})
+      continue()
+    endif()
+    math(EXPR batch "${rest} / 8")
+    list(APPEND groups others_${batch})
+    list(APPEND sources_others_${batch} ${sources_${id}})
+    string(APPEND includes_others_${batch} "${includes_${id}}")
+    math(EXPR rest "${rest} + 1")
+  endforeach()
+  list(REMOVE_DUPLICATES groups)
+  foreach(id IN LISTS groups)
+    list(LENGTH sources_${id} count)
+    if(count LESS 2)
+      continue()
+    endif()
+    set(unity "${CMAKE_CURRENT_BINARY_DIR}/${target}_unity/${id}.cpp")
+    file(CONFIGURE OUTPUT "${unity}" CONTENT "${includes_${id}}")
+    set_source_files_properties(${sources_${id}} PROPERTIES HEADER_FILE_ONLY ON)
+    target_sources(${target} PRIVATE "${unity}")
+  endforeach()
+  if(NOT TARNIVOX_IS_CLANG)
+    # GCC takes the included sources for headers, and a source's own types that use its anonymous
+    # namespace (coroutine frames among them) for a header's that would break the one-definition
+    # rule: warnings that only a unity build raises.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # One static library per layer. A layer without sources yet becomes an interface library,
-# so that the targets above it can already name it.
+# so that the targets above it can already name it. PRECOMPILE names the headers of its
+# precompiled header (one of the TARNIVOX_PCH_ lists); UNITY_EXCLUDE the sources that its unity
+# build compiles alone (see tarnivox_unity).
 function(tarnivox_layer name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;INCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;INCLUDE;PRECOMPILE;UNITY_EXCLUDE" ${ARGN})
   set(cpp ${ARG_SOURCES})
   list(FILTER cpp INCLUDE REGEX "\\.cpp$")
   if(cpp)
@@ -59,8 +192,12 @@ function(tarnivox_layer name)
     if(TARNIVOX_FUZZ_COVERAGE AND name IN_LIST TARNIVOX_FUZZED_LAYERS)
       target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
     endif()
+    tarnivox_automoc(${name})
+    if(ARG_PRECOMPILE)
+      tarnivox_precompile(${name} ${ARG_PRECOMPILE})
+    endif()
     if(TARNIVOX_UNITY)
-      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+      tarnivox_unity(${name} SOURCES ${ARG_SOURCES} EXCLUDE ${ARG_UNITY_EXCLUDE})
     endif()
   else()
     add_library(${name} INTERFACE)

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build ccache clang libclang-rt-14-dev g++ pkg-config
+  cmake ninja-build ccache clang lld libclang-rt-14-dev g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6dbus6 libqt6network6 qcoro-qt6-dev
   nlohmann-json3-dev libicu-dev libplist-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -37,10 +37,12 @@ sanitizer_build() {
 stage sanitizer-build sanitizer_build
 
 # The tree must also compile cleanly with GCC, Debian's default compiler: the libraries and the
-# executables, without optimisation, every warning an error.
+# executables, without optimisation, every warning an error. The sources of each folder compile as
+# one translation unit (TARNIVOX_UNITY): this checks warnings and compilation, not behaviour.
 gcc_check() {
   cmake -S . -B build/gcc-check -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE= \
-    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DTARNIVOX_TESTS=OFF -DTARNIVOX_BENCHMARKS=OFF -DTARNIVOX_FUZZERS=OFF
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DTARNIVOX_UNITY=ON \
+    -DTARNIVOX_TESTS=OFF -DTARNIVOX_BENCHMARKS=OFF -DTARNIVOX_FUZZERS=OFF
   cmake --build build/gcc-check
 }
 stage gcc-check gcc_check
