@@ -7,6 +7,7 @@
 #include "App/Intents/AppCommandExecutor.hpp"
 #include "App/PresetModels.hpp"
 #include "App/QtApplicationWindows.hpp"
+#include "App/StartupTrace.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Features/Brightness/DeepDimModel.hpp"
 #include "Features/AdjustDDC/DDCControlsModel.hpp"
@@ -69,14 +70,17 @@ struct AppComposition::Enroll {
 
 AppComposition::Enroll AppComposition::enroll() { return Enroll{loops_}; }
 
-AppComposition::AppComposition(AppEnvironment environment) : env_(std::move(environment)) {
+AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup)
+    : env_(std::move(environment)), startup_(startup) {
   auto& desk = env_.desk;
   auto& clock = env_.clock;
   auto& defaults = env_.defaults;
 
+  startupStep("log file");
   // The log file; started last.
   logFile_ = std::make_unique<LogFileRecorder>(clock, env_.logFile);
 
+  startupStep("displays");
   // The displays.
   repository_ = std::make_unique<CGDisplayRepository>(desk);
   displayList_ = std::make_unique<DisplayListModel>(*repository_, defaults);
@@ -87,6 +91,7 @@ AppComposition::AppComposition(AppEnvironment environment) : env_(std::move(envi
     return it->second;
   };
 
+  startupStep("DDC/CI and brightness");
   // DDC/CI and brightness.
   ddc_ = std::make_unique<IOAVServiceDDC>(desk, clock, env_.transfers);
   ddcBrightness_ = std::make_unique<DDCBrightnessService>(*ddc_);
@@ -122,6 +127,7 @@ AppComposition::AppComposition(AppEnvironment environment) : env_(std::move(envi
   notificationChannel_ = std::make_unique<DistributedNotificationChannel>();
   notifications_ = std::make_unique<DistributedNotificationsModel>(*notificationChannel_, defaults);
 
+  startupStep("brightness hooks");
   // Brightness hooks.
   brightness_->onChange = [this](DisplayID display, Brightness level) { onBrightnessChange(display, level); };
   brightnessSync_->onFollowingChange = [this](bool on) { brightness_->setPollsExternalChanges(on); };
@@ -130,6 +136,7 @@ AppComposition::AppComposition(AppEnvironment environment) : env_(std::move(envi
   };
   brightness_->setPollsExternalChanges(brightnessSync_->hasFollowers());
 
+  startupStep("monitor control");
   // Monitor control.
   audioOutput_ = std::make_unique<AudioOutputMatcher>(desk);
   ddcControls_ = std::make_unique<DDCControlsModel>(*ddc_, audioOutput_.get());
@@ -137,17 +144,21 @@ AppComposition::AppComposition(AppEnvironment environment) : env_(std::move(envi
       *ddc_, [repository = repository_.get()](DisplayID display) { return repository->hardwareKey(display); },
       defaults);
 
+  startupStep("virtual displays");
   // Our own virtual displays, told apart from the others.
   virtualDisplays_ = std::make_unique<CGVirtualDisplayBridge>(desk);
 
+  startupStep("HDR profiles");
   // Display control: HDR profiles.
   displayControl_ = std::make_unique<SkyLightDisplayControl>(desk);
   hdrProfiles_ = std::make_unique<HDRProfileModel>(*displayControl_, *colorProfile_, defaults);
 
+  startupStep("blackout");
   // Blackout.
   blackoutWindows_ = std::make_unique<BlackoutWindows>(env_.windows, clock, gamma_.get());
   blackout_ = std::make_unique<BlackoutModel>(*blackoutWindows_, clock, std::chrono::seconds(1));
 
+  startupStep("presets and the command executor");
   // Presets.
   presetStore_ = std::make_unique<JSONPresetStore>(env_.presetsFile);
   presetExtraBrightness_ = std::make_unique<PresetExtraBrightness>(*xdrBoost_);
@@ -168,6 +179,7 @@ AppComposition::AppComposition(AppEnvironment environment) : env_(std::move(envi
                                  nullptr, nullptr, router_.get()},
       defaults, *applicationWindows_, clock);
 
+  startupStep("command channels");
   // The command channels.
   socketServer_ = std::make_unique<UnixSocketCommandServer>(env_.controlSocket, clock);
   commandLine_ = std::make_unique<CommandLineModel>(
@@ -188,6 +200,7 @@ AppComposition::AppComposition(AppEnvironment environment) : env_(std::move(envi
       [commands = commands_.get()](std::vector<std::string> arguments) { return commands->handle(std::move(arguments)); },
       clock);
 
+  startupStep("end of start-up");
   // End of start-up.
   QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [this, alive = std::weak_ptr(alive_)] {
     if (isAlive(alive)) willTerminate();
@@ -283,6 +296,7 @@ void AppComposition::displaysChanged(const std::vector<Display>& displays) {
   blackout_->displaysChanged(ids);
   step("fan-out: distributed notifications");
   notifications_->displaysChanged(FanOutInputs::announced(displays, isVirtual, hardwareKey));
+  if (startup_) startup_->end();
 }
 
 void AppComposition::startRefreshChain(std::vector<Display> displays, std::vector<OnlineDisplay> online) {
@@ -311,6 +325,11 @@ QCoro::Task<> AppComposition::refreshChain(AppComposition* self, std::shared_ptr
       if (isAlive(alive)) self->logger_.error("The display refresh failed: {}", error.what());
     }
     if (!stops(alive, self)) self->step(prefix + "ends");
+    if (isAlive(alive) && self->startup_) {  // the first chain ends start-up's trace
+      self->startup_->end();
+      self->startup_->summary("the displays were first read");
+      self->startup_ = nullptr;
+    }
   }
   // The next chain, and a composition root winding down, wait for this.
   done->set(true);

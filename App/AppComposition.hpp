@@ -20,6 +20,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include "App/StartupTrace.hpp"
 #include "App/ViewEnvironment.hpp"
 #include "Entities/Brightness/Brightness.hpp"
 #include "Entities/Command/ControlProtocol.hpp"
@@ -114,7 +115,8 @@ struct AppEnvironment {
 
 class AppComposition {
  public:
-  explicit AppComposition(AppEnvironment environment);
+  // `startup`, when given, gets the steps of start-up up to the end of the first display refresh.
+  explicit AppComposition(AppEnvironment environment, StartupTrace* startup = nullptr);
   ~AppComposition();
   AppComposition(const AppComposition&) = delete;
   AppComposition& operator=(const AppComposition&) = delete;
@@ -153,8 +155,12 @@ class AppComposition {
   std::function<void(std::string_view step)> trace;
 
  private:
-  void step(std::string_view name) const {
+  void step(std::string_view name) {
+    startupStep(name);
     if (trace) trace(name);
+  }
+  void startupStep(std::string_view name) {
+    if (startup_) startup_->begin(name);
   }
   // Runs `work` on the main thread's event loop, or `skipped` when the composition root is
   // closing or gone by then.
@@ -183,6 +189,8 @@ class AppComposition {
 
   AppEnvironment env_;
   Logger logger_{"App"};
+  // Times the constructor's steps and those of the display changes up to the first chain's end.
+  StartupTrace* startup_;
 
   // Creation order.
   std::unique_ptr<LogFileRecorder> logFile_;

@@ -3,17 +3,20 @@
 // composition root over the simulated desk and runs until it is asked to quit.
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
 #include <QFileInfo>
 #include <QPointer>
 
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include "App/AppComposition.hpp"
 #include "App/AppDelegate.hpp"
 #include "App/AppOptions.hpp"
 #include "App/SimulatedDesk.hpp"
 #include "App/SingleInstance.hpp"
+#include "App/StartupTrace.hpp"
 #include "App/TerminationSignals.hpp"
 #include "Entities/Command/AppCommand.hpp"
 #include "Entities/Command/ControlProtocol.hpp"
@@ -50,6 +53,8 @@ std::filesystem::path toolLocation() {
 
 int main(int argc, char** argv) {
   using namespace tarnivox;
+  StartupTrace startup;  // first: it times the steps from here on
+  startup.begin("Qt application");
 
   // Without a display server the application runs on Qt's offscreen platform.
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
@@ -79,6 +84,7 @@ int main(int argc, char** argv) {
   const Logger log{"App"};
   if (options.droppedLinks > 0)
     log.error("Dropped {} link argument(s) holding a control character", options.droppedLinks);
+  startup.begin("single instance");
 
   // SIGTERM and SIGINT quit in order from here on, before any socket of ours exists. The request
   // is taken up by the event loop: a signal during start-up waits for the end of start-up.
@@ -104,9 +110,16 @@ int main(int argc, char** argv) {
     instance.handOver(std::move(links), [] { QCoreApplication::exit(0); });
     return QApplication::exec();
   }
+  // The first text laid out waits for the font database, which reads the system's font
+  // configuration. The database is safe to use from any thread: fill it beside the rest of
+  // start-up. Joined before the application object goes.
+  const std::jthread fontDatabase([] { (void)QFontDatabase::families(); });
+
+  startup.begin("settings");
 
   FolderMigration::run(paths);
   FileSettingsStore settings(QString::fromStdString(paths.settingsFile().string()), clock);
+  startup.begin("desk");
   std::optional<SimulatedDesk> desk;
   try {
     desk.emplace(QApplication::arguments(), QString::fromStdString((paths.data / "Desk").string()));
@@ -131,7 +144,9 @@ int main(int argc, char** argv) {
     AppComposition app({desk->state(), windows, workspace, power, transfers, clock, settings, logStore,
                         ControlProtocol::socketURL(paths), paths.home, toolLocation(),
                         LogFileRecorder::defaultFile(), FileCredentialStore::defaultFolder(),
-                        JSONPresetStore::defaultPath()});
+                        JSONPresetStore::defaultPath()},
+                       &startup);
+    startup.begin("delegate");
     AppDelegate delegate(app, clock, settings, [] { QCoreApplication::quit(); });
     firstCopy = &delegate;
     instance.onLinks = [&](std::vector<std::string> links) {
@@ -141,6 +156,7 @@ int main(int argc, char** argv) {
 
     if (!options.links.empty()) delegate.open(options.links);
     delegate.didFinishLaunching();
+    startup.end();
     log.notice("Tarnivox is ready");
     status = QApplication::exec();
   }

@@ -60,6 +60,10 @@ if(TARNIVOX_HAVE_LLD)
   add_link_options(-fuse-ld=lld -Wl,--threads=1)
 endif()
 
+# A program loads only the shared libraries it calls: each one more costs start-up time (mapping,
+# relocation, and every symbol lookup walks the list of loaded libraries).
+add_link_options(LINKER:--as-needed)
+
 if(TARNIVOX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

@@ -6,6 +6,7 @@
 
 #include "App/AppComposition.hpp"
 #include "App/Intents/AppCommandExecutor.hpp"
+#include "App/StartupTrace.hpp"
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Features/Brightness/BrightnessModel.hpp"
 #include "Features/CommandLine/CommandLineModel.hpp"
@@ -65,6 +66,43 @@ TEST_F(Composition, TheFirstDisplayRefreshRunsTheFanOutAndThenItsChainWhichOpens
   // The chain read the monitor over DDC/CI, and the brightness model has every display.
   EXPECT_EQ(app->brightness().levels().size(), 3u);
   EXPECT_THAT(logs.messages("App"), ::testing::Contains("Display 2 joined the controllable displays; brightness over DDC/CI 50%"));
+}
+
+// Start-up's steps go to the log at debug level, each with its own time, from the constructor to
+// the end of the first display refresh, and then once more in one line; later refreshes add none.
+TEST_F(Composition, StartUpIsTracedAtDebugLevelUntilTheFirstRefreshEnds) {
+  StartupTrace trace;
+  startup = &trace;
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  const auto startupLines = [&] {
+    std::vector<LogRecord> lines;
+    for (const auto& record : logs.records())
+      if (record.category == "App" && record.message.starts_with("Start-up: ")) lines.push_back(record);
+    return lines;
+  };
+  const auto lines = startupLines();
+  ASSERT_FALSE(lines.empty());
+  for (const auto& line : lines) EXPECT_EQ(line.level, LogLevel::debug) << line.message;
+  std::vector<std::string> messages;
+  for (const auto& line : lines) messages.push_back(line.message);
+  const auto step = [](const std::string& name) {
+    return ::testing::ContainsRegex("^Start-up: " + name + " [0-9]+\\.[0-9] ms \\(ended at [0-9]+\\.[0-9] ms\\)$");
+  };
+  // The constructor's steps, the fan-out and the chain's steps, each timed.
+  EXPECT_THAT(messages, ::testing::Contains(step("command channels")));
+  EXPECT_THAT(messages, ::testing::Contains(step("fan-out: colour adjustment")));
+  EXPECT_THAT(messages, ::testing::Contains(step("chain 1: DDC brightness")));
+  EXPECT_THAT(messages, ::testing::Contains(step("chain 1: ends")));
+  // The whole trace once more, last.
+  EXPECT_THAT(messages.back(), ::testing::StartsWith("Start-up: the displays were first read at "));
+  EXPECT_THAT(messages.back(), ::testing::HasSubstr("command channels "));
+  EXPECT_THAT(messages.back(), ::testing::HasSubstr("chain 1: monitor controls "));
+
+  const auto displays = app->displayList().displays();
+  app->displaysChanged(displays);
+  ASSERT_TRUE(settle([&] { return traced("chain 2: ends"); }));
+  EXPECT_EQ(startupLines().size(), lines.size());
 }
 
 TEST_F(Composition, TwoQuickDisplayChangesRunTheirChainsOneAfterTheOther) {

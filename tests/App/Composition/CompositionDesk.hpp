@@ -67,7 +67,8 @@ class CompositionDesk : public ::testing::Test {
         desk, windows, workspace, power, transfers, clock, defaults, log,
         socket(), dir.path("home").toStdString(), dir.path("app/tvx").toStdString(),
         dir.path("state/Tarnivox.log").toStdString(), dir.path("credentials").toStdString(),
-        dir.path("support/Tarnivox/presets.json")});
+        dir.path("support/Tarnivox/presets.json")},
+        startup);
     app->trace = [this](std::string_view step) {
       steps.emplace_back(step);
       times.push_back(clock.monotonicNow());
@@ -109,6 +110,7 @@ class CompositionDesk : public ::testing::Test {
   MemorySettingsStore defaults;
   std::shared_ptr<LogStore> log = std::make_shared<LogStore>();
   ScopedLogCapture logs;
+  StartupTrace* startup = nullptr;  // given to the composition root when set before build()
   std::unique_ptr<AppComposition> app;
   std::vector<std::string> steps;
   std::vector<Instant> times;
