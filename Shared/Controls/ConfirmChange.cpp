@@ -2,11 +2,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "Shared/Controls/CountdownLine.hpp"
 #include "Shared/Controls/NumericText.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Style/Panel.hpp"
@@ -15,9 +15,6 @@
 namespace tarnivox {
 
 namespace {
-const QString before = QStringLiteral("Вернётся через ");
-const QString after = QStringLiteral(" с");
-
 // A blank stretch of the row that counts as one of its elements, so that the row's spacing lies
 // on both of its sides (the layout puts none beside an empty item).
 class Blank : public QSpacerItem {
@@ -25,13 +22,6 @@ class Blank : public QSpacerItem {
   using QSpacerItem::QSpacerItem;
   bool isEmpty() const override { return false; }
 };
-
-QLabel* captionPiece(const QString& text) {
-  auto* label = new QLabel(text);
-  label->setTextFormat(Qt::PlainText);
-  Panel::styleAsCaption(*label);
-  return label;
-}
 }  // namespace
 
 ConfirmChange::ConfirmChange(const QString& title, int secondsLeft, std::function<void()> keep,
@@ -44,18 +34,10 @@ ConfirmChange::ConfirmChange(const QString& title, int secondsLeft, std::functio
   title_->setWordWrap(true);  // a long title stays in its column
   title_->setFont(Panel::systemFont(titlePoints, QFont::DemiBold));
 
-  // "Вернётся через 15 с", with only the number rolling downwards as it counts.
-  seconds_ = new NumericText;
-  Panel::styleAsCaption(*seconds_);
-  seconds_->setCountsDown(true);
-  countdown_ = new QWidget;
-  auto* line = new QHBoxLayout(countdown_);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(0);
-  line->addWidget(captionPiece(before));
-  line->addWidget(seconds_);
-  line->addWidget(captionPiece(after));
-  line->addStretch(1);
+  // "Вернётся через 15 с" in the caption style, with only the number rolling downwards.
+  countdown_ = new CountdownLine(QStringLiteral("Вернётся через "), QStringLiteral(" с"), Panel::captionFont(),
+                                 QPalette::PlaceholderText);
+  countdown_->number()->setCountsDown(true);
 
   auto* text = new QVBoxLayout;
   text->setContentsMargins(0, 0, 0, 0);
@@ -92,15 +74,15 @@ ConfirmChange::ConfirmChange(const QString& title, int secondsLeft, std::functio
   setSecondsLeft(secondsLeft);
 }
 
-void ConfirmChange::setSecondsLeft(int secondsLeft) {
-  secondsLeft_ = secondsLeft;
-  seconds_->setText(QLocale().toString(secondsLeft_), secondsLeft_);
-  countdown_->setAccessibleName(countdownText());
-}
+void ConfirmChange::setSecondsLeft(int secondsLeft) { countdown_->setSeconds(secondsLeft); }
+
+int ConfirmChange::secondsLeft() const { return countdown_->seconds(); }
 
 QString ConfirmChange::title() const { return title_->text(); }
 
-QString ConfirmChange::countdownText() const { return before + seconds_->text() + after; }
+QString ConfirmChange::countdownText() const { return countdown_->text(); }
+
+NumericText* ConfirmChange::seconds() const { return countdown_->number(); }
 
 QRectF ConfirmChange::symbolRect() const { return QRectF(symbol_->geometry()); }
 

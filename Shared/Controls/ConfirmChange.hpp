@@ -15,6 +15,7 @@ class QSpacerItem;
 
 namespace tarnivox {
 
+class CountdownLine;
 class NumericText;
 class PanelChip;
 
@@ -25,14 +26,15 @@ class ConfirmChange : public QWidget {
   ConfirmChange(const QString& title, int secondsLeft, std::function<void()> keep, std::function<void()> revert,
                 QWidget* parent = nullptr);
 
-  int secondsLeft() const { return secondsLeft_; }
+  int secondsLeft() const;
   // Shown as it is, zero and below included.
   void setSecondsLeft(int secondsLeft);
 
   QString title() const;
   // "Вернётся через 15 с", as assistive technologies read it.
   QString countdownText() const;
-  NumericText* seconds() const { return seconds_; }
+  NumericText* seconds() const;
+  CountdownLine* countdown() const { return countdown_; }
   PanelChip* keepButton() const { return keep_; }
   PanelChip* revertButton() const { return revert_; }
   QLabel* titleLabel() const { return title_; }
@@ -55,11 +57,9 @@ class ConfirmChange : public QWidget {
  private:
   std::function<void()> keepAction_;
   std::function<void()> revertAction_;
-  int secondsLeft_ = 0;
   QSpacerItem* symbol_;
   QLabel* title_;
-  QWidget* countdown_;
-  NumericText* seconds_;
+  CountdownLine* countdown_;
   PanelChip* revert_;
   PanelChip* keep_;
 };

@@ -6,12 +6,7 @@
 
 namespace tarnivox {
 
-FlowLayout::FlowLayout(int spacing, QWidget* parent) : QLayout(parent) {
-  setContentsMargins(0, 0, 0, 0);
-  setSpacing(spacing);
-}
-
-FlowLayout::~FlowLayout() { qDeleteAll(items_); }
+FlowLayout::FlowLayout(int spacing, QWidget* parent) : ItemListLayout(parent) { setSpacing(spacing); }
 
 FlowLayout::Arrangement FlowLayout::arrange(const std::vector<QSizeF>& sizes, double width, double spacing) {
   Arrangement result;
@@ -34,17 +29,10 @@ FlowLayout::Arrangement FlowLayout::arrange(const std::vector<QSizeF>& sizes, do
   return result;
 }
 
-void FlowLayout::addItem(QLayoutItem* item) { items_.append(item); }
-
-QLayoutItem* FlowLayout::takeAt(int index) {
-  if (index < 0 || index >= items_.size()) return nullptr;
-  return items_.takeAt(index);
-}
-
 std::pair<QList<QLayoutItem*>, FlowLayout::Arrangement> FlowLayout::arrangeShown(double width) const {
   QList<QLayoutItem*> shown;
   std::vector<QSizeF> sizes;
-  for (QLayoutItem* item : items_) {
+  for (QLayoutItem* item : items()) {
     if (item->isEmpty()) continue;  // a hidden widget takes no place
     shown.append(item);
     sizes.emplace_back(item->sizeHint());
@@ -64,7 +52,7 @@ QSize FlowLayout::sizeHint() const {
 
 QSize FlowLayout::minimumSize() const {
   QSizeF widest(0, 0);
-  for (QLayoutItem* item : items_) {
+  for (QLayoutItem* item : items()) {
     if (!item->isEmpty()) widest = widest.expandedTo(item->sizeHint());
   }
   return withMargins(widest);

@@ -7,17 +7,17 @@
 
 #include <vector>
 
-#include <QLayout>
 #include <QList>
 #include <QPointF>
 #include <QSizeF>
 
+#include "Shared/Controls/ItemListLayout.hpp"
+
 namespace tarnivox {
 
-class FlowLayout : public QLayout {
+class FlowLayout : public ItemListLayout {
  public:
   explicit FlowLayout(int spacing, QWidget* parent = nullptr);
-  ~FlowLayout() override;
 
   // Where items of these ideal sizes go within `width` (infinity for an open width): one
   // top-left point per item, and the size they take together, trailing spacing not counted.
@@ -27,10 +27,6 @@ class FlowLayout : public QLayout {
   };
   static Arrangement arrange(const std::vector<QSizeF>& sizes, double width, double spacing);
 
-  void addItem(QLayoutItem* item) override;
-  int count() const override { return int(items_.size()); }
-  QLayoutItem* itemAt(int index) const override { return items_.value(index); }
-  QLayoutItem* takeAt(int index) override;
   Qt::Orientations expandingDirections() const override { return {}; }
   // All on one line.
   QSize sizeHint() const override;
@@ -44,8 +40,6 @@ class FlowLayout : public QLayout {
   // The shown items and the arrangement of their ideal sizes within `width`.
   std::pair<QList<QLayoutItem*>, Arrangement> arrangeShown(double width) const;
   QSize withMargins(QSizeF size) const;
-
-  QList<QLayoutItem*> items_;
 };
 
 }  // namespace tarnivox
