@@ -2,27 +2,15 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QVBoxLayout>
 
 #include "Features/Blackout/BlackoutModel.hpp"
+#include "Shared/Controls/CountdownLine.hpp"
 #include "Shared/Controls/NumericText.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Style/Panel.hpp"
 
 namespace tarnivox {
-
-namespace {
-const QString before = QStringLiteral("Экран погаснет через ");
-const QString after = QStringLiteral(" с");
-
-QLabel* nameLabel(const QString& text) {
-  auto* label = new QLabel(text);
-  label->setTextFormat(Qt::PlainText);
-  label->setFont(Panel::nameFont());
-  return label;
-}
-}  // namespace
 
 BlackoutCountdown::BlackoutCountdown(DisplayID display, BlackoutModel* model, QWidget* parent)
     : QWidget(parent), display_(display), model_(model) {
@@ -31,17 +19,8 @@ BlackoutCountdown::BlackoutCountdown(DisplayID display, BlackoutModel* model, QW
   if (!model_) return;
 
   // "Экран погаснет через 3 с", with only the number rolling as it counts down.
-  seconds_ = new NumericText;
-  seconds_->setFont(Panel::nameFont());
-  seconds_->setMotion(Motion::spring(0.2, 0.85));
-  warning_ = new QWidget;
-  auto* warningLine = new QHBoxLayout(warning_);
-  warningLine->setContentsMargins(0, 0, 0, 0);
-  warningLine->setSpacing(0);
-  warningLine->addWidget(nameLabel(before));
-  warningLine->addWidget(seconds_);
-  warningLine->addWidget(nameLabel(after));
-  warningLine->addStretch(1);
+  warning_ = new CountdownLine(QStringLiteral("Экран погаснет через "), QStringLiteral(" с"), Panel::nameFont());
+  warning_->number()->setMotion(Motion::spring(0.2, 0.85));
 
   auto* caption = new QLabel(
       QStringLiteral("Монитор не выключится, экран просто станет чёрным. Вернуть — любая клавиша или эта же кнопка"));
@@ -74,18 +53,16 @@ BlackoutCountdown::BlackoutCountdown(DisplayID display, BlackoutModel* model, QW
 
 bool BlackoutCountdown::isShowingCountdown() const { return content_ && !content_->isHidden(); }
 
+NumericText* BlackoutCountdown::seconds() const { return warning_ ? warning_->number() : nullptr; }
+
 QString BlackoutCountdown::warningText() const {
   if (!isShowingCountdown()) return {};
-  return before + seconds_->text() + after;
+  return warning_->text();
 }
 
 void BlackoutCountdown::reflectModel() {
   const bool counting = model_ && model_->isCountingDown(display_);
-  if (counting) {
-    const int left = model_->countdown()->secondsLeft;
-    seconds_->setText(QLocale().toString(left), left);
-    warning_->setAccessibleName(before + QLocale().toString(left) + after);
-  }
+  if (counting) warning_->setSeconds(model_->countdown()->secondsLeft);
   content_->setHidden(!counting);
 }
 

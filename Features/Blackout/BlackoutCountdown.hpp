@@ -13,6 +13,7 @@ class QLabel;
 namespace tarnivox {
 
 class BlackoutModel;
+class CountdownLine;
 class NumericText;
 class PanelChip;
 
@@ -26,7 +27,7 @@ class BlackoutCountdown : public QWidget {
   bool isShowingCountdown() const;
   // The warning as one sentence, as assistive technologies read it; empty while hidden.
   QString warningText() const;
-  NumericText* seconds() const { return seconds_; }
+  NumericText* seconds() const;
   PanelChip* cancelButton() const { return cancel_; }
 
   static constexpr int spacing = 8;
@@ -38,8 +39,7 @@ class BlackoutCountdown : public QWidget {
   DisplayID display_;
   QPointer<BlackoutModel> model_;
   QWidget* content_ = nullptr;
-  QWidget* warning_ = nullptr;
-  NumericText* seconds_ = nullptr;
+  CountdownLine* warning_ = nullptr;
   PanelChip* cancel_ = nullptr;
 };
 

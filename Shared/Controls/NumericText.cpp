@@ -14,7 +14,7 @@ NumericText::NumericText(QWidget* parent)
 void NumericText::setText(const QString& text, double value) {
   if (text == text_) return;
   previous_ = text_;
-  direction_ = value >= value_ ? 1 : -1;
+  direction_ = value >= value_ && !countsDown_ ? 1 : -1;
   text_ = text;
   value_ = value;
   updateGeometry();

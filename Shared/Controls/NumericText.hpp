@@ -20,6 +20,8 @@ class NumericText : public QWidget {
   void setText(const QString& text, double value);
   // How the text rolls; a gentle spring unless a view needs its own.
   void setMotion(const Motion& motion) { motion_ = motion; }
+  // A countdown rolls downwards at every change, whatever the value.
+  void setCountsDown(bool countsDown) { countsDown_ = countsDown; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -32,6 +34,7 @@ class NumericText : public QWidget {
   QString previous_;
   double value_ = 0;
   double direction_ = 1;  // 1: the new text comes from below
+  bool countsDown_ = false;
   AnimatedValue roll_;    // 0 shows the previous text, 1 the new one
   Motion motion_;
 };

@@ -28,6 +28,11 @@ class AccessibleSlider : public QAccessibleWidget, public QAccessibleValueInterf
     const double wanted = value.toDouble(&isNumber);
     if (!isNumber || !std::isfinite(wanted)) return;
     slider()->write(std::max(slider()->lower(), std::min(slider()->upper(), wanted)));
+    slider()->finishEdit();
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value && !slider()->valueText().isEmpty()) return slider()->valueText();
+    return QAccessibleWidget::text(t);
   }
   QVariant maximumValue() const override { return slider()->upper(); }
   QVariant minimumValue() const override { return slider()->lower(); }
@@ -36,6 +41,10 @@ class AccessibleSlider : public QAccessibleWidget, public QAccessibleValueInterf
  private:
   SliderBase* slider() const { return static_cast<SliderBase*>(widget()); }
 };
+
+bool isArrow(int key) {
+  return key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Left || key == Qt::Key_Down;
+}
 
 QAccessibleInterface* accessibleSliders(const QString&, QObject* object) {
   if (auto* slider = qobject_cast<SliderBase*>(object)) return new AccessibleSlider(slider);
@@ -97,6 +106,14 @@ void SliderBase::keyPressEvent(QKeyEvent* event) {
     default:
       QWidget::keyPressEvent(event);
   }
+}
+
+void SliderBase::keyReleaseEvent(QKeyEvent* event) {
+  if (!isArrow(event->key())) {
+    QWidget::keyReleaseEvent(event);
+    return;
+  }
+  if (!event->isAutoRepeat()) editFinished();
 }
 
 }  // namespace tarnivox

@@ -27,6 +27,11 @@ class SliderBase : public QWidget {
 
   // A write by the user: shows the value and reports it through `edited`.
   void write(double value);
+  // The user has finished a change: a drag let go, a reset, an assistive set, an arrow key
+  // let go.
+  void finishEdit() { editFinished(); }
+  // What assistive technologies read as the value; empty gives the number.
+  virtual QString valueText() const { return {}; }
 
  signals:
   void valueChanged(double value);
@@ -36,8 +41,11 @@ class SliderBase : public QWidget {
   SliderBase(double lower, double upper, QWidget* parent);
   // Called after the shown value changed, with the value before.
   virtual void valueDidChange(double /*previous*/) {}
-  // Arrow keys move by a tenth of the range, like the assistive increment.
+  virtual void editFinished() {}
+  // Arrow keys move by a tenth of the range, like the assistive increment; letting one go
+  // finishes the change.
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
   double value_ = 0;

@@ -17,18 +17,9 @@ int itemHeight(const QLayoutItem* item, int width) {
 }
 }  // namespace
 
-TuneColumnsLayout::TuneColumnsLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
-
-TuneColumnsLayout::~TuneColumnsLayout() { qDeleteAll(items_); }
+TuneColumnsLayout::TuneColumnsLayout(QWidget* parent) : ItemListLayout(parent) {}
 
 int TuneColumnsLayout::columnsFor(int width) { return std::max(1, (width + gap) / (minimumWidth + gap)); }
-
-void TuneColumnsLayout::addItem(QLayoutItem* item) { items_.append(item); }
-
-QLayoutItem* TuneColumnsLayout::takeAt(int index) {
-  if (index < 0 || index >= items_.size()) return nullptr;
-  return items_.takeAt(index);
-}
 
 QSize TuneColumnsLayout::sizeHint() const { return QSize(minimumWidth, heightForWidth(minimumWidth)); }
 // The height follows the width (heightForWidth); a narrow grid keeps one narrower column.
@@ -45,17 +36,17 @@ int TuneColumnsLayout::arrange(const QRect& rect, bool apply) const {
   const int columns = columnsFor(rect.width());
   const int columnWidth = std::max(0, (rect.width() - (columns - 1) * gap) / columns);
   int y = rect.top();
-  for (qsizetype first = 0; first < items_.size(); first += columns) {
+  for (qsizetype first = 0; first < items().size(); first += columns) {
     int rowHeight = 0;
-    for (int column = 0; column < columns && first + column < items_.size(); ++column) {
-      QLayoutItem* item = items_[first + column];
+    for (int column = 0; column < columns && first + column < items().size(); ++column) {
+      QLayoutItem* item = items()[first + column];
       const int height = itemHeight(item, columnWidth);
       if (apply) item->setGeometry(QRect(rect.left() + column * (columnWidth + gap), y, columnWidth, height));
       rowHeight = std::max(rowHeight, height);
     }
     y += rowHeight + gap;
   }
-  return items_.isEmpty() ? 0 : y - gap - rect.top();
+  return items().isEmpty() ? 0 : y - gap - rect.top();
 }
 
 }  // namespace tarnivox

@@ -3,23 +3,17 @@
 // each (at least one), TuneSlider::Columns::spacing apart in both directions, filled row by
 // row, cells aligned to the top of their row.
 
-#include <QLayout>
-#include <QList>
+#include "Shared/Controls/ItemListLayout.hpp"
 
 namespace tarnivox {
 
-class TuneColumnsLayout : public QLayout {
+class TuneColumnsLayout : public ItemListLayout {
  public:
   explicit TuneColumnsLayout(QWidget* parent = nullptr);
-  ~TuneColumnsLayout() override;
 
   // How many columns a width holds.
   static int columnsFor(int width);
 
-  void addItem(QLayoutItem* item) override;
-  int count() const override { return int(items_.size()); }
-  QLayoutItem* itemAt(int index) const override { return items_.value(index); }
-  QLayoutItem* takeAt(int index) override;
   QSize sizeHint() const override;
   QSize minimumSize() const override;
   bool hasHeightForWidth() const override { return true; }
@@ -29,8 +23,6 @@ class TuneColumnsLayout : public QLayout {
  private:
   // Places the items in `rect` (when `apply`) and answers the height used.
   int arrange(const QRect& rect, bool apply) const;
-
-  QList<QLayoutItem*> items_;
 };
 
 }  // namespace tarnivox

@@ -11,13 +11,11 @@
 #include <QColor>
 #include <QGradientStops>
 
-#include "Shared/Controls/SliderBase.hpp"
+#include "Shared/Controls/TuneSliderBase.hpp"
 
 namespace tarnivox {
 
-class SymbolButton;
-
-class TuneSlider : public SliderBase {
+class TuneSlider : public TuneSliderBase {
   Q_OBJECT
 
  public:
@@ -33,75 +31,23 @@ class TuneSlider : public SliderBase {
     static Track between(const std::vector<QColor>& colours);
   };
 
-  // Grids of tune sliders: adaptive columns at least this wide, this far apart.
-  struct Columns {
-    static constexpr double minimumWidth = 270;
-    static constexpr double spacing = 8;
-  };
-
   TuneSlider(const QString& title, double lower, double upper, std::optional<double> neutral, double step,
              Track track, QWidget* parent = nullptr);
 
-  void setReadout(const QString& readout);
-  QString readout() const { return readout_; }
-  QString title() const { return title_; }
   std::optional<double> neutral() const { return neutral_; }
 
   // Whether the value is more than half a step away from the neutral one.
-  bool isChanged() const;
+  bool isChanged() const override;
   // The value a drag to track fraction `f` writes: clamped, snapped to the neutral value
   // within 1.5 % of the span, else rounded to a multiple of the step.
-  double valueForFraction(double f) const;
-
-  // Where the parts are, shared by paint and the pointer.
-  struct Parts {
-    QRectF title;
-    QRectF reset;
-    QRectF readout;
-    QRectF bar;
-    double trackWidth;  // the thumb's centre runs from 8 to 8 + trackWidth
-  };
-  Parts parts() const;
-  double thumbCentre(double fraction) const { return fraction * parts().trackWidth + thumbSize / 2; }
-
-  // At least as wide as the header row needs to show the title whole beside the readout and
-  // the reset control, so that a layout never cuts the title short.
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
-
-  static constexpr double titlePoints = 12;
-  static constexpr double readoutPoints = 11.5;
-  static constexpr double barHeight = 16;
-  static constexpr double thumbSize = 16;
-  static constexpr double thumbShadowRoom = 3;
-  static constexpr double trackHeight = 6;
-  static constexpr double headerSpacing = 4;
-  static constexpr double headerGap = 6;
-  static constexpr double snapShare = 0.015;
+  double valueForFraction(double f) const override;
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void valueDidChange(double previous) override;
+  void paintTrack(QPainter& painter, const Parts& g) const override;
 
  private:
-  double headerHeight() const;
-  int headerWidth() const;
-  QFont readoutFont() const;
-  void dragTo(double x);
-  void placeReset();
-  void paintTrack(QPainter& painter, const Parts& g) const;
-
-  QString title_;
-  std::optional<double> neutral_;
   double step_;
   Track track_;
-  QString readout_;
-  SymbolButton* reset_;
-  bool pressed_ = false;
 };
 
 }  // namespace tarnivox

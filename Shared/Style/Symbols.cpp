@@ -220,6 +220,19 @@ void lightspectrumHorizontal(QPainter& p, double stroke) {
   }
 }
 
+// A dial open at the top, where a mark runs in from the gap, and one hand from the centre
+// towards the upper left.
+void timer(QPainter& p, double stroke) {
+  const QPointF centre(0, 0.04);
+  constexpr double radius = 0.4;
+  strokePolyline(p, stroke, {centre + QPointF(0, -radius), centre + QPointF(0, -radius + 0.16)});
+  strokePolyline(p, stroke, {centre, centre + QPointF(-0.15, -0.15)});
+  p.setPen(Qt::NoPen);
+  p.drawEllipse(centre, stroke * 0.9, stroke * 0.9);
+  outline(p, stroke);
+  p.drawArc(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), 104 * 16, 332 * 16);
+}
+
 const std::map<std::string_view, Glyph>& table() {
   static const std::map<std::string_view, Glyph> glyphs{
       {"sun.max.fill", sunFilled},
@@ -246,6 +259,7 @@ const std::map<std::string_view, Glyph>& table() {
       {"moon.fill", moonFilled},
       {"lightspectrum.horizontal", lightspectrumHorizontal},
       {"play.rectangle", playRectangle},
+      {"timer", timer},
   };
   return glyphs;
 }

@@ -46,5 +46,22 @@ TEST(NumericText, RollsUpToAGreaterNumberAndDownToASmallerOne) {
   testing::renderViews(text, "numeric-text");
 }
 
+TEST(NumericText, ACountdownRollsDownwardsEvenWhenTheNumberGrows) {
+  VirtualClock clock;
+  testing::ScopedAnimationClock animations(clock);
+  NumericText text;
+  text.setCountsDown(true);
+  text.setText("5", 5);
+  text.resize(40, 20);
+  const double still = inkCentre(testing::renderWidget(text, 1));
+  text.setText("4", 4);
+  clock.advance(50ms);
+  EXPECT_GT(inkCentre(testing::renderWidget(text, 1)), still + 1);
+  clock.advance(1s);
+  text.setText("15", 15);
+  clock.advance(50ms);
+  EXPECT_GT(inkCentre(testing::renderWidget(text, 1)), still + 1);
+}
+
 }  // namespace
 }  // namespace tarnivox
