@@ -68,9 +68,7 @@ class AlternatingModes : public DisplayRepository {
   mutable unsigned next_ = 0;
 };
 
-void RefreshOverTheDesk(benchmark::State& state) {
-  DeskState desk(DeskFile::parse(deskText(manyModes(144)), "/tmp"));
-  CGDisplayRepository repository(desk);
+void refreshAgainAndAgain(benchmark::State& state, DisplayRepository& repository) {
   MemorySettingsStore defaults;
   DisplayModesModel model(repository, defaults);
   for (auto _ : state) {
@@ -79,17 +77,17 @@ void RefreshOverTheDesk(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kModes);
 }
+
+void RefreshOverTheDesk(benchmark::State& state) {
+  DeskState desk(DeskFile::parse(deskText(manyModes(144)), "/tmp"));
+  CGDisplayRepository repository(desk);
+  refreshAgainAndAgain(state, repository);
+}
 BENCHMARK(RefreshOverTheDesk)->Unit(benchmark::kMicrosecond);
 
 void RefreshTheModesAlone(benchmark::State& state) {
   AlternatingModes repository;
-  MemorySettingsStore defaults;
-  DisplayModesModel model(repository, defaults);
-  for (auto _ : state) {
-    model.refresh(1);
-    benchmark::DoNotOptimize(model.groups(1).size());
-  }
-  state.SetItemsProcessed(state.iterations() * kModes);
+  refreshAgainAndAgain(state, repository);
 }
 BENCHMARK(RefreshTheModesAlone)->Unit(benchmark::kMicrosecond);
 
