@@ -24,6 +24,9 @@
 #include "Features/HTTPInterface/HTTPInterfaceModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
 #include "Features/Notifications/DistributedNotificationsModel.hpp"
+#include "Features/SwitchMode/DisplayModesModel.hpp"
+#include "Features/SwitchMode/NotchHidingModel.hpp"
+#include "Features/SwitchReferenceMode/ReferenceModeModel.hpp"
 #include "Features/SystemColor/SystemColorModel.hpp"
 #include "Platform/AmbientLight/HIDAmbientLightSensor.hpp"
 #include "Platform/Audio/AudioOutputMatcher.hpp"
@@ -37,10 +40,13 @@
 #include "Platform/DDC/DDCBrightnessService.hpp"
 #include "Platform/DDC/IOAVServiceDDC.hpp"
 #include "Platform/Display/CGDisplayRepository.hpp"
+#include "Platform/Display/MonitorPanel.hpp"
+#include "Platform/Display/MonitorPanelReferenceModes.hpp"
 #include "Platform/Display/SkyLightDisplayControl.hpp"
 #include "Platform/HTTP/LoopbackHTTPServer.hpp"
 #include "Platform/Log/LogFileRecorder.hpp"
 #include "Platform/Log/OSLogStoreReader.hpp"
+#include "Platform/Notch/NotchCoverWindows.hpp"
 #include "Platform/Notifications/DistributedNotificationChannel.hpp"
 #include "Platform/Power/PowerSourceObserver.hpp"
 #include "Platform/Presets/AppActivationObserver.hpp"
@@ -148,6 +154,21 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   // Our own virtual displays, told apart from the others.
   virtualDisplays_ = std::make_unique<CGVirtualDisplayBridge>(desk);
 
+  startupStep("display and reference modes");
+  // The applied callback: protection and restore will take their snapshots here.
+  applied_ = [] {};
+
+  // Display modes.
+  modes_ = std::make_unique<DisplayModesModel>(*repository_, defaults);
+  modes_->onApplied = applied_;
+
+  // Reference modes: a mode changes the panel's colours, and with them what software dimming
+  // wrote, so the dimming is written again a little later.
+  monitorPanel_ = std::make_unique<MonitorPanel>(desk);
+  referenceModeService_ = std::make_unique<MonitorPanelReferenceModes>(*monitorPanel_);
+  referenceModes_ = std::make_unique<ReferenceModeModel>(*referenceModeService_);
+  referenceModes_->onApplied = [this] { redimAfterReferenceMode(); };
+
   startupStep("HDR profiles");
   // Display control: HDR profiles.
   displayControl_ = std::make_unique<SkyLightDisplayControl>(desk);
@@ -158,15 +179,21 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   blackoutWindows_ = std::make_unique<BlackoutWindows>(env_.windows, clock, gamma_.get());
   blackout_ = std::make_unique<BlackoutModel>(*blackoutWindows_, clock, std::chrono::seconds(1));
 
+  startupStep("notch hiding");
+  // Notch hiding.
+  notchCovers_ = std::make_unique<NotchCoverWindows>(env_.windows);
+  notchHiding_ = std::make_unique<NotchHidingModel>(*notchCovers_, defaults);
+
   startupStep("presets and the command executor");
   // Presets.
   presetStore_ = std::make_unique<JSONPresetStore>(env_.presetsFile);
   presetExtraBrightness_ = std::make_unique<PresetExtraBrightness>(*xdrBoost_);
   presetBlackout_ = std::make_unique<PresetBlackout>(*blackout_);
+  presetReferenceModes_ = std::make_unique<PresetReferenceModes>(*referenceModes_);
   presetExecutor_ = std::make_unique<PresetExecutorAdapter>(
       PresetExecutorAdapter::Models{*repository_, *brightness_, nullptr, presetExtraBrightness_.get(),
-                                    presetBlackout_.get(), nullptr, nullptr},
-      [] {});  // nothing keeps display configurations to take a snapshot of yet
+                                    presetBlackout_.get(), presetReferenceModes_.get(), nullptr},
+      applied_);
   shellRunner_ = std::make_unique<ShellCommandRunner>(clock);
   presets_ = std::make_unique<PresetsModel>(*presetStore_, *presetExecutor_, shellRunner_.get(), clock);
 
@@ -175,7 +202,7 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   applicationWindows_ = std::make_unique<QtApplicationWindows>(env_.windows);
   commands_ = std::make_unique<AppCommandExecutor>(
       AppCommandExecutor::Models{*displayList_, *repository_, *brightness_, *presets_, *monitorControls_,
-                                 blackout_.get(), xdrBoost_.get(), nullptr, nullptr, systemColor_.get(), nullptr,
+                                 blackout_.get(), xdrBoost_.get(), nullptr, modes_.get(), systemColor_.get(), nullptr,
                                  nullptr, nullptr, router_.get()},
       defaults, *applicationWindows_, clock);
 
@@ -266,6 +293,19 @@ void AppComposition::onBrightnessChange(DisplayID display, Brightness level) {
   notifications_->brightnessChanged(name, repository_->hardwareKey(display), level.value());
 }
 
+void AppComposition::redimAfterReferenceMode() {
+  std::erase_if(redims_, [](const PendingRedim& redim) { return *redim.done; });
+  auto done = std::make_shared<bool>(false);
+  auto timer = env_.clock.schedule(std::chrono::milliseconds(500), [this, done] {
+    *done = true;
+    // After the will-terminate work the tables are the system's own again: they stay so.
+    if (closing_) return;
+    step("reference mode: software dimming");
+    compositeBrightness_->reapplySoftwareDimming(FanOutInputs::ids(displayList_->displays()));
+  });
+  redims_.push_back({std::move(timer), std::move(done)});
+}
+
 void AppComposition::displaysChanged(const std::vector<Display>& displays) {
   if (closing_) return;
   const auto ids = FanOutInputs::ids(displays);
@@ -292,8 +332,12 @@ void AppComposition::displaysChanged(const std::vector<Display>& displays) {
   // Until the chain has read the monitors again, commands for a monitor wait for its controls.
   monitorControls_->expectRefresh();
   startRefreshChain(displays, online);
+  step("fan-out: reference modes");
+  referenceModes_->displaysChanged(ids);
   step("fan-out: blackout");
   blackout_->displaysChanged(ids);
+  step("fan-out: notch hiding");
+  notchHiding_->displaysChanged(displays);
   step("fan-out: distributed notifications");
   notifications_->displaysChanged(FanOutInputs::announced(displays, isVirtual, hardwareKey));
   if (startup_) startup_->end();
@@ -477,6 +521,8 @@ ViewEnvironment AppComposition::controlPanelEnvironment() const {
 ViewEnvironment AppComposition::mainWindowEnvironment() const {
   ViewEnvironment environment;
   environment.put(displayList_.get());
+  environment.put(modes_.get());
+  environment.put(notchHiding_.get());
   environment.put(router_.get());
   environment.put(xdrBoost_.get());
   environment.put(ddcControls_.get());
@@ -486,6 +532,7 @@ ViewEnvironment AppComposition::mainWindowEnvironment() const {
   environment.put(systemColor_.get());
   environment.put(colorProfile_.get());
   environment.put(hdrProfiles_.get());
+  environment.put(referenceModes_.get());
   environment.put(presets_.get());
   environment.put(blackout_.get());
   environment.put(brightnessSync_.get());

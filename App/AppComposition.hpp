@@ -64,6 +64,7 @@ class EDROverlayBoostService;
 class DDCControlsModel;
 class DeskState;
 class DisplayListModel;
+class DisplayModesModel;
 class DisplayServicesBrightness;
 class DistributedNotificationChannel;
 class DistributedNotificationsModel;
@@ -77,13 +78,19 @@ class LogFileRecorder;
 class LoopbackHTTPServer;
 class MainWindowRouter;
 class MonitorControlsModel;
+class MonitorPanel;
+class MonitorPanelReferenceModes;
+class NotchCoverWindows;
+class NotchHidingModel;
 class OSLogStoreReader;
 class PowerSupplyClass;
 class QtApplicationWindows;
 class PresetBlackout;
 class PresetExecutorAdapter;
 class PresetExtraBrightness;
+class PresetReferenceModes;
 class PresetsModel;
+class ReferenceModeModel;
 class ShellCommandRunner;
 class PowerSourceObserver;
 class SkyLightDisplayControl;
@@ -127,6 +134,9 @@ class AppComposition {
   BrightnessModel& brightness() { return *brightness_; }
   CommandLineModel& commandLine() { return *commandLine_; }
   MonitorControlsModel& monitorControls() { return *monitorControls_; }
+  DisplayModesModel& modes() { return *modes_; }
+  ReferenceModeModel& referenceModes() { return *referenceModes_; }
+  NotchHidingModel& notchHiding() { return *notchHiding_; }
   MainWindowRouter& router() { return *router_; }
   PresetsModel& presets() { return *presets_; }
 
@@ -168,6 +178,8 @@ class AppComposition {
   void onBrightnessChange(DisplayID display, Brightness level);
   void startRefreshChain(std::vector<Display> displays, std::vector<OnlineDisplay> online);
   void startMonitorResetChain(DisplayID display);
+  // Dimming in software again a while after a reference mode changed the panel's colours.
+  void redimAfterReferenceMode();
   static QCoro::Task<> refreshChain(AppComposition* self, std::shared_ptr<SharedResult<bool>> previous,
                                     std::shared_ptr<SharedResult<bool>> done, int number,
                                     std::vector<Display> displays, std::vector<OnlineDisplay> online);
@@ -219,13 +231,23 @@ class AppComposition {
   std::unique_ptr<DDCControlsModel> ddcControls_;
   std::unique_ptr<MonitorControlsModel> monitorControls_;
   std::unique_ptr<CGVirtualDisplayBridge> virtualDisplays_;
+  // What every model that changes the display configuration runs after a change it made, so that
+  // the change is taken as the new state. Nothing keeps configurations to take a snapshot of yet.
+  std::function<void()> applied_;
+  std::unique_ptr<DisplayModesModel> modes_;
+  std::unique_ptr<MonitorPanel> monitorPanel_;
+  std::unique_ptr<MonitorPanelReferenceModes> referenceModeService_;
+  std::unique_ptr<ReferenceModeModel> referenceModes_;
   std::unique_ptr<SkyLightDisplayControl> displayControl_;
   std::unique_ptr<HDRProfileModel> hdrProfiles_;
   std::unique_ptr<BlackoutWindows> blackoutWindows_;
   std::unique_ptr<BlackoutModel> blackout_;
+  std::unique_ptr<NotchCoverWindows> notchCovers_;
+  std::unique_ptr<NotchHidingModel> notchHiding_;
   std::unique_ptr<JSONPresetStore> presetStore_;
   std::unique_ptr<PresetExtraBrightness> presetExtraBrightness_;
   std::unique_ptr<PresetBlackout> presetBlackout_;
+  std::unique_ptr<PresetReferenceModes> presetReferenceModes_;
   std::unique_ptr<PresetExecutorAdapter> presetExecutor_;
   std::unique_ptr<ShellCommandRunner> shellRunner_;
   std::unique_ptr<PresetsModel> presets_;
@@ -252,6 +274,12 @@ class AppComposition {
   std::set<DisplayID> controllable_;
   std::vector<std::coroutine_handle<>> loops_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // The re-dimming waits after reference-mode switches; each one runs once. Dropped first.
+  struct PendingRedim {
+    Timer timer;
+    std::shared_ptr<bool> done;
+  };
+  std::vector<PendingRedim> redims_;
 };
 
 }  // namespace tarnivox

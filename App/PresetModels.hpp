@@ -1,10 +1,11 @@
 #pragma once
-// The preset executor's view of the extra-brightness and blackout models: the few operations
-// it asks of each, passed straight through.
+// The preset executor's view of the extra-brightness, blackout and reference-mode models: the
+// few operations it asks of each, passed straight through.
 
 #include "App/PresetExecutorAdapter.hpp"
 #include "Features/Blackout/BlackoutModel.hpp"
 #include "Features/Brightness/XDRBoostModel.hpp"
+#include "Features/SwitchReferenceMode/ReferenceModeModel.hpp"
 
 namespace tarnivox {
 
@@ -29,6 +30,17 @@ class PresetBlackout : public PresetExecutorAdapter::Blackout {
 
  private:
   BlackoutModel& model_;
+};
+
+class PresetReferenceModes : public PresetExecutorAdapter::ReferenceModes {
+ public:
+  explicit PresetReferenceModes(ReferenceModeModel& model) : model_(model) {}
+  std::optional<std::int64_t> active(DisplayID display) const override { return model_.active(display); }
+  void refresh(DisplayID display) override { model_.refresh(display); }
+  bool set(std::int64_t index, DisplayID display) override { return model_.set(index, display); }
+
+ private:
+  ReferenceModeModel& model_;
 };
 
 }  // namespace tarnivox

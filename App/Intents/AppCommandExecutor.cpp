@@ -16,6 +16,7 @@
 #include "Features/Brightness/XDRBoostModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Features/SwitchMode/DisplayModesModel.hpp"
 #include "Features/SystemColor/SystemColorModel.hpp"
 
 namespace tarnivox {
@@ -185,12 +186,14 @@ QCoro::Task<void> AppCommandExecutor::dispatch(AppCommand command, Instant deadl
     co_await switchInput(*input, deadline);
   } else if (const auto* powerOff = command.as<AppCommand::MonitorPowerOff>()) {
     co_await monitorPowerOff(*powerOff, deadline);
+  } else if (const auto* resolution = command.as<AppCommand::SetResolution>()) {
+    setResolution(*resolution);
   } else if (const auto* black = command.as<AppCommand::Blackout>()) {
     blackout(*black);
   } else if (const auto* surface = command.as<AppCommand::Open>()) {
     open(*surface);
   } else {
-    // Connection, HDR, modes, smooth scale and rotation have no model in this build.
+    // Connection, HDR, smooth scale and rotation have no model in this build.
     throw Failure::unavailable();
   }
 }
@@ -425,6 +428,28 @@ QCoro::Task<void> AppCommandExecutor::monitorPowerOff(AppCommand::MonitorPowerOf
   co_await monitors.turnOff(display.id());
   if (!*alive) co_return;
   if (monitors.failed().contains(display.id())) throw Failure::failed(std::string(monitorDidNotAnswer));
+}
+
+void AppCommandExecutor::setResolution(const AppCommand::SetResolution& command) {
+  auto* modes = models_.modes;
+  if (!modes) throw Failure::unavailable();
+  const auto display = lookUp(command.display);
+  // The display whose modes are switched: no display has a HiDPI backing in this build.
+  const Display& shown = display;
+  modes->refresh(shown.id());
+  const auto& groups = modes->groups(shown.id());
+  const auto label = std::to_string(command.width) + "×" + std::to_string(command.height);
+  const auto first = [&](auto&& matches) { return std::find_if(groups.begin(), groups.end(), matches); };
+  const auto sized = [&](const ResolutionGroup& group) {
+    return group.width == command.width && group.height == command.height;
+  };
+  // Without a density named, the HiDPI group of the size is preferred.
+  auto group = first([&](const ResolutionGroup& g) { return sized(g) && g.isHiDPI == command.hiDPI.value_or(true); });
+  if (group == groups.end() && !command.hiDPI) group = first(sized);
+  if (group == groups.end()) throw Failure::noResolution(display.name(), label);
+  if (shown.currentMode() && group->contains(*shown.currentMode())) return;
+  if (!modes->select(*group, shown))
+    throw Failure::failed("macOS не дала переключить «" + display.name() + "» на " + label);
 }
 
 void AppCommandExecutor::blackout(const AppCommand::Blackout& command) {

@@ -33,6 +33,7 @@ namespace tarnivox {
 class BlackoutModel;
 class BrightnessModel;
 class DisplayListModel;
+class DisplayModesModel;
 class MonitorControlsModel;
 class MainWindowRouter;
 class PresetsModel;
@@ -40,7 +41,6 @@ class SystemColorModel;
 class XDRBoostModel;
 // Models of features this build does not have yet: their verbs answer `unavailable`.
 class HiDPIModel;
-class DisplayModesModel;
 class ConnectionModel;
 class HDRModel;
 class RotationModel;
@@ -213,6 +213,7 @@ class AppCommandExecutor : public QObject {
   // Waits while the monitor's controls are still being read and `offered` is false, at most until
   // the deadline. Throws `unavailable` when the executor goes meanwhile.
   QCoro::Task<void> awaitMonitorControls(DisplayID display, Instant deadline, std::function<bool()> offered);
+  void setResolution(const AppCommand::SetResolution& command);
   void blackout(const AppCommand::Blackout& command);
   void open(const AppCommand::Open& command);
 

@@ -18,6 +18,17 @@ Rect Desk::Display::bounds() const {
   return Rect(origin.x, origin.y, width, height);
 }
 
+bool Desk::Display::hidesNotch() const {
+  const Mode* mode = current();
+  if (!notch || !mode) return false;
+  const auto hiDPI = [](const Mode& m) { return m.pixelWidth > m.width; };
+  return std::any_of(modes.begin(), modes.end(), [&](const Mode& taller) {
+    if (taller.width != mode->width || hiDPI(taller) != hiDPI(*mode) || taller.height <= mode->height) return false;
+    const double ratio = static_cast<double>(mode->height) / static_cast<double>(taller.height);
+    return ratio >= 0.93 && ratio <= 0.985;
+  });
+}
+
 Desk::Display* Desk::display(DisplayID id) {
   const auto it = std::find_if(displays.begin(), displays.end(), [&](const Display& d) { return d.id == id; });
   return it == displays.end() ? nullptr : &*it;

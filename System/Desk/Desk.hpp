@@ -117,6 +117,10 @@ struct Desk {
     const Mode* current() const;
     // Bounds in global points: the origin and the current mode's size, turned with the rotation.
     Rect bounds() const;
+    // The current mode leaves the camera housing outside the picture: a notched panel shows the
+    // shorter mode of a pair that differs only by the strip beside the housing (a listed mode of
+    // the same width and HiDPI flag is taller, the shorter height 93 to 98.5 % of the taller).
+    bool hidesNotch() const;
     friend bool operator==(const Display&, const Display&) = default;
   };
 

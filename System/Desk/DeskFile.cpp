@@ -293,7 +293,9 @@ std::string_view DeskFile::builtInText() {
         {"id": 4, "width": 1352, "height": 878, "pixelWidth": 2704, "pixelHeight": 1756, "refreshRate": 120},
         {"id": 5, "width": 1147, "height": 745, "pixelWidth": 2294, "pixelHeight": 1490, "refreshRate": 120},
         {"id": 6, "width": 3024, "height": 1964, "refreshRate": 120},
-        {"id": 7, "width": 1512, "height": 982, "refreshRate": 120, "lowResolutionTwin": true}
+        {"id": 7, "width": 1512, "height": 982, "refreshRate": 120, "lowResolutionTwin": true},
+        {"id": 8, "width": 1512, "height": 945, "pixelWidth": 3024, "pixelHeight": 1890, "refreshRate": 120},
+        {"id": 9, "width": 1512, "height": 945, "pixelWidth": 3024, "pixelHeight": 1890, "refreshRate": 60}
       ],
       "currentMode": 1
     },

@@ -17,7 +17,8 @@ std::vector<Screen> ScreenList::screens() const {
       screen.maximumPotentialExtendedDynamicRangeColorComponentValue = display.edr.potential;
       const Rect& frame = screen.frame;
       double menuBarHeight = desk.menuBar.height;
-      if (display.notch) {
+      // The shorter mode of the notch pair leaves the housing outside the picture: no inset.
+      if (display.notch && !display.hidesNotch()) {
         const auto& notch = *display.notch;
         screen.auxiliaryTopLeftArea = Rect(frame.minX(), frame.minY(), notch.leftAreaWidth, notch.safeAreaTop);
         screen.auxiliaryTopRightArea = Rect(frame.maxX() - notch.rightAreaWidth, frame.minY(), notch.rightAreaWidth,

@@ -14,6 +14,10 @@
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Features/SwitchMode/DisplayModesModel.hpp"
+#include "Features/SwitchMode/NotchHidingModel.hpp"
+#include "Features/SwitchReferenceMode/ReferenceModeModel.hpp"
+#include "Platform/Notch/NotchCoverWindows.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
 #include "Screens/DisplayStack.hpp"
 #include "System/Gamma/DisplayGamma.hpp"
@@ -46,7 +50,9 @@ const std::vector<std::string> kFanOut{
     "fan-out: online displays for the rules",
     "fan-out: sleep states",
     "fan-out: refresh chain",
+    "fan-out: reference modes",
     "fan-out: blackout",
+    "fan-out: notch hiding",
     "fan-out: distributed notifications",
 };
 
@@ -184,8 +190,16 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   // The brightness model is an argument of both roots.
   EXPECT_EQ(panel.find<BrightnessModel>(), nullptr);
   EXPECT_EQ(window.find<BrightnessModel>(), nullptr);
+  // The resolution models belong to the main window alone, the display modes first after the
+  // display list.
+  EXPECT_EQ(window.types()[1], std::type_index(typeid(DisplayModesModel)));
+  EXPECT_EQ(window.find<NotchHidingModel>(), &app->notchHiding());
+  EXPECT_EQ(window.find<ReferenceModeModel>(), &app->referenceModes());
+  EXPECT_EQ(panel.find<DisplayModesModel>(), nullptr);
+  EXPECT_EQ(panel.find<NotchHidingModel>(), nullptr);
+  EXPECT_EQ(panel.find<ReferenceModeModel>(), nullptr);
   EXPECT_EQ(panel.types().size(), 8u);
-  EXPECT_EQ(window.types().size(), 17u);
+  EXPECT_EQ(window.types().size(), 20u);
 
   // A view inside the control panel looks its models up through the root.
   std::unique_ptr<QWidget> content(app->controlPanelContent());
@@ -287,6 +301,94 @@ TEST_F(SlowMonitor, QuittingDuringAnExchangeThatOutlastsTheGracePeriodLeavesNoth
   // nothing is left scheduled to resume into the models that are gone.
   app.reset();
   EXPECT_EQ(clock.pendingCount(), 0u);
+}
+
+}  // namespace
+}  // namespace tarnivox
+
+namespace tarnivox {
+namespace {
+
+// The panel of the composition desk with a notch and two reference modes, of which the system
+// refuses the second.
+std::string panelWithNotchAndReferenceModes() {
+  auto text = deskText();
+  const std::string name = R"("screenName": "Built-in Display",)";
+  text.replace(text.find(name), name.size(),
+               name + R"( "notch": {"leftAreaWidth": 655, "rightAreaWidth": 655, "safeAreaTop": 32},
+               "presets": [{"index": 1, "name": "Web"}, {"index": 2, "name": "Photo"},
+                           {"index": 3, "name": "Print", "refuses": true}], "activePreset": 1,)");
+  return text;
+}
+
+class ResolutionModels : public testing::CompositionDesk {
+ protected:
+  ResolutionModels() : CompositionDesk(panelWithNotchAndReferenceModes()) {}
+
+  // The black bands over notch strips.
+  std::vector<ServerWindow*> bands() const {
+    std::vector<ServerWindow*> found;
+    for (auto* window : windows.windows())
+      if (window->level() == NotchCoverWindows::windowLevel) found.push_back(window);
+    return found;
+  }
+};
+
+TEST_F(ResolutionModels, TheFanOutGivesTheReferenceModesAndTheNotchTheirDisplays) {
+  defaults.setValue(NotchHidingModel::defaultsKey, true);
+  build();
+  EXPECT_TRUE(bands().empty());  // the stored switch waits for the first display list
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  EXPECT_EQ(app->referenceModes().modes().size(), 1u);
+  EXPECT_EQ(app->referenceModes().active(1), 1);
+  ASSERT_EQ(bands().size(), 1u);
+  EXPECT_EQ(bands().front()->frame(), Rect(0, 0, 1512, 32));
+  app->notchHiding().setCoversMenuBar(false);
+  EXPECT_TRUE(bands().empty());
+}
+
+// A reference mode changes the panel's colours, and the system may reset the gamma tables with
+// it: half a second later the displays dimmed in software get their tables again. A refused mode
+// changes nothing, and after the will-terminate work nothing is written.
+TEST_F(ResolutionModels, SoftwareDimmingIsWrittenAgainHalfASecondAfterAReferenceModeSwitch) {
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  DisplayGamma gamma(desk);
+  const auto original = gamma.tablesInEffect(3);
+  app->brightness().set(0.3f, 3);  // the plain monitor is dimmed in software
+  const auto dimmed = gamma.tablesInEffect(3);
+  ASSERT_NE(dimmed, original);
+
+  // Where the re-dimming begins, the system has just reset the tables; what they are right after
+  // it is kept.
+  const std::string redim = "reference mode: software dimming";
+  std::vector<Duration> redims;
+  std::optional<std::optional<ChannelTables>> after;
+  std::vector<Timer> checks;
+  Instant switched;
+  app->trace = [&](std::string_view step) {
+    if (step != redim) return;
+    redims.push_back(clock.monotonicNow() - switched);
+    gamma.restoreColorSyncSettings();
+    checks.push_back(clock.schedule(Duration::zero(), [&] { after = gamma.tablesInEffect(3); }));
+  };
+
+  switched = clock.monotonicNow();
+  ASSERT_TRUE(app->referenceModes().set(2, 1));
+  runFor(1s);
+  EXPECT_EQ(redims, std::vector<Duration>{500ms});
+  ASSERT_TRUE(after);
+  EXPECT_EQ(*after, dimmed);
+
+  EXPECT_FALSE(app->referenceModes().set(3, 1));
+  EXPECT_EQ(app->referenceModes().warning(1), ReferenceModeModel::refusedText);
+  runFor(1s);
+  EXPECT_EQ(redims.size(), 1u);
+
+  ASSERT_TRUE(app->referenceModes().set(1, 1));
+  app->willTerminate();
+  runFor(1s);
+  EXPECT_EQ(redims.size(), 1u);
 }
 
 }  // namespace

@@ -44,6 +44,15 @@ TEST(AppCommandExecutor, RunsEveryCommandOverTheModels) {
     };
   };
   const auto nothingWritten = [](ExecutorDesk& desk) { EXPECT_TRUE(desk.ddc.writes.empty()); };
+  const auto switchedTo = [](std::optional<std::int32_t> mode) {
+    return [mode](ExecutorDesk& desk) {
+      std::vector<std::pair<DisplayID, std::int32_t>> applied;
+      for (const auto& [display, switched] : desk.repository.applied) applied.emplace_back(display, switched.id);
+      using Applied = decltype(applied);
+      const Applied expected = mode ? Applied{{2, *mode}} : Applied{};
+      EXPECT_EQ(applied, expected);
+    };
+  };
   const std::vector<Row> rows = {
       // Listing and help
       {"list", {"list"}, {0, listed}},
@@ -168,6 +177,25 @@ TEST(AppCommandExecutor, RunsEveryCommandOverTheModels) {
       {"blackout of a display without a screen", {"blackout", "Проектор", "on"},
        {1, "Экран «Проектор» сейчас нельзя погасить: он не показывает своё изображение"}},
       {"blackout of a display that is not online", {"blackout", "Nope", "on"}, {1, "Экран «Nope» не подключён"}},
+      // Resolutions
+      {"a resolution prefers the HiDPI group of its size", {"resolution", "Стол", "2560x1440"}, {0, ""}, {},
+       switchedTo(12)},
+      {"a resolution named without HiDPI", {"resolution", "DELL U2720Q", "2560x1440", "lodpi"}, {0, ""}, {},
+       switchedTo(16)},
+      {"a resolution keeps the refresh rate where the group has it", {"resolution", "Стол", "1920x1080", "hidpi"},
+       {0, ""}, {}, switchedTo(11)},
+      {"a size with only one density is taken as it is", {"resolution", "Стол", "1280x720"}, {0, ""}, {},
+       switchedTo(18)},
+      {"the resolution shown already switches nothing", {"resolution", "Стол", "1920x1080", "lodpi"}, {0, ""}, {},
+       switchedTo(std::nullopt)},
+      {"a density the size does not have", {"resolution", "Стол", "1280x720", "hidpi"},
+       {1, "У «Стол» нет разрешения 1280×720"}, {}, switchedTo(std::nullopt)},
+      {"a size the display does not have", {"resolution", "Test", "1920x1080"}, {1, "У «Test» нет разрешения 1920×1080"}},
+      {"a refused switch is a failure", {"resolution", "Стол", "2560x1440"},
+       {1, "macOS не дала переключить «Стол» на 2560×1440"},
+       [](ExecutorDesk& desk) { desk.repository.applyFailure = DisplayModeError(DisplayModeErrorCase::failed, 1001); }},
+      {"a resolution of a display that is not online", {"resolution", "Nope", "1920x1080"},
+       {1, "Экран «Nope» не подключён"}},
       // The experimental gate answers before any lookup
       {"disconnect with experimental features off", {"disconnect", "Nope"},
        {1, "Сначала включите «Экспериментальные функции» в «Основных»"}},
@@ -179,7 +207,6 @@ TEST(AppCommandExecutor, RunsEveryCommandOverTheModels) {
       {"disconnect", {"disconnect", "Test"}, unavailable, experimentalOn},
       {"reconnect", {"reconnect", "Test"}, unavailable, experimentalOn},
       {"hdr", {"hdr", "Test", "on"}, unavailable, experimentalOn},
-      {"resolution", {"resolution", "Test", "1920x1080"}, unavailable},
       {"scale", {"scale", "Test", "1200"}, unavailable},
       {"rotate", {"rotate", "Test", "90"}, unavailable},
       {"open the virtual screens", {"open", "virtual"}, {0, ""}, {},

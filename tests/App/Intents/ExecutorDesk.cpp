@@ -19,6 +19,13 @@ ExecutorDesk::ExecutorDesk(bool ready) {
                             Display(2, "Стол", false, monitor, false, "DELL U2720Q", false, false),
                             Display(3, "Проектор", false, std::nullopt, false, "Epson", false, false)};
   repository.hardwareKeys = {{1, "1552-41006-12345"}, {2, "4268-200-22"}, {3, "9-9-3"}};
+  repository.modeLists[2] = {monitor,
+                             {8, 1920, 1080, 1920, 1080, 60, true},
+                             {10, 1920, 1080, 3840, 2160, 60, true},
+                             {11, 1920, 1080, 3840, 2160, 59.94, true},
+                             {12, 2560, 1440, 5120, 2880, 60, true},
+                             {16, 2560, 1440, 2560, 1440, 60, true},
+                             {18, 1280, 720, 1280, 720, 60, true}};
   brightnessService.levels = {{1, Brightness(0.5f)}, {2, Brightness(0.125f)}};
 
   ddc.monitors[2] = {{{VCPCode::input, VCPValue{17, 18}}, {VCPCode::power, VCPValue{1, 5}}},
@@ -37,7 +44,7 @@ ExecutorDesk::ExecutorDesk(bool ready) {
 
   executor = std::make_unique<AppCommandExecutor>(
       AppCommandExecutor::Models{displayList, repository, brightness, *presets, monitors, &blackout, &xdr, nullptr,
-                                 nullptr, &systemColor, nullptr, nullptr, nullptr, &router}, defaults,
+                                 &modes, &systemColor, nullptr, nullptr, nullptr, &router}, defaults,
       windows, clock);
   executor->onFailure = [this](const std::string& text) { failures.push_back(text); };
   observer = displayList.observe(observing.replace());

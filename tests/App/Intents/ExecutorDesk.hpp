@@ -3,7 +3,8 @@
 //   1 «Test», the built-in panel, key "1552-41006-12345", brightness 0.5, 1512×982 HiDPI 120 Hz
 //   2 «Стол», named so by the user (the system says "DELL U2720Q"), key "4268-200-22",
 //     brightness 0.125, 1920×1080 at 59.94 Hz, a DDC/CI monitor with the inputs 0x0F, 0x11
-//     and 0x12 and a power-off value
+//     and 0x12 and a power-off value; modes 7 (its current one), 8 (1920×1080 at 60 Hz),
+//     10 and 11 (1920×1080 HiDPI at 60 and 59.94 Hz), 12 (2560×1440 HiDPI), 16 (2560×1440), 18 (1280×720)
 //   3 «Проектор» (the system says "Epson"), key "9-9-3", no brightness control, no mode, no
 //     screen to black out
 // Extra brightness: the panel is capable (headroom 16), display 2 capable but not built in.
@@ -28,6 +29,7 @@
 #include "Features/Brightness/XDRBoostModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Features/SwitchMode/DisplayModesModel.hpp"
 #include "Features/SystemColor/SystemColorModel.hpp"
 #include "Support/Doubles/FakeApplicationWindows.hpp"
 #include "Support/Doubles/FakeBlackoutService.hpp"
@@ -82,6 +84,7 @@ class ExecutorDesk {
   XDRBoostModel xdr{xdrService, repository, defaults};
   FakeSystemColorService systemColorService;
   SystemColorModel systemColor{systemColorService, clock};
+  DisplayModesModel modes{repository, defaults};
   MainWindowRouter router;
   FakeApplicationWindows windows;
   FakeFloatingControlPanel floatingPanel;

@@ -200,6 +200,35 @@ TEST_F(Launch, ASignalDuringStartUpQuitsInOrderAndLeavesNoSocket) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(runtimeFolder() / "control.sock")));
 }
 
+// `tvx resolution` switches the built-in desk's 27-inch monitor, preferring the HiDPI group of the
+// size, and names a size it does not have.
+TEST_F(Launch, TvxResolutionSwitchesTheMonitorAndNamesASizeItLacks) {
+  QProcess app;
+  QString log;
+  ASSERT_NO_FATAL_FAILURE(startAndList(app, log));
+  const Result switched = tvx({"resolution", "DELL U2720Q", "2560x1440"});
+  EXPECT_EQ(switched.status, 0) << switched.err.toStdString();
+  EXPECT_TRUE(switched.err.isEmpty()) << switched.err.toStdString();
+  // The listing follows once the display list has heard of the change.
+  const QString row = "DELL U2720Q\t4268-16816-1112687436\t";
+  QString listing;
+  const QDeadlineTimer deadline(30'000);
+  while (!deadline.hasExpired()) {
+    listing = tvx({"list"}).out;
+    const auto line = listing.mid(listing.indexOf(row)).section('\n', 0, 0);
+    if (line.endsWith("2560×1440 HiDPI 60 Гц")) break;
+    QThread::msleep(100);
+  }
+  EXPECT_THAT(listing.toStdString(), HasSubstr("2560×1440 HiDPI 60 Гц")) << log.toStdString();
+
+  const Result missing = tvx({"resolution", "DELL U2720Q", "1280x720", "hidpi"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err.toStdString(), "tvx: У «DELL U2720Q» нет разрешения 1280×720\n");
+  EXPECT_TRUE(missing.out.isEmpty());
+  app.terminate();
+  EXPECT_TRUE(app.waitForFinished(10'000));
+}
+
 // Without $XDG_RUNTIME_DIR the sockets and the lock lie in the data folder, and tvx finds them there.
 TEST_F(Launch, WithoutARuntimeFolderTvxListFindsTheSocketInTheDataFolder) {
   environment.remove("XDG_RUNTIME_DIR");

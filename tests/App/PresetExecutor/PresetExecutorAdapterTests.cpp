@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "App/PresetExecutorAdapter.hpp"
+#include "App/PresetModels.hpp"
 #include "Entities/Common/LogStore.hpp"
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Features/Brightness/BrightnessModel.hpp"
 #include "Support/Doubles/FakeDisplayRepository.hpp"
+#include "Support/Doubles/FakeDisplayServices.hpp"
 #include "Support/Doubles/FakeLightServices.hpp"
 
 using namespace std::chrono_literals;
@@ -484,6 +486,34 @@ TEST_F(PresetExecutorTest, ReferenceModeBrightnessAndBlackoutFailuresAreReported
                                       "Preset 1552-1-2: brightness skipped, display 2 has no brightness level",
                                       "Preset 1552-1-2: blackout skipped, display 2 has no screen to cover",
                                       "Preset 1552-1-3: reference mode skipped on display 3"}));
+}
+
+// The reference-mode model behind the executor: a mode the system refuses is skipped, one it
+// accepts is not, and capture takes the mode the system reports.
+TEST_F(PresetExecutorTest, TheReferenceModeModelReportsARefusedModeAsSkipped) {
+  testing::FakeReferenceModeService service;
+  service.modeLists = {{2, {ReferenceMode(1, "Web"), ReferenceMode(2, "Photo")}}};
+  service.active = {{2, 1}};
+  ReferenceModeModel model(service);
+  model.displaysChanged({1, 2, 3});
+  PresetReferenceModes referenceModes(model);
+  auto executor = make({repository, brightness, nullptr, nullptr, nullptr, &referenceModes, nullptr});
+
+  service.accept = false;
+  EXPECT_EQ(drive(executor, {{"1552-1-2", DisplaySettings{.referenceMode = 2}}}).skipped,
+            std::vector<std::string>{"1552-1-2.referenceMode"});
+  EXPECT_EQ(model.failed(), std::set<DisplayID>{2});
+  service.accept = true;
+  EXPECT_TRUE(drive(executor, {{"1552-1-2", DisplaySettings{.referenceMode = 2}}}).skipped.empty());
+  EXPECT_EQ(model.active(2), 2);
+  // The panel has no reference modes: a wish for one is skipped.
+  EXPECT_EQ(drive(executor, {{"1552-41006-1", DisplaySettings{.referenceMode = 1}}}).skipped,
+            std::vector<std::string>{"1552-41006-1.referenceMode"});
+
+  service.active[2] = 1;  // changed behind our back: capture reads it afresh
+  const auto captured = executor.currentSettings();
+  EXPECT_EQ(captured.at("1552-1-2").referenceMode, 1);
+  EXPECT_EQ(captured.at("1552-41006-1").referenceMode, std::nullopt);
 }
 
 // A model this desk does not have can do nothing for any display: wishes to switch its feature

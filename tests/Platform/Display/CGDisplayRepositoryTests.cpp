@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QCoroTask>
 
 #include "Entities/Display/DisplayModeError.hpp"
+#include "Entities/Display/ResolutionGroup.hpp"
 #include "Platform/Display/CGDisplayRepository.hpp"
 #include "Support/DeskFixtures.hpp"
 #include "System/Desk/DeskFile.hpp"
@@ -197,6 +200,24 @@ TEST(CGDisplayRepository, ModesKeepDuplicatesAndUnusableOnesInSystemOrder) {
   EXPECT_EQ(modes[6].id, 17);  // the low-resolution twin
   EXPECT_FALSE(modes[8].isUsableForDesktop);
   EXPECT_TRUE(repository.modes(99).empty());
+}
+
+// The built-in panel lists the shorter mode of its notch pair at both of its rates.
+TEST(CGDisplayRepository, TheBuiltInPanelListsItsNotchPair) {
+  DeskState desk(DeskFile::builtIn("/tmp"));
+  CGDisplayRepository repository(desk);
+  const auto modes = repository.modes(1);
+  ASSERT_EQ(modes.size(), 9u);
+  const auto groups = ResolutionGroup::groups(modes);
+  const auto full = std::find_if(groups.begin(), groups.end(),
+                                 [](const ResolutionGroup& group) { return group.id() == "1512x982@hidpi"; });
+  ASSERT_NE(full, groups.end());
+  const auto pair = full->notchPair(groups);
+  ASSERT_TRUE(pair);
+  EXPECT_EQ(pair->id(), "1512x945@hidpi");
+  ASSERT_EQ(pair->modes.size(), 2u);
+  EXPECT_EQ(pair->modes[0], (DisplayMode{8, 1512, 945, 3024, 1890, 120, true}));
+  EXPECT_EQ(pair->modes[1], (DisplayMode{9, 1512, 945, 3024, 1890, 60, true}));
 }
 
 }  // namespace

@@ -104,8 +104,10 @@ TEST_F(DisplayServerTest, OnlineListCountsAndFillsAndFailsOnRequest) {
 }
 
 TEST_F(DisplayServerTest, DuplicateLowResolutionModesOnlyWhenAsked) {
-  EXPECT_EQ(server.allModes(1, false)->size(), 6u);
-  EXPECT_EQ(server.allModes(1, true)->size(), 7u);
+  // The built-in panel lists nine modes (the shorter of its notch pair at two rates among them);
+  // one is a low-resolution twin.
+  EXPECT_EQ(server.allModes(1, false)->size(), 8u);
+  EXPECT_EQ(server.allModes(1, true)->size(), 9u);
   EXPECT_FALSE(server.allModes(42, true).has_value());
 }
 

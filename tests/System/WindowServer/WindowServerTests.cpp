@@ -33,6 +33,38 @@ TEST(Screens, NotchedPanelHasItsNotchAreaSafeInsetAndAVisibleFrameBelowTheMenuBa
   EXPECT_FALSE(server.screen(3));
 }
 
+// A notched panel showing the shorter mode of a notch pair has the housing outside its picture:
+// its screen reports no inset and the ordinary menu bar. Other modes keep the inset.
+TEST(Screens, TheShorterModeOfANotchPairReportsNoInset) {
+  DeskState desk(deskWith(R"("displays": [
+    {"id": 1, "builtIn": true, "screenName": "Panel", "notch": {"leftAreaWidth": 655, "rightAreaWidth": 655, "safeAreaTop": 32},
+     "modes": [{"id": 1, "width": 1512, "height": 982, "pixelWidth": 3024, "pixelHeight": 1964},
+               {"id": 2, "width": 1512, "height": 945, "pixelWidth": 3024, "pixelHeight": 1890},
+               {"id": 3, "width": 1512, "height": 945},
+               {"id": 4, "width": 1512, "height": 870, "pixelWidth": 3024, "pixelHeight": 1740},
+               {"id": 5, "width": 1800, "height": 1169, "pixelWidth": 3600, "pixelHeight": 2338}]},
+    {"id": 2, "origin": [1512, 0], "screenName": "Monitor",
+     "modes": [{"id": 6, "width": 1512, "height": 982}, {"id": 7, "width": 1512, "height": 945}]}])"));
+  WindowServer server(desk);
+  struct Case {
+    std::int32_t mode;
+    double inset;  // of the panel
+  };
+  // 945 of 982 is a notch pair; 870 is too short beside either; 945 without HiDPI has no taller twin.
+  for (const auto& c : {Case{1, 32}, Case{2, 0}, Case{3, 32}, Case{4, 32}, Case{5, 32}}) {
+    desk.modify([&](Desk& live, auto&) { live.display(1)->currentMode = c.mode; });
+    const auto panel = server.screen(1);
+    ASSERT_TRUE(panel) << c.mode;
+    EXPECT_EQ(panel->safeAreaInsets.top, c.inset) << c.mode;
+    EXPECT_EQ(panel->notchArea.has_value(), c.inset > 0) << c.mode;
+    EXPECT_EQ(panel->auxiliaryTopLeftArea.has_value(), c.inset > 0) << c.mode;
+    EXPECT_EQ(panel->visibleFrame.minY(), c.inset > 0 ? c.inset : 24) << c.mode;
+  }
+  // Without a housing the same pair is only two modes.
+  desk.modify([](Desk& live, auto&) { live.display(2)->currentMode = 7; });
+  EXPECT_EQ(server.screen(2)->safeAreaInsets, EdgeInsets{});
+}
+
 TEST(Screens, HiddenMenuBarLeavesTheWholeFrameVisible) {
   DeskState desk(deskWith(std::string(panelAndMonitor) + R"(, "menuBar": {"hidden": true})"));
   const auto panel = WindowServer(desk).screen(1);
