@@ -24,6 +24,7 @@
 #include "Features/MainWindow/MainWindowRouter.hpp"
 #include "Features/Notifications/DistributedNotificationsModel.hpp"
 #include "Features/SystemColor/SystemColorModel.hpp"
+#include "Features/VirtualScreens/VirtualScreensModel.hpp"
 #include "Platform/AmbientLight/HIDAmbientLightSensor.hpp"
 #include "Platform/Audio/AudioOutputMatcher.hpp"
 #include "Platform/Blackout/BlackoutWindows.hpp"
@@ -139,6 +140,7 @@ AppComposition::AppComposition(AppEnvironment environment) : env_(std::move(envi
 
   // Our own virtual displays, told apart from the others.
   virtualDisplays_ = std::make_unique<CGVirtualDisplayBridge>(desk);
+  virtualScreens_ = std::make_unique<VirtualScreensModel>(*virtualDisplays_, defaults);
 
   // Display control: HDR profiles.
   displayControl_ = std::make_unique<SkyLightDisplayControl>(desk);
@@ -415,6 +417,8 @@ QCoro::Task<> AppComposition::observeExtraBrightness(AppComposition* self) {
 }
 
 QCoro::Task<> AppComposition::observeDisplays(AppComposition* self, CancellationToken token) {
+  // The saved virtual screens are there before the first display list is read.
+  self->virtualScreens_->recreateAll();
   co_await self->displayList_->observe(std::move(token));
 }
 
@@ -452,6 +456,7 @@ ViewEnvironment AppComposition::controlPanelEnvironment() const {
   environment.put(presets_.get());
   environment.put(brightnessSync_.get());
   environment.put(systemColor_.get());
+  environment.put(virtualScreens_.get());
   return environment;
 }
 
@@ -474,6 +479,7 @@ ViewEnvironment AppComposition::mainWindowEnvironment() const {
   environment.put(httpInterface_.get());
   environment.put(notifications_.get());
   environment.put(console_.get());
+  environment.put(virtualScreens_.get());
   return environment;
 }
 

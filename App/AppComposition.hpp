@@ -50,6 +50,7 @@ class BrightnessModel;
 class BrightnessSyncModel;
 class CGDisplayRepository;
 class CGVirtualDisplayBridge;
+class VirtualScreensModel;
 class ColorAdjustModel;
 class ColorProfileModel;
 class ColorSyncProfiles;
@@ -211,6 +212,7 @@ class AppComposition {
   std::unique_ptr<DDCControlsModel> ddcControls_;
   std::unique_ptr<MonitorControlsModel> monitorControls_;
   std::unique_ptr<CGVirtualDisplayBridge> virtualDisplays_;
+  std::unique_ptr<VirtualScreensModel> virtualScreens_;
   std::unique_ptr<SkyLightDisplayControl> displayControl_;
   std::unique_ptr<HDRProfileModel> hdrProfiles_;
   std::unique_ptr<BlackoutWindows> blackoutWindows_;
