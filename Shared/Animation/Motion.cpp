@@ -32,6 +32,14 @@ Motion Motion::easeOut(double seconds) {
   return motion;
 }
 
+Motion Motion::easeInOut(double seconds) {
+  Motion motion;
+  motion.curve_ = QEasingCurve(QEasingCurve::BezierSpline);
+  motion.curve_.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
+  motion.duration_ = std::max(seconds, 0.0);
+  return motion;
+}
+
 double Motion::progress(double seconds) const {
   if (seconds <= 0) return 0;
   if (seconds >= duration_) return 1;

@@ -13,6 +13,8 @@ class Motion {
   static Motion spring(double response, double damping);
   // Starts fast and slows into the end, over `seconds`.
   static Motion easeOut(double seconds);
+  // Starts slowly, speeds up and slows into the end, over `seconds`.
+  static Motion easeInOut(double seconds);
 
   // Progress after `seconds`: 0 at the start, 1 at rest (a spring may pass 1 on the way).
   double progress(double seconds) const;
