@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -111,6 +110,29 @@ class DroppingSlot : public QWidget {
   int drop_ = 0;
 };
 
+// A plain button in the caption look, with the pointing hand over it.
+class CaptionButton : public QAbstractButton {
+ public:
+  CaptionButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
+    setText(text);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setFont(Panel::captionFont());
+  }
+  QSize sizeHint() const override {
+    const QFontMetricsF metrics(font());
+    return QSize(int(std::ceil(metrics.horizontalAdvance(text()))), int(std::ceil(metrics.height())));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    if (isDown()) painter.setOpacity(0.7);
+    painter.setPen(Panel::secondary(palette()));
+    painter.drawText(rect(), Qt::AlignCenter, text());
+  }
+};
+
 // A symbol in a small disc of the chip colour.
 class SymbolDisc : public QWidget {
  public:
@@ -208,6 +230,7 @@ VirtualScreensOnboarding::VirtualScreensOnboarding(VirtualScreensModel& model, b
   pages_->addWidget(sizePage());
   for (int i = 0; i < pages_->count(); ++i) {
     auto* fade = new QGraphicsOpacityEffect(pages_->widget(i));
+    fade->setOpacity(1);
     fade->setEnabled(false);
     pages_->widget(i)->setGraphicsEffect(fade);
   }
@@ -236,12 +259,7 @@ VirtualScreensOnboarding::VirtualScreensOnboarding(VirtualScreensModel& model, b
   connect(create_, &QAbstractButton::clicked, this, [this] { create(); });
   footer->installEventFilter(this);
 
-  auto* skip = new QPushButton(QStringLiteral("Пропустить"), this);
-  skip->setFlat(true);
-  skip->setCursor(Qt::PointingHandCursor);
-  skip->setFocusPolicy(Qt::NoFocus);
-  Panel::styleAsCaption(*skip);
-  skip->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; }"));
+  auto* skip = new CaptionButton(QStringLiteral("Пропустить"), this);
   skip->adjustSize();
   skip->move(width() - margin - skip->width(), margin);
   connect(skip, &QAbstractButton::clicked, this, [this] {
@@ -299,7 +317,10 @@ QWidget* VirtualScreensOnboarding::whyPage() {
     texts->addWidget(title);
     texts->addWidget(Panel::captionLabel(QString::fromUtf8(reason.detail), card));
     row->addLayout(texts, 1);
-    card->setGraphicsEffect(new QGraphicsOpacityEffect(card));
+    auto* fade = new QGraphicsOpacityEffect(card);
+    fade->setOpacity(1);
+    fade->setEnabled(false);
+    card->setGraphicsEffect(fade);
     reasons_.push_back(card);
     auto* slot = new DroppingSlot(card);
     slot->setParent(page);

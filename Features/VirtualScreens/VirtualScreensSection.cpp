@@ -170,12 +170,12 @@ void VirtualScreensSection::build() {
     footerAdd_ = addRow;
     for (QWidget* part : {static_cast<QWidget*>(unsupported_), emptyRow_, footerAdd_, form_,
                           static_cast<QWidget*>(error_)}) {
-      auto* inset = new QVBoxLayout;
-      inset->setContentsMargins(rowInsetX, rowInsetY, rowInsetX, rowInsetY);
-      inset->addWidget(part);
-      column->addLayout(inset);
+      // The inset belongs to the part, so that a hidden part leaves no gap.
+      part->setContentsMargins(rowInsetX, rowInsetY, rowInsetX, rowInsetY);
+      column->addWidget(part);
     }
   }
+  column->addStretch(1);
 }
 
 PanelChip* VirtualScreensSection::addChip(PanelChip::Kind kind, const QString& text) {
@@ -301,13 +301,13 @@ QWidget* VirtualScreensSection::screenRow(const VirtualScreenConfig& screen) {
   if (const auto live = model_->displays().find(screen.id()); live != model_->displays().end() && rowAccessory_)
     if (QWidget* accessory = rowAccessory_(live->second)) row->addWidget(accessory);
   auto* rate = new PanelChip(rateText(screen.rates().front()), PanelChip::Kind::plain, line);
-  rate->setObjectName(QStringLiteral("rate"));
+  rate->setObjectName(QStringLiteral("rateButton"));
   rate->setToolTip(QStringLiteral("Частота обновления"));
   QMenu* rates = rateMenu(screen, rate);
   connect(rate, &QAbstractButton::clicked, rate, [rate, rates] { rates->popup(rate->mapToGlobal(QPoint(0, rate->height()))); });
   row->addWidget(rate);
   auto* remove = new PanelChip(QString(), PanelChip::Kind::plain, line);
-  remove->setObjectName(QStringLiteral("delete"));
+  remove->setObjectName(QStringLiteral("deleteButton"));
   remove->setSymbol(QStringLiteral("trash"));
   remove->setAccessibleName(QStringLiteral("Удалить"));
   remove->setToolTip(remove->accessibleName());

@@ -218,6 +218,7 @@ TEST_F(VirtualScreenViews, RendersTheFourOnboardingSteps) {
   const char* names[] = {"what", "why", "lost", "size"};
   for (int i = 0; i < 4; ++i) {
     if (i > 0) onboarding->go(1);
+    step(1s);  // the chips' own change of look
     testing::renderViews(*onboarding, QStringLiteral("virtual-screens-onboarding-%1").arg(names[i]));
   }
 }
@@ -238,7 +239,9 @@ TEST_F(VirtualScreenViews, ClosingTheOnboardingInAnyWayMarksItSeenAndTheHeaderTh
     ASSERT_NE(section->onboarding(), nullptr);
     auto* onboarding = section->onboarding();
     if (way == Way::skip) {
-      auto* skip = onboarding->findChild<QPushButton*>();
+      QAbstractButton* skip = nullptr;
+      for (auto* button : onboarding->findChildren<QAbstractButton*>())
+        if (button->text() == "Пропустить") skip = button;
       ASSERT_NE(skip, nullptr);
       QTest::mouseClick(skip, Qt::LeftButton);
     } else if (way == Way::outside) {
@@ -288,7 +291,7 @@ TEST_F(VirtualScreenViews, DeletingAsksFirstAndOnlyTheDestructiveAnswerRemoves) 
       new VirtualScreensSection(model.get(), defaults, VirtualScreensSection::Style::panel), QSize(420, 200)));
   QSignalSpy changes(model.get(), &VirtualScreensModel::screensChanged);
   const auto answer = [&](const QString& button) {
-    auto* remove = section->findChild<PanelChip*>(QStringLiteral("delete"));
+    auto* remove = section->findChild<PanelChip*>(QStringLiteral("deleteButton"));
     ASSERT_NE(remove, nullptr);
     QTest::mouseClick(remove, Qt::LeftButton);
     auto* question = section->deleteQuestion();
@@ -334,7 +337,7 @@ TEST_F(VirtualScreenViews, RendersThePanelAndPageLooks) {
   const auto render = [&](VirtualScreensSection::Style style, const QString& name) {
     VirtualScreensSection section(model.get(), defaults, style);
     const int width = 400;
-    section.resize(width, section.sizeHint().height());
+    section.resize(width, section.hasHeightForWidth() ? section.heightForWidth(width) : section.sizeHint().height());
     testing::renderViews(section, name);
   };
   render(VirtualScreensSection::Style::panel, "virtual-screens-panel-empty");
