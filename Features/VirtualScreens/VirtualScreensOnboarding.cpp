@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -12,6 +13,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "Features/VirtualScreens/RowParts.hpp"
+#include "Features/VirtualScreens/SymbolDisc.hpp"
 #include "Features/VirtualScreens/VirtualScreenScene.hpp"
 #include "Features/VirtualScreens/VirtualScreensModel.hpp"
 #include "Shared/Animation/AnimationDriver.hpp"
@@ -36,8 +39,6 @@ constexpr int chipSpacing = 6;
 constexpr int chipsGap = 10;
 constexpr double reasonRadius = 14;
 constexpr int reasonPadding = 10;
-constexpr double discSize = 26;
-constexpr double discSymbolPoints = 13;
 constexpr double dotHeight = 6;
 constexpr double dotCurrentWidth = 16;
 constexpr double dotSpacing = 6;
@@ -59,6 +60,18 @@ constexpr std::array<Reason, 4> reasons{{
     {"pip", "Смотреть его в окне",
      "Кнопка рядом с экраном открывает живое окно: видно, что на нём, и туда можно перетаскивать окна."},
 }};
+
+// A page of one step: its title over what follows, 10 points apart.
+std::pair<QWidget*, QVBoxLayout*> titledPage(const QString& title) {
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(artSpacing);
+  auto* heading = new QLabel(title, page);
+  heading->setFont(Panel::titleFont());
+  column->addWidget(heading);
+  return {page, column};
+}
 
 QLabel* wrapping(const QString& text, const QFont& font, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -131,28 +144,6 @@ class CaptionButton : public QAbstractButton {
     painter.setPen(Panel::secondary(palette()));
     painter.drawText(rect(), Qt::AlignCenter, text());
   }
-};
-
-// A symbol in a small disc of the chip colour.
-class SymbolDisc : public QWidget {
- public:
-  SymbolDisc(QString symbol, QWidget* parent) : QWidget(parent), symbol_(std::move(symbol)) {
-    setFixedSize(int(discSize), int(discSize));
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Panel::chip.resolved(palette()));
-    painter.drawEllipse(QRectF(rect()));
-    Symbols::paint(painter, symbol_.toStdString(), QRectF(rect()).center(), discSymbolPoints,
-                   Panel::primary(palette()), QFont::Medium);
-  }
-
- private:
-  QString symbol_;
 };
 
 // One capsule per step, the current one long and in the accent colour.
@@ -276,13 +267,7 @@ bool VirtualScreensOnboarding::animatesNow() const {
 }
 
 QWidget* VirtualScreensOnboarding::illustrated(const QString& title, QWidget* art, const QString& body) {
-  auto* page = new QWidget;
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(artSpacing);
-  auto* heading = new QLabel(title, page);
-  heading->setFont(Panel::titleFont());
-  column->addWidget(heading);
+  auto [page, column] = titledPage(title);
   auto* frame = new Card(artRadius, page);
   frame->setFixedHeight(artHeight);
   auto* inside = new QVBoxLayout(frame);
@@ -296,13 +281,7 @@ QWidget* VirtualScreensOnboarding::illustrated(const QString& title, QWidget* ar
 }
 
 QWidget* VirtualScreensOnboarding::whyPage() {
-  auto* page = new QWidget;
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(artSpacing);
-  auto* heading = new QLabel(QStringLiteral("Зачем он нужен"), page);
-  heading->setFont(Panel::titleFont());
-  column->addWidget(heading);
+  auto [page, column] = titledPage(QStringLiteral("Зачем он нужен"));
   for (std::size_t i = 0; i < reasons.size(); ++i) {
     const auto& reason = reasons[i];
     auto* card = new Card(reasonRadius, page);
@@ -310,13 +289,8 @@ QWidget* VirtualScreensOnboarding::whyPage() {
     row->setContentsMargins(reasonPadding, reasonPadding, reasonPadding, reasonPadding);
     row->setSpacing(artSpacing);
     row->addWidget(new SymbolDisc(QString::fromUtf8(reason.symbol), card), 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* title = new QLabel(QString::fromUtf8(reason.title), card);
-    title->setFont(Panel::nameFont());
-    texts->addWidget(title);
-    texts->addWidget(Panel::captionLabel(QString::fromUtf8(reason.detail), card));
-    row->addLayout(texts, 1);
+    row->addLayout(
+        RowParts::nameAndCaption(QString::fromUtf8(reason.title), QString::fromUtf8(reason.detail), card), 1);
     auto* fade = new QGraphicsOpacityEffect(card);
     fade->setOpacity(1);
     fade->setEnabled(false);
@@ -368,12 +342,7 @@ QWidget* VirtualScreensOnboarding::sizePage() {
   flow->addWidget(custom);
   column->addWidget(chips);
   column->addSpacing(chipSpacing);
-  error_ = new QLabel(page);
-  error_->setFont(Panel::captionFont());
-  error_->setWordWrap(true);
-  QPalette red = error_->palette();
-  red.setColor(QPalette::WindowText, Panel::red());
-  error_->setPalette(red);
+  error_ = RowParts::errorLine(page);
   column->addWidget(error_);
   column->addStretch(1);
   return page;

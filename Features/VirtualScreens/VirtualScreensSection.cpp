@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Features/VirtualScreens/RowParts.hpp"
+#include "Features/VirtualScreens/SymbolDisc.hpp"
 #include "Features/VirtualScreens/VirtualScreensModel.hpp"
 #include "Features/VirtualScreens/VirtualScreensOnboarding.hpp"
 #include "Shared/Common/NumberText.hpp"
@@ -28,8 +30,6 @@ namespace {
 constexpr int rowSpacing = 10;
 constexpr int formSpacing = 6;
 constexpr int fieldWidth = 60;
-constexpr double headerDisc = 26;
-constexpr double headerSymbolPoints = 13;
 constexpr double thumbnailRadius = 7;
 constexpr double thumbnailLine = 1.5;
 constexpr double thumbnailDash = 3;
@@ -67,33 +67,6 @@ class Thumbnail : public QWidget {
  private:
   bool plus_;
 };
-
-// The header's symbol in its disc.
-class HeaderDisc : public QWidget {
- public:
-  explicit HeaderDisc(QWidget* parent) : QWidget(parent) { setFixedSize(int(headerDisc), int(headerDisc)); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Panel::chip.resolved(palette()));
-    painter.drawEllipse(QRectF(rect()));
-    Symbols::paint(painter, "rectangle.on.rectangle", QRectF(rect()).center(), headerSymbolPoints,
-                   Panel::primary(palette()), QFont::Medium);
-  }
-};
-
-QLabel* redLine(QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setFont(Panel::captionFont());
-  label->setWordWrap(true);
-  QPalette red = label->palette();
-  red.setColor(QPalette::WindowText, Panel::red());
-  label->setPalette(red);
-  return label;
-}
 
 QString rateText(double rate) { return hertzText(rate) + QStringLiteral(" Гц"); }
 
@@ -144,7 +117,7 @@ void VirtualScreensSection::build() {
   rows_ = new QVBoxLayout;
   rows_->setContentsMargins(0, 0, 0, 0);
   unsupported_ = Panel::captionLabel(QStringLiteral("Не поддерживается в этой версии macOS"), this);
-  error_ = redLine(this);
+  error_ = RowParts::errorLine(this);
   form_ = customForm();
   if (style_ == Style::panel) {
     column->setContentsMargins(padding, padding, padding, padding);
@@ -192,7 +165,7 @@ QWidget* VirtualScreensSection::header() {
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(rowSpacing);
-  row->addWidget(new HeaderDisc(bar));
+  row->addWidget(new SymbolDisc(QStringLiteral("rectangle.on.rectangle"), bar));
   auto* title = new QLabel(QStringLiteral("Виртуальные экраны"), bar);
   title->setFont(Panel::nameFont());
   row->addWidget(title);
@@ -250,14 +223,11 @@ QWidget* VirtualScreensSection::emptyRow() {
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(rowSpacing);
   row->addWidget(new Thumbnail(true, empty));
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
-  auto* title = new QLabel(QStringLiteral("Пока пусто"), empty);
-  title->setFont(Panel::nameFont());
-  texts->addWidget(title);
-  texts->addWidget(Panel::captionLabel(
-      QStringLiteral("Выберите размер — экран сразу появится в «Столе», и туда можно перетаскивать окна."), empty));
-  row->addLayout(texts, 1);
+  row->addLayout(RowParts::nameAndCaption(
+                     QStringLiteral("Пока пусто"),
+                     QStringLiteral("Выберите размер — экран сразу появится в «Столе», и туда можно перетаскивать окна."),
+                     empty),
+                 1);
   row->addSpacing(emptyMinimumGap);
   auto* create = addChip(PanelChip::Kind::selected, QStringLiteral("Создать"));
   create->setParent(empty);
@@ -288,15 +258,7 @@ QWidget* VirtualScreensSection::screenRow(const VirtualScreenConfig& screen) {
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(rowSpacing);
   row->addWidget(new Thumbnail(false, line));
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
-  auto* name = new QLabel(QString::fromStdString(screen.name()), line);
-  name->setFont(Panel::nameFont());
-  texts->addWidget(name);
-  auto* size = new QLabel(sizeText(screen), line);
-  Panel::styleAsCaption(*size);
-  texts->addWidget(size);
-  row->addLayout(texts);
+  row->addLayout(RowParts::nameAndCaption(QString::fromStdString(screen.name()), sizeText(screen), line));
   row->addStretch(1);
   if (const auto live = model_->displays().find(screen.id()); live != model_->displays().end() && rowAccessory_)
     if (QWidget* accessory = rowAccessory_(live->second)) row->addWidget(accessory);

@@ -3,6 +3,7 @@
 // fraction, or an eased curve of a fixed duration.
 
 #include <QEasingCurve>
+#include <QPointF>
 
 namespace tarnivox {
 
@@ -23,6 +24,8 @@ class Motion {
 
  private:
   Motion() = default;
+  // A cubic Bézier curve from (0, 0) to (1, 1) through the two control points.
+  static Motion bezier(double seconds, QPointF first, QPointF second);
   bool isSpring_ = false;
   double omega_ = 0;    // spring: undamped angular frequency
   double damping_ = 1;  // spring: damping fraction
