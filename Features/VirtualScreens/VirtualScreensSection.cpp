@@ -1,8 +1,14 @@
 #include "Features/VirtualScreens/VirtualScreensSection.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
 #include <QActionGroup>
 #include <QEvent>
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -18,6 +24,7 @@
 #include "Features/VirtualScreens/SymbolDisc.hpp"
 #include "Features/VirtualScreens/VirtualScreensModel.hpp"
 #include "Features/VirtualScreens/VirtualScreensOnboarding.hpp"
+#include "Shared/Animation/AnimatedValue.hpp"
 #include "Shared/Common/NumberText.hpp"
 #include "Shared/Controls/PanelSwitch.hpp"
 #include "Shared/Style/Panel.hpp"
@@ -35,6 +42,9 @@ constexpr double thumbnailLine = 1.5;
 constexpr double thumbnailDash = 3;
 constexpr double plusPoints = 13;
 constexpr int emptyMinimumGap = 12;
+
+// Every change of the list: rows come and go, and what follows them moves, with this spring.
+const Motion listChange = Motion::spring(0.4, 0.8);
 
 struct AddPreset {
   int width;
@@ -76,6 +86,86 @@ QString sizeText(const VirtualScreenConfig& screen) {
 }
 
 }  // namespace
+
+// The place of one screen in the list. While the screen comes or goes its place opens or
+// closes, the row slides in from the top edge of its place or back out through it, and it
+// fades in or out; at rest it is just the row. Its content is replaced when the screen changes.
+class VirtualScreensSection::RowSlot : public QWidget {
+ public:
+  RowSlot(std::string id, QWidget* parent)
+      : QWidget(parent), id_(std::move(id)), presence_([this] { apply(); }, 0) {
+    fade_ = new QGraphicsOpacityEffect(this);
+    fade_->setEnabled(false);
+    setGraphicsEffect(fade_);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  }
+
+  const std::string& id() const { return id_; }
+  bool leaving() const { return leaving_; }
+  double presence() const { return presence_.value(); }
+
+  void setContent(QWidget* content) {
+    if (content_) content_->deleteLater();
+    content_ = content;
+    content->setParent(this);
+    content->show();
+    place();
+    updateGeometry();
+  }
+  void enter(bool animated) {
+    leaving_ = false;
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    if (animated)
+      presence_.animateTo(1, listChange);
+    else
+      presence_.jumpTo(1);
+  }
+  // `gone` runs once the place has closed; with no motion that is at once.
+  void leave(std::function<void()> gone) {
+    leaving_ = true;
+    gone_ = std::move(gone);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    presence_.animateTo(0, listChange);
+    if (!presence_.isRunning()) apply();
+  }
+
+  QSize sizeHint() const override { return {contentSize().width(), shownHeight(contentSize().height())}; }
+  QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+  bool hasHeightForWidth() const override { return content_ && content_->hasHeightForWidth(); }
+  int heightForWidth(int width) const override { return shownHeight(fullHeight(width)); }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { place(); }
+
+ private:
+  QSize contentSize() const { return content_ ? content_->sizeHint() : QSize(); }
+  int fullHeight(int width) const {
+    if (!content_) return 0;
+    return content_->hasHeightForWidth() ? content_->heightForWidth(width) : content_->sizeHint().height();
+  }
+  int shownHeight(int full) const { return int(std::lround(full * std::clamp(presence_.value(), 0.0, 1.0))); }
+  void place() {
+    if (!content_) return;
+    // The row's bottom stays on the place's bottom, so that it comes down from the top edge.
+    const int full = fullHeight(width());
+    content_->setGeometry(0, height() - full, width(), full);
+  }
+  void apply() {
+    const double shown = presence_.value();
+    fade_->setOpacity(std::clamp(shown, 0.0, 1.0));
+    fade_->setEnabled(presence_.isRunning() || shown < 1);
+    updateGeometry();
+    place();
+    if (leaving_ && !presence_.isRunning() && gone_) std::exchange(gone_, {})();
+  }
+
+  std::string id_;
+  QWidget* content_ = nullptr;
+  QGraphicsOpacityEffect* fade_ = nullptr;
+  AnimatedValue presence_;
+  bool leaving_ = false;
+  std::function<void()> gone_;
+};
 
 VirtualScreensSection::VirtualScreensSection(VirtualScreensModel* model, SettingsStore& defaults, Style style,
                                              std::function<void()> onMore, RowAccessory rowAccessory, QWidget* parent)
@@ -278,36 +368,82 @@ QWidget* VirtualScreensSection::screenRow(const VirtualScreenConfig& screen) {
   return line;
 }
 
+QWidget* VirtualScreensSection::listEntry(const VirtualScreenConfig& screen) {
+  QWidget* row = screenRow(screen);
+  if (style_ == Style::panel) return row;
+  // The page look: the row inset, and under it a divider that comes and goes with it.
+  auto* holder = new QWidget(this);
+  auto* inset = new QVBoxLayout(holder);
+  inset->setContentsMargins(0, 0, 0, 0);
+  inset->setSpacing(0);
+  auto* padded = new QVBoxLayout;
+  padded->setContentsMargins(rowInsetX, rowInsetY, rowInsetX, rowInsetY);
+  row->setParent(holder);
+  padded->addWidget(row);
+  inset->addLayout(padded);
+  auto* divider = new QFrame(holder);
+  divider->setFrameShape(QFrame::HLine);
+  divider->setFixedHeight(1);
+  divider->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 60);"));
+  auto* dividerInset = new QHBoxLayout;
+  dividerInset->setContentsMargins(rowInsetX, 0, 0, 0);
+  dividerInset->addWidget(divider);
+  inset->addLayout(dividerInset);
+  return holder;
+}
+
 void VirtualScreensSection::rebuildRows() {
-  while (QLayoutItem* item = rows_->takeAt(0)) {
-    if (QWidget* widget = item->widget()) widget->deleteLater();
-    delete item;
-  }
+  // Rows of screens still listed take their new content in place; rows of screens that went
+  // leave where they stand; a new screen's row comes in after the row of the screen before it.
+  // The first listing, before anything was shown, comes without motion.
+  const bool animated = listed_;
+  listed_ = true;
+  std::vector<RowSlot*> order;
+  std::vector<RowSlot*> old = slots_;
+  const auto listed = [this](const std::string& id) {
+    return std::any_of(model_->screens().begin(), model_->screens().end(),
+                       [&](const auto& screen) { return screen.id().string() == id; });
+  };
+  std::size_t next = 0;  // the first old place not yet passed
+  // Rows of screens that are gone keep their place among the rows that stay.
+  const auto flushLeaving = [&](std::size_t until) {
+    for (; next < until; ++next)
+      if (old[next] && (old[next]->leaving() || !listed(old[next]->id()))) {
+        order.push_back(old[next]);
+        old[next] = nullptr;
+      }
+  };
   for (const auto& screen : model_->screens()) {
-    QWidget* row = screenRow(screen);
-    if (style_ == Style::panel) {
-      rows_->addWidget(row);
-      continue;
+    const std::string id = screen.id().string();
+    const auto found = std::find_if(old.begin(), old.end(),
+                                    [&](RowSlot* slot) { return slot && slot->id() == id && !slot->leaving(); });
+    RowSlot* slot = nullptr;
+    if (found != old.end()) {
+      const auto at = std::size_t(found - old.begin());
+      if (at >= next) flushLeaving(at);
+      slot = *found;
+      *found = nullptr;
+    } else {
+      slot = new RowSlot(id, this);
+      slot->setObjectName(QStringLiteral("screenRow"));
+      slot->enter(animated);
     }
-    auto* holder = new QWidget(this);
-    auto* inset = new QVBoxLayout(holder);
-    inset->setContentsMargins(0, 0, 0, 0);
-    inset->setSpacing(0);
-    auto* padded = new QVBoxLayout;
-    padded->setContentsMargins(rowInsetX, rowInsetY, rowInsetX, rowInsetY);
-    row->setParent(holder);
-    padded->addWidget(row);
-    inset->addLayout(padded);
-    auto* divider = new QFrame(holder);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 60);"));
-    auto* dividerInset = new QHBoxLayout;
-    dividerInset->setContentsMargins(rowInsetX, 0, 0, 0);
-    dividerInset->addWidget(divider);
-    inset->addLayout(dividerInset);
-    rows_->addWidget(holder);
+    slot->setContent(listEntry(screen));
+    order.push_back(slot);
   }
+  flushLeaving(old.size());
+  while (QLayoutItem* item = rows_->takeAt(0)) delete item;
+  for (RowSlot* slot : order) rows_->addWidget(slot);
+  slots_ = order;
+  for (RowSlot* slot : order)
+    if (!slot->leaving() && !listed(slot->id())) slot->leave([this, slot] { dropSlot(slot); });
+}
+
+void VirtualScreensSection::dropSlot(RowSlot* slot) {
+  std::erase(slots_, slot);
+  rows_->removeWidget(slot);
+  slot->hide();
+  slot->deleteLater();
 }
 
 void VirtualScreensSection::reflectModel() {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <QWidget>
 
@@ -88,7 +89,10 @@ class VirtualScreensSection : public QWidget {
   QMenu* rateMenu(const VirtualScreenConfig& screen, QWidget* parent);
   void createFromForm();
   void reflectModel();
+  class RowSlot;
+  QWidget* listEntry(const VirtualScreenConfig& screen);
   void rebuildRows();
+  void dropSlot(RowSlot* slot);
 
   VirtualScreensModel* model_;
   SettingsStore& defaults_;
@@ -99,6 +103,8 @@ class VirtualScreensSection : public QWidget {
   bool showsCustom_ = false;
 
   QVBoxLayout* rows_ = nullptr;
+  std::vector<RowSlot*> slots_;  // in list order, leaving rows where they stood
+  bool listed_ = false;
   QWidget* form_ = nullptr;
   QLineEdit* widthField_ = nullptr;
   QLineEdit* heightField_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -323,6 +324,86 @@ TEST_F(VirtualScreenViews, WithoutVirtualDisplaysNoAddControlShowsAndTheCaptionD
       if (chip->symbol() == "plus") EXPECT_FALSE(chip->isVisibleTo(section.get())) << chip->text().toStdString();
     if (style == VirtualScreensSection::Style::panel) EXPECT_TRUE(section->infoChip()->isVisibleTo(section.get()));
   }
+}
+
+// The places of the listed screens, in layout order, and the row one of them holds.
+std::vector<QWidget*> rowPlaces(VirtualScreensSection& section) {
+  std::vector<QWidget*> places;
+  for (QWidget* place : section.findChildren<QWidget*>(QStringLiteral("screenRow"), Qt::FindDirectChildrenOnly))
+    if (!place->isHidden()) places.push_back(place);
+  std::sort(places.begin(), places.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+  return places;
+}
+QWidget* rowIn(QWidget* place) { return place->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).value(0); }
+double fadeOf(QWidget* place) {
+  auto* fade = qobject_cast<QGraphicsOpacityEffect*>(place->graphicsEffect());
+  return fade && fade->isEnabled() ? fade->opacity() : 1;
+}
+
+TEST_F(VirtualScreenViews, RowsComeAndGoWithTheListSpring) {
+  for (const auto style : {VirtualScreensSection::Style::panel, VirtualScreensSection::Style::page}) {
+    SCOPED_TRACE(int(style));
+    for (const auto& screen : std::vector(model->screens())) model->remove(screen.id());
+    model->add(1920, 1080, false);
+    std::unique_ptr<VirtualScreensSection> section(
+        onScreen(new VirtualScreensSection(model.get(), defaults, style), QSize(420, 300)));
+    // What is listed when the section appears is simply there.
+    ASSERT_EQ(rowPlaces(*section).size(), 1u);
+    const int full = rowPlaces(*section)[0]->height();
+    ASSERT_GT(full, 0);
+    EXPECT_EQ(fadeOf(rowPlaces(*section)[0]), 1);
+
+    // A new screen's place opens under the first, the row coming down from its top edge and fading in.
+    model->add(2560, 1440, true);
+    step(100ms);
+    QApplication::processEvents();
+    auto places = rowPlaces(*section);
+    ASSERT_EQ(places.size(), 2u);
+    QWidget* entering = places[1];
+    EXPECT_GT(entering->height(), 0);
+    EXPECT_LT(entering->height(), full);
+    EXPECT_LT(rowIn(entering)->y(), 0);
+    EXPECT_GT(fadeOf(entering), 0);
+    EXPECT_LT(fadeOf(entering), 1);
+    step(2s);
+    QApplication::processEvents();
+    EXPECT_EQ(entering->height(), full);
+    EXPECT_EQ(rowIn(entering)->y(), 0);
+    EXPECT_EQ(fadeOf(entering), 1);
+
+    // The first screen goes: its place closes where it stood, then the row is gone.
+    model->remove(model->screens().front().id());
+    step(100ms);
+    QApplication::processEvents();
+    places = rowPlaces(*section);
+    ASSERT_EQ(places.size(), 2u);
+    EXPECT_NE(places[0], entering);
+    EXPECT_LT(places[0]->height(), full);
+    EXPECT_LT(fadeOf(places[0]), 1);
+    EXPECT_TRUE(places[0]->testAttribute(Qt::WA_TransparentForMouseEvents));
+    step(2s);
+    QApplication::processEvents();
+    places = rowPlaces(*section);
+    ASSERT_EQ(places.size(), 1u);
+    EXPECT_EQ(places[0], entering);
+    EXPECT_EQ(places[0]->height(), full);
+  }
+}
+
+TEST_F(VirtualScreenViews, WithReducedMotionRowsComeAndGoAtOnce) {
+  ScopedReducedMotion reduced;
+  std::unique_ptr<VirtualScreensSection> section(onScreen(
+      new VirtualScreensSection(model.get(), defaults, VirtualScreensSection::Style::panel), QSize(420, 300)));
+  model->add(1920, 1080, false);
+  QApplication::processEvents();
+  auto places = rowPlaces(*section);
+  ASSERT_EQ(places.size(), 1u);
+  EXPECT_GT(places[0]->height(), 0);
+  EXPECT_EQ(rowIn(places[0])->y(), 0);
+  EXPECT_EQ(fadeOf(places[0]), 1);
+  model->remove(model->screens().front().id());
+  QApplication::processEvents();
+  EXPECT_TRUE(rowPlaces(*section).empty());
 }
 
 TEST_F(VirtualScreenViews, WithoutAModelTheSectionTakesNoSpace) {
