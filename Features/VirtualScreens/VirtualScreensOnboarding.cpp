@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include <QGraphicsBlurEffect>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -43,6 +44,7 @@ constexpr double dotHeight = 6;
 constexpr double dotCurrentWidth = 16;
 constexpr double dotSpacing = 6;
 constexpr double reasonDrop = 10;
+constexpr double pageBlur = 10;  // how blurred a page is as it starts to come or ends going
 const Motion pageMotion = Motion::spring(0.35, 0.85);
 const Motion reasonMotion = Motion::spring(0.5, 0.8);
 
@@ -60,6 +62,68 @@ constexpr std::array<Reason, 4> reasons{{
     {"pip", "Смотреть его в окне",
      "Кнопка рядом с экраном открывает живое окно: видно, что на нём, и туда можно перетаскивать окна."},
 }};
+
+// Blurs what it is given and draws it at an opacity: a page coming or going.
+class BlurFade : public QGraphicsBlurEffect {
+ public:
+  explicit BlurFade(QObject* parent) : QGraphicsBlurEffect(parent) {
+    setObjectName(QStringLiteral("pageChange"));
+    setEnabled(false);
+    setBlurRadius(0);
+  }
+  double opacity() const { return opacity_; }
+  // `presence` 1 is the page as it stands, 0 fully blurred and transparent.
+  void show(double presence) {
+    const double shown = std::clamp(presence, 0.0, 1.0);
+    opacity_ = shown;
+    setBlurRadius((1 - shown) * pageBlur);
+    update();
+  }
+
+ protected:
+  void draw(QPainter* painter) override {
+    painter->save();
+    painter->setOpacity(painter->opacity() * opacity_);
+    QGraphicsBlurEffect::draw(painter);
+    painter->restore();
+  }
+
+ private:
+  double opacity_ = 1;
+};
+
+// The page a step change leaves, as it last looked, over the page that comes.
+class LeavingPage : public QWidget {
+ public:
+  explicit LeavingPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("leavingPage"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGraphicsEffect(new BlurFade(this));
+    hide();
+  }
+  BlurFade& effect() const { return *static_cast<BlurFade*>(graphicsEffect()); }
+  void take(const QPixmap& look) {
+    look_ = look;
+    setGeometry(parentWidget()->rect());
+    show();
+    raise();
+  }
+  // `presence` 1 as the change starts, 0 when the page has gone; no longer shown then.
+  void showFading(double presence, bool going) {
+    effect().setEnabled(going);
+    effect().show(presence);
+    setVisible(going);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, look_);
+  }
+
+ private:
+  QPixmap look_;
+};
 
 // A page of one step: its title over what follows, 10 points apart.
 std::pair<QWidget*, QVBoxLayout*> titledPage(const QString& title) {
@@ -191,12 +255,7 @@ VirtualScreensOnboarding::VirtualScreensOnboarding(VirtualScreensModel& model, b
                                                    std::function<void()> onCustomSize, std::function<void()> onMore,
                                                    std::function<void()> onClose, QWidget* parent)
     : QWidget(parent), model_(model), animates_(animates), onCustomSize_(std::move(onCustomSize)),
-      onMore_(std::move(onMore)), onClose_(std::move(onClose)), pageFade_([this] {
-        if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(pages_->currentWidget()->graphicsEffect())) {
-          effect->setOpacity(pageFade_.value());
-          effect->setEnabled(pageFade_.isRunning());
-        }
-      }, 1) {
+      onMore_(std::move(onMore)), onClose_(std::move(onClose)), pageFade_([this] { applyPageChange(); }, 1) {
   setFixedSize(fixedSize);
   setFocusPolicy(Qt::StrongFocus);
 
@@ -219,12 +278,8 @@ VirtualScreensOnboarding::VirtualScreensOnboarding(VirtualScreensModel& model, b
                      "которого виртуальный экран стоит в «Столе», или удалите виртуальный экран — macOS сама "
                      "перенесёт окна на настоящий.")));
   pages_->addWidget(sizePage());
-  for (int i = 0; i < pages_->count(); ++i) {
-    auto* fade = new QGraphicsOpacityEffect(pages_->widget(i));
-    fade->setOpacity(1);
-    fade->setEnabled(false);
-    pages_->widget(i)->setGraphicsEffect(fade);
-  }
+  for (int i = 0; i < pages_->count(); ++i) pages_->widget(i)->setGraphicsEffect(new BlurFade(pages_->widget(i)));
+  leaving_ = new LeavingPage(pageHost);
   column->addWidget(pageHost, 1);
 
   // The footer: "Назад" or "Подробнее", the step dots in the middle, "Дальше" or "Создать".
@@ -352,16 +407,32 @@ void VirtualScreensOnboarding::go(int steps) {
   const int target = int(step_) + steps;
   if (target < 0 || target > int(Step::size)) return;
   const Step before = step_;
+  const bool animated = animatesNow();
+  // The page that goes blurs and fades out over the one that comes, which sharpens and fades in.
+  auto* going = static_cast<BlurFade*>(pages_->currentWidget()->graphicsEffect());
+  going->setEnabled(false);
+  going->show(1);
+  if (animated) static_cast<LeavingPage*>(leaving_)->take(pages_->currentWidget()->grab());
   step_ = Step(target);
   if (before == Step::why) showReasons(false);
   if (step_ == Step::why) showReasons(true);
   reflect();
-  if (animatesNow()) {
+  if (animated) {
     pageFade_.jumpTo(0);
     pageFade_.animateTo(1, pageMotion);
   } else {
     pageFade_.jumpTo(1);
   }
+}
+
+void VirtualScreensOnboarding::applyPageChange() {
+  const double shown = pageFade_.value();
+  const bool running = pageFade_.isRunning();
+  auto* effect = static_cast<BlurFade*>(pages_->currentWidget()->graphicsEffect());
+  effect->show(shown);
+  effect->setEnabled(running);
+  auto* leaving = static_cast<LeavingPage*>(leaving_);
+  leaving->showFading(1 - shown, running);
 }
 
 void VirtualScreensOnboarding::showReasons(bool shown) {

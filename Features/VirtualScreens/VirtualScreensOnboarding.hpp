@@ -69,6 +69,7 @@ class VirtualScreensOnboarding : public QWidget {
   void reflect();
   void showReasons(bool shown);
   void applyReason(std::size_t index);
+  void applyPageChange();
 
   VirtualScreensModel& model_;
   bool animates_;
@@ -94,7 +95,8 @@ class VirtualScreensOnboarding : public QWidget {
   std::vector<QWidget*> reasons_;
   std::vector<std::unique_ptr<AnimatedValue>> reasonShown_;
   std::vector<Timer> reasonDelays_;
-  AnimatedValue pageFade_;
+  QWidget* leaving_ = nullptr;  // the page a step change leaves, while it goes
+  AnimatedValue pageFade_;  // 0 as a step changes, 1 when the new page stands alone
 };
 
 }  // namespace tarnivox

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QGraphicsBlurEffect>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
@@ -210,6 +211,53 @@ TEST_F(VirtualScreenViews, WithoutMotionTheOnboardingScenesStandStill) {
   animated->go(2);
   EXPECT_FALSE(animated->lostScene().isLooping());
   EXPECT_EQ(animated->lostScene().shown(), VirtualScreenScene::layout(Kind::lost, 2));
+}
+
+// The page effects of the onboarding that are at work, and the blur of the page that goes.
+std::vector<QGraphicsBlurEffect*> activeBlurs(QWidget& onboarding) {
+  std::vector<QGraphicsBlurEffect*> active;
+  for (auto* effect : onboarding.findChildren<QGraphicsBlurEffect*>(QStringLiteral("pageChange")))
+    if (effect->isEnabled()) active.push_back(effect);
+  return active;
+}
+
+TEST_F(VirtualScreenViews, AStepChangeBlursTheOldPageOutAndTheNewOneIn) {
+  std::unique_ptr<VirtualScreensOnboarding> onboarding(onScreen(
+      new VirtualScreensOnboarding(*model, true, [] {}, {}, [] {}), VirtualScreensOnboarding::fixedSize));
+  auto* leaving = onboarding->findChild<QWidget*>(QStringLiteral("leavingPage"));
+  ASSERT_NE(leaving, nullptr);
+  EXPECT_TRUE(activeBlurs(*onboarding).empty());
+  EXPECT_FALSE(leaving->isVisible());
+
+  onboarding->go(1);
+  step(40ms);
+  auto* going = qobject_cast<QGraphicsBlurEffect*>(leaving->graphicsEffect());
+  ASSERT_NE(going, nullptr);
+  EXPECT_TRUE(leaving->isVisible());
+  ASSERT_EQ(activeBlurs(*onboarding).size(), 2u);
+  QGraphicsBlurEffect* coming = nullptr;
+  for (auto* effect : activeBlurs(*onboarding))
+    if (effect != going) coming = effect;
+  ASSERT_NE(coming, nullptr);
+  // Part way: the new page still blurred, the old one already blurred, the two adding up.
+  EXPECT_GT(coming->blurRadius(), 0);
+  EXPECT_LT(coming->blurRadius(), 10);
+  EXPECT_GT(going->blurRadius(), 0);
+  EXPECT_NEAR(coming->blurRadius() + going->blurRadius(), 10, 1e-9);
+  const double early = coming->blurRadius();
+  step(60ms);
+  EXPECT_LT(coming->blurRadius(), early);
+
+  step(2s);
+  EXPECT_TRUE(activeBlurs(*onboarding).empty());
+  EXPECT_EQ(coming->blurRadius(), 0);
+  EXPECT_FALSE(leaving->isVisible());
+
+  ScopedReducedMotion reduced;
+  onboarding->go(1);
+  EXPECT_TRUE(activeBlurs(*onboarding).empty());
+  EXPECT_FALSE(leaving->isVisible());
+  EXPECT_EQ(onboarding->step(), Step::lost);
 }
 
 TEST_F(VirtualScreenViews, RendersTheFourOnboardingSteps) {
