@@ -24,6 +24,7 @@
 #include "Features/VirtualScreens/VirtualScreensSection.hpp"
 #include "Platform/VirtualDisplay/CGVirtualDisplayBridge.hpp"
 #include "Shared/Animation/AnimationDriver.hpp"
+#include "Shared/Controls/NumericText.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/PanelSwitch.hpp"
 #include "Support/ViewTesting.hpp"
@@ -197,6 +198,46 @@ TEST_F(VirtualScreenViews, LeavingAChipThatIsNoLongerHoveredKeepsTheNewerPreview
   EXPECT_EQ(onboarding->step(), Step::size);
   onboarding->go(-4);
   EXPECT_EQ(onboarding->step(), Step::size);
+}
+
+TEST_F(VirtualScreenViews, ThePreviewsDigitsRollUpwardsWithTheSizeSpringAndChangeAtOnceWithoutMotion) {
+  const auto sizeOf = [](const SizeScene::Preset& preset) {
+    return QStringLiteral("%1×%2").arg(preset.width).arg(preset.height);
+  };
+  for (const bool animates : {true, false}) {
+    SCOPED_TRACE(animates);
+    std::unique_ptr<VirtualScreensOnboarding> onboarding(onScreen(
+        new VirtualScreensOnboarding(*model, animates, [] {}, {}, [] {}), VirtualScreensOnboarding::fixedSize));
+    onboarding->go(3);
+    step(2s);
+    auto& text = onboarding->sizeScene().sizeText();
+    EXPECT_EQ(text.text(), "2560×1440");
+    // To a larger size and then to a smaller one: both times the digits roll as when counting up.
+    QString before = text.text();
+    for (const auto& preset : {VirtualScreensOnboarding::presets[2], VirtualScreensOnboarding::presets[0]}) {
+      std::unique_ptr<NumericText> upwards(onScreen(new NumericText, text.size()));
+      upwards->setFont(text.font());
+      upwards->setMotion(Motion::spring(0.45, 0.75));
+      upwards->setText(before, 0);
+      onboarding->hover(preset);
+      upwards->setText(sizeOf(preset), 1);
+      EXPECT_EQ(text.text(), sizeOf(preset));
+      step(60ms);
+      const QImage now = testing::renderWidget(text, 1);
+      if (animates) {
+        EXPECT_EQ(now, testing::renderWidget(*upwards, 1));
+        EXPECT_NE(onboarding->sizeScene().shownSize(), SizeScene::previewSize(preset));
+      } else {
+        EXPECT_EQ(onboarding->sizeScene().shownSize(), SizeScene::previewSize(preset));
+      }
+      step(2s);
+      // At rest, and without motion at once, it is the new size standing still.
+      if (animates) EXPECT_NE(now, testing::renderWidget(text, 1));
+      else EXPECT_EQ(now, testing::renderWidget(text, 1));
+      EXPECT_EQ(testing::renderWidget(text, 1), testing::renderWidget(*upwards, 1));
+      before = sizeOf(preset);
+    }
+  }
 }
 
 TEST_F(VirtualScreenViews, WithoutMotionTheOnboardingScenesStandStill) {
