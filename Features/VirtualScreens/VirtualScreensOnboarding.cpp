@@ -412,7 +412,16 @@ void VirtualScreensOnboarding::go(int steps) {
   auto* going = static_cast<BlurFade*>(pages_->currentWidget()->graphicsEffect());
   going->setEnabled(false);
   going->show(1);
-  if (animated) static_cast<LeavingPage*>(leaving_)->take(pages_->currentWidget()->grab());
+  if (animated) {
+    // The page alone, without the window's background, so that the new page shows through.
+    QWidget* page = pages_->currentWidget();
+    const double ratio = page->devicePixelRatioF();
+    QPixmap look(page->size() * ratio);
+    look.setDevicePixelRatio(ratio);
+    look.fill(Qt::transparent);
+    page->render(&look, QPoint(), QRegion(), QWidget::DrawChildren);
+    static_cast<LeavingPage*>(leaving_)->take(look);
+  }
   step_ = Step(target);
   if (before == Step::why) showReasons(false);
   if (step_ == Step::why) showReasons(true);
