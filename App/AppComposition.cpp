@@ -28,6 +28,7 @@
 #include "Features/SwitchMode/NotchHidingModel.hpp"
 #include "Features/SwitchReferenceMode/ReferenceModeModel.hpp"
 #include "Features/SystemColor/SystemColorModel.hpp"
+#include "Features/VirtualScreens/VirtualScreensModel.hpp"
 #include "Platform/AmbientLight/HIDAmbientLightSensor.hpp"
 #include "Platform/Audio/AudioOutputMatcher.hpp"
 #include "Platform/Blackout/BlackoutWindows.hpp"
@@ -153,6 +154,7 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   startupStep("virtual displays");
   // Our own virtual displays, told apart from the others.
   virtualDisplays_ = std::make_unique<CGVirtualDisplayBridge>(desk);
+  virtualScreens_ = std::make_unique<VirtualScreensModel>(*virtualDisplays_, defaults);
 
   startupStep("display and reference modes");
   // The applied callback: protection and restore will take their snapshots here.
@@ -478,6 +480,8 @@ QCoro::Task<> AppComposition::observeExtraBrightness(AppComposition* self) {
 }
 
 QCoro::Task<> AppComposition::observeDisplays(AppComposition* self, CancellationToken token) {
+  // The saved virtual screens are there before the first display list is read.
+  self->virtualScreens_->recreateAll();
   co_await self->displayList_->observe(std::move(token));
 }
 
@@ -515,6 +519,7 @@ ViewEnvironment AppComposition::controlPanelEnvironment() const {
   environment.put(presets_.get());
   environment.put(brightnessSync_.get());
   environment.put(systemColor_.get());
+  environment.put(virtualScreens_.get());
   return environment;
 }
 
@@ -540,6 +545,7 @@ ViewEnvironment AppComposition::mainWindowEnvironment() const {
   environment.put(httpInterface_.get());
   environment.put(notifications_.get());
   environment.put(console_.get());
+  environment.put(virtualScreens_.get());
   return environment;
 }
 

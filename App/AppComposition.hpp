@@ -51,6 +51,7 @@ class BrightnessModel;
 class BrightnessSyncModel;
 class CGDisplayRepository;
 class CGVirtualDisplayBridge;
+class VirtualScreensModel;
 class ColorAdjustModel;
 class ColorProfileModel;
 class ColorSyncProfiles;
@@ -231,6 +232,7 @@ class AppComposition {
   std::unique_ptr<DDCControlsModel> ddcControls_;
   std::unique_ptr<MonitorControlsModel> monitorControls_;
   std::unique_ptr<CGVirtualDisplayBridge> virtualDisplays_;
+  std::unique_ptr<VirtualScreensModel> virtualScreens_;
   // What every model that changes the display configuration runs after a change it made, so that
   // the change is taken as the new state. Nothing keeps configurations to take a snapshot of yet.
   std::function<void()> applied_;

@@ -24,13 +24,17 @@ Motion Motion::spring(double response, double damping) {
   return motion;
 }
 
-Motion Motion::easeOut(double seconds) {
+Motion Motion::bezier(double seconds, QPointF first, QPointF second) {
   Motion motion;
   motion.curve_ = QEasingCurve(QEasingCurve::BezierSpline);
-  motion.curve_.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+  motion.curve_.addCubicBezierSegment(first, second, QPointF(1, 1));
   motion.duration_ = std::max(seconds, 0.0);
   return motion;
 }
+
+Motion Motion::easeOut(double seconds) { return bezier(seconds, QPointF(0, 0), QPointF(0.58, 1)); }
+
+Motion Motion::easeInOut(double seconds) { return bezier(seconds, QPointF(0.42, 0), QPointF(0.58, 1)); }
 
 double Motion::progress(double seconds) const {
   if (seconds <= 0) return 0;

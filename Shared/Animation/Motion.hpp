@@ -3,6 +3,7 @@
 // fraction, or an eased curve of a fixed duration.
 
 #include <QEasingCurve>
+#include <QPointF>
 
 namespace tarnivox {
 
@@ -13,6 +14,8 @@ class Motion {
   static Motion spring(double response, double damping);
   // Starts fast and slows into the end, over `seconds`.
   static Motion easeOut(double seconds);
+  // Starts slowly, speeds up and slows into the end, over `seconds`.
+  static Motion easeInOut(double seconds);
 
   // Progress after `seconds`: 0 at the start, 1 at rest (a spring may pass 1 on the way).
   double progress(double seconds) const;
@@ -21,6 +24,8 @@ class Motion {
 
  private:
   Motion() = default;
+  // A cubic Bézier curve from (0, 0) to (1, 1) through the two control points.
+  static Motion bezier(double seconds, QPointF first, QPointF second);
   bool isSpring_ = false;
   double omega_ = 0;    // spring: undamped angular frequency
   double damping_ = 1;  // spring: damping fraction

@@ -233,6 +233,107 @@ void timer(QPainter& p, double stroke) {
   p.drawArc(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), 104 * 16, 332 * 16);
 }
 
+// Two screens, the back one peeking out above and to the right of the front one.
+void rectangleOnRectangle(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.44, -0.14, 0.68, 0.5), 0.07, 0.07);
+  p.setBrush(ink);
+  strokePolyline(p, stroke, {{-0.24, -0.14}, {-0.24, -0.34}, {0.44, -0.34}, {0.44, 0.16}, {0.24, 0.16}});
+}
+
+void infoCircle(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  p.drawEllipse(QPointF(0, 0), 0.42, 0.42);
+  p.setBrush(ink);
+  strokePolyline(p, stroke, {{0, -0.04}, {0, 0.22}});
+  p.setPen(Qt::NoPen);
+  p.setBrush(ink);
+  p.drawEllipse(QPointF(0, -0.18), stroke * 0.7, stroke * 0.7);
+}
+
+void plus(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.36, 0}, {0.36, 0}});
+  strokePolyline(p, stroke, {{0, -0.36}, {0, 0.36}});
+}
+
+// A bin: the lid with its handle, and the body narrowing downwards with two ribs.
+void trash(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.38, -0.26}, {0.38, -0.26}});
+  strokePolyline(p, stroke, {{-0.12, -0.26}, {-0.12, -0.4}, {0.12, -0.4}, {0.12, -0.26}});
+  strokePolyline(p, stroke, {{-0.3, -0.26}, {-0.24, 0.42}, {0.24, 0.42}, {0.3, -0.26}});
+  strokePolyline(p, stroke, {{-0.08, -0.1}, {-0.07, 0.26}});
+  strokePolyline(p, stroke, {{0.08, -0.1}, {0.07, 0.26}});
+}
+
+void eyeSlash(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  QPainterPath eye;
+  eye.moveTo(-0.44, 0);
+  eye.quadTo(0, -0.42, 0.44, 0);
+  eye.quadTo(0, 0.42, -0.44, 0);
+  p.drawPath(eye);
+  p.drawEllipse(QPointF(0, 0), 0.12, 0.12);
+  p.setBrush(ink);
+  strokePolyline(p, stroke, {{-0.36, -0.36}, {0.36, 0.36}});
+}
+
+// The pointer: a filled arrow leaning left, with its tail.
+void cursorArrow(QPainter& p, double) {
+  QPainterPath arrow;
+  arrow.moveTo(-0.26, -0.44);
+  arrow.lineTo(-0.26, 0.26);
+  arrow.lineTo(-0.1, 0.1);
+  arrow.lineTo(0.02, 0.4);
+  arrow.lineTo(0.14, 0.35);
+  arrow.lineTo(0.02, 0.06);
+  arrow.lineTo(0.24, 0.06);
+  arrow.closeSubpath();
+  p.setPen(Qt::NoPen);
+  p.drawPath(arrow);
+}
+
+void recordCircle(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  p.drawEllipse(QPointF(0, 0), 0.42, 0.42);
+  p.setPen(Qt::NoPen);
+  p.setBrush(ink);
+  p.drawEllipse(QPointF(0, 0), 0.2, 0.2);
+}
+
+// A window with its title bar in front of a screen.
+void macwindowOnRectangle(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.44, -0.36, 0.7, 0.5), 0.06, 0.06);
+  p.setBrush(ink);
+  strokePolyline(p, stroke, {{-0.44, -0.2}, {0.26, -0.2}});
+  p.drawRoundedRect(QRectF(-0.18, -0.06, 0.62, 0.44), 0.06, 0.06);
+}
+
+// A frame with two corner marks pointing outwards.
+void aspectRatio(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.44, -0.3, 0.88, 0.6), 0.08, 0.08);
+  p.setBrush(ink);
+  strokePolyline(p, stroke, {{-0.28, -0.02}, {-0.28, -0.16}, {-0.12, -0.16}});
+  strokePolyline(p, stroke, {{0.28, 0.02}, {0.28, 0.16}, {0.12, 0.16}});
+}
+
+// Picture in picture: a screen with a small filled one in its lower right corner.
+void pictureInPicture(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.44, -0.32, 0.88, 0.64), 0.08, 0.08);
+  p.setPen(Qt::NoPen);
+  p.setBrush(ink);
+  p.drawRoundedRect(QRectF(0.0, 0.0, 0.32, 0.2), 0.04, 0.04);
+}
+
 const std::map<std::string_view, Glyph>& table() {
   static const std::map<std::string_view, Glyph> glyphs{
       {"sun.max.fill", sunFilled},
@@ -260,6 +361,16 @@ const std::map<std::string_view, Glyph>& table() {
       {"lightspectrum.horizontal", lightspectrumHorizontal},
       {"play.rectangle", playRectangle},
       {"timer", timer},
+      {"rectangle.on.rectangle", rectangleOnRectangle},
+      {"info.circle", infoCircle},
+      {"plus", plus},
+      {"trash", trash},
+      {"eye.slash", eyeSlash},
+      {"cursorarrow", cursorArrow},
+      {"record.circle", recordCircle},
+      {"macwindow.on.rectangle", macwindowOnRectangle},
+      {"aspectratio", aspectRatio},
+      {"pip", pictureInPicture},
   };
   return glyphs;
 }

@@ -18,6 +18,7 @@
 #include "Features/SwitchMode/NotchHidingModel.hpp"
 #include "Features/SwitchReferenceMode/ReferenceModeModel.hpp"
 #include "Platform/Notch/NotchCoverWindows.hpp"
+#include "Features/VirtualScreens/VirtualScreensModel.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
 #include "Screens/DisplayStack.hpp"
 #include "System/Gamma/DisplayGamma.hpp"
@@ -198,8 +199,8 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   EXPECT_EQ(panel.find<DisplayModesModel>(), nullptr);
   EXPECT_EQ(panel.find<NotchHidingModel>(), nullptr);
   EXPECT_EQ(panel.find<ReferenceModeModel>(), nullptr);
-  EXPECT_EQ(panel.types().size(), 8u);
-  EXPECT_EQ(window.types().size(), 20u);
+  EXPECT_EQ(panel.types().size(), 9u);
+  EXPECT_EQ(window.types().size(), 21u);
 
   // A view inside the control panel looks its models up through the root.
   std::unique_ptr<QWidget> content(app->controlPanelContent());
@@ -389,6 +390,37 @@ TEST_F(ResolutionModels, SoftwareDimmingIsWrittenAgainHalfASecondAfterAReference
   app->willTerminate();
   runFor(1s);
   EXPECT_EQ(redims.size(), 1u);
+
+// The built-in desk with one virtual screen saved by an earlier run.
+class SavedVirtualScreen : public testing::CompositionDesk {
+ protected:
+  SavedVirtualScreen() : CompositionDesk(std::string(DeskFile::builtInText())) {}
+  void SetUp() override {
+    CompositionDesk::SetUp();
+    const VirtualScreenConfig screen(*Uuid::parse("5A4B1C2D-0000-4000-8000-000000000001"), "Виртуальный 1", 2560, 1440,
+                                     true, std::nullopt, VirtualScreenConfig::screenProductID);
+    const auto text = VirtualScreenConfig::encode({screen});
+    defaults.setValue(VirtualScreensModel::defaultsKey, PropertyValue(Bytes(text.begin(), text.end())));
+  }
+};
+
+TEST_F(SavedVirtualScreen, IsMadeBeforeTheFirstFanOutAndListedByTheCommands) {
+  build();
+  std::optional<std::size_t> firstFanOut;
+  const auto traceSteps = app->trace;
+  app->trace = [&](std::string_view step) {
+    if (!firstFanOut && step.starts_with("fan-out: ")) firstFanOut = app->displayList().displays().size();
+    traceSteps(step);
+  };
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  EXPECT_EQ(firstFanOut, 4u);
+  const auto* virtualScreens = app->mainWindowEnvironment().find<VirtualScreensModel>();
+  ASSERT_NE(virtualScreens, nullptr);
+  EXPECT_EQ(app->controlPanelEnvironment().find<VirtualScreensModel>(), virtualScreens);
+  EXPECT_EQ(virtualScreens->displays().size(), 1u);
+  EXPECT_THAT(app->commands().listing(), HasSubstr("Виртуальный 1\t45917-22099-"));
+  // Whatever the screen's arrival started ends before the composition root goes.
+  ASSERT_TRUE(settle([&] { return app->ddcRefresh()->isSet(); }));
 }
 
 }  // namespace

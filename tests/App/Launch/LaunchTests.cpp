@@ -243,6 +243,32 @@ TEST_F(Launch, WithoutARuntimeFolderTvxListFindsTheSocketInTheDataFolder) {
   EXPECT_FALSE(exists(path("Logs")));
 }
 
+// A virtual screen saved by an earlier run is made again before the first display list, so the
+// first `tvx list` after launch already shows four displays, the screen among them.
+TEST_F(Launch, ASavedVirtualScreenIsListedByTheFirstTvxList) {
+  const QByteArray screens =
+      R"([{"id":"5A4B1C2D-0000-4000-8000-000000000001","name":"Виртуальный 1","width":2560,"height":1440,)"
+      R"("hiDPI":true,"ppi":218,"productID":22099,"serialNum":7}])";
+  QFile settings(settingsPath());
+  ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  settings.write(R"({"commandLineEnabled": true, "virtualScreens": {"$data": ")" + screens.toBase64() + R"("}})");
+  settings.close();
+  QProcess first;
+  QString log;
+  start(first);
+  ASSERT_TRUE(waitForLog(first, log, "Tarnivox is ready")) << log.toStdString();
+  Result listing;
+  for (int attempt = 0; attempt < 100 && listing.status != 0; ++attempt) {
+    listing = tvx({"list"});
+    if (listing.status != 0) QThread::msleep(100);
+  }
+  ASSERT_EQ(listing.status, 0) << log.toStdString();
+  EXPECT_EQ(listing.out.count('\n'), 4) << listing.out.toStdString();
+  EXPECT_THAT(listing.out.toStdString(), HasSubstr("Виртуальный 1\t45917-22099-7\t"));
+  first.terminate();
+  EXPECT_TRUE(first.waitForFinished(10'000));
+}
+
 // A home of the earlier layout: presets and their backup in ~/.local/share/Tarnivox, the log in
 // ~/Logs/Tarnivox. The first start moves them over, then finds every preset and setting.
 TEST_F(Launch, AHomeOfTheEarlierLayoutKeepsEveryPresetAndSetting) {

@@ -1,0 +1,532 @@
+#include "Features/VirtualScreens/VirtualScreensOnboarding.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include <QGraphicsBlurEffect>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "Features/VirtualScreens/RowParts.hpp"
+#include "Features/VirtualScreens/SymbolDisc.hpp"
+#include "Features/VirtualScreens/VirtualScreenScene.hpp"
+#include "Features/VirtualScreens/VirtualScreensModel.hpp"
+#include "Shared/Animation/AnimationDriver.hpp"
+#include "Shared/Controls/FlowLayout.hpp"
+#include "Shared/Controls/PanelChip.hpp"
+#include "Shared/Style/Panel.hpp"
+#include "Shared/Style/Symbols.hpp"
+
+namespace tarnivox {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int margin = 16;
+constexpr int pageSpacing = 14;
+constexpr int artSpacing = 10;
+constexpr int artHeight = 150;
+constexpr double artRadius = 16;
+constexpr double bodyPoints = 12.5;
+constexpr int chipSpacing = 6;
+constexpr int chipsGap = 10;
+constexpr double reasonRadius = 14;
+constexpr int reasonPadding = 10;
+constexpr double dotHeight = 6;
+constexpr double dotCurrentWidth = 16;
+constexpr double dotSpacing = 6;
+constexpr double reasonDrop = 10;
+constexpr double pageBlur = 10;  // how blurred a page is as it starts to come or ends going
+const Motion pageMotion = Motion::spring(0.35, 0.85);
+const Motion reasonMotion = Motion::spring(0.5, 0.8);
+
+struct Reason {
+  const char* symbol;
+  const char* title;
+  const char* detail;
+};
+constexpr std::array<Reason, 4> reasons{{
+    {"record.circle", "Запись и трансляции",
+     "OBS, QuickTime или созвон могут показывать именно этот экран — в нужном разрешении, даже 4K, независимо от "
+     "вашего экрана."},
+    {"macwindow.on.rectangle", "Место для фоновых окон", "Уберите туда то, что должно работать, но не мешать."},
+    {"aspectratio", "Другое разрешение", "Через запись видно, как приложение выглядит на экране другого размера."},
+    {"pip", "Смотреть его в окне",
+     "Кнопка рядом с экраном открывает живое окно: видно, что на нём, и туда можно перетаскивать окна."},
+}};
+
+// Blurs what it is given and draws it at an opacity: a page coming or going.
+class BlurFade : public QGraphicsBlurEffect {
+ public:
+  explicit BlurFade(QObject* parent) : QGraphicsBlurEffect(parent) {
+    setObjectName(QStringLiteral("pageChange"));
+    setEnabled(false);
+    setBlurRadius(0);
+  }
+  double opacity() const { return opacity_; }
+  // `presence` 1 is the page as it stands, 0 fully blurred and transparent.
+  void show(double presence) {
+    const double shown = std::clamp(presence, 0.0, 1.0);
+    opacity_ = shown;
+    setBlurRadius((1 - shown) * pageBlur);
+    update();
+  }
+
+ protected:
+  void draw(QPainter* painter) override {
+    painter->save();
+    painter->setOpacity(painter->opacity() * opacity_);
+    QGraphicsBlurEffect::draw(painter);
+    painter->restore();
+  }
+
+ private:
+  double opacity_ = 1;
+};
+
+// The page a step change leaves, as it last looked, over the page that comes.
+class LeavingPage : public QWidget {
+ public:
+  explicit LeavingPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("leavingPage"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGraphicsEffect(new BlurFade(this));
+    hide();
+  }
+  BlurFade& effect() const { return *static_cast<BlurFade*>(graphicsEffect()); }
+  void take(const QPixmap& look) {
+    look_ = look;
+    setGeometry(parentWidget()->rect());
+    show();
+    raise();
+  }
+  // `presence` 1 as the change starts, 0 when the page has gone; no longer shown then.
+  void showFading(double presence, bool going) {
+    effect().setEnabled(going);
+    effect().show(presence);
+    setVisible(going);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, look_);
+  }
+
+ private:
+  QPixmap look_;
+};
+
+// A page of one step: its title over what follows, 10 points apart.
+std::pair<QWidget*, QVBoxLayout*> titledPage(const QString& title) {
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(artSpacing);
+  auto* heading = new QLabel(title, page);
+  heading->setFont(Panel::titleFont());
+  column->addWidget(heading);
+  return {page, column};
+}
+
+QLabel* wrapping(const QString& text, const QFont& font, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setWordWrap(true);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(font);
+  return label;
+}
+
+// A rounded card behind its content.
+class Card : public QWidget {
+ public:
+  Card(double radius, QWidget* parent) : QWidget(parent), radius_(radius) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), radius_, radius_);
+    painter.fillPath(shape, Panel::card.resolved(palette()));
+  }
+
+ private:
+  double radius_;
+};
+
+// Holds one reason row in its layout place, drawn `drop` points lower while it enters.
+class DroppingSlot : public QWidget {
+ public:
+  explicit DroppingSlot(QWidget* content) : content_(content) {
+    content->setParent(this);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  }
+  void setDrop(double drop) {
+    drop_ = int(std::lround(drop));
+    place();
+  }
+  QSize sizeHint() const override { return content_->sizeHint(); }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return content_->heightForWidth(width); }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { place(); }
+
+ private:
+  void place() { content_->setGeometry(0, drop_, width(), height()); }
+  QWidget* content_;
+  int drop_ = 0;
+};
+
+// A plain button in the caption look, with the pointing hand over it.
+class CaptionButton : public QAbstractButton {
+ public:
+  CaptionButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
+    setText(text);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setFont(Panel::captionFont());
+  }
+  QSize sizeHint() const override {
+    const QFontMetricsF metrics(font());
+    return QSize(int(std::ceil(metrics.horizontalAdvance(text()))), int(std::ceil(metrics.height())));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    if (isDown()) painter.setOpacity(0.7);
+    painter.setPen(Panel::secondary(palette()));
+    painter.drawText(rect(), Qt::AlignCenter, text());
+  }
+};
+
+// One capsule per step, the current one long and in the accent colour.
+class StepDots : public QWidget {
+ public:
+  explicit StepDots(const VirtualScreensOnboarding& onboarding, QWidget* parent)
+      : QWidget(parent), onboarding_(onboarding) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int current = int(onboarding_.step());
+    const double total = dotCurrentWidth + 3 * dotHeight + 3 * dotSpacing;
+    double x = (width() - total) / 2;
+    const double y = (height() - dotHeight) / 2;
+    for (int step = 0; step < 4; ++step) {
+      const double width = step == current ? dotCurrentWidth : dotHeight;
+      Panel::fillCapsule(painter, QRectF(x, y, width, dotHeight),
+                         step == current ? Panel::accent() : Panel::withOpacity(Panel::primary(palette()), 0.25));
+      x += width + dotSpacing;
+    }
+  }
+
+ private:
+  const VirtualScreensOnboarding& onboarding_;
+};
+
+}  // namespace
+
+const std::array<VirtualScreensOnboarding::SizePreset, 3> VirtualScreensOnboarding::presets{{
+    {1920, 1080, false},
+    {2560, 1440, true},
+    {3840, 2160, true},
+}};
+
+QString VirtualScreensOnboarding::label(const SizePreset& preset) {
+  return QStringLiteral("%1×%2").arg(preset.width).arg(preset.height) +
+         (preset.hiDPI ? QStringLiteral(" HiDPI") : QString());
+}
+
+VirtualScreensOnboarding::VirtualScreensOnboarding(VirtualScreensModel& model, bool animates,
+                                                   std::function<void()> onCustomSize, std::function<void()> onMore,
+                                                   std::function<void()> onClose, QWidget* parent)
+    : QWidget(parent), model_(model), animates_(animates), onCustomSize_(std::move(onCustomSize)),
+      onMore_(std::move(onMore)), onClose_(std::move(onClose)), pageFade_([this] { applyPageChange(); }, 1) {
+  setFixedSize(fixedSize);
+  setFocusPolicy(Qt::StrongFocus);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(margin, margin, margin, margin);
+  column->setSpacing(pageSpacing);
+
+  ghostScene_ = new VirtualScreenScene(VirtualScreenScene::Kind::ghost, animates_);
+  lostScene_ = new VirtualScreenScene(VirtualScreenScene::Kind::lost, animates_);
+  auto* pageHost = new QWidget(this);
+  pages_ = new QStackedLayout(pageHost);
+  pages_->addWidget(illustrated(QStringLiteral("Экран, которого нет"), ghostScene_,
+                                QStringLiteral("macOS думает, что подключён ещё один монитор: у него свой меню-бар и "
+                                               "рабочий стол, туда можно перетаскивать окна. Но физически его нет, "
+                                               "поэтому картинку с него не видно.")));
+  pages_->addWidget(whyPage());
+  pages_->addWidget(illustrated(
+      QStringLiteral("Если окно потерялось"), lostScene_,
+      QStringLiteral("Окна и курсор могут уехать на невидимый экран. Чтобы вернуть, ведите курсор обратно к краю, у "
+                     "которого виртуальный экран стоит в «Столе», или удалите виртуальный экран — macOS сама "
+                     "перенесёт окна на настоящий.")));
+  pages_->addWidget(sizePage());
+  for (int i = 0; i < pages_->count(); ++i) pages_->widget(i)->setGraphicsEffect(new BlurFade(pages_->widget(i)));
+  leaving_ = new LeavingPage(pageHost);
+  column->addWidget(pageHost, 1);
+
+  // The footer: "Назад" or "Подробнее", the step dots in the middle, "Дальше" or "Создать".
+  auto* footer = new QWidget(this);
+  auto* row = new QHBoxLayout(footer);
+  row->setContentsMargins(0, 0, 0, 0);
+  back_ = new PanelChip(QStringLiteral("Назад"), PanelChip::Kind::plain, footer);
+  more_ = new PanelChip(QStringLiteral("Подробнее"), PanelChip::Kind::plain, footer);
+  next_ = new PanelChip(QStringLiteral("Дальше"), PanelChip::Kind::selected, footer);
+  create_ = new PanelChip(QStringLiteral("Создать"), PanelChip::Kind::selected, footer);
+  row->addWidget(back_);
+  row->addWidget(more_);
+  row->addStretch(1);
+  row->addWidget(next_);
+  row->addWidget(create_);
+  dots_ = new StepDots(*this, footer);
+  column->addWidget(footer);
+  connect(back_, &QAbstractButton::clicked, this, [this] { go(-1); });
+  connect(more_, &QAbstractButton::clicked, this, [this] {
+    if (onMore_) onMore_();
+  });
+  connect(next_, &QAbstractButton::clicked, this, [this] { go(1); });
+  connect(create_, &QAbstractButton::clicked, this, [this] { create(); });
+  footer->installEventFilter(this);
+
+  auto* skip = new CaptionButton(QStringLiteral("Пропустить"), this);
+  skip->adjustSize();
+  skip->move(width() - margin - skip->width(), margin);
+  connect(skip, &QAbstractButton::clicked, this, [this] {
+    if (onClose_) onClose_();
+  });
+  skip_ = skip;
+
+  connect(&model_, &VirtualScreensModel::lastErrorChanged, this, [this] { reflect(); });
+  reflect();
+}
+
+bool VirtualScreensOnboarding::animatesNow() const {
+  return animates_ && !AnimationDriver::shared().reducedMotion();
+}
+
+QWidget* VirtualScreensOnboarding::illustrated(const QString& title, QWidget* art, const QString& body) {
+  auto [page, column] = titledPage(title);
+  auto* frame = new Card(artRadius, page);
+  frame->setFixedHeight(artHeight);
+  auto* inside = new QVBoxLayout(frame);
+  inside->setContentsMargins(0, 0, 0, 0);
+  art->setParent(frame);
+  inside->addWidget(art);
+  column->addWidget(frame);
+  column->addWidget(wrapping(body, Panel::systemFont(bodyPoints), page));
+  column->addStretch(1);
+  return page;
+}
+
+QWidget* VirtualScreensOnboarding::whyPage() {
+  auto [page, column] = titledPage(QStringLiteral("Зачем он нужен"));
+  for (std::size_t i = 0; i < reasons.size(); ++i) {
+    const auto& reason = reasons[i];
+    auto* card = new Card(reasonRadius, page);
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(reasonPadding, reasonPadding, reasonPadding, reasonPadding);
+    row->setSpacing(artSpacing);
+    row->addWidget(new SymbolDisc(QString::fromUtf8(reason.symbol), card), 0, Qt::AlignTop);
+    row->addLayout(
+        RowParts::nameAndCaption(QString::fromUtf8(reason.title), QString::fromUtf8(reason.detail), card), 1);
+    auto* fade = new QGraphicsOpacityEffect(card);
+    fade->setOpacity(1);
+    fade->setEnabled(false);
+    card->setGraphicsEffect(fade);
+    reasons_.push_back(card);
+    auto* slot = new DroppingSlot(card);
+    slot->setParent(page);
+    QSizePolicy policy = slot->sizePolicy();
+    policy.setHeightForWidth(true);
+    slot->setSizePolicy(policy);
+    column->addWidget(slot);
+    reasonShown_.push_back(std::make_unique<AnimatedValue>([this, i] { applyReason(i); }, 1));
+  }
+  column->addStretch(1);
+  return page;
+}
+
+QWidget* VirtualScreensOnboarding::sizePage() {
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  sizeScene_ = new SizeScene(selected_);
+  auto* art = illustrated(QStringLiteral("Выберите размер"), sizeScene_,
+                          QStringLiteral("HiDPI — чёткий текст, как на Retina. Экран можно удалить в любой момент."));
+  // The illustrated page ends in a stretch; here the chips follow it 10 points lower.
+  delete art->layout()->takeAt(art->layout()->count() - 1);
+  column->addWidget(art);
+  column->addSpacing(chipsGap);
+
+  auto* chips = new QWidget(page);
+  auto* flow = new FlowLayout(chipSpacing, chips);
+  flow->setContentsMargins(0, 0, 0, 0);
+  for (const auto& preset : presets) {
+    auto* chip = new PanelChip(label(preset), PanelChip::Kind::plain, chips);
+    chip->setProperty("presetIndex", int(presetChips_.size()));
+    chip->installEventFilter(this);
+    connect(chip, &QAbstractButton::clicked, this, [this, preset] {
+      selected_ = preset;
+      reflect();
+    });
+    flow->addWidget(chip);
+    presetChips_.push_back(chip);
+  }
+  auto* custom = new PanelChip(QStringLiteral("Свой размер…"), PanelChip::Kind::plain, chips);
+  connect(custom, &QAbstractButton::clicked, this, [this] {
+    if (onCustomSize_) onCustomSize_();
+  });
+  flow->addWidget(custom);
+  column->addWidget(chips);
+  column->addSpacing(chipSpacing);
+  error_ = RowParts::errorLine(page);
+  column->addWidget(error_);
+  column->addStretch(1);
+  return page;
+}
+
+void VirtualScreensOnboarding::go(int steps) {
+  const int target = int(step_) + steps;
+  if (target < 0 || target > int(Step::size)) return;
+  const Step before = step_;
+  const bool animated = animatesNow();
+  // The page that goes blurs and fades out over the one that comes, which sharpens and fades in.
+  auto* going = static_cast<BlurFade*>(pages_->currentWidget()->graphicsEffect());
+  going->setEnabled(false);
+  going->show(1);
+  if (animated) {
+    // The page alone, without the window's background, so that the new page shows through.
+    QWidget* page = pages_->currentWidget();
+    const double ratio = page->devicePixelRatioF();
+    QPixmap look(page->size() * ratio);
+    look.setDevicePixelRatio(ratio);
+    look.fill(Qt::transparent);
+    page->render(&look, QPoint(), QRegion(), QWidget::DrawChildren);
+    static_cast<LeavingPage*>(leaving_)->take(look);
+  }
+  step_ = Step(target);
+  if (before == Step::why) showReasons(false);
+  if (step_ == Step::why) showReasons(true);
+  reflect();
+  if (animated) {
+    pageFade_.jumpTo(0);
+    pageFade_.animateTo(1, pageMotion);
+  } else {
+    pageFade_.jumpTo(1);
+  }
+}
+
+void VirtualScreensOnboarding::applyPageChange() {
+  const double shown = pageFade_.value();
+  const bool running = pageFade_.isRunning();
+  auto* effect = static_cast<BlurFade*>(pages_->currentWidget()->graphicsEffect());
+  effect->show(shown);
+  effect->setEnabled(running);
+  auto* leaving = static_cast<LeavingPage*>(leaving_);
+  leaving->showFading(1 - shown, running);
+}
+
+void VirtualScreensOnboarding::showReasons(bool shown) {
+  reasonDelays_.clear();
+  for (std::size_t i = 0; i < reasonShown_.size(); ++i) {
+    auto& value = *reasonShown_[i];
+    if (!shown || !animatesNow()) {
+      // Leaving hides them for the next entrance; without motion they are simply there.
+      value.jumpTo(shown || !animatesNow() ? 1 : 0);
+      continue;
+    }
+    value.jumpTo(0);
+    const auto delay = std::chrono::duration_cast<Duration>(std::chrono::duration<double>(0.15 + 0.15 * double(i)));
+    reasonDelays_.push_back(
+        AnimationDriver::shared().clock().schedule(delay, [&value] { value.animateTo(1, reasonMotion); }));
+  }
+}
+
+void VirtualScreensOnboarding::applyReason(std::size_t index) {
+  auto* effect = static_cast<QGraphicsOpacityEffect*>(reasons_[index]->graphicsEffect());
+  const double shown = reasonShown_[index]->value();
+  effect->setOpacity(std::clamp(shown, 0.0, 1.0));
+  effect->setEnabled(shown < 1);
+  static_cast<DroppingSlot*>(reasons_[index]->parentWidget())->setDrop((1 - shown) * reasonDrop);
+}
+
+void VirtualScreensOnboarding::performDefault() {
+  if (step_ == Step::size) {
+    if (create_->isEnabled()) create();
+  } else {
+    go(1);
+  }
+}
+
+void VirtualScreensOnboarding::create() {
+  model_.add(selected_.width, selected_.height, selected_.hiDPI);
+  if (!model_.lastError() && onClose_) onClose_();
+}
+
+void VirtualScreensOnboarding::hover(const std::optional<SizePreset>& preset) {
+  hovered_ = preset;
+  reflect();
+}
+
+void VirtualScreensOnboarding::leave(const SizePreset& preset) {
+  if (hovered_ == preset) hover(std::nullopt);
+}
+
+void VirtualScreensOnboarding::reflect() {
+  pages_->setCurrentIndex(int(step_));
+  const bool last = step_ == Step::size;
+  skip_->setVisible(!last);
+  back_->setVisible(step_ != Step::what);
+  more_->setVisible(step_ == Step::what && bool(onMore_));
+  next_->setVisible(!last);
+  create_->setVisible(last);
+  create_->setEnabled(model_.isSupported());
+  for (std::size_t i = 0; i < presetChips_.size(); ++i)
+    presetChips_[i]->setKind(presets[i] == selected_ ? PanelChip::Kind::selected : PanelChip::Kind::plain);
+  sizeScene_->setPreset(hovered_.value_or(selected_), animatesNow());
+  error_->setText(model_.lastError().value_or(QString()));
+  error_->setVisible(model_.lastError().has_value());
+  dots_->update();
+  skip_->raise();
+}
+
+void VirtualScreensOnboarding::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    performDefault();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+bool VirtualScreensOnboarding::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == dots_->parentWidget() && event->type() == QEvent::Resize) {
+    dots_->setGeometry(dots_->parentWidget()->rect());
+    dots_->lower();
+  }
+  if (const QVariant index = watched->property("presetIndex"); index.isValid()) {
+    const auto& preset = presets[std::size_t(index.toInt())];
+    if (event->type() == QEvent::Enter) hover(preset);
+    if (event->type() == QEvent::Leave) leave(preset);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace tarnivox
