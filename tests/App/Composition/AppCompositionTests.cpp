@@ -390,6 +390,7 @@ TEST_F(ResolutionModels, SoftwareDimmingIsWrittenAgainHalfASecondAfterAReference
   app->willTerminate();
   runFor(1s);
   EXPECT_EQ(redims.size(), 1u);
+}
 
 // The built-in desk with one virtual screen saved by an earlier run.
 class SavedVirtualScreen : public testing::CompositionDesk {
