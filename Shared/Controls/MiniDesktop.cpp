@@ -115,19 +115,35 @@ void MiniDesktop::paint(QPainter& painter, const Picture& picture) {
   painter.setPen(Qt::NoPen);
   QPainterPath window;
   window.addRoundedRect(picture.window, picture.windowRadius, picture.windowRadius);
+  // The caller's clip (a tile's rounded corners) bounds every shape; the shapes' own clips only
+  // narrow it.
+  const bool outerClip = painter.hasClipping();
+  const QPainterPath outer = outerClip ? painter.clipPath() : QPainterPath();
+  const auto clipTo = [&](const QRectF& rect) {
+    if (outerClip) {
+      painter.setClipPath(outer);
+      painter.setClipRect(rect, Qt::IntersectClip);
+    } else {
+      painter.setClipRect(rect);
+    }
+  };
   Shape::Clip clip = Shape::Clip::none;
   for (const Shape& shape : picture.shapes) {
     if (shape.clip != clip) {
       clip = shape.clip;
       switch (clip) {
         case Shape::Clip::none:
-          painter.setClipping(false);
+          if (outerClip) {
+            painter.setClipPath(outer);
+          } else {
+            painter.setClipping(false);
+          }
           break;
         case Shape::Clip::desktop:
-          painter.setClipRect(picture.desktop);
+          clipTo(picture.desktop);
           break;
         case Shape::Clip::window:
-          painter.setClipRect(picture.desktop);
+          clipTo(picture.desktop);
           painter.setClipPath(window, Qt::IntersectClip);
           break;
       }

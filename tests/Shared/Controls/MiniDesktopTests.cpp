@@ -4,6 +4,8 @@
 #include <vector>
 
 #include <QAccessible>
+#include <QPainter>
+#include <QPainterPath>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +178,25 @@ TEST(MiniDesktop, RendersLetterboxedInBothLooks) {
   EXPECT_EQ(pixelAt(dark, body.x(), body.y()).red(), 43);
   EXPECT_EQ(pixelAt(light, side.x(), side.y()).red(), 227);
   EXPECT_EQ(pixelAt(dark, side.x(), side.y()).red(), 61);
+}
+
+// A host that clips the picture (a tile's rounded corners) keeps its clip: no shape, the menu bar
+// included, is drawn outside it.
+TEST(MiniDesktop, PaintsOnlyInsideTheClipItIsGiven) {
+  QImage image(100, 60, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter painter(&image);
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(0, 0, 100, 60), 20, 20);
+    painter.setClipPath(rounded);
+    MiniDesktop::paint(painter, MiniDesktop::picture(QSizeF(1440, 900), QSizeF(100, 60), Panel::Appearance::light));
+  }
+  // The desktop (96 × 60, between two bars 2 wide) reaches into the corners, which lie outside the
+  // rounded clip; the middle of the top edge (the menu bar) lies inside.
+  for (const QPoint corner : {QPoint(0, 0), QPoint(3, 0), QPoint(96, 0), QPoint(3, 59), QPoint(96, 59)})
+    EXPECT_EQ(qAlpha(image.pixel(corner)), 0) << corner.x() << "," << corner.y();
+  EXPECT_GT(qAlpha(image.pixel(50, 0)), 0);
 }
 
 TEST(MiniDesktop, IsDecorativeForAssistiveTechnologies) {
