@@ -301,6 +301,43 @@ TEST_F(VirtualScreenViews, AStepChangeBlursTheOldPageOutAndTheNewOneIn) {
   EXPECT_EQ(onboarding->step(), Step::lost);
 }
 
+TEST_F(VirtualScreenViews, AStepChangeShrinksTheOldPageAwayAndGrowsTheNewOneIntoPlace) {
+  std::unique_ptr<VirtualScreensOnboarding> onboarding(onScreen(
+      new VirtualScreensOnboarding(*model, true, [] {}, {}, [] {}), VirtualScreensOnboarding::fixedSize));
+  auto* leaving = onboarding->findChild<QWidget*>(QStringLiteral("leavingPage"));
+  ASSERT_NE(leaving, nullptr);
+  const auto scaleOf = [](QGraphicsEffect* effect) { return effect->property("scale").toDouble(); };
+
+  onboarding->go(1);
+  step(40ms);
+  QGraphicsEffect* going = leaving->graphicsEffect();
+  ASSERT_EQ(activeBlurs(*onboarding).size(), 2u);
+  QGraphicsEffect* coming = nullptr;
+  for (auto* effect : activeBlurs(*onboarding))
+    if (effect != going) coming = effect;
+  ASSERT_NE(coming, nullptr);
+  // Part way both pages are drawn smaller than they stand, the old one shrinking as the new grows.
+  EXPECT_GT(scaleOf(coming), 0.9);
+  EXPECT_LT(scaleOf(coming), 1);
+  EXPECT_GT(scaleOf(going), 0.9);
+  EXPECT_LT(scaleOf(going), 1);
+  EXPECT_NEAR(scaleOf(coming) + scaleOf(going), 1.9, 1e-9);
+  const double early = scaleOf(coming);
+  step(60ms);
+  EXPECT_GT(scaleOf(coming), early);
+  testing::renderViews(*onboarding, QStringLiteral("virtual-screens-onboarding-page-change"));
+  step(2s);
+  EXPECT_EQ(scaleOf(coming), 1);
+
+  // Without motion the new page stands at its full size at once.
+  ScopedReducedMotion reduced;
+  onboarding->go(1);
+  for (auto* effect : onboarding->findChildren<QGraphicsBlurEffect*>(QStringLiteral("pageChange")))
+    if (effect != going) EXPECT_EQ(scaleOf(effect), 1);
+  EXPECT_TRUE(activeBlurs(*onboarding).empty());
+  EXPECT_FALSE(leaving->isVisible());
+}
+
 TEST_F(VirtualScreenViews, RendersTheFourOnboardingSteps) {
   std::unique_ptr<VirtualScreensOnboarding> onboarding(
       new VirtualScreensOnboarding(*model, false, [] {}, [] {}, [] {}));
