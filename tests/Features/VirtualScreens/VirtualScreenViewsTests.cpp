@@ -2,6 +2,7 @@
 // onboarding driven with keys and the pointer, the section's form, question and unsupported
 // state, and renders of every look.
 #include <chrono>
+#include <optional>
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Features/Brightness/TransitionBox.hpp"
 #include "Features/VirtualScreens/SizeScene.hpp"
 #include "Features/VirtualScreens/VirtualScreenScene.hpp"
 #include "Features/VirtualScreens/VirtualScreensModel.hpp"
@@ -530,6 +532,47 @@ TEST_F(VirtualScreenViews, WithReducedMotionRowsComeAndGoAtOnce) {
   model->remove(model->screens().front().id());
   QApplication::processEvents();
   EXPECT_TRUE(rowPlaces(*section).empty());
+}
+
+TEST_F(VirtualScreenViews, ThePagesEmptyRowAndAddMenuSwapWithTheListSpringOrAtOnceWithoutMotion) {
+  for (const bool reducedMotion : {false, true}) {
+    SCOPED_TRACE(reducedMotion);
+    std::optional<ScopedReducedMotion> reduced;
+    if (reducedMotion) reduced.emplace();
+    for (const auto& screen : std::vector(model->screens())) model->remove(screen.id());
+    std::unique_ptr<VirtualScreensSection> section(
+        onScreen(new VirtualScreensSection(model.get(), defaults, VirtualScreensSection::Style::page), QSize(420, 300)));
+    TransitionBox* empty = section->footerEmpty();
+    TransitionBox* add = section->footerAdd();
+    ASSERT_NE(empty, nullptr);
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_FALSE(add->isVisible());
+    const int emptyHeight = empty->height();
+    ASSERT_GT(emptyHeight, 0);
+
+    model->add(1920, 1080, false);
+    if (!reducedMotion) {
+      // Part way the empty row fades out as its place closes, while the add menu fades in.
+      step(100ms);
+      QApplication::processEvents();
+      EXPECT_TRUE(empty->isVisible());
+      EXPECT_GT(empty->reveal(), 0);
+      EXPECT_LT(empty->reveal(), 1);
+      EXPECT_LT(empty->height(), emptyHeight);
+      EXPECT_TRUE(add->isVisible());
+      EXPECT_GT(add->reveal(), 0);
+      EXPECT_LT(add->reveal(), 1);
+      testing::renderViews(*section, QStringLiteral("virtual-screens-page-footer-swap"));
+      step(2s);
+    }
+    QApplication::processEvents();
+    EXPECT_FALSE(empty->isVisible());
+    EXPECT_EQ(empty->reveal(), 0);
+    EXPECT_TRUE(add->isVisible());
+    EXPECT_EQ(add->reveal(), 1);
+    EXPECT_EQ(add->height(), add->content()->sizeHint().height());
+  }
 }
 
 TEST_F(VirtualScreenViews, WithoutAModelTheSectionTakesNoSpace) {
