@@ -14,7 +14,12 @@ TransitionBox::TransitionBox(QWidget* content, bool movesFromTop, Motion motion,
       motion_(motion),
       reveal_([this] { frame(); }, shown ? 1 : 0) {
   content_->setParent(this);
-  setSizePolicy(content_->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+  // A fixed height would hold the box to its size hint, shorter than wrapped text needs at a
+  // narrower width; such a box takes its height from `heightForWidth` instead.
+  QSizePolicy policy(content_->sizePolicy().horizontalPolicy(),
+                     content_->hasHeightForWidth() ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+  policy.setHeightForWidth(content_->hasHeightForWidth());
+  setSizePolicy(policy);
   frame();  // hides the box when it starts out
 }
 
@@ -54,16 +59,27 @@ QSize TransitionBox::minimumSizeHint() const {
   return QSize(content_->minimumSizeHint().width(), sizeHint().height());
 }
 
+bool TransitionBox::hasHeightForWidth() const { return content_->hasHeightForWidth(); }
+
+int TransitionBox::heightForWidth(int width) const {
+  const double shown = std::clamp(reveal_.value(), 0.0, 1.0);
+  return int(std::ceil(contentHeight(width) * shown));
+}
+
+int TransitionBox::contentHeight(int width) const {
+  return content_->hasHeightForWidth() ? content_->heightForWidth(width) : content_->sizeHint().height();
+}
+
 void TransitionBox::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   place();
 }
 
 void TransitionBox::place() {
-  const int contentHeight = content_->sizeHint().height();
+  const int full = contentHeight(width());
   const double hidden = 1 - std::clamp(reveal_.value(), 0.0, 1.0);
-  const int top = movesFromTop_ ? -int(std::lround(contentHeight * hidden)) : 0;
-  content_->setGeometry(0, top, width(), contentHeight);
+  const int top = movesFromTop_ ? -int(std::lround(full * hidden)) : 0;
+  content_->setGeometry(0, top, width(), full);
 }
 
 }  // namespace tarnivox

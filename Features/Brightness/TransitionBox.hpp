@@ -31,6 +31,9 @@ class TransitionBox : public QWidget {
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  // A content whose height follows its width (wrapped text) gives the box the same.
+  bool hasHeightForWidth() const override;
+  int heightForWidth(int width) const override;
 
  signals:
   // The box has gone out and hidden itself.
@@ -42,6 +45,7 @@ class TransitionBox : public QWidget {
  private:
   void place();
   void frame();
+  int contentHeight(int width) const;
 
   QWidget* content_;
   bool movesFromTop_;

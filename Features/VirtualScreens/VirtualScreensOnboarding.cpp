@@ -45,6 +45,7 @@ constexpr double dotCurrentWidth = 16;
 constexpr double dotSpacing = 6;
 constexpr double reasonDrop = 10;
 constexpr double pageBlur = 10;  // how blurred a page is as it starts to come or ends going
+constexpr double pageShrink = 0.9;  // how small it is drawn then, about its centre
 const Motion pageMotion = Motion::spring(0.35, 0.85);
 const Motion reasonMotion = Motion::spring(0.5, 0.8);
 
@@ -63,19 +64,23 @@ constexpr std::array<Reason, 4> reasons{{
      "Кнопка рядом с экраном открывает живое окно: видно, что на нём, и туда можно перетаскивать окна."},
 }};
 
-// Blurs what it is given and draws it at an opacity: a page coming or going.
+// Blurs what it is given and draws it at an opacity and a scale about its centre: a page coming
+// (growing into place) or going (shrinking away). The scale is also kept as the property "scale".
 class BlurFade : public QGraphicsBlurEffect {
  public:
   explicit BlurFade(QObject* parent) : QGraphicsBlurEffect(parent) {
     setObjectName(QStringLiteral("pageChange"));
     setEnabled(false);
     setBlurRadius(0);
+    setProperty("scale", scale_);
   }
   double opacity() const { return opacity_; }
-  // `presence` 1 is the page as it stands, 0 fully blurred and transparent.
+  // `presence` 1 is the page as it stands, 0 fully blurred, transparent and shrunk.
   void show(double presence) {
     const double shown = std::clamp(presence, 0.0, 1.0);
     opacity_ = shown;
+    scale_ = pageShrink + (1 - pageShrink) * shown;
+    setProperty("scale", scale_);
     setBlurRadius((1 - shown) * pageBlur);
     update();
   }
@@ -84,12 +89,27 @@ class BlurFade : public QGraphicsBlurEffect {
   void draw(QPainter* painter) override {
     painter->save();
     painter->setOpacity(painter->opacity() * opacity_);
-    QGraphicsBlurEffect::draw(painter);
+    if (scale_ != 1) {
+      const QPointF centre = sourceBoundingRect(Qt::LogicalCoordinates).center();
+      painter->translate(centre);
+      painter->scale(scale_, scale_);
+      painter->translate(-centre);
+    }
+    if (blurRadius() >= 1 || (scale_ == 1 && opacity_ == 1)) {
+      QGraphicsBlurEffect::draw(painter);
+    } else {
+      // Too little blur to filter: the source would be drawn straight onto the device, past the
+      // painter's opacity and scale, so it is drawn as a picture instead.
+      QPoint offset;
+      const QPixmap look = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+      painter->drawPixmap(offset, look);
+    }
     painter->restore();
   }
 
  private:
   double opacity_ = 1;
+  double scale_ = 1;
 };
 
 // The page a step change leaves, as it last looked, over the page that comes.
@@ -408,7 +428,8 @@ void VirtualScreensOnboarding::go(int steps) {
   if (target < 0 || target > int(Step::size)) return;
   const Step before = step_;
   const bool animated = animatesNow();
-  // The page that goes blurs and fades out over the one that comes, which sharpens and fades in.
+  // The page that goes blurs, shrinks and fades out over the one that comes, which sharpens,
+  // grows into place and fades in.
   auto* going = static_cast<BlurFade*>(pages_->currentWidget()->graphicsEffect());
   going->setEnabled(false);
   going->show(1);

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Features/Brightness/TransitionBox.hpp"
 #include "Features/VirtualScreens/RowParts.hpp"
 #include "Features/VirtualScreens/SymbolDisc.hpp"
 #include "Features/VirtualScreens/VirtualScreensModel.hpp"
@@ -223,20 +224,23 @@ void VirtualScreensSection::build() {
     column->setSpacing(0);
     rows_->setSpacing(0);
     column->addLayout(rows_);
-    emptyRow_ = emptyRow();
-    footerAdd_ = addChip(PanelChip::Kind::plain, QStringLiteral("Добавить виртуальный экран"));
+    QWidget* empty = emptyRow();
     auto* addRow = new QWidget(this);
     auto* addLine = new QHBoxLayout(addRow);
     addLine->setContentsMargins(0, 0, 0, 0);
-    addLine->addWidget(footerAdd_);
+    addLine->addWidget(addChip(PanelChip::Kind::plain, QStringLiteral("Добавить виртуальный экран")));
     addLine->addStretch(1);
-    footerAdd_ = addRow;
-    for (QWidget* part : {static_cast<QWidget*>(unsupported_), emptyRow_, footerAdd_, form_,
-                          static_cast<QWidget*>(error_)}) {
+    for (QWidget* part : {static_cast<QWidget*>(unsupported_), empty, addRow, form_, static_cast<QWidget*>(error_)})
       // The inset belongs to the part, so that a hidden part leaves no gap.
       part->setContentsMargins(rowInsetX, rowInsetY, rowInsetX, rowInsetY);
+    // The empty row and the add menu take turns with the list, each fading in or out in place.
+    const bool supported = model_->isSupported();
+    const bool none = model_->screens().empty();
+    emptyRow_ = new TransitionBox(empty, false, listChange, supported && none, this);
+    footerAdd_ = new TransitionBox(addRow, false, listChange, supported && !none, this);
+    for (QWidget* part : {static_cast<QWidget*>(unsupported_), static_cast<QWidget*>(emptyRow_),
+                          static_cast<QWidget*>(footerAdd_), form_, static_cast<QWidget*>(error_)})
       column->addWidget(part);
-    }
   }
   column->addStretch(1);
 }
@@ -456,8 +460,8 @@ void VirtualScreensSection::reflectModel() {
     addMenuChip_->setVisible(supported && menu);
     firstRun_->setVisible(supported && !menu);
   } else {
-    emptyRow_->setVisible(supported && empty);
-    footerAdd_->setVisible(supported && !empty);
+    emptyRow_->setShown(supported && empty);
+    footerAdd_->setShown(supported && !empty);
   }
   form_->setVisible(showsCustom_);
   error_->setText(model_->lastError().value_or(QString()));

@@ -28,6 +28,7 @@ class QVBoxLayout;
 namespace tarnivox {
 
 class PanelSwitch;
+class TransitionBox;
 class VirtualScreensModel;
 class VirtualScreensOnboarding;
 
@@ -67,6 +68,10 @@ class VirtualScreensSection : public QWidget {
   PanelChip* firstRunChip() const { return firstRun_; }
   PanelChip* infoChip() const { return info_; }
   QLabel* unsupportedCaption() const { return unsupported_; }
+  // The page look's footer: the empty row while no screen is listed, else the add menu; they
+  // swap with the list's spring, each fading while its place opens or closes.
+  TransitionBox* footerEmpty() const { return emptyRow_; }
+  TransitionBox* footerAdd() const { return footerAdd_; }
   // The menu of sizes every add control opens.
   QMenu* addMenu() const { return addMenu_; }
 
@@ -115,8 +120,8 @@ class VirtualScreensSection : public QWidget {
   PanelChip* info_ = nullptr;
   PanelChip* addMenuChip_ = nullptr;
   PanelChip* firstRun_ = nullptr;
-  QWidget* footerAdd_ = nullptr;  // page look: the add menu, or the empty row
-  QWidget* emptyRow_ = nullptr;
+  TransitionBox* footerAdd_ = nullptr;  // page look: the add menu, or the empty row
+  TransitionBox* emptyRow_ = nullptr;
   QMenu* addMenu_ = nullptr;
   QFrame* popover_ = nullptr;
   VirtualScreensOnboarding* onboarding_ = nullptr;

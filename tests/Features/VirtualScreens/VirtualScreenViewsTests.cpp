@@ -2,6 +2,7 @@
 // onboarding driven with keys and the pointer, the section's form, question and unsupported
 // state, and renders of every look.
 #include <chrono>
+#include <optional>
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Features/Brightness/TransitionBox.hpp"
 #include "Features/VirtualScreens/SizeScene.hpp"
 #include "Features/VirtualScreens/VirtualScreenScene.hpp"
 #include "Features/VirtualScreens/VirtualScreensModel.hpp"
@@ -301,6 +303,43 @@ TEST_F(VirtualScreenViews, AStepChangeBlursTheOldPageOutAndTheNewOneIn) {
   EXPECT_EQ(onboarding->step(), Step::lost);
 }
 
+TEST_F(VirtualScreenViews, AStepChangeShrinksTheOldPageAwayAndGrowsTheNewOneIntoPlace) {
+  std::unique_ptr<VirtualScreensOnboarding> onboarding(onScreen(
+      new VirtualScreensOnboarding(*model, true, [] {}, {}, [] {}), VirtualScreensOnboarding::fixedSize));
+  auto* leaving = onboarding->findChild<QWidget*>(QStringLiteral("leavingPage"));
+  ASSERT_NE(leaving, nullptr);
+  const auto scaleOf = [](QGraphicsEffect* effect) { return effect->property("scale").toDouble(); };
+
+  onboarding->go(1);
+  step(40ms);
+  QGraphicsEffect* going = leaving->graphicsEffect();
+  ASSERT_EQ(activeBlurs(*onboarding).size(), 2u);
+  QGraphicsEffect* coming = nullptr;
+  for (auto* effect : activeBlurs(*onboarding))
+    if (effect != going) coming = effect;
+  ASSERT_NE(coming, nullptr);
+  // Part way both pages are drawn smaller than they stand, the old one shrinking as the new grows.
+  EXPECT_GT(scaleOf(coming), 0.9);
+  EXPECT_LT(scaleOf(coming), 1);
+  EXPECT_GT(scaleOf(going), 0.9);
+  EXPECT_LT(scaleOf(going), 1);
+  EXPECT_NEAR(scaleOf(coming) + scaleOf(going), 1.9, 1e-9);
+  const double early = scaleOf(coming);
+  step(60ms);
+  EXPECT_GT(scaleOf(coming), early);
+  testing::renderViews(*onboarding, QStringLiteral("virtual-screens-onboarding-page-change"));
+  step(2s);
+  EXPECT_EQ(scaleOf(coming), 1);
+
+  // Without motion the new page stands at its full size at once.
+  ScopedReducedMotion reduced;
+  onboarding->go(1);
+  for (auto* effect : onboarding->findChildren<QGraphicsBlurEffect*>(QStringLiteral("pageChange")))
+    if (effect != going) EXPECT_EQ(scaleOf(effect), 1);
+  EXPECT_TRUE(activeBlurs(*onboarding).empty());
+  EXPECT_FALSE(leaving->isVisible());
+}
+
 TEST_F(VirtualScreenViews, RendersTheFourOnboardingSteps) {
   std::unique_ptr<VirtualScreensOnboarding> onboarding(
       new VirtualScreensOnboarding(*model, false, [] {}, [] {}, [] {}));
@@ -493,6 +532,47 @@ TEST_F(VirtualScreenViews, WithReducedMotionRowsComeAndGoAtOnce) {
   model->remove(model->screens().front().id());
   QApplication::processEvents();
   EXPECT_TRUE(rowPlaces(*section).empty());
+}
+
+TEST_F(VirtualScreenViews, ThePagesEmptyRowAndAddMenuSwapWithTheListSpringOrAtOnceWithoutMotion) {
+  for (const bool reducedMotion : {false, true}) {
+    SCOPED_TRACE(reducedMotion);
+    std::optional<ScopedReducedMotion> reduced;
+    if (reducedMotion) reduced.emplace();
+    for (const auto& screen : std::vector(model->screens())) model->remove(screen.id());
+    std::unique_ptr<VirtualScreensSection> section(
+        onScreen(new VirtualScreensSection(model.get(), defaults, VirtualScreensSection::Style::page), QSize(420, 300)));
+    TransitionBox* empty = section->footerEmpty();
+    TransitionBox* add = section->footerAdd();
+    ASSERT_NE(empty, nullptr);
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_FALSE(add->isVisible());
+    const int emptyHeight = empty->height();
+    ASSERT_GT(emptyHeight, 0);
+
+    model->add(1920, 1080, false);
+    if (!reducedMotion) {
+      // Part way the empty row fades out as its place closes, while the add menu fades in.
+      step(100ms);
+      QApplication::processEvents();
+      EXPECT_TRUE(empty->isVisible());
+      EXPECT_GT(empty->reveal(), 0);
+      EXPECT_LT(empty->reveal(), 1);
+      EXPECT_LT(empty->height(), emptyHeight);
+      EXPECT_TRUE(add->isVisible());
+      EXPECT_GT(add->reveal(), 0);
+      EXPECT_LT(add->reveal(), 1);
+      testing::renderViews(*section, QStringLiteral("virtual-screens-page-footer-swap"));
+      step(2s);
+    }
+    QApplication::processEvents();
+    EXPECT_FALSE(empty->isVisible());
+    EXPECT_EQ(empty->reveal(), 0);
+    EXPECT_TRUE(add->isVisible());
+    EXPECT_EQ(add->reveal(), 1);
+    EXPECT_EQ(add->height(), add->content()->sizeHint().height());
+  }
 }
 
 TEST_F(VirtualScreenViews, WithoutAModelTheSectionTakesNoSpace) {
