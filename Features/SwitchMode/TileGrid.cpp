@@ -65,10 +65,11 @@ int TileGrid::heightForWidth(int width) const {
   return places.empty() ? 0 : places.back().bottom() + 1;
 }
 
+// All tiles on one line (a fixed grid: its columns), each at its ideal width.
 QSize TileGrid::sizeHint() const {
   int widest = 0;
   for (const auto* tile : tiles_) widest = std::max(widest, tile->sizeHint().width());
-  const int count = columns_.minimumWidth > 0 ? 1 : std::max(1, columns_.count);
+  const int count = columns_.minimumWidth > 0 ? std::max(1, int(tiles_.size())) : std::max(1, columns_.count);
   const int width = std::max(widest, columns_.minimumWidth) * count + columnSpacing_ * (count - 1);
   return QSize(width, heightForWidth(width));
 }
