@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "Features/SwitchMode/TilePainting.hpp"
 #include "Shared/Controls/LinkPointer.hpp"
 #include "Shared/Style/Panel.hpp"
 
@@ -30,9 +31,6 @@ constexpr double windowWidth = 0.72;
 constexpr double windowGap = 8;
 constexpr double windowHeight = 60;
 constexpr double windowRadius = 5;
-constexpr double hoverBorder = 0.3;
-constexpr double restBorder = 0.1;
-constexpr double minimumScale = 0.8;
 
 const QColor wallpaperStart = QColor::fromRgbF(0.2f, 0.27f, 0.62f);
 const QColor wallpaperEnd = QColor::fromRgbF(0.55f, 0.42f, 0.75f);
@@ -120,23 +118,11 @@ void NotchTile::paintEvent(QPaintEvent*) {
       painter.drawRect(shape.rect);
   }
   painter.restore();
-  const double border = selected ? 2 : 1;
-  painter.setPen(QPen(selected ? Panel::accent()
-                               : Panel::withOpacity(Panel::primary(palette()), hovered_ ? hoverBorder : restBorder),
-                      border));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRoundedRect(frame.adjusted(border / 2, border / 2, -border / 2, -border / 2), radius - border / 2,
-                          radius - border / 2);
+  strokeTileBorder(painter, frame, radius, selected, hovered_, palette());
 
-  const QFont::Weight weight = selected ? QFont::DemiBold : QFont::Normal;
-  QFont font = Panel::systemFont(titlePoints, weight);
-  for (double scale = 0.95; scale >= minimumScale && QFontMetricsF(font).horizontalAdvance(text()) > width();
-       scale -= 0.05)
-    font = Panel::systemFont(titlePoints * scale, weight);
-  painter.setFont(font);
   painter.setPen(Panel::primary(palette()));
-  painter.drawText(QRectF(0, previewHeight + spacing, width(), titleHeight()), Qt::AlignCenter | Qt::TextSingleLine,
-                   QFontMetricsF(font).elidedText(text(), Qt::ElideRight, width()));
+  drawFittedText(painter, QRectF(0, previewHeight + spacing, width(), titleHeight()), Qt::AlignCenter, titlePoints,
+                 selected ? QFont::DemiBold : QFont::Normal, text());
 }
 
 }  // namespace tarnivox

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "Features/SwitchMode/TilePainting.hpp"
 #include "Shared/Common/NumberText.hpp"
 #include "Shared/Controls/LinkPointer.hpp"
 #include "Shared/Style/Panel.hpp"
@@ -18,7 +19,6 @@ constexpr double hoverFill = 0.1;
 constexpr double restFill = 0.05;
 constexpr double firstDotOpacity = 0.12;
 constexpr double dotOpacityRange = 0.68;
-constexpr double minimumScale = 0.8;
 constexpr double preferredWidth = 92;
 
 QString rateText(double hertz) { return hertzText(hertz) + QStringLiteral(" Гц"); }
@@ -94,16 +94,9 @@ void RateTile::paintEvent(QPaintEvent*) {
     painter.drawEllipse(dot.rect.translated(content.topLeft()));
   }
 
-  const QFont::Weight weight = current ? QFont::DemiBold : QFont::Normal;
-  QFont font = Panel::systemFont(textPoints, weight);
-  for (double scale = 0.95; scale >= minimumScale && QFontMetricsF(font).horizontalAdvance(text()) > content.width();
-       scale -= 0.05)
-    font = Panel::systemFont(textPoints * scale, weight);
-  painter.setFont(font);
   painter.setPen(primary);
   const QRectF line(content.left(), content.top() + dotsHeight + spacing, content.width(), textHeight());
-  painter.drawText(line, Qt::AlignCenter | Qt::TextSingleLine,
-                   QFontMetricsF(font).elidedText(text(), Qt::ElideRight, content.width()));
+  drawFittedText(painter, line, Qt::AlignCenter, textPoints, current ? QFont::DemiBold : QFont::Normal, text());
 }
 
 }  // namespace tarnivox

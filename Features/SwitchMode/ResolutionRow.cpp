@@ -8,6 +8,7 @@
 #include <QPainterPath>
 
 #include "Features/SwitchMode/PinButton.hpp"
+#include "Features/SwitchMode/TilePainting.hpp"
 #include "Shared/Controls/LinkPointer.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
@@ -19,7 +20,6 @@ constexpr double currentFill = 0.16;
 constexpr double hoverFill = 0.07;
 constexpr double pictureOpacity = 0.28;
 constexpr double pictureRadius = 1.5;
-constexpr double minimumScale = 0.8;
 }  // namespace
 
 ResolutionRow::ResolutionRow(ResolutionChoice choice, std::int64_t widest, QWidget* parent)
@@ -115,22 +115,15 @@ void ResolutionRow::paintEvent(QPaintEvent*) {
   painter.fillPath(shape, current ? Panel::accent() : Panel::withOpacity(primary, pictureOpacity));
   x += frameWidth + spacing;
 
-  // The size, one line, shrinking to 80 % before it is cut short.
-  const QFont::Weight weight = current ? QFont::DemiBold : QFont::Normal;
   const double trailing = (current ? pinInsetCurrent : pinInset) + PinButton::side + spacing;
   const QString tagText = tag();
   const QFont tagFont = Panel::systemFont(tagPoints);
   const double tagWidth = tagText.isEmpty() ? 0 : QFontMetricsF(tagFont).horizontalAdvance(tagText) + spacing;
   const double room = std::max(0.0, width() - x - trailing - tagWidth);
-  QFont font = Panel::systemFont(sizePoints, weight);
-  for (double scale = 0.95; scale >= minimumScale && QFontMetricsF(font).horizontalAdvance(text()) > room;
-       scale -= 0.05)
-    font = Panel::systemFont(sizePoints * scale, weight);
-  const QString shown = QFontMetricsF(font).elidedText(text(), Qt::ElideRight, room);
-  painter.setFont(font);
+  const QFont::Weight weight = current ? QFont::DemiBold : QFont::Normal;
   painter.setPen(primary);
-  painter.drawText(QRectF(x, 0, room, height), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-  x += QFontMetricsF(font).horizontalAdvance(shown) + spacing;
+  drawFittedText(painter, QRectF(x, 0, room, height), Qt::AlignLeft | Qt::AlignVCenter, sizePoints, weight, text());
+  x += std::min(room, QFontMetricsF(fittedFont(sizePoints, weight, text(), room)).horizontalAdvance(text())) + spacing;
 
   if (!tagText.isEmpty()) {
     painter.setFont(tagFont);

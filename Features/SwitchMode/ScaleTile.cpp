@@ -9,6 +9,7 @@
 #include <QPainterPath>
 
 #include "Features/SwitchMode/PinButton.hpp"
+#include "Features/SwitchMode/TilePainting.hpp"
 #include "Shared/Controls/LinkPointer.hpp"
 #include "Shared/Controls/MiniDesktop.hpp"
 #include "Shared/Style/Panel.hpp"
@@ -16,10 +17,7 @@
 namespace tarnivox {
 
 namespace {
-constexpr double hoverBorder = 0.3;
-constexpr double restBorder = 0.1;
 constexpr double pinShadowOpacity = 0.5;
-constexpr double minimumScale = 0.8;
 }  // namespace
 
 ScaleTile::ScaleTile(ResolutionChoice choice, double aspect, QWidget* parent)
@@ -113,24 +111,11 @@ void ScaleTile::paintEvent(QPaintEvent*) {
   MiniDesktop::paint(painter, MiniDesktop::picture(QSizeF(double(choice_.group.width), double(choice_.group.height)),
                                                    picture.size(), Panel::appearance(palette())));
   painter.restore();
-  const double border = current ? 2 : 1;
-  painter.setPen(QPen(current ? Panel::accent() : Panel::withOpacity(primary, hovered_ ? hoverBorder : restBorder),
-                      border));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRoundedRect(picture.adjusted(border / 2, border / 2, -border / 2, -border / 2), radius - border / 2,
-                          radius - border / 2);
+  strokeTileBorder(painter, picture, radius, current, hovered_, palette());
 
-  // The size, one line, shrinking to 80 % before it is cut short.
-  const QFont::Weight weight = current ? QFont::DemiBold : QFont::Normal;
-  QFont font = Panel::systemFont(sizePoints, weight);
-  for (double scale = 0.95; scale >= minimumScale && QFontMetricsF(font).horizontalAdvance(text()) > width();
-       scale -= 0.05)
-    font = Panel::systemFont(sizePoints * scale, weight);
   const QRectF line(0, picture.bottom() + spacing, width(), textHeight());
-  painter.setFont(font);
   painter.setPen(primary);
-  painter.drawText(line, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
-                   QFontMetricsF(font).elidedText(text(), Qt::ElideRight, width()));
+  drawFittedText(painter, line, Qt::AlignCenter, sizePoints, current ? QFont::DemiBold : QFont::Normal, text());
 
   // The tags, centred together.
   const QStringList shown = tags();

@@ -33,18 +33,7 @@ constexpr DisplayID kPanel = 1;
 constexpr DisplayID kDell = 2;  // "DELL U2720Q", 27 inches, at 1920×1080 HiDPI
 
 // Gives the widget its height for the width, as a layout would.
-void fit(QWidget& widget, int width) {
-  if (!widget.isVisible()) {
-    widget.setAttribute(Qt::WA_DontShowOnScreen);
-    widget.show();
-  }
-  widget.setPalette(testing::lightPalette());
-  for (int pass = 0; pass < 4; ++pass) {
-    QCoreApplication::sendPostedEvents();
-    if (widget.layout()) widget.layout()->activate();
-    widget.resize(width, widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height());
-  }
-}
+void fit(QWidget& widget, int width) { testing::fitToWidth(widget, width); }
 
 std::vector<QString> texts(const std::vector<ResolutionRow*>& rows) {
   std::vector<QString> out;
