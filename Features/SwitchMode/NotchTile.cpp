@@ -118,7 +118,7 @@ void NotchTile::paintEvent(QPaintEvent*) {
       painter.drawRect(shape.rect);
   }
   painter.restore();
-  strokeTileBorder(painter, frame, radius, selected, hovered_, palette());
+  strokeTileBorder(painter, frame, radius, selected, hovered_ ? 1.0 : 0.0, palette());
 
   painter.setPen(Panel::primary(palette()));
   drawFittedText(painter, QRectF(0, previewHeight + spacing, width(), titleHeight()), Qt::AlignCenter, titlePoints,

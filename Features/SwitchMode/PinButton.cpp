@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "Features/SwitchMode/DisplayModesModel.hpp"
+#include "Features/SwitchMode/TilePainting.hpp"
 #include "Shared/Controls/LinkPointer.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
@@ -21,7 +22,7 @@ PinButton::PinButton(ResolutionChoice choice, QWidget* parent) : QAbstractButton
 void PinButton::setShown(bool shown) {
   if (shown == shown_) return;
   shown_ = shown;
-  update();
+  fade_.animateTo(shown ? 1 : 0, tileHoverMotion());
 }
 
 void PinButton::setChoice(ResolutionChoice choice) {
@@ -42,14 +43,15 @@ QSize PinButton::sizeHint() const { return QSize(int(side), int(side)); }
 bool PinButton::hitButton(const QPoint& pos) const { return isOffered() && rect().contains(pos); }
 
 void PinButton::paintEvent(QPaintEvent*) {
-  if (!isOffered()) return;
+  if (!pinned_ && fade_.value() <= 0) return;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QPointF centre = QRectF(rect()).center();
   if (pinned_)
     Symbols::paint(painter, "star.fill", centre, symbolPoints, Panel::yellow(), QFont::DemiBold);
   else
-    Symbols::paint(painter, "star", centre, symbolPoints, Panel::primary(palette()), QFont::DemiBold);
+    Symbols::paint(painter, "star", centre, symbolPoints, Panel::withOpacity(Panel::primary(palette()), fade_.value()),
+                   QFont::DemiBold);
 }
 
 }  // namespace tarnivox

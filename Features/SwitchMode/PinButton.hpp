@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 
 #include "Features/SwitchMode/ResolutionChoice.hpp"
+#include "Shared/Animation/AnimatedValue.hpp"
 
 namespace tarnivox {
 
@@ -19,6 +20,8 @@ class PinButton : public QAbstractButton {
   void setChoice(ResolutionChoice choice);
   // Drawn and clickable.
   bool isOffered() const { return shown_ || pinned_; }
+  // How much of the empty star is drawn: it fades in and out with its owner's hover.
+  double emptyStarOpacity() const { return fade_.value(); }
 
   QSize sizeHint() const override;
 
@@ -35,6 +38,7 @@ class PinButton : public QAbstractButton {
   ResolutionChoice choice_;
   bool shown_ = false;
   bool pinned_ = false;
+  AnimatedValue fade_{[this] { update(); }};
 };
 
 }  // namespace tarnivox

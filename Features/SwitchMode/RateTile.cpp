@@ -58,13 +58,13 @@ QSize RateTile::sizeHint() const {
 QSize RateTile::minimumSizeHint() const { return QSize(int(2 * horizontalPadding + dotSize), sizeHint().height()); }
 
 void RateTile::enterEvent(QEnterEvent* event) {
-  hovered_ = true;
+  hover_.animateTo(1, tileHoverMotion());
   update();
   QAbstractButton::enterEvent(event);
 }
 
 void RateTile::leaveEvent(QEvent* event) {
-  hovered_ = false;
+  hover_.animateTo(0, tileHoverMotion());
   update();
   QAbstractButton::leaveEvent(event);
 }
@@ -79,7 +79,7 @@ void RateTile::paintEvent(QPaintEvent*) {
   QPainterPath shape;
   shape.addRoundedRect(bounds, radius, radius);
   painter.fillPath(shape, current ? Panel::withOpacity(Panel::accent(), currentFill)
-                                  : Panel::withOpacity(primary, hovered_ ? hoverFill : restFill));
+                                  : Panel::withOpacity(primary, restFill + (hoverFill - restFill) * hover_.value()));
   if (current) {
     painter.setPen(QPen(Panel::accent(), 2));
     painter.setBrush(Qt::NoBrush);

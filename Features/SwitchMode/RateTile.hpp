@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 
+#include "Shared/Animation/AnimatedValue.hpp"
+
 namespace tarnivox {
 
 class RateTile : public QAbstractButton {
@@ -39,6 +41,9 @@ class RateTile : public QAbstractButton {
   static constexpr int minimumDots = 2;
   static constexpr int maximumDots = 24;
 
+  // The hover look's share, fading in and out.
+  double hover() const { return hover_.value(); }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
@@ -48,7 +53,7 @@ class RateTile : public QAbstractButton {
   double textHeight() const;
 
   double hertz_;
-  bool hovered_ = false;
+  AnimatedValue hover_{[this] { update(); }};  // 0 at rest, 1 under the pointer
 };
 
 }  // namespace tarnivox

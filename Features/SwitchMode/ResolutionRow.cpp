@@ -63,14 +63,14 @@ QSize ResolutionRow::sizeHint() const {
 QSize ResolutionRow::minimumSizeHint() const { return QSize(int(padding * 2 + frameWidth), int(height)); }
 
 void ResolutionRow::enterEvent(QEnterEvent* event) {
-  hovered_ = true;
+  hover_.animateTo(1, tileHoverMotion());
   pin_->setShown(true);
   update();
   QAbstractButton::enterEvent(event);
 }
 
 void ResolutionRow::leaveEvent(QEvent* event) {
-  hovered_ = false;
+  hover_.animateTo(0, tileHoverMotion());
   pin_->setShown(false);
   update();
   QAbstractButton::leaveEvent(event);
@@ -102,8 +102,8 @@ void ResolutionRow::paintEvent(QPaintEvent*) {
   background.addRoundedRect(bounds, radius, radius);
   if (current)
     painter.fillPath(background, Panel::withOpacity(Panel::accent(), currentFill));
-  else if (hovered_)
-    painter.fillPath(background, Panel::withOpacity(primary, hoverFill));
+  else if (hover_.value() > 0)
+    painter.fillPath(background, Panel::withOpacity(primary, hoverFill * hover_.value()));
 
   // The size picture, centred in its frame.
   double x = padding;

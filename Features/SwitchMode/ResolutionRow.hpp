@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 
+#include "Shared/Animation/AnimatedValue.hpp"
+
 #include "Features/SwitchMode/ResolutionChoice.hpp"
 
 namespace tarnivox {
@@ -40,6 +42,9 @@ class ResolutionRow : public QAbstractButton {
   static constexpr double pinInsetCurrent = 26;
   static constexpr double pinInset = 8;
 
+  // The hover look's share, fading in and out.
+  double hover() const { return hover_.value(); }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
@@ -52,7 +57,7 @@ class ResolutionRow : public QAbstractButton {
 
   ResolutionChoice choice_;
   std::int64_t widest_;
-  bool hovered_ = false;
+  AnimatedValue hover_{[this] { update(); }};  // 0 at rest, 1 under the pointer
   PinButton* pin_;
 };
 

@@ -74,14 +74,14 @@ QRectF ScaleTile::pictureRect() const {
 }
 
 void ScaleTile::enterEvent(QEnterEvent* event) {
-  hovered_ = true;
+  hover_.animateTo(1, tileHoverMotion());
   pin_->setShown(true);
   update();
   QAbstractButton::enterEvent(event);
 }
 
 void ScaleTile::leaveEvent(QEvent* event) {
-  hovered_ = false;
+  hover_.animateTo(0, tileHoverMotion());
   pin_->setShown(false);
   update();
   QAbstractButton::leaveEvent(event);
@@ -111,7 +111,7 @@ void ScaleTile::paintEvent(QPaintEvent*) {
   MiniDesktop::paint(painter, MiniDesktop::picture(QSizeF(double(choice_.group.width), double(choice_.group.height)),
                                                    picture.size(), Panel::appearance(palette())));
   painter.restore();
-  strokeTileBorder(painter, picture, radius, current, hovered_, palette());
+  strokeTileBorder(painter, picture, radius, current, hover_.value(), palette());
 
   const QRectF line(0, picture.bottom() + spacing, width(), textHeight());
   painter.setPen(primary);

@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 
+#include "Shared/Animation/AnimatedValue.hpp"
+
 #include "Features/SwitchMode/ResolutionChoice.hpp"
 
 namespace tarnivox {
@@ -37,6 +39,9 @@ class ScaleTile : public QAbstractButton {
   static constexpr double pinInset = 4;
   static constexpr double preferredWidth = 120;
 
+  // The hover look's share, fading in and out.
+  double hover() const { return hover_.value(); }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
@@ -49,7 +54,7 @@ class ScaleTile : public QAbstractButton {
 
   ResolutionChoice choice_;
   double aspect_;
-  bool hovered_ = false;
+  AnimatedValue hover_{[this] { update(); }};  // 0 at rest, 1 under the pointer
   PinButton* pin_;
 };
 

@@ -11,6 +11,7 @@ constexpr double minimumScale = 0.8;
 constexpr double scaleStep = 0.05;
 constexpr double hoverBorder = 0.3;
 constexpr double restBorder = 0.1;
+constexpr double hoverSeconds = 0.12;
 }  // namespace
 
 QFont fittedFont(double points, QFont::Weight weight, const QString& text, double width) {
@@ -29,11 +30,13 @@ void drawFittedText(QPainter& painter, const QRectF& rect, Qt::Alignment alignme
                    QFontMetricsF(font).elidedText(text, Qt::ElideRight, rect.width()));
 }
 
-void strokeTileBorder(QPainter& painter, const QRectF& rect, double radius, bool selected, bool hovered,
+Motion tileHoverMotion() { return Motion::easeOut(hoverSeconds); }
+
+void strokeTileBorder(QPainter& painter, const QRectF& rect, double radius, bool selected, double hover,
                       const QPalette& palette) {
   const double border = selected ? 2 : 1;
   painter.setPen(QPen(selected ? Panel::accent()
-                               : Panel::withOpacity(Panel::primary(palette), hovered ? hoverBorder : restBorder),
+                               : Panel::withOpacity(Panel::primary(palette), restBorder + (hoverBorder - restBorder) * hover),
                       border));
   painter.setBrush(Qt::NoBrush);
   painter.drawRoundedRect(rect.adjusted(border / 2, border / 2, -border / 2, -border / 2), radius - border / 2,

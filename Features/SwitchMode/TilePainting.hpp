@@ -6,6 +6,8 @@
 #include <QRectF>
 #include <QString>
 
+#include "Shared/Animation/Motion.hpp"
+
 class QPainter;
 class QPalette;
 
@@ -16,9 +18,11 @@ QFont fittedFont(double points, QFont::Weight weight, const QString& text, doubl
 // Draws `text` in one line within `rect` in the fitted font, cut short if it still does not fit.
 void drawFittedText(QPainter& painter, const QRectF& rect, Qt::Alignment alignment, double points,
                     QFont::Weight weight, const QString& text);
-// The accent 2 points wide when selected, else the primary colour 1 point wide, stronger while
-// hovered; inside the rounded rectangle.
-void strokeTileBorder(QPainter& painter, const QRectF& rect, double radius, bool selected, bool hovered,
+// How rows and tiles fade their hover look in and out.
+Motion tileHoverMotion();
+// The accent 2 points wide when selected, else the primary colour 1 point wide, stronger by
+// `hover` (0 at rest, 1 under the pointer); inside the rounded rectangle.
+void strokeTileBorder(QPainter& painter, const QRectF& rect, double radius, bool selected, double hover,
                       const QPalette& palette);
 
 }  // namespace tarnivox

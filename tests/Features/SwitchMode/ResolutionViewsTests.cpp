@@ -1,6 +1,8 @@
 // The resolution views over the display modes model and the built-in desk's display server.
 // Every test renders what it shows to the build folder's renders/.
 
+#include <functional>
+
 #include <QApplication>
 #include <QLayout>
 #include <QTest>
@@ -155,6 +157,52 @@ TEST_F(ResolutionViews, TheMonitorsScaleTilesRunFromLargerTextToMoreSpace) {
 
   QTest::mouseClick(tiles.tiles()[1], Qt::LeftButton, {}, QPoint(20, 20));
   EXPECT_EQ(display(kDell).currentMode()->id, 12);
+}
+
+// Rows, scale tiles and rate tiles fade their hover look in over 0.12 s; the empty star with them.
+TEST_F(ResolutionViews, HoverFadesInOnTheAnimationClockAndJumpsWithReducedMotion) {
+  VirtualClock clock;
+  testing::ScopedAnimationClock animations{clock};
+  const auto dell = display(kDell);
+  ResolutionList list(dell, dell, model);
+  list.disclosure()->setExpanded(true);
+  fit(list, 420);
+  ResolutionScaleTiles tiles(dell, dell, model);
+  fit(tiles, 420);
+  RateTile rate(60, false);
+  ASSERT_FALSE(list.rows().empty());
+  ASSERT_FALSE(tiles.tiles().empty());
+  ResolutionRow& row = *list.rows()[0];
+  ScaleTile& tile = *tiles.tiles()[0];
+  struct Case {
+    const char* name;
+    QWidget* widget;
+    std::function<double()> hover;
+  };
+  const std::vector<Case> cases{
+      {"row", &row, [&] { return row.hover(); }},
+      {"row's star", &row, [&] { return row.pin()->emptyStarOpacity(); }},
+      {"scale tile", &tile, [&] { return tile.hover(); }},
+      {"scale tile's star", &tile, [&] { return tile.pin()->emptyStarOpacity(); }},
+      {"rate tile", &rate, [&] { return rate.hover(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(c.widget, &enter);
+    EXPECT_EQ(c.hover(), 0);
+    clock.advance(std::chrono::milliseconds(40));
+    EXPECT_GT(c.hover(), 0);
+    EXPECT_LT(c.hover(), 1);
+    clock.advance(std::chrono::milliseconds(200));
+    EXPECT_EQ(c.hover(), 1);
+
+    AnimationDriver::shared().setReducedMotion(true);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(c.widget, &leave);
+    EXPECT_EQ(c.hover(), 0);
+    AnimationDriver::shared().setReducedMotion(false);
+  }
 }
 
 TEST(RefreshRateTiles, DotsGrowWithTheRateBetweenTwoAndTwentyFour) {
