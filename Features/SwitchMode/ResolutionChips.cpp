@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <QGraphicsEffect>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -17,6 +20,10 @@ namespace tarnivox {
 namespace {
 const QString moreText = QStringLiteral("Ещё…");
 const QString lessText = QStringLiteral("Свернуть");
+const Motion toggleMotion = Motion::spring(0.45, 0.75);
+const Motion showAllMotion = Motion::spring(0.4, 0.8);
+constexpr double enteringScale = 0.96;
+constexpr double chevronTurn = 180;
 
 // Takes the chip out of its layout and deletes it once its own click is over.
 void retire(QWidget* widget) {
@@ -26,6 +33,32 @@ void retire(QWidget* widget) {
   widget->deleteLater();
 }
 }  // namespace
+
+// Draws the list scaled about its top centre and faded, by the share it has come in.
+class ResolutionChips::ScaleFade : public QGraphicsEffect {
+ public:
+  using QGraphicsEffect::QGraphicsEffect;
+  void setProgress(double progress) {
+    progress_ = progress;
+    update();
+  }
+
+ protected:
+  void draw(QPainter* painter) override {
+    const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
+    const double scale = enteringScale + (1 - enteringScale) * progress_;
+    painter->save();
+    painter->setOpacity(painter->opacity() * std::clamp(progress_, 0.0, 1.0));
+    painter->translate(bounds.center().x(), bounds.top());
+    painter->scale(scale, scale);
+    painter->translate(-bounds.center().x(), -bounds.top());
+    drawSource(painter);
+    painter->restore();
+  }
+
+ private:
+  double progress_ = 1;
+};
 
 ResolutionChips::ResolutionChips(Display display, DisplayModesModel& model, QWidget* parent)
     : QWidget(parent), display_(std::move(display)), model_(model) {
@@ -44,6 +77,9 @@ ResolutionChips::ResolutionChips(Display display, DisplayModesModel& model, QWid
   list_ = new QWidget;
   flow_ = new FlowLayout(chipSpacing, list_);
   list_->setVisible(false);
+  listEffect_ = new ScaleFade(list_);
+  listEffect_->setEnabled(false);
+  list_->setGraphicsEffect(listEffect_);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -51,8 +87,8 @@ ResolutionChips::ResolutionChips(Display display, DisplayModesModel& model, QWid
   layout->addWidget(header_);
   layout->addWidget(list_);
 
-  connect(&model_, &DisplayModesModel::groupsChanged, this, &ResolutionChips::reflectModel);
-  connect(&model_, &DisplayModesModel::pinnedChanged, this, &ResolutionChips::reflectModel);
+  connect(&model_, &DisplayModesModel::groupsChanged, this, [this] { reflectModel(); });
+  connect(&model_, &DisplayModesModel::pinnedChanged, this, [this] { reflectModel(); });
   reflectModel();
 }
 
@@ -77,7 +113,24 @@ ResolutionChips::Lists ResolutionChips::lists(std::span<const ResolutionGroup> g
 
 void ResolutionChips::toggle() {
   expanded_ = !expanded_;
+  reveal_.animateTo(expanded_ ? 1 : 0, toggleMotion);
   reflectModel();
+}
+
+void ResolutionChips::frame() {
+  const double reveal = reveal_.value();
+  fold_->setSymbolRotation(chevronTurn * std::clamp(reveal, 0.0, 1.0));
+  // The list stays while it goes out and hides once it is out.
+  list_->setVisible(expanded_ || reveal_.isRunning());
+  listEffect_->setEnabled(reveal_.isRunning());
+  listEffect_->setProgress(reveal);
+  const double newcomers = std::clamp(newcomers_.value(), 0.0, 1.0);
+  for (auto* chip : newcomerChips_) {
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(chip->graphicsEffect());
+    if (!fade) continue;
+    fade->setOpacity(newcomers);
+    fade->setEnabled(newcomers_.isRunning());
+  }
 }
 
 void ResolutionChips::mousePressEvent(QMouseEvent* event) {
@@ -113,7 +166,7 @@ PanelChip* ResolutionChips::chip(const ResolutionGroup& group, const std::set<st
   return chip;
 }
 
-void ResolutionChips::reflectModel() {
+void ResolutionChips::reflectModel(const std::vector<std::string>& newcomerIDs) {
   const auto pinned = model_.pinnedIDs(display_.id());
   const auto shown = lists(model_.groups(display_.id()), display_.currentMode(), pinned);
 
@@ -127,26 +180,38 @@ void ResolutionChips::reflectModel() {
   hiding_.offer(!shown.all.empty());
   if (shown.all.empty()) return;
 
-  fold_->setSymbol(expanded_ ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"));
   fold_->setAccessibleName(expanded_ ? lessText : moreText);
   if (!expanded_ && shown.current) {
     headerChip_ = chip(*shown.current, pinned);
     headerLayout_->insertWidget(headerLayout_->indexOf(fold_), headerChip_);
   }
-  list_->setVisible(expanded_);
-  if (!expanded_) return;
+  // While folded the list is kept for its way out (and its next way in).
+  newcomerChips_.clear();
   for (const auto& group : showsAll_ ? shown.all : shown.shortList) {
     chips_.push_back(chip(group, pinned));
     flow_->addWidget(chips_.back());
+    if (!std::count(newcomerIDs.begin(), newcomerIDs.end(), group.id())) continue;
+    chips_.back()->setGraphicsEffect(new QGraphicsOpacityEffect(chips_.back()));
+    newcomerChips_.push_back(chips_.back());
   }
   if (shown.shortList.size() < shown.all.size()) {
     more_ = new PanelChip(showsAll_ ? lessText : moreText);
-    connect(more_, &QAbstractButton::clicked, this, [this] {
+    connect(more_, &QAbstractButton::clicked, this, [this, shown] {
       showsAll_ = !showsAll_;
-      reflectModel();
+      // The chips that only the full list has fade in with the list's new length.
+      std::vector<std::string> added;
+      if (showsAll_)
+        for (const auto& group : shown.all)
+          if (std::none_of(shown.shortList.begin(), shown.shortList.end(),
+                           [&](const ResolutionGroup& kept) { return kept.id() == group.id(); }))
+            added.push_back(group.id());
+      newcomers_.jumpTo(added.empty() ? 1 : 0);
+      reflectModel(added);
+      newcomers_.animateTo(1, showAllMotion);
     });
     flow_->addWidget(more_);
   }
+  frame();
 }
 
 }  // namespace tarnivox

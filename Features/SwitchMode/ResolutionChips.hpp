@@ -14,6 +14,7 @@
 
 #include "Entities/Display/Display.hpp"
 #include "Entities/Display/ResolutionGroup.hpp"
+#include "Shared/Animation/AnimatedValue.hpp"
 #include "Shared/Controls/SelfHiding.hpp"
 
 class QHBoxLayout;
@@ -51,6 +52,13 @@ class ResolutionChips : public QWidget {
   // The header's chip of the current resolution; null while unfolded or without one.
   PanelChip* headerChip() const { return headerChip_; }
   PanelChip* foldButton() const { return fold_; }
+  // The list's way in: 0 out, 1 in (a spring may pass 1); it scales from 0.96 at the top and
+  // fades with it, and the chevron turns by half a turn with it.
+  double listReveal() const { return reveal_.value(); }
+  // Whether the list is drawn: while unfolded and while it goes out.
+  bool isListShown() const { return !list_->isHidden(); }
+  // How far chips that came with "Ещё…" have faded in: 0 just added, 1 in.
+  double newcomersReveal() const { return newcomers_.value(); }
 
   static constexpr int spacing = 8;
   static constexpr int headerSpacing = 6;
@@ -60,7 +68,9 @@ class ResolutionChips : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
-  void reflectModel();
+  // `newcomerIDs`: groups whose chips fade in.
+  void reflectModel(const std::vector<std::string>& newcomerIDs = {});
+  void frame();
   PanelChip* chip(const ResolutionGroup& group, const std::set<std::string>& pinned);
 
   Display display_;
@@ -75,6 +85,11 @@ class ResolutionChips : public QWidget {
   FlowLayout* flow_;
   std::vector<PanelChip*> chips_;
   PanelChip* more_ = nullptr;
+  class ScaleFade;
+  ScaleFade* listEffect_;
+  AnimatedValue reveal_{[this] { frame(); }};
+  std::vector<QWidget*> newcomerChips_;
+  AnimatedValue newcomers_{[this] { frame(); }, 1};
   SelfHiding hiding_{*this};
 };
 

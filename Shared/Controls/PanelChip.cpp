@@ -45,6 +45,12 @@ void PanelChip::setSymbol(const QString& symbol) {
   update();
 }
 
+void PanelChip::setSymbolRotation(double degrees) {
+  if (degrees == symbolRotation_) return;
+  symbolRotation_ = degrees;
+  update();
+}
+
 void PanelChip::setTrailing(const QString& tag, const QStringList& symbols) {
   if (tag == tag_ && symbols == trailingSymbols_) return;
   tag_ = tag;
@@ -169,7 +175,12 @@ void PanelChip::paintEvent(QPaintEvent*) {
   const double middle = capsule.center().y();
   if (!symbol_.isEmpty()) {
     const double points = font().pointSizeF();
-    Symbols::paint(painter, symbol_.toStdString(), QPointF(x + points / 2, middle), points, colour);
+    const QPointF centre(x + points / 2, middle);
+    painter.save();
+    painter.translate(centre);
+    painter.rotate(symbolRotation_);
+    Symbols::paint(painter, symbol_.toStdString(), QPointF(0, 0), points, colour);
+    painter.restore();
     x += symbolWidth();
   }
   painter.setPen(colour);

@@ -22,6 +22,9 @@ class PanelChip : public QAbstractButton {
   // A symbol of our table before the label (or alone, without a label); none by default.
   QString symbol() const { return symbol_; }
   void setSymbol(const QString& symbol);
+  // Turns the symbol about its centre, in degrees clockwise; 0 by default.
+  double symbolRotation() const { return symbolRotation_; }
+  void setSymbolRotation(double degrees);
   // Small marks after the label, faded: a short tag ("HiDPI") and symbols of our table, in order.
   void setTrailing(const QString& tag, const QStringList& symbols);
   QString trailingTag() const { return tag_; }
@@ -62,6 +65,7 @@ class PanelChip : public QAbstractButton {
   Kind kind_;
   Kind previousKind_;
   QString symbol_;
+  double symbolRotation_ = 0;
   QString tag_;
   QStringList trailingSymbols_;
   bool hovered_ = false;

@@ -290,6 +290,63 @@ TEST_F(ResolutionViews, TheMonitorsChipsShowSixAndMoreShowsAllSeven) {
   EXPECT_EQ(chips.chips().front()->trailingSymbols(), QStringList{"star.fill"});
 }
 
+// The list comes in on a spring, scaling and fading, while the chevron turns; it goes out the
+// same way and hides at the end. "Ещё…" fades the added chips in. Reduced motion jumps.
+TEST_F(ResolutionViews, TheChipsListUnfoldsOnItsSpringAndTheChevronTurns) {
+  VirtualClock clock;
+  testing::ScopedAnimationClock animations{clock};
+  const auto dell = display(kDell);
+  ResolutionChips chips(dell, model);
+  fit(chips, 360);
+  EXPECT_FALSE(chips.isListShown());
+  EXPECT_EQ(chips.foldButton()->symbol(), QStringLiteral("chevron.down"));
+
+  QTest::mouseClick(chips.foldButton(), Qt::LeftButton);
+  clock.advance(std::chrono::milliseconds(60));
+  EXPECT_TRUE(chips.isListShown());
+  EXPECT_GT(chips.listReveal(), 0);
+  EXPECT_LT(chips.listReveal(), 1);
+  EXPECT_GT(chips.foldButton()->symbolRotation(), 0);
+  EXPECT_LT(chips.foldButton()->symbolRotation(), 180);
+  fit(chips, 360);
+  testing::renderViews(chips, "resolution-chips-unfolding");
+  clock.advance(std::chrono::seconds(2));
+  EXPECT_EQ(chips.listReveal(), 1);
+  EXPECT_EQ(chips.foldButton()->symbolRotation(), 180);
+  EXPECT_EQ(chips.foldButton()->symbol(), QStringLiteral("chevron.down"));  // turned, not swapped
+
+  ASSERT_NE(chips.moreButton(), nullptr);
+  QTest::mouseClick(chips.moreButton(), Qt::LeftButton);
+  clock.advance(std::chrono::milliseconds(60));
+  EXPECT_GT(chips.newcomersReveal(), 0);
+  EXPECT_LT(chips.newcomersReveal(), 1);
+  clock.advance(std::chrono::seconds(2));
+  EXPECT_EQ(chips.newcomersReveal(), 1);
+
+  // Folding: the list stays while it goes out.
+  QTest::mouseClick(chips.foldButton(), Qt::LeftButton);
+  clock.advance(std::chrono::milliseconds(60));
+  EXPECT_TRUE(chips.isListShown());
+  EXPECT_LT(chips.listReveal(), 1);
+  clock.advance(std::chrono::seconds(2));
+  EXPECT_FALSE(chips.isListShown());
+  EXPECT_EQ(chips.foldButton()->symbolRotation(), 0);
+
+  AnimationDriver::shared().setReducedMotion(true);
+  QTest::mouseClick(chips.foldButton(), Qt::LeftButton);
+  EXPECT_TRUE(chips.isListShown());
+  EXPECT_EQ(chips.listReveal(), 1);
+  EXPECT_EQ(chips.foldButton()->symbolRotation(), 180);
+  ASSERT_NE(chips.moreButton(), nullptr);
+  QTest::mouseClick(chips.moreButton(), Qt::LeftButton);  // back to the short list
+  QTest::mouseClick(chips.moreButton(), Qt::LeftButton);
+  EXPECT_EQ(chips.newcomersReveal(), 1);
+  QTest::mouseClick(chips.foldButton(), Qt::LeftButton);
+  EXPECT_FALSE(chips.isListShown());
+  EXPECT_EQ(chips.foldButton()->symbolRotation(), 0);
+  AnimationDriver::shared().setReducedMotion(false);
+}
+
 // Covers nothing; the picker only needs the switch.
 class NoCovers : public NotchCoverService {
  public:
