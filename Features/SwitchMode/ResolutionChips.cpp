@@ -45,14 +45,19 @@ class ResolutionChips::ScaleFade : public QGraphicsEffect {
 
  protected:
   void draw(QPainter* painter) override {
-    const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
+    // The list as drawn on the device, then placed scaled about its top centre.
+    QPoint offset;
+    const QPixmap pixmap = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
+    if (pixmap.isNull()) return;
     const double scale = enteringScale + (1 - enteringScale) * progress_;
+    const QPointF pivot(offset.x() + pixmap.width() / pixmap.devicePixelRatio() / 2, offset.y());
     painter->save();
+    painter->setWorldTransform(QTransform());
     painter->setOpacity(painter->opacity() * std::clamp(progress_, 0.0, 1.0));
-    painter->translate(bounds.center().x(), bounds.top());
+    painter->translate(pivot);
     painter->scale(scale, scale);
-    painter->translate(-bounds.center().x(), -bounds.top());
-    drawSource(painter);
+    painter->translate(-pivot);
+    painter->drawPixmap(offset, pixmap);
     painter->restore();
   }
 

@@ -24,6 +24,7 @@
 #include "Platform/Display/CGDisplayRepository.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/PanelDisclosureGroup.hpp"
+#include "Shared/Style/Panel.hpp"
 #include "Support/Doubles/FakeDisplayRepository.hpp"
 #include "Support/ViewTesting.hpp"
 #include "System/Desk/DeskFile.hpp"
@@ -275,6 +276,7 @@ TEST_F(ResolutionViews, TheMonitorsChipsShowSixAndMoreShowsAllSeven) {
   EXPECT_EQ(std::count(shown.begin(), shown.end(), QStringLiteral("1280×720")), 0);
   ASSERT_NE(chips.moreButton(), nullptr);
   EXPECT_EQ(chips.moreButton()->text(), QStringLiteral("Ещё…"));
+  AnimationDriver::shared().finishAll();  // rendered at rest
   testing::renderViews(chips, "resolution-chips");
 
   QTest::mouseClick(chips.moreButton(), Qt::LeftButton);
@@ -282,6 +284,7 @@ TEST_F(ResolutionViews, TheMonitorsChipsShowSixAndMoreShowsAllSeven) {
   EXPECT_EQ(chips.chips().size(), 7U);
   ASSERT_NE(chips.moreButton(), nullptr);
   EXPECT_EQ(chips.moreButton()->text(), QStringLiteral("Свернуть"));
+  AnimationDriver::shared().finishAll();  // rendered at rest
   testing::renderViews(chips, "resolution-chips-all");
 
   // A pin moves the chip to the front and marks it.
@@ -309,11 +312,17 @@ TEST_F(ResolutionViews, TheChipsListUnfoldsOnItsSpringAndTheChevronTurns) {
   EXPECT_GT(chips.foldButton()->symbolRotation(), 0);
   EXPECT_LT(chips.foldButton()->symbolRotation(), 180);
   fit(chips, 360);
-  testing::renderViews(chips, "resolution-chips-unfolding");
+  // The current chip's accent is drawn faded part of the way in.
+  const QPoint current = chips.chips()[4]->mapTo(&chips, QPoint(6, chips.chips()[4]->height() / 2));
+  const QColor entering = testing::pixelAt(testing::renderViews(chips, "resolution-chips-unfolding"), current.x(),
+                                           current.y());
   clock.advance(std::chrono::seconds(2));
   EXPECT_EQ(chips.listReveal(), 1);
   EXPECT_EQ(chips.foldButton()->symbolRotation(), 180);
   EXPECT_EQ(chips.foldButton()->symbol(), QStringLiteral("chevron.down"));  // turned, not swapped
+  const QColor in = testing::pixelAt(testing::renderWidget(chips, 2), current.x(), current.y());
+  EXPECT_EQ(in.rgb(), Panel::accent().rgb());
+  EXPECT_NE(entering.rgb(), in.rgb());
 
   ASSERT_NE(chips.moreButton(), nullptr);
   QTest::mouseClick(chips.moreButton(), Qt::LeftButton);
