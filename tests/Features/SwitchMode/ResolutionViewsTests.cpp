@@ -206,6 +206,33 @@ TEST_F(ResolutionViews, HoverFadesInOnTheAnimationClockAndJumpsWithReducedMotion
   }
 }
 
+// A click on "Все разрешения" opens the rows with the disclosure group's spring; reduced motion
+// opens them at once.
+TEST_F(ResolutionViews, AllResolutionsUnfoldOnTheAnimationClock) {
+  VirtualClock clock;
+  testing::ScopedAnimationClock animations{clock};
+  const auto dell = display(kDell);
+  ResolutionList list(dell, dell, model);
+  fit(list, 420);
+  auto& group = *list.disclosure();
+  const int folded = group.heightForWidth(420);
+  QTest::mouseClick(&group, Qt::LeftButton, {}, group.labelRow().center());
+  EXPECT_TRUE(group.isExpanded());
+  clock.advance(std::chrono::milliseconds(40));
+  const int opening = group.heightForWidth(420);
+  clock.advance(std::chrono::seconds(2));
+  const int open = group.heightForWidth(420);
+  EXPECT_GT(opening, folded);
+  EXPECT_LT(opening, open);
+
+  AnimationDriver::shared().setReducedMotion(true);
+  QTest::mouseClick(&group, Qt::LeftButton, {}, group.labelRow().center());
+  EXPECT_EQ(group.heightForWidth(420), folded);
+  QTest::mouseClick(&group, Qt::LeftButton, {}, group.labelRow().center());
+  EXPECT_EQ(group.heightForWidth(420), open);
+  AnimationDriver::shared().setReducedMotion(false);
+}
+
 TEST(RefreshRateTiles, DotsGrowWithTheRateBetweenTwoAndTwentyFour) {
   const std::vector<std::pair<double, std::size_t>> cases = {{60, 6}, {120, 12}, {240, 24}, {500, 24}, {24, 2},
                                                              {59.94, 6}, {144, 14}};
