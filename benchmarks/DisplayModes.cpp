@@ -2,12 +2,20 @@
 // modes (400 point sizes, each at five rates, half of them HiDPI, with every tenth mode listed
 // twice), as a display page or a command does after every display change. Over the simulated
 // desk's display server, and over the modes alone to show what the grouping itself costs.
+// Then what the resolution views work out at every redraw of such a display: the list's
+// sections, the scale tiles, the refresh-rate tiles and the chips.
 #include <benchmark/benchmark.h>
 
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Features/SwitchMode/DisplayModesModel.hpp"
+#include "Features/SwitchMode/RefreshRatePicker.hpp"
+#include "Features/SwitchMode/ResolutionChips.hpp"
+#include "Features/SwitchMode/ResolutionList.hpp"
+#include "Features/SwitchMode/ResolutionScaleTiles.hpp"
 #include "Platform/Display/CGDisplayRepository.hpp"
 #include "System/Desk/DeskFile.hpp"
 
@@ -90,5 +98,43 @@ void RefreshTheModesAlone(benchmark::State& state) {
   refreshAgainAndAgain(state, repository);
 }
 BENCHMARK(RefreshTheModesAlone)->Unit(benchmark::kMicrosecond);
+
+// The groups of the 2,000 modes, the current mode in the middle of them, and a few pins.
+struct Redraw {
+  std::vector<ResolutionGroup> groups = ResolutionGroup::groups(manyModes(144));
+  std::optional<DisplayMode> current = groups[groups.size() / 2].modes.back();
+  std::set<std::string> pins = {groups[3].id(), groups[100].id(), groups[150].id()};
+};
+
+void ListPerRedraw(benchmark::State& state) {
+  const Redraw redraw;
+  for (auto _ : state) {
+    const auto contents = ResolutionList::contents(redraw.groups, redraw.groups, redraw.current, redraw.pins);
+    benchmark::DoNotOptimize(contents.sharp.size() + contents.plain.size());
+  }
+  state.SetItemsProcessed(state.iterations() * kModes);
+}
+BENCHMARK(ListPerRedraw)->Unit(benchmark::kMicrosecond);
+
+void TilesPerRedraw(benchmark::State& state) {
+  const Redraw redraw;
+  for (auto _ : state) {
+    const auto steps = ResolutionScaleTiles::steps(redraw.groups, redraw.groups, redraw.current);
+    const auto rates = RefreshRatePicker::rates(redraw.groups, redraw.current);
+    benchmark::DoNotOptimize(steps.groups.size() + rates.size());
+  }
+  state.SetItemsProcessed(state.iterations() * kModes);
+}
+BENCHMARK(TilesPerRedraw)->Unit(benchmark::kMicrosecond);
+
+void ChipsPerRedraw(benchmark::State& state) {
+  const Redraw redraw;
+  for (auto _ : state) {
+    const auto lists = ResolutionChips::lists(redraw.groups, redraw.current, redraw.pins);
+    benchmark::DoNotOptimize(lists.shortList.size());
+  }
+  state.SetItemsProcessed(state.iterations() * kModes);
+}
+BENCHMARK(ChipsPerRedraw)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -45,6 +45,29 @@ void PanelChip::setSymbol(const QString& symbol) {
   update();
 }
 
+void PanelChip::setSymbolRotation(double degrees) {
+  if (degrees == symbolRotation_) return;
+  symbolRotation_ = degrees;
+  update();
+}
+
+void PanelChip::setTrailing(const QString& tag, const QStringList& symbols) {
+  if (tag == tag_ && symbols == trailingSymbols_) return;
+  tag_ = tag;
+  trailingSymbols_ = symbols;
+  updateGeometry();
+  update();
+}
+
+// The marks after the label and the gaps before each of them.
+double PanelChip::trailingWidth() const {
+  double width = 0;
+  if (!tag_.isEmpty())
+    width += trailingSpacing + QFontMetricsF(Panel::systemFont(tagPoints, QFont::DemiBold)).horizontalAdvance(tag_);
+  width += double(trailingSymbols_.size()) * (trailingSpacing + trailingSymbolPoints);
+  return width;
+}
+
 // The symbol's box and the gap after it when there is a label.
 double PanelChip::symbolWidth() const {
   if (symbol_.isEmpty()) return 0;
@@ -53,7 +76,8 @@ double PanelChip::symbolWidth() const {
 
 QSize PanelChip::sizeHint() const {
   const QFontMetricsF metrics(font());
-  const double width = std::ceil(symbolWidth() + metrics.horizontalAdvance(text()) + 2 * horizontalPadding);
+  const double width =
+      std::ceil(symbolWidth() + metrics.horizontalAdvance(text()) + trailingWidth() + 2 * horizontalPadding);
   const double height = std::max(minimumHeight, std::ceil(metrics.height()));
   return QSize(int(width), int(height));
 }
@@ -138,20 +162,48 @@ void PanelChip::paintEvent(QPaintEvent*) {
   painter.setPen(colour);
   painter.setFont(font());
   QRectF textRect = capsule.adjusted(horizontalPadding, 0, -horizontalPadding, 0);
+  const double marks = trailingWidth();
   const QString label = QFontMetricsF(font()).elidedText(text(), Qt::ElideRight,
-                                                         std::max(0.0, textRect.width() - symbolWidth()));
-  if (!symbol_.isEmpty()) {
-    // Symbol and label together, centred in the capsule.
-    const double content = symbolWidth() + QFontMetricsF(font()).horizontalAdvance(label);
-    const double left = capsule.center().x() - content / 2;
-    const double points = font().pointSizeF();
-    Symbols::paint(painter, symbol_.toStdString(), QPointF(left + points / 2, capsule.center().y()), points, colour);
-    painter.setPen(colour);
-    textRect.setLeft(left + symbolWidth());
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);
+                                                         std::max(0.0, textRect.width() - symbolWidth() - marks));
+  if (symbol_.isEmpty() && marks == 0) {
+    painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, label);
     return;
   }
-  painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, label);
+  // Symbol, label and marks together, centred in the capsule.
+  const double labelWidth = QFontMetricsF(font()).horizontalAdvance(label);
+  double x = capsule.center().x() - (symbolWidth() + labelWidth + marks) / 2;
+  const double middle = capsule.center().y();
+  if (!symbol_.isEmpty()) {
+    const double points = font().pointSizeF();
+    const QPointF centre(x + points / 2, middle);
+    painter.save();
+    painter.translate(centre);
+    painter.rotate(symbolRotation_);
+    Symbols::paint(painter, symbol_.toStdString(), QPointF(0, 0), points, colour);
+    painter.restore();
+    x += symbolWidth();
+  }
+  painter.setPen(colour);
+  painter.drawText(QRectF(x, capsule.top(), labelWidth + 1, capsule.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label);
+  x += labelWidth;
+  const QColor faded = Panel::withOpacity(colour, trailingOpacity);
+  if (!tag_.isEmpty()) {
+    const QFont tagFont = Panel::systemFont(tagPoints, QFont::DemiBold);
+    const double tagWidth = QFontMetricsF(tagFont).horizontalAdvance(tag_);
+    x += trailingSpacing;
+    painter.setFont(tagFont);
+    painter.setPen(faded);
+    painter.drawText(QRectF(x, capsule.top(), tagWidth + 1, capsule.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, tag_);
+    x += tagWidth;
+  }
+  for (const auto& symbol : trailingSymbols_) {
+    x += trailingSpacing;
+    Symbols::paint(painter, symbol.toStdString(), QPointF(x + trailingSymbolPoints / 2, middle), trailingSymbolPoints,
+                   faded);
+    x += trailingSymbolPoints;
+  }
 }
 
 }  // namespace tarnivox

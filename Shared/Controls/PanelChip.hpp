@@ -3,6 +3,7 @@
 // choice of a row, `hot` the amber look of a chip that needs attention.
 
 #include <QAbstractButton>
+#include <QStringList>
 
 #include "Shared/Animation/AnimatedValue.hpp"
 
@@ -21,6 +22,13 @@ class PanelChip : public QAbstractButton {
   // A symbol of our table before the label (or alone, without a label); none by default.
   QString symbol() const { return symbol_; }
   void setSymbol(const QString& symbol);
+  // Turns the symbol about its centre, in degrees clockwise; 0 by default.
+  double symbolRotation() const { return symbolRotation_; }
+  void setSymbolRotation(double degrees);
+  // Small marks after the label, faded: a short tag ("HiDPI") and symbols of our table, in order.
+  void setTrailing(const QString& tag, const QStringList& symbols);
+  QString trailingTag() const { return tag_; }
+  QStringList trailingSymbols() const { return trailingSymbols_; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -33,6 +41,10 @@ class PanelChip : public QAbstractButton {
   static constexpr double disabledOpacity = 0.45;
   static constexpr double pressedOpacity = 0.7;
   static constexpr double symbolSpacing = 5;
+  static constexpr double trailingSpacing = 4;
+  static constexpr double tagPoints = 9.5;
+  static constexpr double trailingSymbolPoints = 8.5;
+  static constexpr double trailingOpacity = 0.65;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -48,10 +60,14 @@ class PanelChip : public QAbstractButton {
   double opacity() const;
 
   double symbolWidth() const;
+  double trailingWidth() const;
 
   Kind kind_;
   Kind previousKind_;
   QString symbol_;
+  double symbolRotation_ = 0;
+  QString tag_;
+  QStringList trailingSymbols_;
   bool hovered_ = false;
   AnimatedValue kindChange_;  // 0 shows previousKind_, 1 shows kind_
   AnimatedValue hover_;       // opacity share of the hover layer

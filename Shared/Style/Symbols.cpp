@@ -7,6 +7,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 
 namespace tarnivox::Symbols {
 
@@ -332,6 +333,90 @@ void pictureInPicture(QPainter& p, double stroke) {
   p.setPen(Qt::NoPen);
   p.setBrush(ink);
   p.drawRoundedRect(QRectF(0.0, 0.0, 0.32, 0.2), 0.04, 0.04);
+// A five-pointed star, filled or outlined.
+QPolygonF starShape() {
+  QPolygonF star;
+  for (int point = 0; point < 10; ++point) {
+    const double angle = -std::numbers::pi / 2 + point * std::numbers::pi / 5;
+    const double radius = point % 2 == 0 ? 0.46 : 0.19;
+    star << QPointF(radius * std::cos(angle), radius * std::sin(angle) + 0.03);
+  }
+  return star;
+}
+
+void starFilled(QPainter& p, double) {
+  p.setPen(Qt::NoPen);
+  p.drawPolygon(starShape());
+}
+
+void starOutline(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.drawPolygon(starShape());
+}
+
+void starSlash(QPainter& p, double stroke) {
+  starOutline(p, stroke);
+  strokePolyline(p, stroke, {{-0.42, -0.42}, {0.42, 0.42}});
+}
+
+void checkmark(QPainter& p, double stroke) { strokePolyline(p, stroke, {{-0.32, 0.02}, {-0.1, 0.26}, {0.34, -0.26}}); }
+
+// Nine small squares.
+void squareGrid(QPainter& p, double) {
+  p.setPen(Qt::NoPen);
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 3; ++column) p.drawRect(QRectF(-0.42 + column * 0.3, -0.42 + row * 0.3, 0.24, 0.24));
+}
+
+// A four-pointed sparkle centred on `centre`, `size` across.
+void sparkle(QPainter& p, QPointF centre, double size) {
+  const double r = size / 2, w = size / 7;
+  const QPointF points[] = {centre + QPointF(0, -r), centre + QPointF(w, -w), centre + QPointF(r, 0),
+                            centre + QPointF(w, w),  centre + QPointF(0, r),  centre + QPointF(-w, w),
+                            centre + QPointF(-r, 0), centre + QPointF(-w, -w)};
+  p.setPen(Qt::NoPen);
+  p.drawPolygon(points, 8);
+}
+
+void sparkleMagnifyingGlass(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.drawEllipse(QPointF(-0.08, -0.08), 0.3, 0.3);
+  strokePolyline(p, stroke, {{0.14, 0.14}, {0.42, 0.42}});
+  sparkle(p, QPointF(-0.08, -0.08), 0.3);
+}
+
+// A large and a small letter "A".
+void textSizeLarger(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.46, 0.34}, {-0.3, -0.06}, {-0.14, 0.34}});
+  strokePolyline(p, stroke, {{-0.4, 0.2}, {-0.2, 0.2}});
+  strokePolyline(p, stroke, {{-0.06, 0.34}, {0.2, -0.36}, {0.46, 0.34}});
+  strokePolyline(p, stroke, {{0.04, 0.1}, {0.36, 0.1}});
+}
+
+void rectangleExpandDiagonal(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.44, -0.36, 0.88, 0.72), 0.1, 0.1);
+  strokePolyline(p, stroke, {{-0.22, 0.16}, {0.22, -0.16}});
+  strokePolyline(p, stroke, {{0.06, -0.16}, {0.22, -0.16}, {0.22, -0.02}});
+  strokePolyline(p, stroke, {{-0.22, 0.02}, {-0.22, 0.16}, {-0.06, 0.16}});
+}
+
+void waveformPath(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.46, 0}, {-0.34, 0}, {-0.24, -0.3}, {-0.1, 0.34}, {0.04, -0.4}, {0.18, 0.3},
+                             {0.3, -0.16}, {0.38, 0}, {0.46, 0}});
+}
+
+void wandAndSparkles(QPainter& p, double stroke) {
+  strokePolyline(p, stroke * 1.3, {{-0.4, 0.42}, {0.16, -0.14}});
+  sparkle(p, QPointF(0.26, -0.28), 0.34);
+  sparkle(p, QPointF(-0.2, -0.26), 0.22);
+  sparkle(p, QPointF(0.3, 0.2), 0.22);
+}
+
+void menubarRectangle(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.44, -0.34, 0.88, 0.68), 0.1, 0.1);
+  strokePolyline(p, stroke, {{-0.44, -0.14}, {0.44, -0.14}});
 }
 
 const std::map<std::string_view, Glyph>& table() {
@@ -371,6 +456,17 @@ const std::map<std::string_view, Glyph>& table() {
       {"macwindow.on.rectangle", macwindowOnRectangle},
       {"aspectratio", aspectRatio},
       {"pip", pictureInPicture},
+      {"star", starOutline},
+      {"star.fill", starFilled},
+      {"star.slash", starSlash},
+      {"checkmark", checkmark},
+      {"square.grid.3x3", squareGrid},
+      {"sparkle.magnifyingglass", sparkleMagnifyingGlass},
+      {"textformat.size.larger", textSizeLarger},
+      {"rectangle.expand.diagonal", rectangleExpandDiagonal},
+      {"waveform.path", waveformPath},
+      {"wand.and.sparkles", wandAndSparkles},
+      {"menubar.rectangle", menubarRectangle},
   };
   return glyphs;
 }

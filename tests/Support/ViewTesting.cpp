@@ -55,6 +55,19 @@ QImage renderViews(QWidget& widget, const QString& name) {
   return light;
 }
 
+void fitToWidth(QWidget& widget, int width) {
+  if (!widget.isVisible()) {
+    widget.setAttribute(Qt::WA_DontShowOnScreen);
+    widget.show();
+  }
+  widget.setPalette(lightPalette());
+  for (int pass = 0; pass < 4; ++pass) {
+    QCoreApplication::sendPostedEvents();
+    if (widget.layout()) widget.layout()->activate();
+    widget.resize(width, widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height());
+  }
+}
+
 QColor pixelAt(const QImage& image, double x, double y) {
   const double ratio = image.devicePixelRatio();
   return image.pixelColor(int(x * ratio), int(y * ratio));

@@ -36,6 +36,10 @@ QImage renderViews(QWidget& widget, const QString& name);
 // The folder the renders go to.
 QString rendersFolder();
 
+// Shows the widget offscreen in the light palette and gives it its height for `width`, as a
+// layout would (nested layouts settle over a few passes).
+void fitToWidth(QWidget& widget, int width);
+
 // The colour at a point given in device-independent pixels.
 QColor pixelAt(const QImage& image, double x, double y);
 

@@ -38,19 +38,7 @@ using testing::MonitorDesk;
 using testing::monitor;
 
 // Gives the widget its height for the width, as a layout would.
-void fit(QWidget& widget, int width) {
-  if (!widget.isVisible()) {
-    widget.setAttribute(Qt::WA_DontShowOnScreen);
-    widget.show();
-  }
-  widget.setPalette(testing::lightPalette());
-  // Nested layouts settle over a few passes.
-  for (int pass = 0; pass < 4; ++pass) {
-    QCoreApplication::sendPostedEvents();
-    if (widget.layout()) widget.layout()->activate();
-    widget.resize(width, widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height());
-  }
-}
+void fit(QWidget& widget, int width) { testing::fitToWidth(widget, width); }
 
 QString percent(int value) { return QString::number(value) + QStringLiteral("\u00a0%"); }
 
