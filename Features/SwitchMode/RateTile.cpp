@@ -14,8 +14,8 @@
 namespace tarnivox {
 
 namespace {
-constexpr double currentFill = 0.16;
-constexpr double hoverFill = 0.1;
+constexpr double rateCurrentFill = 0.16;
+constexpr double rateHoverFill = 0.1;
 constexpr double restFill = 0.05;
 constexpr double firstDotOpacity = 0.12;
 constexpr double dotOpacityRange = 0.68;
@@ -78,8 +78,8 @@ void RateTile::paintEvent(QPaintEvent*) {
 
   QPainterPath shape;
   shape.addRoundedRect(bounds, radius, radius);
-  painter.fillPath(shape, current ? Panel::withOpacity(Panel::accent(), currentFill)
-                                  : Panel::withOpacity(primary, restFill + (hoverFill - restFill) * hover_.value()));
+  painter.fillPath(shape, current ? Panel::withOpacity(Panel::accent(), rateCurrentFill)
+                                  : Panel::withOpacity(primary, restFill + (rateHoverFill - restFill) * hover_.value()));
   if (current) {
     painter.setPen(QPen(Panel::accent(), 2));
     painter.setBrush(Qt::NoBrush);

@@ -16,8 +16,8 @@
 namespace tarnivox {
 
 namespace {
-constexpr double currentFill = 0.16;
-constexpr double hoverFill = 0.07;
+constexpr double rowCurrentFill = 0.16;
+constexpr double rowHoverFill = 0.07;
 constexpr double pictureOpacity = 0.28;
 constexpr double pictureRadius = 1.5;
 }  // namespace
@@ -101,9 +101,9 @@ void ResolutionRow::paintEvent(QPaintEvent*) {
   QPainterPath background;
   background.addRoundedRect(bounds, radius, radius);
   if (current)
-    painter.fillPath(background, Panel::withOpacity(Panel::accent(), currentFill));
+    painter.fillPath(background, Panel::withOpacity(Panel::accent(), rowCurrentFill));
   else if (hover_.value() > 0)
-    painter.fillPath(background, Panel::withOpacity(primary, hoverFill * hover_.value()));
+    painter.fillPath(background, Panel::withOpacity(primary, rowHoverFill * hover_.value()));
 
   // The size picture, centred in its frame.
   double x = padding;
