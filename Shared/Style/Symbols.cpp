@@ -333,6 +333,8 @@ void pictureInPicture(QPainter& p, double stroke) {
   p.setPen(Qt::NoPen);
   p.setBrush(ink);
   p.drawRoundedRect(QRectF(0.0, 0.0, 0.32, 0.2), 0.04, 0.04);
+}
+
 // A five-pointed star, filled or outlined.
 QPolygonF starShape() {
   QPolygonF star;
