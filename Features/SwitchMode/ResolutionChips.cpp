@@ -155,12 +155,11 @@ ResolutionChips::Lists ResolutionChips::lists(std::span<const ResolutionGroup> g
 
 void ResolutionChips::toggle() {
   // The current chip moves between the header and the list: from where it is drawn now.
-  PanelChip* from = headerChip_;
-  if (expanded_ && headerChip_ == nullptr) {
-    const auto current = lists(model_.groups(display_.id()), display_.currentMode(), model_.pinnedIDs(display_.id())).current;
-    for (std::size_t i = 0; current && i < chips_.size(); ++i)
-      if (chipIDs_[i] == current->id()) from = chips_[i];
-  }
+  const auto currentInList = [this]() -> PanelChip* {
+    const auto it = std::find_if(chips_.begin(), chips_.end(), [](const PanelChip* chip) { return chip->isChecked(); });
+    return it == chips_.end() ? nullptr : *it;
+  };
+  PanelChip* const from = expanded_ ? currentInList() : headerChip_;
   const std::optional<QPoint> travelFrom =
       from && from->isVisibleTo(this) ? std::optional(from->mapTo(this, QPoint())) : std::nullopt;
   expanded_ = !expanded_;
@@ -171,10 +170,7 @@ void ResolutionChips::toggle() {
   retire(traveller_);
   traveller_ = nullptr;
   travelTarget_ = nullptr;
-  PanelChip* target = headerChip_;
-  if (expanded_)
-    for (std::size_t i = 0; from && i < chips_.size(); ++i)
-      if (chips_[i]->isChecked()) target = chips_[i];
+  PanelChip* const target = expanded_ ? currentInList() : headerChip_;
   if (travelFrom && target) {
     traveller_ = new PanelChip(target->text(), PanelChip::Kind::selected, this);
     traveller_->setTrailing(target->trailingTag(), target->trailingSymbols());
@@ -185,6 +181,12 @@ void ResolutionChips::toggle() {
     travelTarget_ = target;
     travelFrom_ = *travelFrom;
     target->setGraphicsEffect(new ChipShift(target));
+    // Folding, the list keeps its chips while it goes out, but the current one has left it.
+    if (PanelChip* left = expanded_ ? nullptr : currentInList()) {
+      auto* gone = new ChipShift(left);
+      gone->set({}, 0);
+      left->setGraphicsEffect(gone);
+    }
     travel_.jumpTo(0);
     travel_.animateTo(1, toggleMotion);
   }
@@ -335,7 +337,8 @@ void ResolutionChips::reflectModel(const Motion* change) {
     flow_->addWidget(chips_.back());
     if (!animates) continue;
     chips_.back()->setGraphicsEffect(new ChipShift(chips_.back()));
-    const auto old = std::find_if(before.begin(), before.end(), [&](const auto& entry) { return entry.first == group.id(); });
+    const auto old =
+        std::find_if(before.begin(), before.end(), [&](const auto& entry) { return entry.first == group.id(); });
     if (old == before.end())
       newcomerChips_.push_back(chips_.back());
     else

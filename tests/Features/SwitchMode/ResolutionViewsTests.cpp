@@ -480,6 +480,9 @@ TEST_F(ResolutionViews, TheCurrentChipTravelsBetweenTheHeaderAndTheList) {
   ASSERT_NE(chips.headerChip(), nullptr);
   EXPECT_LT(chips.travellingChip()->y(), inList.y());
   EXPECT_GT(chips.travellingChip()->y(), chips.headerChip()->mapTo(&chips, QPoint()).y());
+  ASSERT_NE(currentChip(), nullptr);
+  EXPECT_EQ(chips.fadeOf(currentChip()), 0);  // it has left the list going out
+  testing::renderViews(chips, "resolution-chips-current-returning");
   clock.advance(std::chrono::seconds(2));
   EXPECT_EQ(chips.travellingChip(), nullptr);
 
