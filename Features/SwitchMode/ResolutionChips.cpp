@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QGraphicsEffect>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QMouseEvent>
@@ -22,6 +21,7 @@ const QString moreText = QStringLiteral("Ещё…");
 const QString lessText = QStringLiteral("Свернуть");
 const Motion toggleMotion = Motion::spring(0.45, 0.75);
 const Motion showAllMotion = Motion::spring(0.4, 0.8);
+const Motion pinMotion = Motion::spring(0.35, 0.8);
 constexpr double enteringScale = 0.96;
 constexpr double chevronTurn = 180;
 
@@ -65,6 +65,42 @@ class ResolutionChips::ScaleFade : public QGraphicsEffect {
   double progress_ = 1;
 };
 
+// Draws a chip of the list shifted from its place and faded: a chip sliding to a new place,
+// coming in or going out.
+class ResolutionChips::ChipShift : public QGraphicsEffect {
+ public:
+  using QGraphicsEffect::QGraphicsEffect;
+  void set(QPointF shift, double opacity) {
+    if (shift == shift_ && opacity == opacity_) return;
+    shift_ = shift;
+    opacity_ = opacity;
+    updateBoundingRect();
+    update();
+  }
+  QPointF shift() const { return shift_; }
+  double opacity() const { return opacity_; }
+  QRectF boundingRectFor(const QRectF& rect) const override { return rect.united(rect.translated(shift_)); }
+
+ protected:
+  void draw(QPainter* painter) override {
+    // The chip as drawn on the device, moved by the shift in device pixels.
+    QPoint offset;
+    const QPixmap pixmap = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
+    if (pixmap.isNull()) return;
+    const QTransform& world = painter->worldTransform();
+    const QPointF deviceShift = world.map(shift_) - world.map(QPointF());
+    painter->save();
+    painter->setWorldTransform(QTransform());
+    painter->setOpacity(painter->opacity() * std::clamp(opacity_, 0.0, 1.0));
+    painter->drawPixmap(QPointF(offset) + deviceShift, pixmap);
+    painter->restore();
+  }
+
+ private:
+  QPointF shift_;
+  double opacity_ = 1;
+};
+
 ResolutionChips::ResolutionChips(Display display, DisplayModesModel& model, QWidget* parent)
     : QWidget(parent), display_(std::move(display)), model_(model) {
   header_ = new QWidget;
@@ -93,7 +129,8 @@ ResolutionChips::ResolutionChips(Display display, DisplayModesModel& model, QWid
   layout->addWidget(list_);
 
   connect(&model_, &DisplayModesModel::groupsChanged, this, [this] { reflectModel(); });
-  connect(&model_, &DisplayModesModel::pinnedChanged, this, [this] { reflectModel(); });
+  // A pin or unpin reorders the chips, pinned first, on a spring of their own.
+  connect(&model_, &DisplayModesModel::pinnedChanged, this, [this] { reflectModel(&pinMotion); });
   reflectModel();
 }
 
@@ -117,9 +154,53 @@ ResolutionChips::Lists ResolutionChips::lists(std::span<const ResolutionGroup> g
 }
 
 void ResolutionChips::toggle() {
+  // The current chip moves between the header and the list: from where it is drawn now.
+  const auto currentInList = [this]() -> PanelChip* {
+    const auto it = std::find_if(chips_.begin(), chips_.end(), [](const PanelChip* chip) { return chip->isChecked(); });
+    return it == chips_.end() ? nullptr : *it;
+  };
+  PanelChip* const from = expanded_ ? currentInList() : headerChip_;
+  const std::optional<QPoint> travelFrom =
+      from && from->isVisibleTo(this) ? std::optional(from->mapTo(this, QPoint())) : std::nullopt;
   expanded_ = !expanded_;
   reveal_.animateTo(expanded_ ? 1 : 0, toggleMotion);
   reflectModel();
+
+  // The chip on its way is drawn by a stand-in above both; the real one waits unseen.
+  retire(traveller_);
+  traveller_ = nullptr;
+  travelTarget_ = nullptr;
+  PanelChip* const target = expanded_ ? currentInList() : headerChip_;
+  if (travelFrom && target) {
+    traveller_ = new PanelChip(target->text(), PanelChip::Kind::selected, this);
+    traveller_->setTrailing(target->trailingTag(), target->trailingSymbols());
+    traveller_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    traveller_->resize(target->sizeHint());
+    traveller_->move(*travelFrom);
+    traveller_->show();
+    travelTarget_ = target;
+    travelFrom_ = *travelFrom;
+    target->setGraphicsEffect(new ChipShift(target));
+    // Folding, the list keeps its chips while it goes out, but the current one has left it.
+    if (PanelChip* left = expanded_ ? nullptr : currentInList()) {
+      auto* gone = new ChipShift(left);
+      gone->set({}, 0);
+      left->setGraphicsEffect(gone);
+    }
+    travel_.jumpTo(0);
+    travel_.animateTo(1, toggleMotion);
+  }
+  frame();
+}
+
+QPointF ResolutionChips::slideOf(const PanelChip* chip) const {
+  const auto* shift = chip ? dynamic_cast<const ChipShift*>(chip->graphicsEffect()) : nullptr;
+  return shift && shift->isEnabled() ? shift->shift() : QPointF();
+}
+
+double ResolutionChips::fadeOf(const PanelChip* chip) const {
+  const auto* shift = chip ? dynamic_cast<const ChipShift*>(chip->graphicsEffect()) : nullptr;
+  return shift && shift->isEnabled() ? shift->opacity() : 1;
 }
 
 void ResolutionChips::frame() {
@@ -129,12 +210,40 @@ void ResolutionChips::frame() {
   list_->setVisible(expanded_ || reveal_.isRunning());
   listEffect_->setEnabled(reveal_.isRunning());
   listEffect_->setProgress(reveal);
-  const double newcomers = std::clamp(newcomers_.value(), 0.0, 1.0);
-  for (auto* chip : newcomerChips_) {
-    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(chip->graphicsEffect());
-    if (!fade) continue;
-    fade->setOpacity(newcomers);
-    fade->setEnabled(newcomers_.isRunning());
+  // The last change of the list: newcomers fade in, leavers fade out, the rest slide.
+  const double change = change_.value();
+  const bool changing = change_.isRunning();
+  for (auto* chip : newcomerChips_)
+    if (auto* shift = dynamic_cast<ChipShift*>(chip->graphicsEffect())) {
+      shift->set({}, change);
+      shift->setEnabled(changing);
+    }
+  for (const auto& slide : slides_)
+    if (auto* shift = dynamic_cast<ChipShift*>(slide.chip->graphicsEffect())) {
+      shift->set(QPointF(slide.from - slide.chip->pos()) * (1 - change), 1);
+      shift->setEnabled(changing);
+    }
+  for (auto* chip : leavers_)
+    if (auto* shift = dynamic_cast<ChipShift*>(chip->graphicsEffect())) shift->set({}, 1 - change);
+  // (At rest at 0 only for the moment between setting up a change and starting it.)
+  if (!changing && change >= 1) {
+    for (auto* chip : leavers_) retire(chip);
+    leavers_.clear();
+    slides_.clear();
+    newcomerChips_.clear();
+  }
+  // The current chip on its way between the header and the list.
+  if (traveller_ && travelTarget_) {
+    const QPointF to = travelTarget_->mapTo(this, QPoint());
+    traveller_->move((QPointF(travelFrom_) + (to - QPointF(travelFrom_)) * travel_.value()).toPoint());
+    traveller_->raise();
+    if (auto* shift = dynamic_cast<ChipShift*>(travelTarget_->graphicsEffect())) shift->set({}, 0);
+  }
+  if (traveller_ && ((!travel_.isRunning() && travel_.value() >= 1) || !travelTarget_)) {
+    retire(traveller_);
+    traveller_ = nullptr;
+    if (travelTarget_) travelTarget_->setGraphicsEffect(nullptr);
+    travelTarget_ = nullptr;
   }
 }
 
@@ -171,19 +280,50 @@ PanelChip* ResolutionChips::chip(const ResolutionGroup& group, const std::set<st
   return chip;
 }
 
-void ResolutionChips::reflectModel(const std::vector<std::string>& newcomerIDs) {
+void ResolutionChips::reflectModel(const Motion* change) {
   const auto pinned = model_.pinnedIDs(display_.id());
   const auto shown = lists(model_.groups(display_.id()), display_.currentMode(), pinned);
 
+  // Where each chip is drawn now, for the chips to move from.
+  std::vector<std::pair<std::string, PanelChip*>> before;
+  for (std::size_t i = 0; i < chips_.size(); ++i) before.emplace_back(chipIDs_[i], chips_[i]);
+  for (auto* chip : leavers_) retire(chip);
+  leavers_.clear();
+  slides_.clear();
+  newcomerChips_.clear();
+
+  if (travelTarget_ && travelTarget_ == headerChip_) travelTarget_ = nullptr;
   retire(headerChip_);
   headerChip_ = nullptr;
-  for (auto* old : chips_) retire(old);
   chips_.clear();
+  chipIDs_.clear();
   retire(more_);
   more_ = nullptr;
 
+  const auto list = showsAll_ ? shown.all : shown.shortList;
+  const auto kept = [&](const std::string& id) {
+    return std::any_of(list.begin(), list.end(), [&](const ResolutionGroup& group) { return group.id() == id; });
+  };
+  const bool animates = change && expanded_ && !shown.all.empty();
+  for (auto& [id, old] : before) {
+    if (old == travelTarget_) travelTarget_ = nullptr;
+    if (!animates || kept(id)) {
+      retire(old);
+      continue;
+    }
+    // A chip taken away stays where it is, out of the layout, while it fades out.
+    flow_->removeWidget(old);
+    old->setAttribute(Qt::WA_TransparentForMouseEvents);
+    old->setGraphicsEffect(new ChipShift(old));
+    leavers_.push_back(old);
+  }
+
   hiding_.offer(!shown.all.empty());
-  if (shown.all.empty()) return;
+  if (shown.all.empty()) {
+    for (auto* chip : leavers_) retire(chip);
+    leavers_.clear();
+    return;
+  }
 
   fold_->setAccessibleName(expanded_ ? lessText : moreText);
   if (!expanded_ && shown.current) {
@@ -191,30 +331,30 @@ void ResolutionChips::reflectModel(const std::vector<std::string>& newcomerIDs) 
     headerLayout_->insertWidget(headerLayout_->indexOf(fold_), headerChip_);
   }
   // While folded the list is kept for its way out (and its next way in).
-  newcomerChips_.clear();
-  for (const auto& group : showsAll_ ? shown.all : shown.shortList) {
+  for (const auto& group : list) {
     chips_.push_back(chip(group, pinned));
+    chipIDs_.push_back(group.id());
     flow_->addWidget(chips_.back());
-    if (!std::count(newcomerIDs.begin(), newcomerIDs.end(), group.id())) continue;
-    chips_.back()->setGraphicsEffect(new QGraphicsOpacityEffect(chips_.back()));
-    newcomerChips_.push_back(chips_.back());
+    if (!animates) continue;
+    chips_.back()->setGraphicsEffect(new ChipShift(chips_.back()));
+    const auto old =
+        std::find_if(before.begin(), before.end(), [&](const auto& entry) { return entry.first == group.id(); });
+    if (old == before.end())
+      newcomerChips_.push_back(chips_.back());
+    else
+      slides_.push_back({chips_.back(), old->second->pos() + slideOf(old->second).toPoint()});
   }
   if (shown.shortList.size() < shown.all.size()) {
     more_ = new PanelChip(showsAll_ ? lessText : moreText);
-    connect(more_, &QAbstractButton::clicked, this, [this, shown] {
+    connect(more_, &QAbstractButton::clicked, this, [this] {
       showsAll_ = !showsAll_;
-      // The chips that only the full list has fade in with the list's new length.
-      std::vector<std::string> added;
-      if (showsAll_)
-        for (const auto& group : shown.all)
-          if (std::none_of(shown.shortList.begin(), shown.shortList.end(),
-                           [&](const ResolutionGroup& kept) { return kept.id() == group.id(); }))
-            added.push_back(group.id());
-      newcomers_.jumpTo(added.empty() ? 1 : 0);
-      reflectModel(added);
-      newcomers_.animateTo(1, showAllMotion);
+      reflectModel(&showAllMotion);
     });
     flow_->addWidget(more_);
+  }
+  if (animates) {
+    change_.jumpTo(0);
+    change_.animateTo(1, *change);
   }
   frame();
 }

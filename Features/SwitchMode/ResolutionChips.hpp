@@ -57,8 +57,19 @@ class ResolutionChips : public QWidget {
   double listReveal() const { return reveal_.value(); }
   // Whether the list is drawn: while unfolded and while it goes out.
   bool isListShown() const { return !list_->isHidden(); }
-  // How far chips that came with "Ещё…" have faded in: 0 just added, 1 in.
-  double newcomersReveal() const { return newcomers_.value(); }
+  // How far the last change of the list has gone, 0 at its start and 1 at rest: chips that
+  // came with it fade in, chips that it took away fade out, and the others slide from where
+  // they were to their new place.
+  double newcomersReveal() const { return change_.value(); }
+  // Chips the last change took away, still drawn while they fade out.
+  const std::vector<PanelChip*>& leavingChips() const { return leavers_; }
+  // How far a chip of the list is drawn from its place in the layout while it slides there.
+  QPointF slideOf(const PanelChip* chip) const;
+  // How opaque a chip of the list (or a leaving one) is drawn: below 1 while it fades.
+  double fadeOf(const PanelChip* chip) const;
+  // While the current chip moves between the header and the list: the chip drawn on its way
+  // (the real one waits unseen at its new place); null otherwise.
+  PanelChip* travellingChip() const { return traveller_; }
 
   static constexpr int spacing = 8;
   static constexpr int headerSpacing = 6;
@@ -68,8 +79,8 @@ class ResolutionChips : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
-  // `newcomerIDs`: groups whose chips fade in.
-  void reflectModel(const std::vector<std::string>& newcomerIDs = {});
+  // With `change`, the chips animate from the list as it was (see `newcomersReveal`).
+  void reflectModel(const Motion* change = nullptr);
   void frame();
   PanelChip* chip(const ResolutionGroup& group, const std::set<std::string>& pinned);
 
@@ -88,8 +99,20 @@ class ResolutionChips : public QWidget {
   class ScaleFade;
   ScaleFade* listEffect_;
   AnimatedValue reveal_{[this] { frame(); }};
-  std::vector<QWidget*> newcomerChips_;
-  AnimatedValue newcomers_{[this] { frame(); }, 1};
+  class ChipShift;
+  std::vector<std::string> chipIDs_;  // the group of each chip of `chips_`
+  struct Slide {
+    PanelChip* chip;
+    QPoint from;  // in the list, where the chip was drawn before the change
+  };
+  std::vector<Slide> slides_;
+  std::vector<PanelChip*> newcomerChips_;
+  std::vector<PanelChip*> leavers_;
+  AnimatedValue change_{[this] { frame(); }, 1};
+  PanelChip* traveller_ = nullptr;
+  PanelChip* travelTarget_ = nullptr;
+  QPoint travelFrom_;  // in this widget
+  AnimatedValue travel_{[this] { frame(); }, 1};
   SelfHiding hiding_{*this};
 };
 

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLayout>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -380,6 +381,152 @@ TEST_F(ResolutionViews, TheChipsListUnfoldsOnItsSpringAndTheChevronTurns) {
   QTest::mouseClick(chips.foldButton(), Qt::LeftButton);
   EXPECT_FALSE(chips.isListShown());
   EXPECT_EQ(chips.foldButton()->symbolRotation(), 0);
+  AnimationDriver::shared().setReducedMotion(false);
+}
+
+// Picks an item of a chip's context menu.
+void pickFromMenu(PanelChip& chip, const QString& item) {
+  emit chip.customContextMenuRequested(QPoint(4, 4));
+  auto* menu = chip.findChild<QMenu*>();
+  ASSERT_NE(menu, nullptr);
+  bool found = false;
+  for (auto* action : menu->actions())
+    if (action->text() == item) {
+      found = true;
+      action->trigger();
+    }
+  EXPECT_TRUE(found) << item.toStdString();
+}
+
+// Unfolds the chips and lets the list come in.
+void unfold(ResolutionChips& chips, VirtualClock& clock) {
+  fit(chips, 360);
+  QTest::mouseClick(chips.foldButton(), Qt::LeftButton);
+  clock.advance(std::chrono::seconds(2));
+  fit(chips, 360);
+}
+
+// A pin from the menu moves the chip to the front: it slides there from where it was on the
+// pin spring; unpinned with reduced motion, it is back at its place at once.
+TEST_F(ResolutionViews, AChipPinnedFromItsMenuSlidesToTheFront) {
+  VirtualClock clock;
+  testing::ScopedAnimationClock animations{clock};
+  const auto dell = display(kDell);
+  ResolutionChips chips(dell, model);
+  unfold(chips, clock);
+  ASSERT_GE(chips.chips().size(), 4U);
+  const QString text = chips.chips()[3]->text();
+  const QPoint was = chips.chips()[3]->pos();
+
+  pickFromMenu(*chips.chips()[3], QStringLiteral("В избранное"));
+  fit(chips, 360);
+  PanelChip* front = chips.chips().front();
+  ASSERT_EQ(front->text(), text);
+  const QPoint home = front->pos();
+  ASSERT_NE(home, was);
+  clock.advance(std::chrono::milliseconds(60));
+  const QPointF drawn = QPointF(home) + chips.slideOf(front);
+  EXPECT_GT((drawn - QPointF(home)).manhattanLength(), 1);
+  EXPECT_LT((drawn - QPointF(home)).manhattanLength(), QPointF(was - home).manhattanLength());
+  testing::renderViews(chips, "resolution-chips-pinning");
+  clock.advance(std::chrono::seconds(2));
+  EXPECT_EQ(chips.slideOf(front), QPointF());
+
+  AnimationDriver::shared().setReducedMotion(true);
+  pickFromMenu(*front, QStringLiteral("Убрать из избранного"));
+  fit(chips, 360);
+  EXPECT_EQ(chips.chips()[3]->text(), text);
+  for (const auto* chip : chips.chips()) EXPECT_EQ(chips.slideOf(chip), QPointF()) << chip->text().toStdString();
+  AnimationDriver::shared().setReducedMotion(false);
+}
+
+// Folding and unfolding, the current chip travels between the header and the list on the fold
+// spring, while the real one waits unseen at its new place. Reduced motion puts it there at once.
+TEST_F(ResolutionViews, TheCurrentChipTravelsBetweenTheHeaderAndTheList) {
+  VirtualClock clock;
+  testing::ScopedAnimationClock animations{clock};
+  const auto dell = display(kDell);
+  ResolutionChips chips(dell, model);
+  fit(chips, 360);
+  ASSERT_NE(chips.headerChip(), nullptr);
+  const QPoint header = chips.headerChip()->mapTo(&chips, QPoint());
+  const auto currentChip = [&]() -> PanelChip* {
+    for (auto* chip : chips.chips())
+      if (chip->isChecked()) return chip;
+    return nullptr;
+  };
+
+  QTest::mouseClick(chips.foldButton(), Qt::LeftButton);
+  fit(chips, 360);
+  clock.advance(std::chrono::milliseconds(60));
+  PanelChip* target = currentChip();
+  ASSERT_NE(target, nullptr);
+  ASSERT_NE(chips.travellingChip(), nullptr);
+  EXPECT_EQ(chips.travellingChip()->text(), target->text());
+  const QPoint inList = target->mapTo(&chips, QPoint());
+  ASSERT_GT(inList.y(), header.y());
+  EXPECT_GT(chips.travellingChip()->y(), header.y());
+  EXPECT_LT(chips.travellingChip()->y(), inList.y());
+  EXPECT_EQ(chips.fadeOf(target), 0);
+  testing::renderViews(chips, "resolution-chips-current-travelling");
+  clock.advance(std::chrono::seconds(2));
+  EXPECT_EQ(chips.travellingChip(), nullptr);
+  EXPECT_EQ(chips.fadeOf(target), 1);
+
+  QTest::mouseClick(chips.foldButton(), Qt::LeftButton);
+  fit(chips, 360);
+  clock.advance(std::chrono::milliseconds(60));
+  ASSERT_NE(chips.travellingChip(), nullptr);
+  ASSERT_NE(chips.headerChip(), nullptr);
+  EXPECT_LT(chips.travellingChip()->y(), inList.y());
+  EXPECT_GT(chips.travellingChip()->y(), chips.headerChip()->mapTo(&chips, QPoint()).y());
+  ASSERT_NE(currentChip(), nullptr);
+  EXPECT_EQ(chips.fadeOf(currentChip()), 0);  // it has left the list going out
+  testing::renderViews(chips, "resolution-chips-current-returning");
+  clock.advance(std::chrono::seconds(2));
+  EXPECT_EQ(chips.travellingChip(), nullptr);
+
+  AnimationDriver::shared().setReducedMotion(true);
+  QTest::mouseClick(chips.foldButton(), Qt::LeftButton);
+  EXPECT_EQ(chips.travellingChip(), nullptr);
+  ASSERT_NE(currentChip(), nullptr);
+  EXPECT_EQ(chips.fadeOf(currentChip()), 1);
+  AnimationDriver::shared().setReducedMotion(false);
+}
+
+// Back to the short list, the chips only the full list had fade out where they were; with
+// reduced motion they are gone at once.
+TEST_F(ResolutionViews, ChipsLeavingTheShortListFadeOut) {
+  VirtualClock clock;
+  testing::ScopedAnimationClock animations{clock};
+  const auto dell = display(kDell);
+  ResolutionChips chips(dell, model);
+  unfold(chips, clock);
+  ASSERT_NE(chips.moreButton(), nullptr);
+  QTest::mouseClick(chips.moreButton(), Qt::LeftButton);
+  clock.advance(std::chrono::seconds(2));
+  fit(chips, 360);
+  ASSERT_EQ(chips.chips().size(), 7U);
+
+  QTest::mouseClick(chips.moreButton(), Qt::LeftButton);
+  fit(chips, 360);
+  EXPECT_EQ(chips.chips().size(), 6U);
+  ASSERT_EQ(chips.leavingChips().size(), 1U);
+  PanelChip* leaving = chips.leavingChips().front();
+  EXPECT_EQ(leaving->text(), QStringLiteral("1280×720"));
+  clock.advance(std::chrono::milliseconds(60));
+  EXPECT_GT(chips.fadeOf(leaving), 0);
+  EXPECT_LT(chips.fadeOf(leaving), 1);
+  testing::renderViews(chips, "resolution-chips-leaving");
+  clock.advance(std::chrono::seconds(2));
+  EXPECT_TRUE(chips.leavingChips().empty());
+
+  AnimationDriver::shared().setReducedMotion(true);
+  QTest::mouseClick(chips.moreButton(), Qt::LeftButton);
+  EXPECT_EQ(chips.chips().size(), 7U);
+  QTest::mouseClick(chips.moreButton(), Qt::LeftButton);
+  EXPECT_EQ(chips.chips().size(), 6U);
+  EXPECT_TRUE(chips.leavingChips().empty());
   AnimationDriver::shared().setReducedMotion(false);
 }
 
