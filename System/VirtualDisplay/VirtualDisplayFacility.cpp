@@ -23,11 +23,15 @@ bool VirtualDisplayObject::applySettings(const VirtualDisplaySettings& settings)
     const auto previous = before ? std::optional<Desk::Mode>(*before) : std::nullopt;
     display->modes.clear();
     std::int32_t id = 1;
-    for (const auto& mode : settings.modes) {
-      const std::int64_t divisor = settings.hiDPI ? 2 : 1;
-      display->modes.push_back({id++, mode.width / divisor, mode.height / divisor, mode.width, mode.height,
-                                mode.refreshRate, true, false});
-    }
+    // A HiDPI display offers every size twice: as a HiDPI mode of half the points first, then
+    // (after all of those) as a plain mode of as many points as pixels.
+    const auto list = [&](std::int64_t divisor) {
+      for (const auto& mode : settings.modes)
+        display->modes.push_back({id++, mode.width / divisor, mode.height / divisor, mode.width, mode.height,
+                                  mode.refreshRate, true, false});
+    };
+    if (settings.hiDPI) list(2);
+    list(1);
     display->currentMode = display->modes.front().id;
     if (previous)
       for (const auto& mode : display->modes)

@@ -43,8 +43,8 @@ class VirtualDisplayObject {
   VirtualDisplayObject& operator=(const VirtualDisplayObject&) = delete;
 
   DisplayID displayID() const { return display_; }
-  // Gives the display these modes (a HiDPI mode of half the points for each size when hiDPI);
-  // false when the desk refuses them or there are none.
+  // Gives the display these modes: with hiDPI, a HiDPI mode of half the points for each size,
+  // followed by a plain mode of each size; false when the desk refuses them or there are none.
   bool applySettings(const VirtualDisplaySettings& settings);
 
  private:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <future>
 
 #include "Support/NoticeRecorder.hpp"
@@ -40,6 +41,27 @@ TEST_F(HotPlugTest, VirtualDisplayIsOnlineWhileItsObjectLives) {
                                  {id, ReconfigurationFlag::added},
                                  {id, ReconfigurationFlag::setMode},
                                  {id, ReconfigurationFlag::removed}}));
+}
+
+TEST_F(HotPlugTest, HiDPIVirtualDisplayListsEachSizeAsHiDPIThenPlain) {
+  auto display = VirtualDisplayFacility(desk).create({.name = "Backing", .vendorID = 45917});
+  ASSERT_TRUE(display);
+  ASSERT_TRUE(display->applySettings({true, {{3840, 2160, 60}, {1920, 1080, 50}}}));
+  const auto modes = desk.read([&](const Desk& d) { return d.display(display->displayID())->modes; });
+  // {points, pixels, rate} in the order listed.
+  const std::vector<std::array<std::int64_t, 5>> expected{
+      {1920, 1080, 3840, 2160, 60}, {960, 540, 1920, 1080, 50}, {3840, 2160, 3840, 2160, 60}, {1920, 1080, 1920, 1080, 50}};
+  ASSERT_EQ(modes.size(), expected.size());
+  for (std::size_t i = 0; i < modes.size(); ++i) {
+    EXPECT_EQ((std::array<std::int64_t, 5>{modes[i].width, modes[i].height, modes[i].pixelWidth, modes[i].pixelHeight,
+                                           static_cast<std::int64_t>(modes[i].refreshRate)}),
+              expected[i])
+        << i;
+    EXPECT_EQ(modes[i].id, static_cast<std::int32_t>(i + 1));
+  }
+  // Without the HiDPI flag each size is listed once, as a plain mode.
+  ASSERT_TRUE(display->applySettings({false, {{3840, 2160, 60}}}));
+  EXPECT_EQ(desk.read([&](const Desk& d) { return d.display(display->displayID())->modes.size(); }), 1u);
 }
 
 TEST_F(HotPlugTest, ConnectedIPadIsPluggedInAndAnswersOnTheSystemThread) {
