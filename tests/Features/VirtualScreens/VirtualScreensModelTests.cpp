@@ -52,13 +52,19 @@ TEST_F(VirtualScreensModelTest, AddingMakesAVirtualDeskDisplayStoresItAndALaterL
   EXPECT_TRUE(now.isOnline(*display));
   EXPECT_EQ(display->vendor, 45917u);
   EXPECT_EQ(display->model, 22099u);
+  // A HiDPI screen lists every size as a HiDPI mode, then again as a plain one.
   std::vector<std::pair<std::int64_t, std::int64_t>> sizes;
+  std::vector<bool> hiDPI;
   for (const auto& mode : repository.modes(id)) {
     sizes.emplace_back(mode.pixelWidth, mode.pixelHeight);
+    hiDPI.push_back(mode.isHiDPI());
     EXPECT_EQ(mode.refreshRate, 60);
   }
   EXPECT_THAT(sizes, ElementsAre(std::pair<std::int64_t, std::int64_t>{2560, 1440}, std::pair{2240, 1260},
-                                 std::pair{2134, 1200}, std::pair{1920, 1080}, std::pair{1706, 960}));
+                                 std::pair{2134, 1200}, std::pair{1920, 1080}, std::pair{1706, 960},
+                                 std::pair{2560, 1440}, std::pair{2240, 1260}, std::pair{2134, 1200},
+                                 std::pair{1920, 1080}, std::pair{1706, 960}));
+  EXPECT_EQ(hiDPI, (std::vector<bool>{true, true, true, true, true, false, false, false, false, false}));
 
   const Json list = stored();
   ASSERT_TRUE(list.is_array());
@@ -148,7 +154,7 @@ TEST_F(VirtualScreensModelTest, ARefreshRateIsAppliedAndStoredOrRefusedWithTheOl
   model.setRefreshRate(144, id);
   EXPECT_EQ(model.lastError(), std::nullopt);
   for (const auto& mode : repository.modes(display)) EXPECT_EQ(mode.refreshRate, 144);
-  EXPECT_EQ(repository.modes(display).size(), 5u);
+  EXPECT_EQ(repository.modes(display).size(), 10u);  // five sizes, each as a HiDPI and a plain mode
   EXPECT_EQ(stored()[0]["refreshRates"], Json::array({144}));
 
   desk.modify([](Desk& d, auto&) { d.refusesVirtualDisplaySettings = true; });
