@@ -1,0 +1,128 @@
+#pragma once
+// HiDPI for panels that have no sharp modes of their own: a virtual backing display at twice
+// the panel's native size, which the panel mirrors. Which displays have HiDPI on is remembered
+// per hardware key under "flexibleHiDPI", so HiDPI comes back after a reconnection or a
+// restart; the user's own resolutions, served as extra modes of the backing, are kept per
+// hardware key under "customResolutions". Failures show as a Russian line per display.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include "Entities/Common/Date.hpp"
+#include "Entities/Common/Logger.hpp"
+#include "Entities/Common/PixelSize.hpp"
+#include "Entities/Common/Uuid.hpp"
+#include "Entities/Display/CustomResolution.hpp"
+#include "Entities/Display/Display.hpp"
+#include "Entities/Display/ResolutionGroup.hpp"
+#include "Entities/Services/Display/DisplayRepository.hpp"
+#include "Entities/Services/Display/VirtualDisplayService.hpp"
+#include "Entities/Services/Settings/SettingsStore.hpp"
+#include "Entities/Services/Time/Clock.hpp"
+#include "Entities/VirtualScreen/VirtualScreenConfig.hpp"
+
+namespace tarnivox {
+
+class HiDPIModel : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr char savedKey[] = "flexibleHiDPI";
+  static constexpr char customResolutionsKey[] = "customResolutions";
+  // How long a new backing settles before the panel mirrors it.
+  static constexpr Duration settleWait = std::chrono::milliseconds(500);
+  // A display that leaves sooner than this after its backing was made keeps HiDPI off.
+  static constexpr Duration shortestStay = std::chrono::seconds(10);
+  // The largest side a stored size may have, in points or pixels.
+  static constexpr std::int64_t largestSide = 65535;
+
+  // The remembered HiDPI of one hardware key.
+  struct Saved {
+    VirtualScreenConfig config;
+    std::optional<std::int32_t> previousModeID;
+    std::optional<PixelSize> scale;  // backing pixels
+    Json toJson() const;
+    static Saved fromJson(const Json& value);
+  };
+
+  HiDPIModel(VirtualDisplayService& service, DisplayRepository& repository, SettingsStore& defaults, Clock& clock,
+             QObject* parent = nullptr);
+  ~HiDPIModel() override;
+
+  // Told after every configuration change made here.
+  std::function<void()> onApplied;
+
+  bool offers(const Display& display, const std::vector<ResolutionGroup>& groups) const;
+  bool isOn(DisplayID id) const { return active_.contains(id); }
+  bool isBacking(DisplayID id) const;
+  std::optional<Display> backingDisplay(DisplayID id) const;
+  const std::map<DisplayID, QString>& errors() const { return errors_; }
+  const std::map<std::string, Saved>& saved() const { return saved_; }
+
+  QCoro::Task<void> set(bool on, Display display);
+  // The first step of every display change; never suspends.
+  void reconcile(const std::vector<Display>& displays, Instant now);
+  // Quit: unmirrors and destroys every backing; what is remembered stays.
+  void tearDown();
+
+  // The custom resolutions of the display or of its backing, in the order they were added.
+  std::vector<CustomResolution> customResolutions(DisplayID id) const;
+  const std::map<std::string, std::vector<CustomResolution>>& allCustomResolutions() const {
+    return customResolutions_;
+  }
+  QCoro::Task<void> addCustom(CustomResolution resolution, Display display);
+  void removeCustom(const CustomResolution& resolution, DisplayID id);
+
+ signals:
+  void activeChanged();
+  void savedChanged();
+  void errorsChanged();
+  void customResolutionsChanged();
+  void backingDisplaysChanged();
+
+ private:
+  struct Active {
+    std::string key;
+    Uuid configID;
+    DisplayID virtualID = 0;
+    Instant since;
+  };
+
+  QCoro::Task<void> enable(Display display, std::string key);
+  void disable(DisplayID id);
+  void fail(DisplayID id, const std::string& key, const QString& text);
+  void setError(DisplayID id, std::optional<QString> text);
+  void save();
+  void saveCustoms();
+  VirtualScreenConfig withExtras(VirtualScreenConfig config, const std::string& key) const;
+  void refreshModes(DisplayID id);
+  std::string physicalKey(DisplayID id) const;
+  void eraseActive(DisplayID id);
+
+  VirtualDisplayService& service_;
+  DisplayRepository& repository_;
+  SettingsStore& defaults_;
+  Clock& clock_;
+  std::map<DisplayID, Active> active_;
+  std::map<std::string, Saved> saved_;
+  std::set<std::string> failed_;
+  std::set<std::string> busy_;
+  std::set<std::string> cancelled_;
+  std::map<DisplayID, QString> errors_;
+  std::map<std::string, std::vector<CustomResolution>> customResolutions_;
+  std::map<DisplayID, Display> backingDisplays_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  Logger log_{"HiDPI"};
+};
+
+}  // namespace tarnivox
