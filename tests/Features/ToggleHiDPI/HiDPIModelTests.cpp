@@ -167,6 +167,32 @@ TEST_F(HiDPIModelTest, UnreadableRememberedStateStartsEmpty) {
   }
 }
 
+TEST_F(HiDPIModelTest, AKeptScaleWithASideOutsideTheLimitIsDroppedAndTheRecordKept) {
+  {
+    HiDPIModel first(bridge, repository, defaults, clock);
+    settle(first.set(true, display(office)));
+    first.tearDown();
+  }
+  const Json record = stored(HiDPIModel::savedKey)[officeKey];
+  struct Case {
+    Json scale;
+    std::optional<PixelSize> kept;
+  };
+  for (const auto& c : {Case{{{"width", 2880}, {"height", 1620}}, PixelSize{2880, 1620}},
+                        Case{{{"width", 65536}, {"height", 1620}}, std::nullopt},
+                        Case{{{"width", 2880}, {"height", 0}}, std::nullopt}}) {
+    SCOPED_TRACE(c.scale.dump());
+    ScopedLogCapture capture;
+    Json changed = record;
+    changed["scale"] = c.scale;
+    store(HiDPIModel::savedKey, Json{{officeKey, changed}}.dump());
+    HiDPIModel model(bridge, repository, defaults, clock);
+    ASSERT_TRUE(model.saved().contains(officeKey));
+    EXPECT_EQ(model.saved().at(officeKey).scale, c.kept);
+    EXPECT_EQ(capture.messages("HiDPI").empty(), c.kept.has_value());
+  }
+}
+
 TEST_F(HiDPIModelTest, ADisplayMirroringAnotherIsRefusedWithTheMirrorText) {
   desk.modify([](Desk& d, auto&) { d.display(office)->mirrorOf = 2; });
   HiDPIModel model(bridge, repository, defaults, clock);
