@@ -78,8 +78,8 @@ void DisplayListModel::refresh() {
     try {
       defaults_.setJsonData(knownIdentitiesKey, encoded);
     } catch (const Json::exception&) {
-      // Text that is no UTF-8 cannot be written as JSON: the stored map goes, the live one stays.
-      defaults_.remove(knownIdentitiesKey);
+      // Text that is no UTF-8 cannot be written as JSON: the stored data stays as it was, the
+      // live map keeps the new identity.
     }
     emit knownIdentitiesChanged();
   }

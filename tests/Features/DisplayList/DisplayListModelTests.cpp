@@ -231,13 +231,15 @@ TEST_F(DisplayListModelTest, StoredMapsAreReadEntryByEntryAndBadFormsGiveEmptyMa
   }
 }
 
-TEST_F(DisplayListModelTest, IdentitiesThatCannotBeEncodedRemoveTheStoredKeyAndStayInMemory) {
-  defaults.setJsonData(DisplayListModel::knownIdentitiesKey, Json::object());
+TEST_F(DisplayListModelTest, IdentitiesThatCannotBeEncodedLeaveTheStoredDataAndStayInMemory) {
+  const Json stored = {{"1552-41006-1", DisplayIdentity("1552-41006-1", "Встроенный экран", true).toJson()}};
+  defaults.setJsonData(DisplayListModel::knownIdentitiesKey, stored);
   repository.displayList = {named(2, "LG", std::string("L\xffG"))};
   DisplayListModel model(repository, defaults);
   observe(model);
-  EXPECT_FALSE(defaults.contains(DisplayListModel::knownIdentitiesKey));
+  EXPECT_EQ(defaults.jsonData(DisplayListModel::knownIdentitiesKey), stored);
   EXPECT_EQ(model.knownIdentities().at("7789-2-0").name, "L\xffG");
+  EXPECT_TRUE(model.knownIdentities().contains("1552-41006-1"));
 }
 
 TEST_F(DisplayListModelTest, KeysAndModesComeFromTheRepository) {
