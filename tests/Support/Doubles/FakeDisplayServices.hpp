@@ -1,6 +1,7 @@
 #pragma once
 // In-memory doubles of the smaller display services. Each can be switched to "unsupported"
 // and records what it was asked to do.
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <set>
@@ -22,20 +23,35 @@ class FakeArrangementService : public DisplayArrangementService {
  public:
   std::vector<DisplayPlacement> placementList;
   std::optional<std::int32_t> failWithCode;
+  std::size_t callsToPass = 0;  // changes that succeed before `failWithCode` applies
+  bool ignoresMirroring = false;  // mirroring calls succeed but the placements keep their masters
   std::vector<std::pair<std::map<DisplayID, Point>, bool>> appliedOrigins;  // origins, permanently
   std::vector<std::pair<DisplayID, std::optional<DisplayID>>> mirrorCalls;
 
   std::vector<DisplayPlacement> placements() const override { return placementList; }
   void apply(const std::map<DisplayID, Point>& origins, bool permanently) override {
-    if (failWithCode) throw DisplayArrangementError(DisplayArrangementErrorCase::configurationFailed, *failWithCode);
+    failIfAsked();
     appliedOrigins.emplace_back(origins, permanently);
     for (auto& placement : placementList)
       if (const auto it = origins.find(placement.id); it != origins.end()) placement.frame.origin = it->second;
   }
   using DisplayArrangementService::apply;
   void setMirror(DisplayID display, std::optional<DisplayID> master) override {
-    if (failWithCode) throw DisplayArrangementError(DisplayArrangementErrorCase::configurationFailed, *failWithCode);
+    failIfAsked();
     mirrorCalls.emplace_back(display, master);
+    if (ignoresMirroring) return;
+    for (auto& placement : placementList)
+      if (placement.id == display) placement.mirrorOf = master;
+  }
+
+ private:
+  void failIfAsked() {
+    if (!failWithCode) return;
+    if (callsToPass > 0) {
+      --callsToPass;
+      return;
+    }
+    throw DisplayArrangementError(DisplayArrangementErrorCase::configurationFailed, *failWithCode);
   }
 };
 
