@@ -9,6 +9,7 @@
 #include "App/QtApplicationWindows.hpp"
 #include "App/StartupTrace.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
+#include "Features/ArrangeDisplays/ArrangementModel.hpp"
 #include "Features/Brightness/DeepDimModel.hpp"
 #include "Features/AdjustDDC/DDCControlsModel.hpp"
 #include "Features/AdjustDDC/MonitorControlsModel.hpp"
@@ -21,6 +22,7 @@
 #include "Features/CommandLine/CommandLineModel.hpp"
 #include "Features/Console/ConsoleModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
+#include "Features/GroupDisplays/DisplayGroupsModel.hpp"
 #include "Features/HTTPInterface/HTTPInterfaceModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
 #include "Features/Notifications/DistributedNotificationsModel.hpp"
@@ -30,6 +32,7 @@
 #include "Features/SystemColor/SystemColorModel.hpp"
 #include "Features/VirtualScreens/VirtualScreensModel.hpp"
 #include "Platform/AmbientLight/HIDAmbientLightSensor.hpp"
+#include "Platform/Arrangement/CGDisplayArrangementService.hpp"
 #include "Platform/Audio/AudioOutputMatcher.hpp"
 #include "Platform/Blackout/BlackoutWindows.hpp"
 #include "Platform/Brightness/CompositeBrightnessService.hpp"
@@ -159,10 +162,15 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   startupStep("display and reference modes");
   // The applied callback: protection and restore will take their snapshots here.
   applied_ = [] {};
+  arrangementService_ = std::make_unique<CGDisplayArrangementService>(desk, *repository_);
 
   // Display modes.
   modes_ = std::make_unique<DisplayModesModel>(*repository_, defaults);
   modes_->onApplied = applied_;
+
+  // The arrangement.
+  arrangement_ = std::make_unique<ArrangementModel>(*arrangementService_, defaults, clock);
+  arrangement_->onApplied = applied_;
 
   // Reference modes: a mode changes the panel's colours, and with them what software dimming
   // wrote, so the dimming is written again a little later.
@@ -170,6 +178,25 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   referenceModeService_ = std::make_unique<MonitorPanelReferenceModes>(*monitorPanel_);
   referenceModes_ = std::make_unique<ReferenceModeModel>(*referenceModeService_);
   referenceModes_->onApplied = [this] { redimAfterReferenceMode(); };
+
+  startupStep("display groups");
+  // Display groups: what they link, and the text size they align. Without HiDPI backings and
+  // studio tiles, every online display may be a member.
+  displayGroups_ = std::make_unique<DisplayGroupsModel>(*repository_, defaults,
+                                                        [list = displayList_.get()] { return list->displays(); });
+  brightnessSync_->groupPeers = [groups = displayGroups_.get()](const std::string& key) {
+    return groups->peers(key, DisplayGroupsModel::Flag::syncsBrightness);
+  };
+  colorAdjust_->peers = [groups = displayGroups_.get()](const std::string& key) {
+    return groups->peers(key, DisplayGroupsModel::Flag::syncsColor);
+  };
+  modes_->physicalSize = [arrangement = arrangement_.get()](DisplayID display) -> std::optional<Size> {
+    const auto* placement = arrangement->placement(display);
+    return placement ? placement->physicalSizeMM : std::nullopt;
+  };
+  displayGroups_->alignScale = [modes = modes_.get()](const Display& reference, const std::vector<Display>& others) {
+    modes->alignScale(others, reference);
+  };
 
   startupStep("HDR profiles");
   // Display control: HDR profiles.
@@ -334,6 +361,8 @@ void AppComposition::displaysChanged(const std::vector<Display>& displays) {
   // Until the chain has read the monitors again, commands for a monitor wait for its controls.
   monitorControls_->expectRefresh();
   startRefreshChain(displays, online);
+  step("fan-out: arrangement");
+  arrangement_->reload();
   step("fan-out: reference modes");
   referenceModes_->displaysChanged(ids);
   step("fan-out: blackout");
@@ -514,6 +543,7 @@ ViewEnvironment AppComposition::controlPanelEnvironment() const {
   environment.put(router_.get());
   environment.put(xdrBoost_.get());
   environment.put(blackout_.get());
+  environment.put(arrangement_.get());
   environment.put(ddcControls_.get());
   environment.put(monitorControls_.get());
   environment.put(presets_.get());
@@ -538,9 +568,11 @@ ViewEnvironment AppComposition::mainWindowEnvironment() const {
   environment.put(colorProfile_.get());
   environment.put(hdrProfiles_.get());
   environment.put(referenceModes_.get());
+  environment.put(arrangement_.get());
   environment.put(presets_.get());
   environment.put(blackout_.get());
   environment.put(brightnessSync_.get());
+  environment.put(displayGroups_.get());
   environment.put(commandLine_.get());
   environment.put(httpInterface_.get());
   environment.put(notifications_.get());

@@ -43,12 +43,14 @@ namespace tarnivox {
 class AmbientLightSensor;
 class AppActivationObserver;
 class AppCommandExecutor;
+class ArrangementModel;
 class AudioOutputMatcher;
 class BlackoutModel;
 class BlackoutWindows;
 class BoostService;
 class BrightnessModel;
 class BrightnessSyncModel;
+class CGDisplayArrangementService;
 class CGDisplayRepository;
 class CGVirtualDisplayBridge;
 class VirtualScreensModel;
@@ -64,6 +66,7 @@ class DeepDimModel;
 class EDROverlayBoostService;
 class DDCControlsModel;
 class DeskState;
+class DisplayGroupsModel;
 class DisplayListModel;
 class DisplayModesModel;
 class DisplayServicesBrightness;
@@ -236,11 +239,14 @@ class AppComposition {
   // What every model that changes the display configuration runs after a change it made, so that
   // the change is taken as the new state. Nothing keeps configurations to take a snapshot of yet.
   std::function<void()> applied_;
+  std::unique_ptr<CGDisplayArrangementService> arrangementService_;
   std::unique_ptr<DisplayModesModel> modes_;
+  std::unique_ptr<ArrangementModel> arrangement_;
   std::unique_ptr<MonitorPanel> monitorPanel_;
   std::unique_ptr<MonitorPanelReferenceModes> referenceModeService_;
   std::unique_ptr<ReferenceModeModel> referenceModes_;
   std::unique_ptr<SkyLightDisplayControl> displayControl_;
+  std::unique_ptr<DisplayGroupsModel> displayGroups_;
   std::unique_ptr<HDRProfileModel> hdrProfiles_;
   std::unique_ptr<BlackoutWindows> blackoutWindows_;
   std::unique_ptr<BlackoutModel> blackout_;
