@@ -370,6 +370,17 @@ void squareGrid(QPainter& p, double) {
     for (int column = 0; column < 3; ++column) p.drawRect(QRectF(-0.42 + column * 0.3, -0.42 + row * 0.3, 0.24, 0.24));
 }
 
+// Three squares seen at a slant, stacked: the top one whole, the two below showing their edges.
+void squareStack(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  const QPointF top[] = {{0, -0.42}, {0.44, -0.2}, {0, 0.02}, {-0.44, -0.2}};
+  p.drawPolygon(top, 4);
+  p.setBrush(ink);
+  strokePolyline(p, stroke, {{-0.44, 0.0}, {0, 0.22}, {0.44, 0.0}});
+  strokePolyline(p, stroke, {{-0.44, 0.2}, {0, 0.42}, {0.44, 0.2}});
+}
+
 // A four-pointed sparkle centred on `centre`, `size` across.
 void sparkle(QPainter& p, QPointF centre, double size) {
   const double r = size / 2, w = size / 7;
@@ -469,6 +480,7 @@ const std::map<std::string_view, Glyph>& table() {
       {"waveform.path", waveformPath},
       {"wand.and.sparkles", wandAndSparkles},
       {"menubar.rectangle", menubarRectangle},
+      {"square.stack.3d.up", squareStack},
   };
   return glyphs;
 }
