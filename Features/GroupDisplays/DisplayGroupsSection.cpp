@@ -158,7 +158,7 @@ void DisplayGroupsSection::Block::rebuildChips(const std::vector<std::pair<Displ
     // Checked stands for membership, for screen readers; the press itself decides nothing.
     chip->setCheckable(true);
     connect(chip, &QAbstractButton::clicked, this, [this, display = id] {
-      if (const auto* group = current()) model_.setMember(!model_.contains(display, *group), display, group_);
+      if (const auto* now = current()) model_.setMember(!model_.contains(display, *now), display, group_);
     });
     chipLayout_->addWidget(chip);
     chips_.push_back(chip);
