@@ -44,7 +44,7 @@ void HiDPIToggle::reflectModel() {
   if (!model_) return;
   const bool on = model_->isOn(display_.id());
   chip_->setKind(on ? PanelChip::Kind::selected : PanelChip::Kind::plain);
-  // The selected state is what assistive technologies read as "on".
+  // Checked is what assistive technologies read as the selected state.
   chip_->setChecked(on);
   chip_->setText(working_ ? QString() : label);
   chip_->setEnabled(!working_);
