@@ -23,6 +23,7 @@
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/PanelSwitch.hpp"
 #include "Shared/Controls/ReleaseTuneSlider.hpp"
+#include "Shared/Controls/SymbolButton.hpp"
 #include "Support/ViewTesting.hpp"
 
 namespace tarnivox {
@@ -30,13 +31,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-template <class W>
-W* onScreen(W* widget, QSize size) {
-  widget->setAttribute(Qt::WA_DontShowOnScreen);
-  widget->resize(size);
-  widget->show();
-  return widget;
-}
+using testing::onScreen;
 
 class HiDPIViews : public testing::HiDPIDesk {
  protected:
@@ -49,6 +44,11 @@ class HiDPIViews : public testing::HiDPIDesk {
   void turnOn(DisplayID id) {
     settle(model.set(true, display(id)));
     model.reconcile(repository.displays(), clock.monotonicNow());
+  }
+  void scale(std::int64_t width) {
+    auto task = model.setScale(width, display(office), plainGroups, true);
+    clock.advance(HiDPIModel::switchWait);
+    ASSERT_TRUE(task.isReady());
   }
   std::size_t ticks() const { return journalCount("haptic feedback alignment"); }
   // The point of the slider's bar at a width.
@@ -184,6 +184,21 @@ TEST_F(HiDPIViews, TheSliderShowsTheCurrentWidthWithinTheRangeAndAReleaseWithout
   EXPECT_FALSE(model.isOn(office));
   SmoothScaleSlider none(nullptr, &haptics, display(office), plainGroups, 1920);
   EXPECT_TRUE(none.isHidden());
+}
+
+TEST_F(HiDPIViews, TheResetCommitsTheNativeWidth) {
+  turnOn(office);
+  scale(1440);
+  SmoothScaleSlider slider(&model, &haptics, display(office), plainGroups, 1440);
+  onScreen(&slider, {520, 120});
+  auto* reset = slider.slider()->findChild<SymbolButton*>();
+  ASSERT_NE(reset, nullptr);
+  QTest::mouseClick(reset, Qt::LeftButton);
+  EXPECT_TRUE(slider.isWorking());
+  EXPECT_EQ(slider.shownWidth(), 1920);
+  clock.advance(HiDPIModel::switchWait);
+  ASSERT_TRUE(model.pendingScale());
+  EXPECT_EQ(model.pendingScale()->target, (CustomResolution{1920, 1080, true}));
 }
 
 TEST_F(HiDPIViews, TheFormExplainsWhatItRefusesAndAddsAValidSizeTurningHiDPIOn) {
