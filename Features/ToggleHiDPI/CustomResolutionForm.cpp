@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QRegularExpressionValidator>
+#include <QIntValidator>
 #include <QVBoxLayout>
 
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
@@ -17,6 +17,23 @@
 #include "Shared/Style/Panel.hpp"
 
 namespace tarnivox {
+
+namespace {
+
+// Whole numbers up to the largest side: a keystroke that would make anything else is not taken
+// (the plain integer validator lets a number above its top through while it has as many digits).
+class SideValidator : public QIntValidator {
+ public:
+  explicit SideValidator(QObject* parent)
+      : QIntValidator(0, static_cast<int>(CustomResolutionDraft::largestNumber), parent) {}
+  State validate(QString& input, int& position) const override {
+    const State state = QIntValidator::validate(input, position);
+    if (state == Intermediate && !input.isEmpty() && !CustomResolutionDraft::number(input)) return Invalid;
+    return state;
+  }
+};
+
+}  // namespace
 
 CustomResolutionForm::CustomResolutionForm(HiDPIModel& model, Display display, SmoothScale scale,
                                            std::function<void()> done, QWidget* parent)
@@ -42,8 +59,7 @@ CustomResolutionForm::CustomResolutionForm(HiDPIModel& model, Display display, S
     QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     digits.setPointSizeF(Panel::captionFont().pointSizeF());
     edit->setFont(digits);
-    // Digits only, at most five of them; the number itself is judged by the draft.
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), edit));
+    edit->setValidator(new SideValidator(edit));
     connect(edit, &QLineEdit::textChanged, this, [this] { readFields(); });
     return edit;
   };

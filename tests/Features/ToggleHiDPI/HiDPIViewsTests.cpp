@@ -209,6 +209,14 @@ TEST_F(HiDPIViews, TheFormExplainsWhatItRefusesAndAddsAValidSizeTurningHiDPIOn) 
   EXPECT_TRUE(form.message().isEmpty());
   EXPECT_FALSE(form.addButton()->isEnabled());
 
+  // A field takes whole numbers up to 65535 and nothing else.
+  QTest::keyClicks(form.widthField(), "70000");
+  EXPECT_EQ(form.widthField()->text(), QStringLiteral("7000"));
+  QTest::keyClicks(form.heightField(), "-1.5x");
+  EXPECT_EQ(form.heightField()->text(), QStringLiteral("15"));
+  form.widthField()->clear();
+  form.heightField()->clear();
+
   QTest::keyClicks(form.widthField(), "639");
   QTest::keyClicks(form.heightField(), "400");
   EXPECT_EQ(form.message(), QStringLiteral("Слишком маленькое: не меньше 640 × 360"));
