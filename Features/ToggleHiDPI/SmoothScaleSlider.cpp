@@ -29,10 +29,10 @@ const QString offHelp = QStringLiteral(
     "Любой размер между крупным и мелким. Сначала включится чёткий режим (HiDPI): масштаб работает через его "
     "виртуальный экран");
 
-// The preview's frame: the miniature clipped to rounded corners, with a faint outline inside.
-class PreviewFrame : public QWidget {
+// The faint outline inside the preview's rounded frame, drawn over the miniature.
+class PreviewOutline : public QWidget {
  public:
-  explicit PreviewFrame(QWidget* parent) : QWidget(parent) {}
+  explicit PreviewOutline(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -45,11 +45,24 @@ class PreviewFrame : public QWidget {
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), SmoothScaleSlider::previewRadius,
                             SmoothScaleSlider::previewRadius);
   }
+};
+
+// The preview's frame: the miniature clipped to rounded corners, with the outline over it.
+class PreviewFrame : public QWidget {
+ public:
+  explicit PreviewFrame(QWidget* parent) : QWidget(parent), outline_(new PreviewOutline(this)) {}
+
+ protected:
   void resizeEvent(QResizeEvent*) override {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), SmoothScaleSlider::previewRadius, SmoothScaleSlider::previewRadius);
     setMask(QRegion(path.toFillPolygon().toPolygon()));
+    outline_->setGeometry(rect());
+    outline_->raise();
   }
+
+ private:
+  PreviewOutline* outline_;
 };
 
 QString sizeLabel(std::int64_t width, std::int64_t height) {
