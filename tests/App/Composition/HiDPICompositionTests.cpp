@@ -27,6 +27,12 @@ constexpr char officeKey[] = "7789-23305-16843009";
 class HiDPIComposition : public testing::CompositionDesk {
  protected:
   HiDPIComposition() : CompositionDesk(std::string(DeskFile::builtInText())) {}
+  // The monitors' exchanges run on the virtual clock: they end before the composition root goes,
+  // which would otherwise wait for them on real time.
+  void TearDown() override {
+    if (app) settle([&] { return !app->ddcRefresh() || app->ddcRefresh()->isSet(); });
+    runFor(std::chrono::seconds(10));
+  }
 
   ControlProtocol::Reply run(std::vector<std::string> words) {
     std::optional<ControlProtocol::Reply> reply;
@@ -93,6 +99,10 @@ TEST_F(HiDPIComposition, TheScaleCommandTurnsHiDPIOnAndTheListingShowsTheBacking
   EXPECT_EQ(wide.status, 0) << wide.text;
   settleDisplays();
   EXPECT_THAT(officeLine(), HasSubstr("\t2400×1350 60 Гц"));
+  // Far above the range: its upper end, twice the panel's width.
+  EXPECT_EQ(run({"scale", "Office 24", "9000"}).status, 0);
+  settleDisplays();
+  EXPECT_THAT(officeLine(), HasSubstr("\t3840×2160 60 Гц"));
   // The resolution command works on the backing's modes while HiDPI is on.
   EXPECT_EQ(run({"resolution", "Office 24", "1920x1080"}).status, 0);
   settleDisplays();
