@@ -103,6 +103,42 @@ TEST_F(HiDPIScaleTest, AKeptChangeIsStoredInBackingPixelsAndStaysAModeOfTheBacki
   EXPECT_EQ(storedScale(), (Json{{"width", 2880}, {"height", 1620}}));
 }
 
+TEST_F(HiDPIScaleTest, AKeptSizeComesBackWithTheBackingAfterARelaunchButNotAfterTurningHiDPIOffAndOn) {
+  turnOn(office);
+  scale(office, 1700, true);
+  model.tearDown();
+  {
+    HiDPIModel later(bridge, repository, defaults, clock);
+    later.reconcile(repository.displays(), clock.monotonicNow());
+    clock.advance(HiDPIModel::settleWait);
+    later.reconcile(repository.displays(), clock.monotonicNow());
+    ASSERT_TRUE(later.backingDisplay(office));
+    EXPECT_TRUE(has(pixelSizes(later.backingDisplay(office)->id()), {3400, 1912}));
+
+    EXPECT_TRUE(later.set(false, display(office)).isReady());
+    settle(later.set(true, display(office)));
+    later.reconcile(repository.displays(), clock.monotonicNow());
+    ASSERT_TRUE(later.backingDisplay(office));
+    EXPECT_FALSE(has(pixelSizes(later.backingDisplay(office)->id()), {3400, 1912}));
+    later.tearDown();
+  }
+}
+
+TEST_F(HiDPIScaleTest, TheBackingKeepsItsRefreshRateWhereTheNewSizeOffersIt) {
+  turnOn(office);
+  const DisplayID backing = model.backingDisplay(office)->id();
+  for (const auto& mode : repository.modes(backing))
+    if (mode.refreshRate == 50 && mode.isHiDPI()) {
+      repository.apply(mode, backing);
+      break;
+    }
+  scale(office, 1440);
+  const auto now = display(backing).currentMode();
+  ASSERT_TRUE(now);
+  EXPECT_EQ(now->width, 1440);
+  EXPECT_EQ(now->refreshRate, 50);
+}
+
 TEST_F(HiDPIScaleTest, AConfirmedChangeTurnsHiDPIOnFirstAndIsStoredAtOnce) {
   auto task = model.setScale(1440, display(office), plainGroups, true);
   clock.advance(HiDPIModel::settleWait);
