@@ -30,6 +30,7 @@
 #include "Features/SwitchMode/NotchHidingModel.hpp"
 #include "Features/SwitchReferenceMode/ReferenceModeModel.hpp"
 #include "Features/SystemColor/SystemColorModel.hpp"
+#include "Features/ToggleHiDPI/HiDPIModel.hpp"
 #include "Features/VirtualScreens/VirtualScreensModel.hpp"
 #include "Platform/AmbientLight/HIDAmbientLightSensor.hpp"
 #include "Platform/Arrangement/CGDisplayArrangementService.hpp"
@@ -158,6 +159,7 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   // Our own virtual displays, told apart from the others.
   virtualDisplays_ = std::make_unique<CGVirtualDisplayBridge>(desk);
   virtualScreens_ = std::make_unique<VirtualScreensModel>(*virtualDisplays_, defaults);
+  hiDPI_ = std::make_unique<HiDPIModel>(*virtualDisplays_, *repository_, defaults, clock);
 
   startupStep("display and reference modes");
   // The applied callback: protection and restore will take their snapshots here.
@@ -167,6 +169,15 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   // Display modes.
   modes_ = std::make_unique<DisplayModesModel>(*repository_, defaults);
   modes_->onApplied = applied_;
+  hiDPI_->onApplied = applied_;
+  modes_->customResolutions = [hiDPI = hiDPI_.get()](DisplayID display) { return hiDPI->customResolutions(display); };
+  modes_->removeCustomResolution = [hiDPI = hiDPI_.get()](const CustomResolution& resolution, DisplayID display) {
+    hiDPI->removeCustom(resolution, display);
+  };
+  // The modes of a display with HiDPI on are its backing's.
+  modes_->modesDisplay = [hiDPI = hiDPI_.get()](const Display& display) {
+    return hiDPI->backingDisplay(display.id()).value_or(display);
+  };
 
   // The arrangement.
   arrangement_ = std::make_unique<ArrangementModel>(*arrangementService_, defaults, clock);
@@ -180,10 +191,13 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   referenceModes_->onApplied = [this] { redimAfterReferenceMode(); };
 
   startupStep("display groups");
-  // Display groups: what they link, and the text size they align. Without HiDPI backings and
-  // studio tiles, every online display may be a member.
-  displayGroups_ = std::make_unique<DisplayGroupsModel>(*repository_, defaults,
-                                                        [list = displayList_.get()] { return list->displays(); });
+  // Display groups: what they link, and the text size they align. Every online display may be a
+  // member but the HiDPI backings (and, once there is a studio, its tiles).
+  displayGroups_ = std::make_unique<DisplayGroupsModel>(
+      *repository_, defaults, [list = displayList_.get(), hiDPI = hiDPI_.get()] {
+        return FanOutInputs::nonBacking(list->displays(),
+                                        [hiDPI](DisplayID display) { return hiDPI->isBacking(display); });
+      });
   brightnessSync_->groupPeers = [groups = displayGroups_.get()](const std::string& key) {
     return groups->peers(key, DisplayGroupsModel::Flag::syncsBrightness);
   };
@@ -216,11 +230,12 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   startupStep("presets and the command executor");
   // Presets.
   presetStore_ = std::make_unique<JSONPresetStore>(env_.presetsFile);
+  presetHiDPI_ = std::make_unique<PresetHiDPI>(*hiDPI_);
   presetExtraBrightness_ = std::make_unique<PresetExtraBrightness>(*xdrBoost_);
   presetBlackout_ = std::make_unique<PresetBlackout>(*blackout_);
   presetReferenceModes_ = std::make_unique<PresetReferenceModes>(*referenceModes_);
   presetExecutor_ = std::make_unique<PresetExecutorAdapter>(
-      PresetExecutorAdapter::Models{*repository_, *brightness_, nullptr, presetExtraBrightness_.get(),
+      PresetExecutorAdapter::Models{*repository_, *brightness_, presetHiDPI_.get(), presetExtraBrightness_.get(),
                                     presetBlackout_.get(), presetReferenceModes_.get(), nullptr},
       applied_);
   shellRunner_ = std::make_unique<ShellCommandRunner>(clock);
@@ -231,7 +246,7 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   applicationWindows_ = std::make_unique<QtApplicationWindows>(env_.windows);
   commands_ = std::make_unique<AppCommandExecutor>(
       AppCommandExecutor::Models{*displayList_, *repository_, *brightness_, *presets_, *monitorControls_,
-                                 blackout_.get(), xdrBoost_.get(), nullptr, modes_.get(), systemColor_.get(), nullptr,
+                                 blackout_.get(), xdrBoost_.get(), hiDPI_.get(), modes_.get(), systemColor_.get(), nullptr,
                                  nullptr, nullptr, router_.get()},
       defaults, *applicationWindows_, clock);
 
@@ -338,10 +353,12 @@ void AppComposition::redimAfterReferenceMode() {
 void AppComposition::displaysChanged(const std::vector<Display>& displays) {
   if (closing_) return;
   const auto ids = FanOutInputs::ids(displays);
-  const auto isBacking = [](DisplayID) { return false; };
+  const auto isBacking = [this](DisplayID display) { return hiDPI_->isBacking(display); };
   const auto isVirtual = [this](DisplayID display) { return virtualDisplays_->isVirtual(display); };
   const auto hardwareKey = [this](DisplayID display) { return repository_->hardwareKey(display); };
 
+  step("fan-out: HiDPI");
+  hiDPI_->reconcile(displays, env_.clock.monotonicNow());
   step("fan-out: colour adjustment");
   colorAdjust_->displaysChanged(ids);
   step("fan-out: brightness sync sensors");
@@ -352,7 +369,7 @@ void AppComposition::displaysChanged(const std::vector<Display>& displays) {
   const auto nonBacking = FanOutInputs::nonBacking(displays, isBacking);
   auto online = FanOutInputs::onlineDisplays(
       nonBacking, [this](const Display& display) { return displayList_->identity(display); },
-      [](DisplayID) { return std::optional<Display>(); });
+      [this](DisplayID display) { return hiDPI_->backingDisplay(display); });
   step("fan-out: sleep states");
   later([this, states = FanOutInputs::sleepStates(online, nonBacking)] {
     (void)handleEvent(this, AutomationEvent::displaysAsleep(states));
@@ -528,6 +545,7 @@ void AppComposition::willTerminate() {
   hdrProfiles_->displaysChanged(displayList_->displays(),
                                 [this](DisplayID display) { return repository_->hardwareKey(display); });
   commandLine_->stop();
+  hiDPI_->tearDown();
   gamma_->restore();
 }
 
@@ -543,6 +561,7 @@ ViewEnvironment AppComposition::controlPanelEnvironment() const {
   environment.put(router_.get());
   environment.put(xdrBoost_.get());
   environment.put(blackout_.get());
+  environment.put(hiDPI_.get());
   environment.put(arrangement_.get());
   environment.put(ddcControls_.get());
   environment.put(monitorControls_.get());
@@ -560,6 +579,7 @@ ViewEnvironment AppComposition::mainWindowEnvironment() const {
   environment.put(notchHiding_.get());
   environment.put(router_.get());
   environment.put(xdrBoost_.get());
+  environment.put(hiDPI_.get());
   environment.put(ddcControls_.get());
   environment.put(monitorControls_.get());
   environment.put(colorAdjust_.get());

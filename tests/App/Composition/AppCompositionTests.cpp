@@ -45,6 +45,7 @@ std::vector<std::string> chainSteps(int number) {
 }
 
 const std::vector<std::string> kFanOut{
+    "fan-out: HiDPI",
     "fan-out: colour adjustment",
     "fan-out: brightness sync sensors",
     "fan-out: software dimming",
@@ -200,8 +201,8 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   EXPECT_EQ(panel.find<DisplayModesModel>(), nullptr);
   EXPECT_EQ(panel.find<NotchHidingModel>(), nullptr);
   EXPECT_EQ(panel.find<ReferenceModeModel>(), nullptr);
-  EXPECT_EQ(panel.types().size(), 10u);
-  EXPECT_EQ(window.types().size(), 23u);
+  EXPECT_EQ(panel.types().size(), 11u);
+  EXPECT_EQ(window.types().size(), 24u);
 
   // A view inside the control panel looks its models up through the root.
   std::unique_ptr<QWidget> content(app->controlPanelContent());

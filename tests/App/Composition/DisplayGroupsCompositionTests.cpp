@@ -10,7 +10,9 @@
 #include "Features/Brightness/BrightnessSyncModel.hpp"
 #include "Features/ColorAdjust/ColorAdjustModel.hpp"
 #include "Features/GroupDisplays/DisplayGroupsModel.hpp"
+#include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/SwitchMode/DisplayModesModel.hpp"
+#include "Features/ToggleHiDPI/HiDPIModel.hpp"
 #include "CompositionDesk.hpp"
 
 namespace tarnivox {
@@ -22,6 +24,11 @@ constexpr const char* plainKey = "7789-23305-16843009";
 class BuiltInDeskComposition : public testing::CompositionDesk {
  protected:
   BuiltInDeskComposition() : CompositionDesk(std::string(DeskFile::builtInText())) {}
+  // The monitors' exchanges run on the virtual clock: they end before the composition root goes.
+  void TearDown() override {
+    if (app) settle([&] { return !app->ddcRefresh() || app->ddcRefresh()->isSet(); });
+    runFor(std::chrono::seconds(10));
+  }
 
   void buildWithGroup(bool brightness, bool color) {
     const DisplayGroup group(Uuid::random(), "Стол", {dellKey, plainKey}, brightness, color);
@@ -75,6 +82,28 @@ TEST_F(BuiltInDeskComposition, AGroupWithBrightnessOnMakesItsMembersTargetsOfEac
   auto* groups = window.find<DisplayGroupsModel>();
   groups->update(groups->groups()[0].id, [](DisplayGroup& group) { group.syncsBrightness = false; });
   EXPECT_FALSE(targetsOfTheMonitor().contains(3));
+}
+
+TEST_F(BuiltInDeskComposition, TheGroupsLeaveOutHiDPIBackings) {
+  buildWithGroup(false, false);
+  auto* groups = window.find<DisplayGroupsModel>();
+  EXPECT_EQ(groups->displays(), app->displayList().displays());
+  const auto plain = app->displayList().displays().at(2);
+  ASSERT_EQ(plain.id(), 3u);
+  auto turningOn = app->hiDPI().set(true, plain);
+  ASSERT_TRUE(settle([&] {
+    const auto backing = app->hiDPI().backingDisplay(3);
+    return backing && app->displayList().displays().size() == 4;
+  }));
+  // The display list holds the backing; the groups do not.
+  const auto backing = app->hiDPI().backingDisplay(3)->id();
+  const auto ids = [](const std::vector<Display>& displays) {
+    std::vector<DisplayID> out;
+    for (const auto& display : displays) out.push_back(display.id());
+    return out;
+  };
+  EXPECT_EQ(ids(app->displayList().displays()), (std::vector<DisplayID>{1, 2, 3, backing}));
+  EXPECT_EQ(ids(groups->displays()), (std::vector<DisplayID>{1, 2, 3}));
 }
 
 }  // namespace
