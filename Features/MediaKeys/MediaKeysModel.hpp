@@ -39,6 +39,8 @@ class MediaKeysModel : public QObject {
   // Volume keys; absent: they go to the system.
   MediaKeySource::VolumeHandler onVolumePress;
 
+  // One pass: starts or stops the interception as the choice and the permission say.
+  void reconcile();
   // Reconciles now and then every 2 s until the token is cancelled or the model is gone.
   QCoro::Task<> run(CancellationToken token);
   void requestPermission() { source_.requestTrust(); }
@@ -48,8 +50,6 @@ class MediaKeysModel : public QObject {
   void isEnabledChanged();
 
  private:
-  void reconcile();
-
   bool isActive_ = false;
   bool isEnabled_ = false;
   MediaKeySource& source_;
