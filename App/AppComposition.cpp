@@ -41,6 +41,7 @@
 #include "Platform/Brightness/GammaDimmingService.hpp"
 #include "Platform/ColorProfile/ColorSyncProfiles.hpp"
 #include "Platform/Command/UnixSocketCommandServer.hpp"
+#include "Platform/Common/DesktopURLOpener.hpp"
 #include "Platform/Credentials/FileCredentialStore.hpp"
 #include "Platform/DDC/DDCBrightnessService.hpp"
 #include "Platform/DDC/IOAVServiceDDC.hpp"
@@ -162,6 +163,7 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   brightnessKeys_ = std::make_unique<BrightnessKeyChain>(*brightness_, *deepDim_, *xdrBoost_);
   mediaKeys_ = std::make_unique<MediaKeysModel>(*mediaKeyTap_, defaults, clock,
                                                 [this](const BrightnessKeyPress& press) { return onBrightnessKey(press); });
+  urlOpener_ = std::make_unique<DesktopURLOpener>();
 
   startupStep("monitor control");
   // Monitor control.

@@ -107,6 +107,7 @@ class SystemColorModel;
 class TransferExecutor;
 class XDRBoostModel;
 class UnixSocketCommandServer;
+class URLOpener;
 class WindowServer;
 class Workspace;
 
@@ -154,6 +155,8 @@ class AppComposition {
   // The desk's keyboard, which the hotkeys and the key tap use unless an X11 session's own
   // key grabs take their place.
   DeskKeyboard& keyboard() { return *keyboard_; }
+  // Opens addresses for the views (the Accessibility settings of the permission row).
+  URLOpener& urlOpener() { return *urlOpener_; }
 
   // Present exactly when the presets model holds a baseline: restores it before quitting.
   std::optional<std::function<QCoro::Task<>()>> quitWork();
@@ -252,6 +255,7 @@ class AppComposition {
   std::unique_ptr<MediaKeySource> mediaKeyTap_;
   std::unique_ptr<BrightnessKeyChain> brightnessKeys_;
   std::unique_ptr<MediaKeysModel> mediaKeys_;
+  std::unique_ptr<URLOpener> urlOpener_;
   std::unique_ptr<AudioOutputMatcher> audioOutput_;
   std::unique_ptr<DDCControlsModel> ddcControls_;
   std::unique_ptr<MonitorControlsModel> monitorControls_;
