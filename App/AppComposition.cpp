@@ -51,7 +51,10 @@
 #include "Platform/Display/SkyLightDisplayControl.hpp"
 #include "Platform/HTTP/LoopbackHTTPServer.hpp"
 #include "Platform/Hotkey/CarbonHotkeys.hpp"
+#include "Platform/Hotkey/XHotkeys.hpp"
+#include "Platform/Keyboard/XKeyGrabs.hpp"
 #include "Platform/MediaKeys/MediaKeyTap.hpp"
+#include "Platform/MediaKeys/XMediaKeyTap.hpp"
 #include "Platform/Log/LogFileRecorder.hpp"
 #include "Platform/Log/OSLogStoreReader.hpp"
 #include "Platform/Notch/NotchCoverWindows.hpp"
@@ -159,7 +162,10 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   startupStep("media keys");
   // The brightness and volume keys.
   keyboard_ = std::make_unique<DeskKeyboard>(desk);
-  mediaKeyTap_ = std::make_unique<MediaKeyTap>(*keyboard_);
+  if (XKeyGrabs::isX11Session())
+    mediaKeyTap_ = std::make_unique<XMediaKeyTap>([this] { return candidatesUnderCursor(); });
+  else
+    mediaKeyTap_ = std::make_unique<MediaKeyTap>(*keyboard_);
   brightnessKeys_ = std::make_unique<BrightnessKeyChain>(*brightness_, *deepDim_, *xdrBoost_);
   mediaKeys_ = std::make_unique<MediaKeysModel>(*mediaKeyTap_, defaults, clock,
                                                 [this](const BrightnessKeyPress& press) { return onBrightnessKey(press); });
@@ -240,7 +246,10 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
 
   startupStep("hotkeys");
   // Global hotkeys.
-  hotkeyRegistry_ = std::make_unique<CarbonHotkeys>(*keyboard_);
+  if (XKeyGrabs::isX11Session())
+    hotkeyRegistry_ = std::make_unique<XHotkeys>();
+  else
+    hotkeyRegistry_ = std::make_unique<CarbonHotkeys>(*keyboard_);
   hotkeys_ = std::make_unique<HotkeysModel>(*hotkeyRegistry_, defaults,
                                             [commands = commands_.get()](AppCommand command) { commands->handleHotkey(command); });
 
