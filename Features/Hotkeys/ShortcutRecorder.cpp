@@ -127,6 +127,8 @@ void ShortcutRecorder::setHint(const QString& text) {
 }
 
 void ShortcutRecorder::start() {
+  if (recording_ && recording_ != this) recording_->stop();
+  recording_ = this;
   setHint({});
   isRecording_ = true;
   model_.setRecording(true);
@@ -138,6 +140,7 @@ void ShortcutRecorder::start() {
 void ShortcutRecorder::stop() {
   if (monitoring_) qApp->removeEventFilter(this);
   monitoring_ = false;
+  if (recording_ == this) recording_ = nullptr;
   if (!isRecording_) return;
   isRecording_ = false;
   model_.setRecording(false);

@@ -4,6 +4,7 @@
 // that bound combinations reach it too. A combination needs ⌘, ⌥ or ⌃ (a function key alone
 // will do) and must not be another binding's; a refusal is explained under the button. Escape
 // ends recording as it was, Delete clears the combination; leaving the screen ends recording.
+// Only one recorder records at a time: starting one stops any other.
 
 #include <optional>
 
@@ -55,6 +56,9 @@ class ShortcutRecorder : public QWidget {
   void handle(const QKeyEvent& event);
   void setHint(const QString& text);
   void reflectModel();
+
+  // The recorder that records now, if any.
+  static inline ShortcutRecorder* recording_ = nullptr;
 
   HotkeysModel& model_;
   Uuid id_;

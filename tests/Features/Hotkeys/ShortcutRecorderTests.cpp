@@ -109,6 +109,21 @@ TEST_F(ShortcutRecorderTest, WhileRecordingNoOtherControlGetsTheKeys) {
   EXPECT_EQ(field->text(), "x");
 }
 
+TEST_F(ShortcutRecorderTest, StartingARecorderStopsTheOtherOne) {
+  ShortcutRecorder second(*model, other);
+  second.show();
+  startRecording();
+  QTest::mouseClick(second.recordButton(), Qt::LeftButton);
+  EXPECT_FALSE(recorder->isRecording());
+  EXPECT_TRUE(second.isRecording());
+  EXPECT_TRUE(model->isRecording());
+  QTest::keyClick(&second, Qt::Key_F6);  // one recorder takes the key
+  EXPECT_EQ(ownCombo(), KeyCombo(96, KeyCombo::control));
+  EXPECT_EQ(model->bindings()[1].combo, KeyCombo(97, 0));
+  EXPECT_FALSE(model->isRecording());
+  EXPECT_EQ(registry.registered.size(), 2u);
+}
+
 TEST_F(ShortcutRecorderTest, LeavingTheScreenEndsRecordingAndRestoresTheHotkeys) {
   startRecording();
   recorder->hide();
