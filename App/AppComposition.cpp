@@ -162,10 +162,13 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   startupStep("media keys");
   // The brightness and volume keys.
   keyboard_ = std::make_unique<DeskKeyboard>(desk);
-  if (XKeyGrabs::isX11Session())
-    mediaKeyTap_ = std::make_unique<XMediaKeyTap>([this] { return candidatesUnderCursor(); });
-  else
-    mediaKeyTap_ = std::make_unique<MediaKeyTap>(*keyboard_);
+  // On an X11 session the real keys, through key grabs; elsewhere (Wayland, offscreen), and when
+  // the X display cannot be reached, the desk's.
+  if (XKeyGrabs::isX11Session()) {
+    auto grabs = std::make_unique<XMediaKeyTap>([this] { return candidatesUnderCursor(); });
+    if (grabs->isConnected()) mediaKeyTap_ = std::move(grabs);
+  }
+  if (!mediaKeyTap_) mediaKeyTap_ = std::make_unique<MediaKeyTap>(*keyboard_);
   brightnessKeys_ = std::make_unique<BrightnessKeyChain>(*brightness_, *deepDim_, *xdrBoost_);
   mediaKeys_ = std::make_unique<MediaKeysModel>(*mediaKeyTap_, defaults, clock,
                                                 [this](const BrightnessKeyPress& press) { return onBrightnessKey(press); });
@@ -246,10 +249,11 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
 
   startupStep("hotkeys");
   // Global hotkeys.
-  if (XKeyGrabs::isX11Session())
-    hotkeyRegistry_ = std::make_unique<XHotkeys>();
-  else
-    hotkeyRegistry_ = std::make_unique<CarbonHotkeys>(*keyboard_);
+  if (XKeyGrabs::isX11Session()) {
+    auto grabs = std::make_unique<XHotkeys>();
+    if (grabs->isConnected()) hotkeyRegistry_ = std::move(grabs);
+  }
+  if (!hotkeyRegistry_) hotkeyRegistry_ = std::make_unique<CarbonHotkeys>(*keyboard_);
   hotkeys_ = std::make_unique<HotkeysModel>(*hotkeyRegistry_, defaults,
                                             [commands = commands_.get()](AppCommand command) { commands->handleHotkey(command); });
 

@@ -22,6 +22,7 @@ class XMediaKeyTap : public MediaKeySource {
   explicit XMediaKeyTap(std::function<std::vector<DisplayID>()> candidates, const std::string& display = {});
   ~XMediaKeyTap() override;
 
+  bool isConnected() const { return grabs_.isConnected(); }
   bool isTrusted() const override { return true; }
   void requestTrust() override {}
   bool start(BrightnessHandler handler) override;
