@@ -2,6 +2,8 @@
 
 #include "Features/Hotkeys/HotkeysModel.hpp"
 #include "Platform/Hotkey/CarbonHotkeys.hpp"
+#include "Platform/Hotkey/XHotkeys.hpp"
+#include "Support/XvfbServer.hpp"
 #include "Support/TempDir.hpp"
 #include "System/Desk/DeskFile.hpp"
 
@@ -47,6 +49,22 @@ TEST_F(SystemShortcutsTest, TheModelShowsTheSystemsComboAsTaken) {
   HotkeysModel model(hotkeys, defaults, [](AppCommand) {});
   EXPECT_EQ(model.problems(), (std::map<Uuid, HotkeyProblem>{{model.bindings()[0].id, HotkeyProblem::taken}}));
   EXPECT_EQ(keyboard.hotKeyCount(), 0u);
+}
+
+TEST(HotkeysOverX11, TheDefaultBindingRunsItsCommandOncePerPress) {
+  testing::XvfbServer server;
+  if (!server.isRunning() || !testing::XvfbServer::hasXdotool()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  XHotkeys registry(server.display());
+  MemorySettingsStore defaults;
+  std::vector<AppCommand> performed;
+  HotkeysModel model(registry, defaults, [&](AppCommand command) { performed.push_back(command); });
+  EXPECT_TRUE(model.problems().empty());
+  ASSERT_TRUE(server.xdotool({"key", "super+alt+d"}));
+  ASSERT_TRUE(testing::XvfbServer::waitFor([&] { return !performed.empty(); }));
+  // A second press is a second run: by the time it has arrived, the first was not run twice.
+  ASSERT_TRUE(server.xdotool({"key", "super+alt+d"}));
+  ASSERT_TRUE(testing::XvfbServer::waitFor([&] { return performed.size() >= 2; }));
+  EXPECT_EQ(performed, (std::vector<AppCommand>(2, AppCommand::open(AppCommand::Surface::pult))));
 }
 
 }  // namespace

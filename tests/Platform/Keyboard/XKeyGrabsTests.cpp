@@ -119,7 +119,7 @@ TEST_F(XKeyGrabsTest, AVolumeKeyNoHandlerTakesGoesOnToTheFocusedWindow) {
   ASSERT_FALSE(x.empty());
   ASSERT_TRUE(testing::XvfbServer::waitFor([&] { return !focused.keyPresses().empty(); }));
   EXPECT_EQ(focused.keyPresses(), std::vector<std::uint8_t>{raise.front()});
-  EXPECT_EQ(volume, std::vector<VolumeKeyPress>{{VolumeKeyPress::Key::up, false, false}});
+  EXPECT_EQ(volume, (std::vector<VolumeKeyPress>{{VolumeKeyPress::Key::up, false, false}}));
 
   // A key the handler takes stays with us: the window gets only the plain key that follows it.
   takes = true;
