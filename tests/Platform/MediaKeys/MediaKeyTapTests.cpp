@@ -7,8 +7,6 @@
 namespace tarnivox {
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr std::uint64_t fine = 0xA0000;
 
 using MediaKeyTapTest = testing::KeyTapDesk;
