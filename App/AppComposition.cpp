@@ -10,6 +10,10 @@
 #include "App/StartupTrace.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Features/ArrangeDisplays/ArrangementModel.hpp"
+#include "Features/Brightness/BrightnessKeyChain.hpp"
+#include "Features/HUD/HUDModel.hpp"
+#include "Features/Hotkeys/HotkeysModel.hpp"
+#include "Features/MediaKeys/MediaKeysModel.hpp"
 #include "Features/Brightness/DeepDimModel.hpp"
 #include "Features/AdjustDDC/DDCControlsModel.hpp"
 #include "Features/AdjustDDC/MonitorControlsModel.hpp"
@@ -41,6 +45,7 @@
 #include "Platform/Brightness/GammaDimmingService.hpp"
 #include "Platform/ColorProfile/ColorSyncProfiles.hpp"
 #include "Platform/Command/UnixSocketCommandServer.hpp"
+#include "Platform/Common/DesktopURLOpener.hpp"
 #include "Platform/Credentials/FileCredentialStore.hpp"
 #include "Platform/DDC/DDCBrightnessService.hpp"
 #include "Platform/DDC/IOAVServiceDDC.hpp"
@@ -49,6 +54,11 @@
 #include "Platform/Display/MonitorPanelReferenceModes.hpp"
 #include "Platform/Display/SkyLightDisplayControl.hpp"
 #include "Platform/HTTP/LoopbackHTTPServer.hpp"
+#include "Platform/Hotkey/CarbonHotkeys.hpp"
+#include "Platform/Hotkey/XHotkeys.hpp"
+#include "Platform/Keyboard/XKeyGrabs.hpp"
+#include "Platform/MediaKeys/MediaKeyTap.hpp"
+#include "Platform/MediaKeys/XMediaKeyTap.hpp"
 #include "Platform/Log/LogFileRecorder.hpp"
 #include "Platform/Log/OSLogStoreReader.hpp"
 #include "Platform/Notch/NotchCoverWindows.hpp"
@@ -62,6 +72,8 @@
 #include "Platform/XDR/BoostService.hpp"
 #include "Platform/XDR/EDROverlayBoostService.hpp"
 #include "System/Desk/DeskState.hpp"
+#include "System/DisplayServer/DisplayServer.hpp"
+#include "System/Keyboard/DeskKeyboard.hpp"
 #include "Screens/ControlPanelScreen.hpp"
 #include "Screens/MainWindowScreen.hpp"
 
@@ -101,6 +113,7 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
     if (it == names.end()) return std::nullopt;
     return it->second;
   };
+  hud_ = std::make_unique<HUDModel>(clock);
 
   startupStep("DDC/CI and brightness");
   // DDC/CI and brightness.
@@ -146,11 +159,35 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
     brightness_->follow(brightnessSync_->ambientTargets(brightness_->backends()));
   };
   brightness_->setPollsExternalChanges(brightnessSync_->hasFollowers());
+  hud_->followModes([list = displayList_.get()] { return list->displays(); });
+  QObject::connect(displayList_.get(), &DisplayListModel::displaysChanged, hud_.get(), &HUDModel::modesMayHaveChanged,
+                   Qt::QueuedConnection);
+
+  startupStep("media keys");
+  // The brightness and volume keys.
+  keyboard_ = std::make_unique<DeskKeyboard>(desk);
+  // On an X11 session the real keys, through key grabs; elsewhere (Wayland, offscreen), and when
+  // the X display cannot be reached, the desk's.
+  if (XKeyGrabs::isX11Session()) {
+    auto grabs = std::make_unique<XMediaKeyTap>([this] { return candidatesUnderCursor(); });
+    if (grabs->isConnected()) mediaKeyTap_ = std::move(grabs);
+  }
+  if (!mediaKeyTap_) mediaKeyTap_ = std::make_unique<MediaKeyTap>(*keyboard_);
+  brightnessKeys_ = std::make_unique<BrightnessKeyChain>(*brightness_, *deepDim_, *xdrBoost_);
+  mediaKeys_ = std::make_unique<MediaKeysModel>(*mediaKeyTap_, defaults, clock,
+                                                [this](const BrightnessKeyPress& press) { return onBrightnessKey(press); });
+  urlOpener_ = std::make_unique<DesktopURLOpener>();
 
   startupStep("monitor control");
   // Monitor control.
   audioOutput_ = std::make_unique<AudioOutputMatcher>(desk);
   ddcControls_ = std::make_unique<DDCControlsModel>(*ddc_, audioOutput_.get());
+  ddcControls_->onVolumeChange = [hud = hud_.get()](DisplayID display, float volume, bool muted) {
+    hud->show(HUDEvent::volume(display, volume, muted));
+  };
+  mediaKeys_->onVolumePress = [this](const VolumeKeyPress& press) {
+    return ddcControls_->handleVolumeKey(press, displayList_->displays());
+  };
   monitorControls_ = std::make_unique<MonitorControlsModel>(
       *ddc_, [repository = repository_.get()](DisplayID display) { return repository->hardwareKey(display); },
       defaults);
@@ -249,6 +286,18 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
                                  blackout_.get(), xdrBoost_.get(), hiDPI_.get(), modes_.get(), systemColor_.get(), nullptr,
                                  nullptr, nullptr, router_.get()},
       defaults, *applicationWindows_, clock);
+  commands_->brightnessTargets = [this] { return candidatesUnderCursor(); };
+  commands_->onFailure = [this](const std::string& text) { onCommandFailure(text); };
+
+  startupStep("hotkeys");
+  // Global hotkeys.
+  if (XKeyGrabs::isX11Session()) {
+    auto grabs = std::make_unique<XHotkeys>();
+    if (grabs->isConnected()) hotkeyRegistry_ = std::move(grabs);
+  }
+  if (!hotkeyRegistry_) hotkeyRegistry_ = std::make_unique<CarbonHotkeys>(*keyboard_);
+  hotkeys_ = std::make_unique<HotkeysModel>(*hotkeyRegistry_, defaults,
+                                            [commands = commands_.get()](AppCommand command) { commands->handleHotkey(command); });
 
   startupStep("command channels");
   // The command channels.
@@ -265,6 +314,7 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   presets_->onApplied = [notifications = notifications_.get()](const Preset& preset) {
     notifications->presetApplied(preset.name, preset.id);
   };
+  presets_->onDelete = [hotkeys = hotkeys_.get()](const Uuid& preset) { hotkeys->removeBindings(preset); };
   logReader_ = std::make_unique<OSLogStoreReader>(env_.log);
   console_ = std::make_unique<ConsoleModel>(
       *logReader_,
@@ -278,6 +328,7 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   });
   // The start-up tasks run on the event loop, once the constructor has returned.
   later([this] { (void)observeExtraBrightness(this); });
+  later([this] { (void)runMediaKeys(this); });
   later([this] { (void)feedEvents(this, automationEvents_->events()); });
   powerSource_ = std::make_unique<PowerSourceObserver>(env_.power);
   presets_->hasBattery = powerSource_->hasBattery();
@@ -330,11 +381,36 @@ bool AppComposition::isAlive(const std::weak_ptr<bool>& alive) {
 
 // The brightness change hook: after every level change by the user or a command.
 void AppComposition::onBrightnessChange(DisplayID display, Brightness level) {
+  if (const auto extra = xdrBoost_->extraLevel(level.value(), display))
+    hud_->show(HUDEvent::extraBrightness(display, *extra));
+  else
+    hud_->show(HUDEvent::brightness(display, level));
   brightnessSync_->userChanged(display, level, brightness_->levels(), brightness_->backends());
   std::string name;
   for (const auto& entry : displayList_->displays())
     if (entry.id() == display) name = entry.name();
   notifications_->brightnessChanged(name, repository_->hardwareKey(display), level.value());
+}
+
+// The brightness-key hook: deep dim, extra brightness, then a step, on the first candidate
+// display that takes the key. A plain step is announced by the brightness change hook.
+bool AppComposition::onBrightnessKey(const BrightnessKeyPress& press) {
+  const auto outcome = brightnessKeys_->handle(press);
+  if (!outcome) return false;
+  if (outcome->hud) hud_->show(*outcome->hud);
+  return true;
+}
+
+std::vector<DisplayID> AppComposition::candidatesUnderCursor() const {
+  return MediaKeyTap::candidatesUnderCursor(env_.desk, env_.windows);
+}
+
+// The failure hook of links and hotkeys: a HUD message on the display under the pointer. (This
+// Qt has no call that posts an announcement to assistive technologies, so none is made.)
+void AppComposition::onCommandFailure(const std::string& text) {
+  const auto candidates = candidatesUnderCursor();
+  const auto display = candidates.empty() ? DisplayServer(env_.desk).mainDisplay() : candidates.front();
+  hud_->show(HUDEvent::message(display, text));
 }
 
 void AppComposition::redimAfterReferenceMode() {
@@ -525,6 +601,16 @@ QCoro::Task<> AppComposition::observeExtraBrightness(AppComposition* self) {
   }
 }
 
+// The key tap kept in line with the choice and the Accessibility permission (the media keys
+// model's passes), in a frame of our own, which ends with the composition root.
+QCoro::Task<> AppComposition::runMediaKeys(AppComposition* self) {
+  co_await self->enroll();
+  while (true) {
+    if (!self->closing_) self->mediaKeys_->reconcile();
+    co_await self->env_.clock.sleep(MediaKeysModel::passInterval);
+  }
+}
+
 QCoro::Task<> AppComposition::observeDisplays(AppComposition* self, CancellationToken token) {
   // The saved virtual screens are there before the first display list is read.
   self->virtualScreens_->recreateAll();
@@ -569,6 +655,7 @@ ViewEnvironment AppComposition::controlPanelEnvironment() const {
   environment.put(brightnessSync_.get());
   environment.put(systemColor_.get());
   environment.put(virtualScreens_.get());
+  environment.put(mediaKeys_.get());
   return environment;
 }
 
@@ -598,6 +685,8 @@ ViewEnvironment AppComposition::mainWindowEnvironment() const {
   environment.put(notifications_.get());
   environment.put(console_.get());
   environment.put(virtualScreens_.get());
+  environment.put(mediaKeys_.get());
+  environment.put(hotkeys_.get());
   return environment;
 }
 

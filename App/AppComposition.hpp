@@ -29,6 +29,7 @@
 #include "Entities/Common/Logger.hpp"
 #include "Entities/Brightness/Brightness.hpp"
 #include "Entities/Display/Display.hpp"
+#include "Entities/HUD/BrightnessKeyPress.hpp"
 #include "Entities/Preset/AutomationEvent.hpp"
 #include "Entities/Services/Common/EventStream.hpp"
 #include "Entities/Services/Settings/SettingsStore.hpp"
@@ -48,6 +49,7 @@ class AudioOutputMatcher;
 class BlackoutModel;
 class BlackoutWindows;
 class BoostService;
+class BrightnessKeyChain;
 class BrightnessModel;
 class BrightnessSyncModel;
 class CGDisplayArrangementService;
@@ -76,12 +78,18 @@ class FileCredentialStore;
 class GammaDimmingService;
 class HDRProfileModel;
 class HiDPIModel;
+class HUDModel;
+class HotkeyRegistry;
+class HotkeysModel;
+class DeskKeyboard;
 class HTTPInterfaceModel;
 class IOAVServiceDDC;
 class JSONPresetStore;
 class LogFileRecorder;
 class LoopbackHTTPServer;
 class MainWindowRouter;
+class MediaKeySource;
+class MediaKeysModel;
 class MonitorControlsModel;
 class MonitorPanel;
 class MonitorPanelReferenceModes;
@@ -104,6 +112,7 @@ class SystemColorModel;
 class TransferExecutor;
 class XDRBoostModel;
 class UnixSocketCommandServer;
+class URLOpener;
 class WindowServer;
 class Workspace;
 
@@ -146,6 +155,14 @@ class AppComposition {
   HiDPIModel& hiDPI() { return *hiDPI_; }
   MainWindowRouter& router() { return *router_; }
   PresetsModel& presets() { return *presets_; }
+  HUDModel& hud() { return *hud_; }
+  MediaKeysModel& mediaKeys() { return *mediaKeys_; }
+  HotkeysModel& hotkeys() { return *hotkeys_; }
+  // The desk's keyboard, which the hotkeys and the key tap use unless an X11 session's own
+  // key grabs take their place.
+  DeskKeyboard& keyboard() { return *keyboard_; }
+  // Opens addresses for the views (the Accessibility settings of the permission row).
+  URLOpener& urlOpener() { return *urlOpener_; }
 
   // Present exactly when the presets model holds a baseline: restores it before quitting.
   std::optional<std::function<QCoro::Task<>()>> quitWork();
@@ -183,6 +200,10 @@ class AppComposition {
   // closing or gone by then.
   void later(std::function<void()> work, std::function<void()> skipped = nullptr) const;
   void onBrightnessChange(DisplayID display, Brightness level);
+  bool onBrightnessKey(const BrightnessKeyPress& press);
+  void onCommandFailure(const std::string& text);
+  // The displays brightness keys and display-less brightness commands act on.
+  std::vector<DisplayID> candidatesUnderCursor() const;
   void startRefreshChain(std::vector<Display> displays, std::vector<OnlineDisplay> online);
   void startMonitorResetChain(DisplayID display);
   // Dimming in software again a while after a reference mode changed the panel's colours.
@@ -201,6 +222,7 @@ class AppComposition {
   static QCoro::Task<> observeDisplays(AppComposition* self, CancellationToken token);
   static bool isAlive(const std::weak_ptr<bool>& alive);
   static QCoro::Task<> observeExtraBrightness(AppComposition* self);
+  static QCoro::Task<> runMediaKeys(AppComposition* self);
   static QCoro::Task<> handleEvent(AppComposition* self, AutomationEvent event);
   static QCoro::Task<ControlProtocol::Reply> httpReply(AppCommandExecutor* commands, HTTPControl::Route route);
   struct Enroll;
@@ -215,6 +237,7 @@ class AppComposition {
   std::unique_ptr<LogFileRecorder> logFile_;
   std::unique_ptr<CGDisplayRepository> repository_;
   std::unique_ptr<DisplayListModel> displayList_;
+  std::unique_ptr<HUDModel> hud_;
   std::unique_ptr<IOAVServiceDDC> ddc_;
   std::unique_ptr<DDCBrightnessService> ddcBrightness_;
   std::unique_ptr<GammaDimmingService> gamma_;
@@ -234,6 +257,11 @@ class AppComposition {
   std::unique_ptr<BrightnessSyncModel> brightnessSync_;
   std::unique_ptr<DistributedNotificationChannel> notificationChannel_;
   std::unique_ptr<DistributedNotificationsModel> notifications_;
+  std::unique_ptr<DeskKeyboard> keyboard_;
+  std::unique_ptr<MediaKeySource> mediaKeyTap_;
+  std::unique_ptr<BrightnessKeyChain> brightnessKeys_;
+  std::unique_ptr<MediaKeysModel> mediaKeys_;
+  std::unique_ptr<URLOpener> urlOpener_;
   std::unique_ptr<AudioOutputMatcher> audioOutput_;
   std::unique_ptr<DDCControlsModel> ddcControls_;
   std::unique_ptr<MonitorControlsModel> monitorControls_;
@@ -268,6 +296,8 @@ class AppComposition {
   std::unique_ptr<MainWindowRouter> router_;
   std::unique_ptr<QtApplicationWindows> applicationWindows_;
   std::unique_ptr<AppCommandExecutor> commands_;
+  std::unique_ptr<HotkeyRegistry> hotkeyRegistry_;
+  std::unique_ptr<HotkeysModel> hotkeys_;
   std::unique_ptr<UnixSocketCommandServer> socketServer_;
   std::unique_ptr<CommandLineModel> commandLine_;
   std::unique_ptr<FileCredentialStore> credentials_;

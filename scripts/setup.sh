@@ -11,6 +11,7 @@ packages=(
   libgl-dev
   dbus-daemon dbus-bin socat curl
   hyperfine
+  libxcb1-dev libxcb-keysyms1-dev xvfb xdotool
 )
 
 missing=()

@@ -48,6 +48,16 @@ std::string KeyCombo::keyName() const {
   return "#" + std::to_string(keyCode_);
 }
 
+std::optional<std::uint32_t> KeyCombo::keyCodeNamed(std::string_view name) {
+  for (const auto& [code, candidate] : kFunctionKeys)
+    if (candidate == name) return code;
+  for (const auto& [code, candidate] : kSpecialKeys)
+    if (candidate == name) return code;
+  for (const auto& [code, candidate] : kCharacterKeys)
+    if (candidate == name) return code;
+  return std::nullopt;
+}
+
 std::string KeyCombo::glyphs() const {
   std::string out;
   if (modifiers_ & control) out += "⌃";

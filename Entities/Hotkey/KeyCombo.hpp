@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "Entities/Common/Json.hpp"
 
@@ -30,6 +32,8 @@ class KeyCombo {
   std::string glyphs() const;
   // The key alone: "F1", "Space", "D", or "#<code>" for a key without a name.
   std::string keyName() const;
+  // The key code of a named key ("F5", "⎋", "D"); nothing for a name no key has.
+  static std::optional<std::uint32_t> keyCodeNamed(std::string_view name);
 
   friend bool operator==(const KeyCombo&, const KeyCombo&) = default;
 

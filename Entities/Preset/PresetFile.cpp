@@ -1,6 +1,5 @@
 #include "Entities/Preset/PresetFile.hpp"
 
-#include <algorithm>
 
 namespace tarnivox {
 namespace {
@@ -10,32 +9,7 @@ void readEach(const Json& file, const char* key, std::vector<T>& values, std::ve
               std::vector<DecodingError>& skipped) {
   const auto array = file.find(key);
   if (array == file.end() || array->is_null()) throw DecodingError("Missing value for key \"" + std::string(key) + "\"");
-  if (!array->is_array()) json::throwTypeMismatch("Array", *array);
-  for (std::size_t i = 0; i < array->size(); ++i) {
-    const Json& element = (*array)[i];
-    try {
-      values.push_back(T::fromJson(element));
-    } catch (const DecodingError& error) {
-      skipped.emplace_back(std::string(key) + "[" + std::to_string(i) + "]: " + error.what());
-      unreadable.push_back({i, element});
-    }
-  }
-}
-
-template <class T>
-Json mergeBack(const std::vector<T>& values, std::vector<PresetFile::Unreadable> unreadable) {
-  std::stable_sort(unreadable.begin(), unreadable.end(),
-                   [](const auto& a, const auto& b) { return a.position < b.position; });
-  Json out = Json::array();
-  auto value = values.begin();
-  auto kept = unreadable.begin();
-  while (value != values.end() || kept != unreadable.end()) {
-    if (kept != unreadable.end() && (kept->position <= out.size() || value == values.end()))
-      out.push_back((kept++)->element);
-    else
-      out.push_back((value++)->toJson());
-  }
-  return out;
+  json::readKeeping(*array, key, values, unreadable, skipped);
 }
 
 }  // namespace
@@ -53,8 +27,8 @@ std::string PresetFile::write(const std::vector<Preset>& presets, const std::vec
                               const std::vector<Unreadable>& unreadablePresets,
                               const std::vector<Unreadable>& unreadableRules) {
   Json file = Json::object();
-  file["presets"] = mergeBack(presets, unreadablePresets);
-  file["rules"] = mergeBack(rules, unreadableRules);
+  file["presets"] = json::mergeKept(presets, unreadablePresets);
+  file["rules"] = json::mergeKept(rules, unreadableRules);
   // A name that is not UTF-8 is written with replacement characters rather than failing the save.
   return file.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Entities/Common/Json.hpp"
+#include "Entities/Common/KeptElements.hpp"
 #include "Entities/Preset/Preset.hpp"
 #include "Entities/Preset/Rule.hpp"
 
@@ -17,11 +18,7 @@ namespace tarnivox {
 
 struct PresetFile {
   // An element of "presets" or "rules" that could not be read, with its index in that array.
-  struct Unreadable {
-    std::size_t position = 0;
-    Json element;
-    friend bool operator==(const Unreadable&, const Unreadable&) = default;
-  };
+  using Unreadable = KeptElement;
 
   // Files nested deeper than this are refused whole; a real one is a few levels deep.
   static constexpr std::size_t maximumDepth = 128;

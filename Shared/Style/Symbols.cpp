@@ -7,6 +7,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QPolygonF>
 
 namespace tarnivox::Symbols {
@@ -432,6 +433,40 @@ void menubarRectangle(QPainter& p, double stroke) {
   strokePolyline(p, stroke, {{-0.44, -0.14}, {0.44, -0.14}});
 }
 
+// A filled disc with a cross cut out of it.
+void xmarkCircleFilled(QPainter& p, double stroke) {
+  QPainterPath disc;
+  disc.addEllipse(QPointF(0, 0), 0.44, 0.44);
+  QPainterPathStroker cut;
+  cut.setWidth(stroke * 1.1);
+  cut.setCapStyle(Qt::RoundCap);
+  QPainterPath cross;
+  cross.moveTo(-0.15, -0.15);
+  cross.lineTo(0.15, 0.15);
+  cross.moveTo(0.15, -0.15);
+  cross.lineTo(-0.15, 0.15);
+  p.setPen(Qt::NoPen);
+  p.drawPath(disc.subtracted(cut.createStroke(cross)));
+}
+
+// A raised open hand, filled: four fingers over the palm and the thumb to the left.
+void handRaisedFilled(QPainter& p, double) {
+  p.setPen(Qt::NoPen);
+  QPainterPath hand;
+  hand.setFillRule(Qt::WindingFill);
+  const double fingerWidth = 0.13;
+  const double tops[] = {-0.36, -0.44, -0.42, -0.32};
+  for (int finger = 0; finger < 4; ++finger) {
+    const double left = -0.2 + finger * (fingerWidth + 0.02);
+    hand.addRoundedRect(QRectF(left, tops[finger], fingerWidth, 0.5), fingerWidth / 2, fingerWidth / 2);
+  }
+  hand.addRoundedRect(QRectF(-0.2, -0.05, 0.58, 0.5), 0.16, 0.16);
+  QPainterPath thumb;
+  thumb.addRoundedRect(QRectF(-0.2, -0.06, fingerWidth, 0.36), fingerWidth / 2, fingerWidth / 2);
+  hand.addPath(QTransform().translate(-0.2, 0.2).rotate(-35).translate(0.2, -0.2).map(thumb));
+  p.drawPath(hand.simplified());
+}
+
 const std::map<std::string_view, Glyph>& table() {
   static const std::map<std::string_view, Glyph> glyphs{
       {"sun.max.fill", sunFilled},
@@ -481,6 +516,8 @@ const std::map<std::string_view, Glyph>& table() {
       {"wand.and.sparkles", wandAndSparkles},
       {"menubar.rectangle", menubarRectangle},
       {"square.stack.3d.up", squareStack},
+      {"xmark.circle.fill", xmarkCircleFilled},
+      {"hand.raised.fill", handRaisedFilled},
   };
   return glyphs;
 }

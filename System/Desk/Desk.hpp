@@ -18,6 +18,7 @@
 #include "System/Gamma/GammaRamp.hpp"
 #include "System/HID/LightSensorDevice.hpp"
 #include "System/IORegistry/RegistryFacts.hpp"
+#include "System/Keyboard/KeyboardDesk.hpp"
 #include "System/Power/PowerDesk.hpp"
 #include "System/Screens/ExtendedRange.hpp"
 #include "System/Session/SessionDesk.hpp"
@@ -166,6 +167,8 @@ struct Desk {
   PowerDesk power;
   SessionDesk session;
   MenuBar menuBar;
+  // The keyboard: Accessibility, the system's shortcuts, combinations other applications hold.
+  KeyboardDesk keyboard;
   // Ambient-light sensors of the HID event system, and the lid (absent: no lid flag).
   std::vector<LightSensorDevice> lightSensors;
   std::optional<bool> lidClosed;

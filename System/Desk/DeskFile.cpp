@@ -245,6 +245,7 @@ Desk DeskFile::parse(std::string_view text, const std::string& baseFolder, std::
   desk.grayscale = memberOr<GrayscaleDesk>(root, "grayscale");
   desk.power = memberOr<PowerDesk>(root, "power");
   desk.session = memberOr<SessionDesk>(root, "session");
+  desk.keyboard = memberOr<KeyboardDesk>(root, "keyboard");
   if (const auto it = root.find("colorSync"); it != root.end() && !it->is_null())
     desk.colorSync = ColorSyncDesk::fromJson(*it, baseFolder, found);
   desk.overridesRoot = folderIn(baseFolder, overridesFolder, "Overrides");

@@ -64,6 +64,7 @@ void DeskState::followFile(Desk described) {
     next.systemOverridesRoot = described.systemOverridesRoot;
     next.verbatimPlacement = described.verbatimPlacement;
     next.menuBar = described.menuBar;
+    if (!(described.keyboard == described_.keyboard)) next.keyboard = described.keyboard;
     followDescribedStates(next, described_, described);
     stateBefore = std::move(desk_);
     if (!(described.lightSensors == described_.lightSensors)) next.lightSensors = described.lightSensors;

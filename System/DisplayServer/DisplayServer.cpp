@@ -70,6 +70,20 @@ bool DisplayServer::isMain(DisplayID id) const { return id != 0 && mainDisplay()
 bool DisplayServer::isAsleep(DisplayID id) const {
   return fact<bool>(id, false, [](const Desk&, const Desk::Display& d) { return d.asleep; });
 }
+std::int32_t DisplayServer::displaysWithPoint(Point point, std::uint32_t capacity, DisplayID* ids,
+                                             std::uint32_t* count) const {
+  return desk_.read([&](const Desk& desk) {
+    std::uint32_t written = 0;
+    for (const auto& display : desk.displays) {
+      if (!desk.isOnline(display) || display.mirrorOf != 0 || !display.bounds().contains(point)) continue;
+      if (ids && written < capacity) ids[written] = display.id;
+      if (!ids || written < capacity) ++written;
+    }
+    if (count) *count = written;
+    return DeskStatus::success;
+  });
+}
+
 Rect DisplayServer::bounds(DisplayID id) const {
   return fact<Rect>(id, Rect::zero(), [](const Desk&, const Desk::Display& d) { return d.bounds(); });
 }

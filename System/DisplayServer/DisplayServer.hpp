@@ -29,6 +29,9 @@ class DisplayServer {
   // otherwise fills up to `capacity` ids and gives how many it wrote.
   std::int32_t onlineDisplayList(std::uint32_t capacity, DisplayID* ids, std::uint32_t* count) const;
   DisplayID mainDisplay() const;
+  // The online displays whose bounds hold the point (a mirror only through the display it
+  // mirrors, which is listed), at most `capacity` of them.
+  std::int32_t displaysWithPoint(Point point, std::uint32_t capacity, DisplayID* ids, std::uint32_t* count) const;
 
   // Facts of a display; 0, false or empty for an unknown one.
   std::uint32_t vendorNumber(DisplayID display) const;

@@ -12,6 +12,9 @@
 #include "Features/CommandLine/CommandLineModel.hpp"
 #include "Features/Console/ConsoleModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
+#include "Features/HUD/HUDModel.hpp"
+#include "Features/Hotkeys/HotkeysModel.hpp"
+#include "Features/MediaKeys/MediaKeysModel.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
 #include "Features/SwitchMode/DisplayModesModel.hpp"
@@ -201,8 +204,15 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   EXPECT_EQ(panel.find<DisplayModesModel>(), nullptr);
   EXPECT_EQ(panel.find<NotchHidingModel>(), nullptr);
   EXPECT_EQ(panel.find<ReferenceModeModel>(), nullptr);
-  EXPECT_EQ(panel.types().size(), 11u);
-  EXPECT_EQ(window.types().size(), 24u);
+  // The media keys belong to both roots, the hotkeys to the main window; the HUD to neither.
+  EXPECT_NE(panel.find<MediaKeysModel>(), nullptr);
+  EXPECT_EQ(window.find<MediaKeysModel>(), panel.find<MediaKeysModel>());
+  EXPECT_EQ(panel.find<HotkeysModel>(), nullptr);
+  EXPECT_EQ(window.find<HotkeysModel>(), &app->hotkeys());
+  EXPECT_EQ(panel.find<HUDModel>(), nullptr);
+  EXPECT_EQ(window.find<HUDModel>(), nullptr);
+  EXPECT_EQ(panel.types().size(), 12u);
+  EXPECT_EQ(window.types().size(), 26u);
 
   // A view inside the control panel looks its models up through the root.
   std::unique_ptr<QWidget> content(app->controlPanelContent());

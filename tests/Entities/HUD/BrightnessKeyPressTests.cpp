@@ -21,7 +21,7 @@ TEST(KeyTapAction, Table) {
     KeyTapAction expected;
   };
   for (const auto& c : {Case{true, true, false, KeyTapAction::install}, Case{true, true, true, KeyTapAction::keep},
-                        Case{true, false, false, KeyTapAction::keep}, Case{true, false, true, KeyTapAction::keep},
+                        Case{true, false, false, KeyTapAction::keep}, Case{true, false, true, KeyTapAction::remove},
                         Case{false, true, true, KeyTapAction::remove}, Case{false, false, true, KeyTapAction::remove},
                         Case{false, true, false, KeyTapAction::keep}})
     EXPECT_EQ(nextKeyTapAction(c.enabled, c.trusted, c.active), c.expected)

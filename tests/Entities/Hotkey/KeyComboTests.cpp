@@ -145,3 +145,21 @@ TEST(HotkeyBinding, HashesWhatItCompares) {
 
 }  // namespace
 }  // namespace tarnivox
+
+namespace tarnivox {
+namespace {
+
+TEST(KeyCombo, NamedKeysGiveTheirCodeBack) {
+  for (std::uint32_t code = 0; code < 128; ++code) {
+    const KeyCombo combo(code, 0);
+    const auto name = combo.keyName();
+    if (name.starts_with("#"))
+      EXPECT_FALSE(KeyCombo::keyCodeNamed(name)) << name;
+    else
+      EXPECT_EQ(KeyCombo::keyCodeNamed(name), code) << name;
+  }
+  EXPECT_FALSE(KeyCombo::keyCodeNamed("d"));
+}
+
+}  // namespace
+}  // namespace tarnivox

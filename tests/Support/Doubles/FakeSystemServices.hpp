@@ -12,6 +12,7 @@
 #include "Entities/Services/Command/HTTPCommandServer.hpp"
 #include "Entities/Services/Console/AppLogReader.hpp"
 #include "Entities/Services/Credentials/CredentialStore.hpp"
+#include "Entities/Services/Common/URLOpener.hpp"
 #include "Entities/Services/HUD/MediaKeySource.hpp"
 #include "Entities/Services/Hotkey/HotkeyRegistry.hpp"
 #include "Entities/Services/Notch/NotchCoverService.hpp"
@@ -126,6 +127,12 @@ class FakeMediaKeySource : public MediaKeySource {
   // A key press; true when a handler took it.
   bool pressBrightness(const BrightnessKeyPress& press) { return installed && handler && handler(press); }
   bool pressVolume(const VolumeKeyPress& press) { return installed && volumeHandler && volumeHandler(press); }
+};
+
+class RecordingURLOpener : public URLOpener {
+ public:
+  std::vector<std::string> opened;
+  void open(const std::string& url) override { opened.push_back(url); }
 };
 
 class FakeNotchCovers : public NotchCoverService {

@@ -5,6 +5,7 @@
 
 #include "System/Desk/DeskFile.hpp"
 #include "System/Gamma/DisplayGamma.hpp"
+#include "System/Keyboard/Accessibility.hpp"
 
 namespace tarnivox {
 namespace {
@@ -109,6 +110,28 @@ TEST(DeskFacilities, FollowingTheFileTakesNewSensorsLidAndMenuBar) {
   EXPECT_EQ(now.lightSensors[0].lux, (std::vector<std::optional<double>>{9.0}));
   EXPECT_EQ(now.lidClosed, true);
   EXPECT_FALSE(now.menuBar.hidden);
+}
+
+TEST(DeskKeyboardFile, ReadsTheKeyboardAndFollowsItOnlyWhenItsDescriptionChanges) {
+  DeskState desk(DeskFile::parse(R"({"keyboard": {"accessibility": false,
+      "systemShortcuts": [{"enabled": true, "keyCode": 2, "modifiers": 67840}],
+      "heldByOthers": [{"keyCode": 96, "modifiers": 4096}]}})", "/tmp"));
+  const auto keyboard = desk.snapshot().keyboard;
+  EXPECT_FALSE(Accessibility::isProcessTrusted(desk));
+  EXPECT_EQ(keyboard.systemShortcuts.size(), 1u);
+  EXPECT_EQ(keyboard.heldByOthers, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{96, 4096}}));
+  EXPECT_TRUE(Accessibility::isProcessTrusted(DeskState(DeskFile::parse("{}", "/tmp"))));
+  EXPECT_THROW(DeskFile::parse(R"({"keyboard": {"accessibility": 1}})", "/tmp"), DecodingError);
+
+  // The user grants the permission; a file that describes the keyboard as before keeps it.
+  Accessibility::setProcessTrusted(desk, true);
+  desk.followFile(DeskFile::parse(R"({"keyboard": {"accessibility": false,
+      "systemShortcuts": [{"enabled": true, "keyCode": 2, "modifiers": 67840}],
+      "heldByOthers": [{"keyCode": 96, "modifiers": 4096}]}})", "/tmp"));
+  EXPECT_TRUE(Accessibility::isProcessTrusted(desk));
+  desk.followFile(DeskFile::parse(R"({"keyboard": {"accessibility": false}})", "/tmp"));
+  EXPECT_FALSE(Accessibility::isProcessTrusted(desk));
+  EXPECT_TRUE(desk.snapshot().keyboard.heldByOthers.empty());
 }
 
 }  // namespace

@@ -1,0 +1,124 @@
+#include "Platform/Keyboard/XKeyGrabs.hpp"
+
+#include <array>
+#include <cstdlib>
+
+#include <QGuiApplication>
+#include <QSocketNotifier>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+namespace tarnivox {
+
+namespace {
+// Every state of the locks a combination must work in.
+constexpr std::array<std::uint16_t, 4> kLockStates{0, XKeyGrabs::lockMask, XKeyGrabs::numLockMask,
+                                                   XKeyGrabs::lockMask | XKeyGrabs::numLockMask};
+}  // namespace
+
+bool XKeyGrabs::isX11Session() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
+
+XKeyGrabs::XKeyGrabs(const std::string& display) {
+  int screenNumber = 0;
+  auto* connection = xcb_connect(display.empty() ? nullptr : display.c_str(), &screenNumber);
+  if (xcb_connection_has_error(connection)) {
+    xcb_disconnect(connection);
+    logger_.error("Cannot connect to the X display for key grabs");
+    return;
+  }
+  auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+  for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
+  if (!screens.rem) {
+    xcb_disconnect(connection);
+    return;
+  }
+  connection_ = connection;
+  root_ = screens.data->root;
+  symbols_ = xcb_key_symbols_alloc(connection_);
+  notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection_), QSocketNotifier::Read);
+  QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { dispatch(); });
+}
+
+XKeyGrabs::~XKeyGrabs() {
+  notifier_.reset();
+  if (symbols_) xcb_key_symbols_free(symbols_);
+  if (connection_) xcb_disconnect(connection_);
+}
+
+std::vector<std::uint8_t> XKeyGrabs::keycodes(std::uint32_t keysym) const {
+  std::vector<std::uint8_t> codes;
+  if (!symbols_) return codes;
+  auto* found = xcb_key_symbols_get_keycode(symbols_, keysym);
+  if (!found) return codes;
+  for (auto* code = found; *code != XCB_NO_SYMBOL; ++code) codes.push_back(*code);
+  std::free(found);
+  return codes;
+}
+
+bool XKeyGrabs::grab(std::uint8_t keycode, std::uint16_t modifiers, bool synchronous) {
+  if (!connection_ || keycode == 0) return false;
+  const auto keyboardMode = synchronous ? XCB_GRAB_MODE_SYNC : XCB_GRAB_MODE_ASYNC;
+  std::vector<xcb_void_cookie_t> cookies;
+  if (modifiers == anyModifier) {
+    cookies.push_back(xcb_grab_key_checked(connection_, 1, root_, XCB_MOD_MASK_ANY, keycode, XCB_GRAB_MODE_ASYNC,
+                                           keyboardMode));
+  } else {
+    for (const auto locks : kLockStates)
+      cookies.push_back(xcb_grab_key_checked(connection_, 1, root_, modifiers | locks, keycode, XCB_GRAB_MODE_ASYNC,
+                                             keyboardMode));
+  }
+  bool refused = false;
+  for (const auto cookie : cookies) {
+    if (auto* error = xcb_request_check(connection_, cookie)) {
+      refused = true;
+      std::free(error);
+    }
+  }
+  if (refused) ungrab(keycode, modifiers);
+  scheduleDispatch();
+  return !refused;
+}
+
+void XKeyGrabs::ungrab(std::uint8_t keycode, std::uint16_t modifiers) {
+  if (!connection_) return;
+  if (modifiers == anyModifier) {
+    xcb_ungrab_key(connection_, keycode, root_, XCB_MOD_MASK_ANY);
+  } else {
+    for (const auto locks : kLockStates) xcb_ungrab_key(connection_, keycode, root_, modifiers | locks);
+  }
+  xcb_flush(connection_);
+}
+
+void XKeyGrabs::release(bool taken, std::uint32_t time) {
+  if (!connection_) return;
+  xcb_allow_events(connection_, taken ? XCB_ALLOW_ASYNC_KEYBOARD : XCB_ALLOW_REPLAY_KEYBOARD, time);
+  xcb_flush(connection_);
+  scheduleDispatch();
+}
+
+// Waiting for a reply may have queued events that the socket will not report again.
+void XKeyGrabs::scheduleDispatch() {
+  QMetaObject::invokeMethod(
+      notifier_.get(), [this] { dispatch(); }, Qt::QueuedConnection);
+}
+
+void XKeyGrabs::dispatch() {
+  while (auto* event = xcb_poll_for_event(connection_)) {
+    const auto type = event->response_type & 0x7F;
+    if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+      const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
+      const KeyEvent forwarded{type == XCB_KEY_PRESS, key->detail,
+                               static_cast<std::uint16_t>(key->state & ~(lockMask | numLockMask)), key->time};
+      if (onKey) onKey(forwarded);
+    } else if (type == XCB_MAPPING_NOTIFY) {
+      xcb_refresh_keyboard_mapping(symbols_, reinterpret_cast<xcb_mapping_notify_event_t*>(event));
+    }
+    std::free(event);
+  }
+  if (xcb_connection_has_error(connection_)) {
+    logger_.error("The X display closed the connection for key grabs");
+    notifier_->setEnabled(false);
+  }
+}
+
+}  // namespace tarnivox

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "Entities/Common/LogStore.hpp"
+#include "Entities/Services/Time/VirtualClock.hpp"
+#include "Features/MediaKeys/MediaKeysModel.hpp"
+#include "Support/Doubles/FakeSystemServices.hpp"
+
+namespace tarnivox {
+namespace {
+
+using namespace std::chrono_literals;
+
+class MediaKeysModelTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<MediaKeysModel> makeModel() {
+    return std::make_unique<MediaKeysModel>(source, defaults, clock, [this](const BrightnessKeyPress& press) {
+      brightnessPresses.push_back(press);
+      return true;
+    });
+  }
+  // Runs the model's loop; it ends at its next wake-up once the slot is cancelled.
+  void startRunning(MediaKeysModel& model) { running = model.run(slot.replace()); }
+  void TearDown() override {
+    slot.cancel();
+    clock.advance(MediaKeysModel::passInterval);
+  }
+
+  testing::FakeMediaKeySource source;
+  MemorySettingsStore defaults;
+  VirtualClock clock;
+  std::vector<BrightnessKeyPress> brightnessPresses;
+  TaskSlot slot;
+  std::optional<QCoro::Task<>> running;
+};
+
+TEST_F(MediaKeysModelTest, TheFirstLaunchStoresTheChoiceOffAndNotesAnEarlierGrantOnce) {
+  for (const bool trusted : {false, true}) {
+    SCOPED_TRACE(trusted);
+    MemorySettingsStore fresh;
+    source.trusted = trusted;
+    ScopedLogCapture log;
+    MediaKeysModel model(source, fresh, clock, [](const BrightnessKeyPress&) { return true; });
+    EXPECT_FALSE(model.isEnabled());
+    EXPECT_EQ(fresh.value("customKeyHUD"), PropertyValue(false));
+    EXPECT_EQ(log.messages("MediaKeys").size(), trusted ? 1u : 0u);
+    MediaKeysModel again(source, fresh, clock, [](const BrightnessKeyPress&) { return true; });
+    EXPECT_EQ(log.messages("MediaKeys").size(), trusted ? 1u : 0u);
+  }
+}
+
+TEST_F(MediaKeysModelTest, WithoutAccessibilityItStaysInactiveAndStartsAtTheNextPassAfterTheGrant) {
+  source.trusted = false;
+  defaults.setValue("customKeyHUD", PropertyValue(true));
+  auto model = makeModel();
+  startRunning(*model);
+  EXPECT_FALSE(model->isActive());
+  clock.advance(2s);
+  EXPECT_FALSE(model->isActive());
+  source.trusted = true;
+  clock.advance(2s - 1ms);
+  EXPECT_FALSE(model->isActive());
+  clock.advance(1ms);
+  EXPECT_TRUE(model->isActive());
+  EXPECT_TRUE(source.pressBrightness({true, false, {1}}));
+  EXPECT_EQ(brightnessPresses.size(), 1u);
+}
+
+TEST_F(MediaKeysModelTest, AWithdrawnPermissionStopsTheTapAtTheNextPass) {
+  defaults.setValue("customKeyHUD", PropertyValue(true));
+  auto model = makeModel();
+  startRunning(*model);
+  ASSERT_TRUE(model->isActive());
+  source.trusted = false;
+  clock.advance(2s);
+  EXPECT_FALSE(model->isActive());
+  EXPECT_FALSE(source.installed);
+}
+
+TEST_F(MediaKeysModelTest, TurningTheChoiceOffStopsAtOnceAndEverySetWritesAndReconciles) {
+  auto model = makeModel();
+  model->setEnabled(true);
+  EXPECT_TRUE(model->isActive());
+  defaults.remove("customKeyHUD");
+  model->setEnabled(true);
+  EXPECT_EQ(defaults.value("customKeyHUD"), PropertyValue(true));
+  model->setEnabled(false);
+  EXPECT_FALSE(model->isActive());
+  EXPECT_FALSE(source.installed);
+}
+
+TEST_F(MediaKeysModelTest, VolumeKeysPassWithoutAHandlerAndReachItWhenSet) {
+  auto model = makeModel();
+  model->setEnabled(true);
+  const VolumeKeyPress press{VolumeKeyPress::Key::up, false, false};
+  EXPECT_FALSE(source.pressVolume(press));
+  std::vector<VolumeKeyPress> volume;
+  model->onVolumePress = [&](const VolumeKeyPress& p) {
+    volume.push_back(p);
+    return true;
+  };
+  EXPECT_TRUE(source.pressVolume(press));
+  EXPECT_EQ(volume.size(), 1u);
+  model.reset();
+  source.installed = true;
+  EXPECT_FALSE(source.pressVolume(press));  // the model is gone
+}
+
+TEST_F(MediaKeysModelTest, ThePermissionRequestGoesToTheSource) {
+  auto model = makeModel();
+  model->requestPermission();
+  EXPECT_EQ(source.trustRequests, 1);
+}
+
+}  // namespace
+}  // namespace tarnivox
