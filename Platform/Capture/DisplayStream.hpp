@@ -75,6 +75,8 @@ class DisplayStream {
   double scale() const { return scale_; }
   CaptureStream& captureStream() { return *stream_; }
   const std::shared_ptr<FrameLayer>& layer() const;
+  // Expires when the stream goes: what a holder that must not keep it alive watches.
+  std::weak_ptr<bool> lifetime() const { return alive_; }
 
  private:
   struct Output;
