@@ -1,0 +1,87 @@
+#include "System/Accessibility/AccessibilityElements.hpp"
+
+#include <cstdio>
+
+namespace tarnivox {
+
+namespace {
+
+const CaptureDesk::Window* find(const Desk& desk, std::uint32_t id) {
+  for (const auto& window : desk.capture.windows)
+    if (window.id == id) return &window;
+  return nullptr;
+}
+
+std::string number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint32_t>> AccessibilityElements::windows(std::int32_t pid) const {
+  if (!isProcessTrusted()) return std::nullopt;
+  return desk_.read([&](const Desk& desk) {
+    std::vector<std::uint32_t> ids;
+    for (const auto& window : desk.capture.windows)
+      if (window.pid == pid) ids.push_back(window.id);
+    return ids;
+  });
+}
+
+template <class T, class Read>
+std::optional<T> AccessibilityElements::attribute(std::uint32_t window, Read read) const {
+  if (!isProcessTrusted()) return std::nullopt;
+  return desk_.read([&](const Desk& desk) -> std::optional<T> {
+    const auto* found = find(desk, window);
+    if (found == nullptr) return std::nullopt;
+    return read(*found);
+  });
+}
+
+std::optional<bool> AccessibilityElements::isMinimized(std::uint32_t window) const {
+  return attribute<bool>(window, [](const CaptureDesk::Window& w) { return w.minimized; });
+}
+
+std::optional<bool> AccessibilityElements::isFullScreen(std::uint32_t window) const {
+  return attribute<bool>(window, [](const CaptureDesk::Window& w) { return w.fullScreen; });
+}
+
+std::optional<Point> AccessibilityElements::position(std::uint32_t window) const {
+  return attribute<Point>(window, [](const CaptureDesk::Window& w) { return w.frame.origin; });
+}
+
+std::optional<Size> AccessibilityElements::size(std::uint32_t window) const {
+  return attribute<Size>(window, [](const CaptureDesk::Window& w) { return w.frame.size; });
+}
+
+bool AccessibilityElements::setPosition(std::uint32_t window, Point position) {
+  if (!isProcessTrusted()) return false;
+  const bool moved = desk_.modify([&](Desk& desk, auto&) {
+    for (auto& w : desk.capture.windows)
+      if (w.id == window) {
+        w.frame.origin = position;
+        return true;
+      }
+    return false;
+  });
+  if (moved) desk_.record("ax position " + std::to_string(window) + " (" + number(position.x) + ", " + number(position.y) + ")");
+  return moved;
+}
+
+bool AccessibilityElements::setSize(std::uint32_t window, Size size) {
+  if (!isProcessTrusted()) return false;
+  const bool resized = desk_.modify([&](Desk& desk, auto&) {
+    for (auto& w : desk.capture.windows)
+      if (w.id == window) {
+        w.frame.size = size;
+        return true;
+      }
+    return false;
+  });
+  if (resized) desk_.record("ax size " + std::to_string(window) + " " + number(size.width) + "x" + number(size.height));
+  return resized;
+}
+
+}  // namespace tarnivox
