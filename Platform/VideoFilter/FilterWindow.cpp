@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "Entities/Capture/WindowFrameText.hpp"
 #include "Platform/Capture/DisplayCaptureError.hpp"
 #include "Shared/Style/Panel.hpp"
 
@@ -18,18 +19,22 @@ constexpr double kGrip = 16;  // the resizing corner
 }  // namespace
 
 std::unique_ptr<FilterWindow> FilterWindow::make(WindowServer& server, ScreenCapture& capture, DisplayID display,
-                                                 bool isArea, RowWorkers* workers) {
+                                                 bool isArea, const std::string& autosaveKey, SettingsStore* frames,
+                                                 RowWorkers* workers) {
   const auto screen = server.screen(display);
   if (!screen) return nullptr;
   std::optional<std::int64_t> pixelWidth;
   if (const auto size = capture.pixelSize(display)) pixelWidth = size->first;
   return std::unique_ptr<FilterWindow>(
-      new FilterWindow(server, capture, display, isArea, screen->frame, pixelWidth, workers));
+      new FilterWindow(server, capture, display, isArea, screen->frame, pixelWidth,
+                       isArea ? "VideoFilter." + autosaveKey : std::string(), isArea ? frames : nullptr, workers));
 }
 
 FilterWindow::FilterWindow(WindowServer& server, ScreenCapture& capture, DisplayID display, bool isArea,
-                           const Rect& screenFrame, std::optional<std::int64_t> pixelWidth, RowWorkers* workers)
-    : LayerWindow(server), capture_(capture), workers_(workers), display_(display), isArea_(isArea),
+                           const Rect& screenFrame, std::optional<std::int64_t> pixelWidth, std::string autosaveName,
+                           SettingsStore* frames, RowWorkers* workers)
+    : LayerWindow(server), capture_(capture), autosaveName_(std::move(autosaveName)), frames_(frames),
+      workers_(workers), display_(display), isArea_(isArea),
       screenFrame_(screenFrame), pixelWidth_(pixelWidth) {
   configure(isArea ? areaLevel : coverLevel, collectionBehaviour, false, !isArea);
   setBackgroundColor(Qt::transparent);
@@ -42,6 +47,8 @@ FilterWindow::FilterWindow(WindowServer& server, ScreenCapture& capture, Display
     const double w = screenFrame.width(), h = screenFrame.height();
     const Point centre = screenFrame.center();
     setFrame(Rect(centre.x - w / 4, centre.y - h / 4 - titleBarHeight, w / 2, h / 2 + titleBarHeight), false);
+    if (frames_ != nullptr)
+      if (const auto saved = WindowFrameText::parse(frames_->stringValue(autosaveName_))) setFrame(*saved, false);
   } else {
     setFrame(screenFrame, false);
   }
@@ -142,6 +149,7 @@ void FilterWindow::userCloses() {
 void FilterWindow::windowDidChange() {
   if (!isArea_ || isClosed_) return;
   clampToScreen();
+  if (frames_ != nullptr) frames_->setValue(autosaveName_, WindowFrameText::format(frame()));
   if (stream_) stream_->update(*sourceRect());
 }
 

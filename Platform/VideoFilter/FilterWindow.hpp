@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Platform/Capture/DisplayStream.hpp"
 #include "Platform/Capture/LayerWindow.hpp"
 
@@ -29,9 +30,11 @@ class FilterWindow : public LayerWindow {
   static constexpr double titleBarHeight = 28;
   static constexpr Size minimumContentSize{120, 80};
 
-  // None when no screen shows the display.
+  // None when no screen shows the display. An area remembers its frame in `frames` under
+  // "VideoFilter." followed by `autosaveKey` and opens where it was left (pulled onto its screen).
   static std::unique_ptr<FilterWindow> make(WindowServer& server, ScreenCapture& capture, DisplayID display,
-                                            bool isArea, RowWorkers* workers = nullptr);
+                                            bool isArea, const std::string& autosaveKey = {},
+                                            SettingsStore* frames = nullptr, RowWorkers* workers = nullptr);
   ~FilterWindow() override;
 
   DisplayID display() const { return display_; }
@@ -66,7 +69,8 @@ class FilterWindow : public LayerWindow {
 
  private:
   FilterWindow(WindowServer& server, ScreenCapture& capture, DisplayID display, bool isArea, const Rect& screenFrame,
-               std::optional<std::int64_t> pixelWidth, RowWorkers* workers);
+               std::optional<std::int64_t> pixelWidth, std::string autosaveName, SettingsStore* frames,
+               RowWorkers* workers);
   void teardown();
   void clampToScreen();
   void windowDidChange();
@@ -75,6 +79,8 @@ class FilterWindow : public LayerWindow {
   Rect closeButton() const;
 
   ScreenCapture& capture_;
+  std::string autosaveName_;
+  SettingsStore* frames_;
   RowWorkers* workers_;
   DisplayID display_;
   bool isArea_;

@@ -5,8 +5,9 @@
 
 namespace tarnivox {
 
-VideoFilterWindows::VideoFilterWindows(WindowServer& server, ScreenCapture& capture, RowWorkers* workers)
-    : server_(server), capture_(capture), workers_(workers) {}
+VideoFilterWindows::VideoFilterWindows(WindowServer& server, ScreenCapture& capture, SettingsStore* frames,
+                                       RowWorkers* workers)
+    : server_(server), capture_(capture), frames_(frames), workers_(workers) {}
 
 VideoFilterWindows::~VideoFilterWindows() {
   for (auto& [display, window] : covers_) window->close();
@@ -67,7 +68,7 @@ void VideoFilterWindows::reconcileCovers() {
   }
   for (const auto display : toShow) {
     if (covers_.contains(display)) continue;
-    auto window = FilterWindow::make(server_, capture_, display, false, workers_);
+    auto window = FilterWindow::make(server_, capture_, display, false, {}, nullptr, workers_);
     if (!window) continue;
     auto& stored = covers_[display] = std::move(window);
     run(*stored);
@@ -76,7 +77,7 @@ void VideoFilterWindows::reconcileCovers() {
 
 void VideoFilterWindows::showArea(DisplayID display) {
   if (areas_.contains(display)) return;
-  auto window = FilterWindow::make(server_, capture_, display, true, workers_);
+  auto window = FilterWindow::make(server_, capture_, display, true, std::to_string(display), frames_, workers_);
   if (!window) {
     if (onFailure) onFailure(display, "no screen of its own");
     return;

@@ -22,7 +22,9 @@ namespace tarnivox {
 
 class VideoFilterWindows : public VideoFilterService {
  public:
-  VideoFilterWindows(WindowServer& server, ScreenCapture& capture, RowWorkers* workers = nullptr);
+  // Areas remember their frames in `frames` (none: they always open in the middle).
+  VideoFilterWindows(WindowServer& server, ScreenCapture& capture, SettingsStore* frames = nullptr,
+                     RowWorkers* workers = nullptr);
   ~VideoFilterWindows() override;
 
   bool hasCapturePermission() const override { return capture_.hasAccess(); }
@@ -63,6 +65,7 @@ class VideoFilterWindows : public VideoFilterService {
   Logger log_{"VideoFilter"};
   WindowServer& server_;
   ScreenCapture& capture_;
+  SettingsStore* frames_;
   RowWorkers* workers_;
   std::map<DisplayID, VideoFilterPass> passes_;
   std::vector<Attached> attached_;

@@ -37,3 +37,22 @@ TEST(CaptureSize, frameRateRoundsHalvesAwayAndAnUnfitRateUsesSixty) {
 
 }  // namespace
 }  // namespace tarnivox
+
+#include "Entities/Capture/WindowFrameText.hpp"
+
+namespace tarnivox {
+namespace {
+
+TEST(WindowFrameText, framesReadBackExactlyAndAnythingElseIsNoFrame) {
+  for (const Rect& frame : {Rect(480, 242, 960, 568), Rect(-1920.5, 0.1, 120.25, 80), Rect(1e-7, 3e9, 1, 1)}) {
+    EXPECT_EQ(WindowFrameText::parse(WindowFrameText::format(frame)), frame);
+  }
+  EXPECT_EQ(WindowFrameText::format(Rect(480, 242, 960, 568)), "480 242 960 568");
+  for (const char* bad : {"", "1 2 3", "1 2 3 4 5", "1  2 3 4", " 1 2 3 4", "1 2 3 4 ", "1 2 0 4", "1 2 3 -4",
+                          "nan 2 3 4", "inf 2 3 4", "1e999 2 3 4", "1,2,3,4", "a b c d"}) {
+    EXPECT_EQ(WindowFrameText::parse(bad), std::nullopt) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace tarnivox

@@ -159,3 +159,42 @@ TEST_F(Fixture, aNewPassShowsTheLastFrameAgainOnAStillScreenButNotOnceStopped) {
 
 }  // namespace
 }  // namespace tarnivox
+
+#include "Support/EventLoop.hpp"
+#include "Support/RunTask.hpp"
+
+namespace tarnivox {
+namespace {
+
+TEST_F(Fixture, aWindowCaptureEndsWhenItsWindowGoesAndADisplayCaptureDoesNot) {
+  for (const bool window : {true, false}) {
+    std::vector<std::string> stops;
+    DisplayStream::Options options;
+    options.onStop = [&](const std::string& reason) { stops.push_back(reason); };
+    const CaptureContentFilter filter{2, {}, window ? std::optional(std::vector<std::uint32_t>{501}) : std::nullopt, 1};
+    DisplayStream stream(capture, filter, "window", 64, 64, std::make_shared<FrameLayer>(), options);
+    EXPECT_EQ(stream.captureStream().configuration().scalesToFit, window);
+    stream.captureStream().start();
+    stream.captureStream().becomeInactive();
+    desk.waitUntilIdle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stops, window ? std::vector<std::string>{"The window closed"} : std::vector<std::string>{}) << window;
+  }
+}
+
+TEST(DisplayStreamDelivery, aRunningStreamDeliversOnItsOwnWhenDeliveryIsAutomatic) {
+  DeskState desk{DeskFile::parse(panel, "/tmp")};
+  WindowServer server{desk};
+  ScreenCapture capture{desk, server, FrameDelivery::automatic};
+  auto layer = std::make_shared<FrameLayer>();
+  const auto shareable = capture.shareableContent(true).displays.at(1);
+  auto stream = DisplayStream::ofDisplay(capture, shareable, {}, layer, {});
+  testing::runTask(stream->start());
+  // However slow the machine, the first picture comes.
+  ASSERT_TRUE(testing::pumpUntil([&] { return layer->contents() != nullptr; }, 60'000));
+  EXPECT_EQ(layer->contents()->width, 64);
+  stream->stop();
+}
+
+}  // namespace
+}  // namespace tarnivox

@@ -195,3 +195,42 @@ TEST_F(Fixture, rendersOfAGradedCoverAndAnArea) {
 
 }  // namespace
 }  // namespace tarnivox
+
+#include "Entities/Capture/WindowFrameText.hpp"
+
+namespace tarnivox {
+namespace {
+
+TEST_F(Fixture, anAreaOpensWhereItWasLeftPulledOntoItsScreen) {
+  MemorySettingsStore frames;
+  VideoFilterWindows remembering(server, capture, &frames);
+  remembering.showArea(1);
+  auto* area = remembering.areaOf(1);
+  ASSERT_NE(area, nullptr);
+  QTest::mousePress(area, Qt::LeftButton, {}, QPoint(300, 10));
+  QTest::mouseMove(area, QPoint(250, 60));
+  QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(250, 60));
+  EXPECT_EQ(frames.stringValue("VideoFilter.1"), WindowFrameText::format(Rect(430, 292, 960, 568)));
+  remembering.closeArea(1);
+  remembering.showArea(1);
+  ASSERT_NE(remembering.areaOf(1), nullptr);
+  EXPECT_EQ(remembering.areaOf(1)->frame(), Rect(430, 292, 960, 568));
+  remembering.closeArea(1);
+
+  struct Case {
+    const char* saved;
+    Rect opened;
+  };
+  for (const auto& c : {Case{"1700 900 400 300", Rect(1520, 780, 400, 300)},  // partly off: pulled on
+                        Case{"-50 -50 2500 1500", Rect(0, 0, 1920, 1080)},    // larger: shrunk
+                        Case{"not a frame", Rect(480, 242, 960, 568)}}) {     // unreadable: the middle
+    frames.setValue("VideoFilter.1", c.saved);
+    remembering.showArea(1);
+    ASSERT_NE(remembering.areaOf(1), nullptr);
+    EXPECT_EQ(remembering.areaOf(1)->frame(), c.opened) << c.saved;
+    remembering.closeArea(1);
+  }
+}
+
+}  // namespace
+}  // namespace tarnivox
