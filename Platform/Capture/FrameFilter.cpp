@@ -45,6 +45,20 @@ std::optional<std::array<double, 9>> inverted(const std::array<double, 9>& m) {
                                C * k, -(a * h - b * g) * k, (a * e - b * d) * k};
 }
 
+// Trilinear interpolation in a cube of RGB floats, red fastest: `c000` is the lower corner,
+// `dg` and `db` the steps to the next green and blue entries.
+inline void trilinear(const float* c000, std::size_t dg, std::size_t db, float rf, float gf, float bf, float out[3]) {
+  for (int k = 0; k < 3; ++k) {
+    const float c00 = c000[k] + (c000[3 + k] - c000[k]) * rf;
+    const float c10 = c000[dg + k] + (c000[dg + 3 + k] - c000[dg + k]) * rf;
+    const float c01 = c000[db + k] + (c000[db + 3 + k] - c000[db + k]) * rf;
+    const float c11 = c000[db + dg + k] + (c000[db + dg + 3 + k] - c000[db + dg + k]) * rf;
+    const float c0 = c00 + (c10 - c00) * gf;
+    const float c1 = c01 + (c11 - c01) * gf;
+    out[k] = c0 + (c1 - c0) * bf;
+  }
+}
+
 }  // namespace
 
 FrameFilter::FrameFilter(std::string colorSpace, RowWorkers* workers)
@@ -145,17 +159,7 @@ void FrameFilter::lookUp(float r, float g, float b, float out[3]) const {
   axis(r, ri, rf);
   axis(g, gi, gf);
   axis(b, bi, bf);
-  const float* c000 = cube_.data() + ((bi * n + gi) * n + ri) * 3;
-  const std::size_t dg = n * 3, db = n * n * 3;
-  for (int k = 0; k < 3; ++k) {
-    const float c00 = c000[k] + (c000[3 + k] - c000[k]) * rf;
-    const float c10 = c000[dg + k] + (c000[dg + 3 + k] - c000[dg + k]) * rf;
-    const float c01 = c000[db + k] + (c000[db + 3 + k] - c000[db + k]) * rf;
-    const float c11 = c000[db + dg + k] + (c000[db + dg + 3 + k] - c000[db + dg + k]) * rf;
-    const float c0 = c00 + (c10 - c00) * gf;
-    const float c1 = c01 + (c11 - c01) * gf;
-    out[k] = c0 + (c1 - c0) * bf;
-  }
+  trilinear(cube_.data() + ((bi * n + gi) * n + ri) * 3, n * 3, n * n * 3, rf, gf, bf, out);
 }
 
 void FrameFilter::warpAndLookUp(const FrameBuffer& source, FrameBuffer& target, int first, int end) const {
@@ -179,17 +183,8 @@ void FrameFilter::warpAndLookUp(const FrameBuffer& source, FrameBuffer& target, 
         const std::size_t gi = static_cast<std::size_t>(cubeIndex_[in[1]]);
         const std::size_t ri = static_cast<std::size_t>(cubeIndex_[in[2]]);
         const float bf = cubeFraction_[in[0]], gf = cubeFraction_[in[1]], rf = cubeFraction_[in[2]];
-        const float* c000 = cube_.data() + ((bi * n + gi) * n + ri) * 3;
         float result[3];
-        for (int k = 0; k < 3; ++k) {
-          const float c00 = c000[k] + (c000[3 + k] - c000[k]) * rf;
-          const float c10 = c000[dg + k] + (c000[dg + 3 + k] - c000[dg + k]) * rf;
-          const float c01 = c000[db + k] + (c000[db + 3 + k] - c000[db + k]) * rf;
-          const float c11 = c000[db + dg + k] + (c000[db + dg + 3 + k] - c000[db + dg + k]) * rf;
-          const float c0 = c00 + (c10 - c00) * gf;
-          const float c1 = c01 + (c11 - c01) * gf;
-          result[k] = c0 + (c1 - c0) * bf;
-        }
+        trilinear(cube_.data() + ((bi * n + gi) * n + ri) * 3, dg, db, rf, gf, bf, result);
         out[0] = toByte(result[2]);
         out[1] = toByte(result[1]);
         out[2] = toByte(result[0]);

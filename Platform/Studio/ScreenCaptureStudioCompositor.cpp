@@ -133,14 +133,7 @@ void ScreenCaptureStudioCompositor::streamDidStop(const std::string& reason) {
 }
 
 bool ScreenCaptureStudioCompositor::isOnSomeDisplay(Point point) const {
-  const DisplayServer server(capture_.desk());
-  std::uint32_t count = 0;
-  server.onlineDisplayList(0, nullptr, &count);
-  std::vector<DisplayID> online(count);
-  server.onlineDisplayList(count, online.data(), &count);
-  for (std::uint32_t i = 0; i < count; ++i)
-    if (server.bounds(online[i]).contains(point)) return true;
-  return false;
+  return DisplayServer(capture_.desk()).displayCountAt(point) > 0;
 }
 
 void ScreenCaptureStudioCompositor::startCursorGuard(DisplayID target, std::vector<DisplayID> tiles) {

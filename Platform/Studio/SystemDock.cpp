@@ -43,14 +43,7 @@ void SystemDock::moveToMainDisplay(bool orphanedOnly) {
   const Point centre = frame->center();
   const DisplayServer server(desk_);
   const bool onMain = server.bounds(server.mainDisplay()).contains(centre);
-  std::uint32_t count = 0;
-  server.onlineDisplayList(0, nullptr, &count);
-  std::vector<DisplayID> online(count);
-  server.onlineDisplayList(count, online.data(), &count);
-  int containing = 0;
-  for (const auto id : online)
-    if (server.bounds(id).contains(centre)) ++containing;
-  const bool restart = orphanedOnly ? containing == 0 : !onMain;
+  const bool restart = orphanedOnly ? server.displayCountAt(centre) == 0 : !onMain;
   if (!restart) return;
   log_.notice("Dock sits at {}, off the main display; restarting it", describe(*frame));
   dock_.sendSignal(*pid, SIGTERM);

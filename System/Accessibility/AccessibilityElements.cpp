@@ -56,32 +56,29 @@ std::optional<Size> AccessibilityElements::size(std::uint32_t window) const {
   return attribute<Size>(window, [](const CaptureDesk::Window& w) { return w.frame.size; });
 }
 
-bool AccessibilityElements::setPosition(std::uint32_t window, Point position) {
+bool AccessibilityElements::edit(std::uint32_t window, const std::function<void(CaptureDesk::Window&)>& change,
+                                 const std::string& journal) {
   if (!isProcessTrusted()) return false;
-  const bool moved = desk_.modify([&](Desk& desk, auto&) {
+  const bool found = desk_.modify([&](Desk& desk, auto&) {
     for (auto& w : desk.capture.windows)
       if (w.id == window) {
-        w.frame.origin = position;
+        change(w);
         return true;
       }
     return false;
   });
-  if (moved) desk_.record("ax position " + std::to_string(window) + " (" + number(position.x) + ", " + number(position.y) + ")");
-  return moved;
+  if (found) desk_.record(journal);
+  return found;
+}
+
+bool AccessibilityElements::setPosition(std::uint32_t window, Point position) {
+  return edit(window, [&](CaptureDesk::Window& w) { w.frame.origin = position; },
+              "ax position " + std::to_string(window) + " (" + number(position.x) + ", " + number(position.y) + ")");
 }
 
 bool AccessibilityElements::setSize(std::uint32_t window, Size size) {
-  if (!isProcessTrusted()) return false;
-  const bool resized = desk_.modify([&](Desk& desk, auto&) {
-    for (auto& w : desk.capture.windows)
-      if (w.id == window) {
-        w.frame.size = size;
-        return true;
-      }
-    return false;
-  });
-  if (resized) desk_.record("ax size " + std::to_string(window) + " " + number(size.width) + "x" + number(size.height));
-  return resized;
+  return edit(window, [&](CaptureDesk::Window& w) { w.frame.size = size; },
+              "ax size " + std::to_string(window) + " " + number(size.width) + "x" + number(size.height));
 }
 
 }  // namespace tarnivox

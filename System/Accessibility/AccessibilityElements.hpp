@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Entities/Common/Geometry.hpp"
@@ -35,6 +36,7 @@ class AccessibilityElements {
  private:
   template <class T, class Read>
   std::optional<T> attribute(std::uint32_t window, Read read) const;
+  bool edit(std::uint32_t window, const std::function<void(CaptureDesk::Window&)>& change, const std::string& journal);
 
   DeskState& desk_;
   std::function<bool()> isTrusted_;
