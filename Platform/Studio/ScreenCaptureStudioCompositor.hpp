@@ -48,7 +48,8 @@ class ScreenCaptureStudioCompositor : public StudioCompositor {
   static constexpr Duration sweepInterval = std::chrono::seconds(2);
 
   ScreenCaptureStudioCompositor(WindowServer& server, ScreenCapture& capture, VideoFilterWindows& filters,
-                                AccessibilityElements& accessibility, Clock& clock, RowWorkers* workers = nullptr);
+                                AccessibilityElements& accessibility, Clock& clock,
+                                RowWorkers* workers = &RowWorkers::shared());
   ~ScreenCaptureStudioCompositor() override;
 
   bool hasCapturePermission() const override { return capture_.hasAccess(); }

@@ -16,6 +16,7 @@
 
 #include "Entities/Common/Logger.hpp"
 #include "Entities/Services/VideoFilter/VideoFilterService.hpp"
+#include "Platform/Capture/RowWorkers.hpp"
 #include "Platform/VideoFilter/FilterWindow.hpp"
 
 namespace tarnivox {
@@ -24,7 +25,7 @@ class VideoFilterWindows : public VideoFilterService {
  public:
   // Areas remember their frames in `frames` (none: they always open in the middle).
   VideoFilterWindows(WindowServer& server, ScreenCapture& capture, SettingsStore* frames = nullptr,
-                     RowWorkers* workers = nullptr);
+                     RowWorkers* workers = &RowWorkers::shared());
   ~VideoFilterWindows() override;
 
   bool hasCapturePermission() const override { return capture_.hasAccess(); }

@@ -6,13 +6,13 @@ namespace tarnivox {
 
 namespace {
 
-const CaptureDesk::Window* find(const Desk& desk, std::uint32_t id) {
+const CaptureDesk::Window* deskWindow(const Desk& desk, std::uint32_t id) {
   for (const auto& window : desk.capture.windows)
     if (window.id == id) return &window;
   return nullptr;
 }
 
-std::string number(double value) {
+std::string journalNumber(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", value);
   return text;
@@ -34,7 +34,7 @@ template <class T, class Read>
 std::optional<T> AccessibilityElements::attribute(std::uint32_t window, Read read) const {
   if (!isProcessTrusted()) return std::nullopt;
   return desk_.read([&](const Desk& desk) -> std::optional<T> {
-    const auto* found = find(desk, window);
+    const auto* found = deskWindow(desk, window);
     if (found == nullptr) return std::nullopt;
     return read(*found);
   });
@@ -73,12 +73,12 @@ bool AccessibilityElements::edit(std::uint32_t window, const std::function<void(
 
 bool AccessibilityElements::setPosition(std::uint32_t window, Point position) {
   return edit(window, [&](CaptureDesk::Window& w) { w.frame.origin = position; },
-              "ax position " + std::to_string(window) + " (" + number(position.x) + ", " + number(position.y) + ")");
+              "ax position " + std::to_string(window) + " (" + journalNumber(position.x) + ", " + journalNumber(position.y) + ")");
 }
 
 bool AccessibilityElements::setSize(std::uint32_t window, Size size) {
   return edit(window, [&](CaptureDesk::Window& w) { w.frame.size = size; },
-              "ax size " + std::to_string(window) + " " + number(size.width) + "x" + number(size.height));
+              "ax size " + std::to_string(window) + " " + journalNumber(size.width) + "x" + journalNumber(size.height));
 }
 
 }  // namespace tarnivox
