@@ -205,3 +205,47 @@ TEST_F(Fixture, renderOfTheStudioWindowWithThreeTiles) {
 
 }  // namespace
 }  // namespace tarnivox
+
+namespace tarnivox {
+namespace {
+
+TEST_F(Fixture, aStartOvertakenWhileWaitingForItsDisplaysEndsCancelledAndLeavesTheNewRunAlone) {
+  std::exception_ptr firstError;
+  bool firstDone = false;
+  [](ScreenCaptureStudioCompositor& c, std::exception_ptr& e, bool& done) -> QCoro::Task<void> {
+    try {
+      co_await c.start(1, {{10, Rect(0, 0, 594, 400)}, {77, Rect(606, 0, 594, 400)}}, 60);
+    } catch (...) {
+      e = std::current_exception();
+    }
+    done = true;
+  }(compositor, firstError, firstDone);
+  ASSERT_FALSE(firstDone);  // display 77 is not listed yet
+  startWith(twoTiles(), 30);
+  ASSERT_TRUE(compositor.isRunning());
+  auto* window = compositor.window();
+  const auto streams = compositor.streams();
+
+  desk.modify([](Desk& live, auto& notices) {
+    Desk::Display late;
+    late.id = 77;
+    late.origin = Point{3440, 0};
+    late.screenName = "Late";
+    late.modes = {Desk::Mode{77, 160, 100, 160, 100}};
+    late.currentMode = 77;
+    live.displays.push_back(late);
+    notices[77] |= ReconfigurationFlag::added;
+  });
+  clock.advance(200ms);
+  ASSERT_TRUE(firstDone);
+  ASSERT_TRUE(firstError);
+  EXPECT_THROW(std::rethrow_exception(firstError), StudioStartCancelled);
+  EXPECT_TRUE(logged("Studio start failed: The operation was cancelled"));
+  EXPECT_TRUE(compositor.isRunning());
+  EXPECT_EQ(compositor.window(), window);
+  EXPECT_EQ(compositor.streams(), streams);
+  for (const auto& stream : streams) EXPECT_FALSE(stream->isStopped());
+}
+
+}  // namespace
+}  // namespace tarnivox
