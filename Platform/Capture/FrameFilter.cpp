@@ -132,7 +132,11 @@ FrameRef FrameFilter::apply(const FrameRef& frame) {
     stageOne = &scratch_;
   }
   run(frame->height, [&](int first, int end) { warpAndLookUp(*frame, *stageOne, first, end); });
-  if (sharpness_ > 0) run(frame->height, [&](int first, int end) { sharpen(scratch_, *output, first, end); });
+  if (sharpness_ > 0) {
+    luminance_.resize(static_cast<std::size_t>(frame->width) * static_cast<std::size_t>(frame->height));
+    run(frame->height, [&](int first, int end) { measureLuminance(scratch_, first, end); });
+    run(frame->height, [&](int first, int end) { sharpen(scratch_, *output, first, end); });
+  }
 
   const auto index = static_cast<std::size_t>(std::find(surfaces_.begin(), surfaces_.end(), output) - surfaces_.begin());
   lastOutput_ = index;
@@ -247,12 +251,22 @@ void FrameFilter::warpAndLookUp(const FrameBuffer& source, FrameBuffer& target, 
   }
 }
 
+void FrameFilter::measureLuminance(const FrameBuffer& source, int first, int end) {
+  const auto width = static_cast<std::size_t>(source.width);
+  for (int y = first; y < end; ++y) {
+    const std::uint8_t* p = source.row(y);
+    float* out = luminance_.data() + static_cast<std::size_t>(y) * width;
+    for (std::size_t x = 0; x < width; ++x, p += 4) out[x] = 0.0722f * p[0] + 0.7152f * p[1] + 0.2126f * p[2];
+  }
+}
+
 void FrameFilter::sharpen(const FrameBuffer& source, FrameBuffer& target, int first, int end) const {
   const int width = source.width;
   const int height = source.height;
+  // Edges repeat their outermost pixels.
   const auto luminance = [&](int x, int y) {
-    const std::uint8_t* p = source.pixel(std::clamp(x, 0, width - 1), std::clamp(y, 0, height - 1));
-    return 0.0722f * p[0] + 0.7152f * p[1] + 0.2126f * p[2];
+    return luminance_[static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(std::clamp(x, 0, width - 1))];
   };
   for (int y = first; y < end; ++y) {
     for (int x = 0; x < width; ++x) {

@@ -50,6 +50,7 @@ class FrameFilter {
 
   std::shared_ptr<FrameBuffer> freeSurface(const FrameBuffer& like);
   void warpAndLookUp(const FrameBuffer& source, FrameBuffer& target, int first, int end) const;
+  void measureLuminance(const FrameBuffer& source, int first, int end);
   void sharpen(const FrameBuffer& source, FrameBuffer& target, int first, int end) const;
   void lookUp(float r, float g, float b, float out[3]) const;
   void run(int rows, const std::function<void(int, int)>& work) const;
@@ -69,6 +70,7 @@ class FrameFilter {
   std::vector<std::shared_ptr<FrameBuffer>> surfaces_;
   std::optional<std::size_t> lastOutput_;  // index into surfaces_
   FrameBuffer scratch_;  // warp and cube before sharpening
+  std::vector<float> luminance_;  // of scratch_, one value per pixel
 };
 
 }  // namespace tarnivox
