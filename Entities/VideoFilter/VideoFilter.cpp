@@ -60,13 +60,21 @@ class Grade {
         saturation_(static_cast<float>(f.saturation)),
         lift_{static_cast<float>(f.liftRed), static_cast<float>(f.liftGreen), static_cast<float>(f.liftBlue)} {}
 
-  RGBColor operator()(RGBColor c) const {
-    float r = c.red * gain_.red;
-    float g = c.green * gain_.green * tint_;
-    float b = c.blue * gain_.blue;
-    r = tone(r + brightness_);
-    g = tone(g + brightness_);
-    b = tone(b + brightness_);
+  RGBColor operator()(RGBColor c) const { return mixed(toned(c)); }
+
+  // The first steps work on each channel alone: gains, brightness, contrast and gamma.
+  RGBColor toned(RGBColor c) const {
+    const float r = c.red * gain_.red;
+    const float g = c.green * gain_.green * tint_;
+    const float b = c.blue * gain_.blue;
+    return {tone(r + brightness_), tone(g + brightness_), tone(b + brightness_)};
+  }
+
+  // The steps that mix the channels: hue, saturation and lift.
+  RGBColor mixed(RGBColor c) const {
+    float r = c.red;
+    float g = c.green;
+    float b = c.blue;
     if (rotatesHue_) {
       // Rodrigues' rotation about the grey axis.
       const float q = 1 / std::sqrt(3.0f);
@@ -166,12 +174,20 @@ std::vector<std::uint8_t> VideoFilter::cube(const LUT3D* table, float whiteGain,
   const auto mix = static_cast<float>(lutMix);
   const auto last = static_cast<float>(size - 1);
 
+  // Each channel's own steps depend on its lattice index alone: worked out once per index
+  // (the costly powers), not once per entry.
+  std::vector<RGBColor> toned(side);
+  for (std::size_t i = 0; i < side; ++i) {
+    const float v = static_cast<float>(i) / last;
+    toned[i] = grades ? grade.toned(RGBColor{v, v, v}) : RGBColor{v, v, v};
+  }
+
   std::uint8_t* out = bytes.data();
-  for (int b = 0; b < size; ++b)
-    for (int g = 0; g < size; ++g)
-      for (int r = 0; r < size; ++r) {
-        RGBColor v{static_cast<float>(r) / last, static_cast<float>(g) / last, static_cast<float>(b) / last};
-        if (grades) v = grade(v);
+  for (std::size_t b = 0; b < side; ++b)
+    for (std::size_t g = 0; g < side; ++g)
+      for (std::size_t r = 0; r < side; ++r) {
+        RGBColor v{toned[r].red, toned[g].green, toned[b].blue};
+        if (grades) v = grade.mixed(v);
         if (mixes) {
           const RGBColor a = clampedToUnit(v);
           const RGBColor t = table->sample(a);

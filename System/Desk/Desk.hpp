@@ -11,6 +11,7 @@
 #include "Entities/Common/Base64.hpp"
 #include "Entities/Common/Geometry.hpp"
 #include "Entities/Display/DisplayID.hpp"
+#include "System/Capture/CaptureDesk.hpp"
 #include "System/ColorSync/ColorSyncDesk.hpp"
 #include "System/CoreBrightness/CoreBrightnessDesk.hpp"
 #include "System/DDC/SimulatedMonitor.hpp"
@@ -172,6 +173,8 @@ struct Desk {
   // Ambient-light sensors of the HID event system, and the lid (absent: no lid flag).
   std::vector<LightSensorDevice> lightSensors;
   std::optional<bool> lidClosed;
+  // Screen-capture access, the other applications' windows and the system Dock.
+  CaptureDesk capture;
   // Registrations for panel brightness notifications (made while running, never removed).
   std::vector<PanelBrightnessObserver> panelObservers;
 

@@ -254,6 +254,7 @@ Desk DeskFile::parse(std::string_view text, const std::string& baseFolder, std::
   desk.lightSensors = eachOf<LightSensorDevice>(root, "lightSensors", "", LightSensorDevice::fromJson, found);
   for (std::size_t index = 0; index < desk.lightSensors.size(); ++index) desk.lightSensors[index].registryID = index + 1;
   desk.lidClosed = optional<bool>(root, "lidClosed");
+  desk.capture = CaptureDesk::fromJson(root, found);
   return desk;
 }
 

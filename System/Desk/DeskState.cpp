@@ -69,6 +69,7 @@ void DeskState::followFile(Desk described) {
     stateBefore = std::move(desk_);
     if (!(described.lightSensors == described_.lightSensors)) next.lightSensors = described.lightSensors;
     next.lidClosed = described.lidClosed;
+    if (!(described.capture == described_.capture)) next.capture = described.capture;
     desk_ = std::move(next);
     stateAfter = desk_;
     described_ = std::move(described);

@@ -87,6 +87,14 @@ std::int32_t DisplayServer::displaysWithPoint(Point point, std::uint32_t capacit
 Rect DisplayServer::bounds(DisplayID id) const {
   return fact<Rect>(id, Rect::zero(), [](const Desk&, const Desk::Display& d) { return d.bounds(); });
 }
+std::uint32_t DisplayServer::displayCountAt(Point point) const {
+  return desk_.read([&](const Desk& desk) {
+    std::uint32_t count = 0;
+    for (const auto& display : desk.displays)
+      if (desk.isOnline(display) && display.bounds().contains(point)) ++count;
+    return count;
+  });
+}
 Size DisplayServer::screenSize(DisplayID id) const {
   return fact<Size>(id, Size{}, [](const Desk&, const Desk::Display& d) { return d.physicalSizeMM.value_or(Size{}); });
 }

@@ -41,6 +41,8 @@ class DisplayServer {
   bool isMain(DisplayID display) const;
   bool isAsleep(DisplayID display) const;
   Rect bounds(DisplayID display) const;
+  // How many online displays contain the point (global points).
+  std::uint32_t displayCountAt(Point point) const;
   Size screenSize(DisplayID display) const;  // millimetres; 0 × 0 when unknown
   double rotation(DisplayID display) const;
   DisplayID mirrorsDisplay(DisplayID display) const;  // 0 when it mirrors nothing

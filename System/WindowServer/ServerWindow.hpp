@@ -23,6 +23,8 @@ class ServerWindow : public QWidget {
   explicit ServerWindow(WindowServer& server);
   ~ServerWindow() override;
 
+  // The window's number in the server's window list.
+  std::uint32_t windowNumber() const { return number_; }
   // The server it shows on; gone only when the server was destroyed first.
   WindowServer* server() const { return server_; }
 
@@ -95,6 +97,7 @@ class ServerWindow : public QWidget {
   Rect frame_;
   bool onScreen_ = false;
   std::uint64_t order_ = 0;
+  std::uint32_t number_ = 0;
 };
 
 }  // namespace tarnivox

@@ -22,6 +22,24 @@ WindowServer::~WindowServer() {
   }
 }
 
+void WindowServer::movePointer(Point location) {
+  pointer_ = location;
+  // A monitor may remove itself or another one while it runs.
+  std::vector<std::uint64_t> tokens;
+  for (const auto& entry : pointerMonitors_) tokens.push_back(entry.first);
+  for (const auto token : tokens)
+    if (const auto it = pointerMonitors_.find(token); it != pointerMonitors_.end()) {
+      const auto monitor = it->second;
+      monitor(location);
+    }
+}
+
+std::uint64_t WindowServer::addPointerMonitor(std::function<void(Point)> monitor) {
+  const auto token = nextMonitor_++;
+  pointerMonitors_.emplace(token, std::move(monitor));
+  return token;
+}
+
 void WindowServer::activateApplication(bool /*ignoringOtherApps*/) { active_ = true; }
 
 void WindowServer::activateOtherApplication() { active_ = false; }
@@ -53,7 +71,10 @@ WindowServer::KeyRoute WindowServer::pressKey(const KeyPress& press) {
   return KeyRoute::keyDown;
 }
 
-void WindowServer::attach(ServerWindow* window) { windows_.push_back(window); }
+void WindowServer::attach(ServerWindow* window) {
+  window->number_ = nextNumber_++;
+  windows_.push_back(window);
+}
 
 void WindowServer::detach(ServerWindow* window) {
   std::erase(windows_, window);

@@ -10,6 +10,8 @@
 #include <Qt>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,7 +74,14 @@ class WindowServer {
 
   // The pointer in global points; it starts in the middle of the first screen.
   Point mouseLocation() const { return pointer_; }
-  void movePointer(Point location) { pointer_ = location; }
+  // The user moves the pointer: every pointer monitor hears of the new location.
+  void movePointer(Point location);
+  // The application moves the pointer; monitors hear nothing.
+  void warpPointer(Point location) { pointer_ = location; }
+  // Watches the user's pointer movements until removed by the returned token.
+  std::uint64_t addPointerMonitor(std::function<void(Point)> monitor);
+  void removePointerMonitor(std::uint64_t token) { pointerMonitors_.erase(token); }
+  std::size_t pointerMonitorCount() const { return pointerMonitors_.size(); }
 
   // Application activation. Another application taking over also takes the keyboard.
   bool isApplicationActive() const { return active_; }
@@ -109,6 +118,9 @@ class WindowServer {
   ServerWindow* keyWindow_ = nullptr;
   std::vector<ServerWindow*> windows_;
   std::uint64_t nextOrder_ = 1;
+  std::uint32_t nextNumber_ = 0x10000;  // window numbers of the application's windows
+  std::uint64_t nextMonitor_ = 1;
+  std::map<std::uint64_t, std::function<void(Point)>> pointerMonitors_;
 };
 
 }  // namespace tarnivox

@@ -200,3 +200,39 @@ TEST(VideoFilterPass, WithoutGeometryKeepsColourAndSharpness) {
 
 }  // namespace
 }  // namespace tarnivox
+
+namespace tarnivox {
+namespace {
+
+// Each channel's own steps are worked out once per lattice index; every entry must still be
+// exactly the grade of its lattice point, with hue, saturation and lift mixing the channels.
+TEST(VideoFilterCube, EveryEntryIsTheGradeOfItsLatticePoint) {
+  VideoFilter filter;
+  filter.brightness = 0.05;
+  filter.contrast = 1.3;
+  filter.gamma = 0.9;
+  filter.kelvin = 5200;
+  filter.tint = 0.2;
+  filter.hue = 25;
+  filter.saturation = 1.4;
+  filter.gainBlue = 1.1;
+  filter.liftRed = 0.03;
+  const int size = 9;
+  const auto bytes = filter.cube(nullptr, 1, size);
+  const float last = size - 1;
+  std::size_t n = 0;
+  for (int b = 0; b < size; ++b)
+    for (int g = 0; g < size; ++g)
+      for (int r = 0; r < size; ++r, ++n) {
+        float entry[4];
+        std::memcpy(entry, bytes.data() + n * sizeof entry, sizeof entry);
+        const RGBColor expected = filter.graded({r / last, g / last, b / last});
+        ASSERT_EQ(entry[0], expected.red) << r << " " << g << " " << b;
+        ASSERT_EQ(entry[1], expected.green) << r << " " << g << " " << b;
+        ASSERT_EQ(entry[2], expected.blue) << r << " " << g << " " << b;
+        ASSERT_EQ(entry[3], 1.0f);
+      }
+}
+
+}  // namespace
+}  // namespace tarnivox
