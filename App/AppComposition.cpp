@@ -1,6 +1,7 @@
 #include "App/AppComposition.hpp"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QDeadlineTimer>
 
 #include "App/FanOutInputs.hpp"
@@ -8,6 +9,7 @@
 #include "App/PresetModels.hpp"
 #include "App/QtApplicationWindows.hpp"
 #include "App/StartupTrace.hpp"
+#include "App/UpdateController.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Features/Brightness/DeepDimModel.hpp"
 #include "Features/AdjustDDC/DDCControlsModel.hpp"
@@ -22,12 +24,16 @@
 #include "Features/Console/ConsoleModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/HTTPInterface/HTTPInterfaceModel.hpp"
+#include "Features/KeepAwake/KeepAwakeModel.hpp"
+#include "Features/LaunchAtLogin/LaunchAtLoginModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
 #include "Features/Notifications/DistributedNotificationsModel.hpp"
 #include "Features/SwitchMode/DisplayModesModel.hpp"
 #include "Features/SwitchMode/NotchHidingModel.hpp"
 #include "Features/SwitchReferenceMode/ReferenceModeModel.hpp"
 #include "Features/SystemColor/SystemColorModel.hpp"
+#include "Features/TransferSettings/SettingsTransferModel.hpp"
+#include "Features/UpdateApp/UpdatesModel.hpp"
 #include "Features/VirtualScreens/VirtualScreensModel.hpp"
 #include "Platform/AmbientLight/HIDAmbientLightSensor.hpp"
 #include "Platform/Audio/AudioOutputMatcher.hpp"
@@ -47,17 +53,21 @@
 #include "Platform/HTTP/LoopbackHTTPServer.hpp"
 #include "Platform/Log/LogFileRecorder.hpp"
 #include "Platform/Log/OSLogStoreReader.hpp"
+#include "Platform/LoginItem/XDGAutostartLoginItem.hpp"
 #include "Platform/Notch/NotchCoverWindows.hpp"
 #include "Platform/Notifications/DistributedNotificationChannel.hpp"
+#include "Platform/Power/LogindSleepPrevention.hpp"
 #include "Platform/Power/PowerSourceObserver.hpp"
 #include "Platform/Presets/AppActivationObserver.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
+#include "Platform/Settings/LocalSettingsFiles.hpp"
 #include "Platform/SystemColor/CoreBrightnessSystemColor.hpp"
 #include "Platform/Presets/ShellCommandRunner.hpp"
 #include "Platform/VirtualDisplay/CGVirtualDisplayBridge.hpp"
 #include "Platform/XDR/BoostService.hpp"
 #include "Platform/XDR/EDROverlayBoostService.hpp"
 #include "System/Desk/DeskState.hpp"
+#include "System/Updates/UpdateFramework.hpp"
 #include "Screens/ControlPanelScreen.hpp"
 #include "Screens/MainWindowScreen.hpp"
 
@@ -82,6 +92,17 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   auto& desk = env_.desk;
   auto& clock = env_.clock;
   auto& defaults = env_.defaults;
+
+  startupStep("login item and updates");
+  // Launch at login.
+  loginItem_ = std::make_unique<XDGAutostartLoginItem>(env_.autostartEntry, env_.executable, env_.openURL);
+  launchAtLogin_ = std::make_unique<LaunchAtLoginModel>(*loginItem_);
+  // Updates: a check brings the main window forward.
+  updateFramework_ = std::make_unique<UpdateFramework>();
+  updater_ = std::make_unique<UpdateController>(*updateFramework_, env_.updatePublicKey, [this] {
+    if (router_ && router_->open) router_->open();
+  });
+  updates_ = std::make_unique<UpdatesModel>(*updater_);
 
   startupStep("log file");
   // The log file; started last.
@@ -208,6 +229,13 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
                                  nullptr, nullptr, router_.get()},
       defaults, *applicationWindows_, clock);
 
+  startupStep("keep-awake");
+  // Keep-awake.
+  sleepPrevention_ = std::make_unique<LogindSleepPrevention>(
+      env_.systemBus.isEmpty() ? QDBusConnection::systemBus()
+                               : QDBusConnection::connectToBus(env_.systemBus, QStringLiteral("login manager")));
+  keepAwake_ = std::make_unique<KeepAwakeModel>(*sleepPrevention_, defaults);
+
   startupStep("command channels");
   // The command channels.
   socketServer_ = std::make_unique<UnixSocketCommandServer>(env_.controlSocket, clock);
@@ -228,6 +256,10 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
       *logReader_,
       [commands = commands_.get()](std::vector<std::string> arguments) { return commands->handle(std::move(arguments)); },
       clock);
+  // Settings transfer: an import reloads the presets.
+  settingsFiles_ = std::make_unique<LocalSettingsFiles>();
+  settingsTransfer_ = std::make_unique<SettingsTransferModel>(*presetStore_, defaults, *settingsFiles_);
+  settingsTransfer_->onPresetsImported = [presets = presets_.get()] { presets->reload(); };
 
   startupStep("end of start-up");
   // End of start-up.
@@ -340,6 +372,8 @@ void AppComposition::displaysChanged(const std::vector<Display>& displays) {
   blackout_->displaysChanged(ids);
   step("fan-out: notch hiding");
   notchHiding_->displaysChanged(displays);
+  step("fan-out: keep-awake");
+  keepAwake_->displaysChanged(FanOutInputs::hasExternal(displays, isVirtual));
   step("fan-out: distributed notifications");
   notifications_->displaysChanged(FanOutInputs::announced(displays, isVirtual, hardwareKey));
   if (startup_) startup_->end();
@@ -499,6 +533,7 @@ void AppComposition::willTerminate() {
   hdrProfiles_->displaysChanged(displayList_->displays(),
                                 [this](DisplayID display) { return repository_->hardwareKey(display); });
   commandLine_->stop();
+  keepAwake_->displaysChanged(false);
   gamma_->restore();
 }
 
@@ -520,6 +555,7 @@ ViewEnvironment AppComposition::controlPanelEnvironment() const {
   environment.put(brightnessSync_.get());
   environment.put(systemColor_.get());
   environment.put(virtualScreens_.get());
+  environment.put(updates_.get());
   return environment;
 }
 
@@ -546,6 +582,10 @@ ViewEnvironment AppComposition::mainWindowEnvironment() const {
   environment.put(notifications_.get());
   environment.put(console_.get());
   environment.put(virtualScreens_.get());
+  environment.put(keepAwake_.get());
+  environment.put(settingsTransfer_.get());
+  environment.put(launchAtLogin_.get());
+  environment.put(updates_.get());
   return environment;
 }
 

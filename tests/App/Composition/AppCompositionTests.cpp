@@ -12,6 +12,10 @@
 #include "Features/CommandLine/CommandLineModel.hpp"
 #include "Features/Console/ConsoleModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
+#include "Features/KeepAwake/KeepAwakeModel.hpp"
+#include "Features/LaunchAtLogin/LaunchAtLoginModel.hpp"
+#include "Features/TransferSettings/SettingsTransferModel.hpp"
+#include "Features/UpdateApp/UpdatesModel.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
 #include "Features/SwitchMode/DisplayModesModel.hpp"
@@ -54,6 +58,7 @@ const std::vector<std::string> kFanOut{
     "fan-out: reference modes",
     "fan-out: blackout",
     "fan-out: notch hiding",
+    "fan-out: keep-awake",
     "fan-out: distributed notifications",
 };
 
@@ -199,8 +204,17 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   EXPECT_EQ(panel.find<DisplayModesModel>(), nullptr);
   EXPECT_EQ(panel.find<NotchHidingModel>(), nullptr);
   EXPECT_EQ(panel.find<ReferenceModeModel>(), nullptr);
-  EXPECT_EQ(panel.types().size(), 9u);
-  EXPECT_EQ(window.types().size(), 21u);
+  // The app settings: updates under both roots, the rest under the main window alone.
+  EXPECT_EQ(panel.find<UpdatesModel>(), &app->updates());
+  EXPECT_EQ(window.find<UpdatesModel>(), &app->updates());
+  EXPECT_EQ(window.find<KeepAwakeModel>(), &app->keepAwake());
+  EXPECT_EQ(window.find<LaunchAtLoginModel>(), &app->launchAtLogin());
+  EXPECT_EQ(window.find<SettingsTransferModel>(), &app->settingsTransfer());
+  EXPECT_EQ(panel.find<KeepAwakeModel>(), nullptr);
+  EXPECT_EQ(panel.find<LaunchAtLoginModel>(), nullptr);
+  EXPECT_EQ(panel.find<SettingsTransferModel>(), nullptr);
+  EXPECT_EQ(panel.types().size(), 10u);
+  EXPECT_EQ(window.types().size(), 25u);
 
   // A view inside the control panel looks its models up through the root.
   std::unique_ptr<QWidget> content(app->controlPanelContent());
