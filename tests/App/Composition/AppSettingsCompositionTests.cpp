@@ -10,6 +10,7 @@
 #include "Features/KeepAwake/KeepAwakeModel.hpp"
 #include "Features/LaunchAtLogin/LaunchAtLoginModel.hpp"
 #include "Features/TransferSettings/SettingsTransferModel.hpp"
+#include "Features/UpdateApp/UpdateNotice.hpp"
 #include "Features/UpdateApp/UpdatesModel.hpp"
 #include "CompositionDesk.hpp"
 #include "Support/Login1StandIn.hpp"
@@ -29,7 +30,9 @@ TEST_F(Composition, KeepAwakeHoldsTheLockFromTheFirstFanOutUntilQuitting) {
   defaults.setValue(KeepAwakeModel::enabledKey, PropertyValue(true));
   build();
   // Two external monitors on the desk.
-  ASSERT_TRUE(settle([&] { return traced("chain 1: ends") && login1.held() == 1; }));
+  // The stand-in's count includes a lock still on its way: wait for the service to have it.
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends") && !logs.messages("Power").empty(); }));
+  EXPECT_EQ(login1.held(), 1);
   EXPECT_TRUE(app->keepAwake().hasExternal());
   EXPECT_EQ(logs.messages("Power"), std::vector<std::string>{"Preventing idle sleep"});
 
@@ -78,6 +81,11 @@ TEST_F(Composition, WithoutAKeyTheUpdaterNeverChecks) {
   EXPECT_FALSE(app->updates().canCheck());
   app->updates().check();
   EXPECT_FALSE(app->updates().availableVersion());
+  // The control panel holds the update notice, empty while no version waits.
+  std::unique_ptr<QWidget> content(app->controlPanelContent());
+  const auto* notice = content->findChild<UpdateNotice*>();
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->isHidden());
 }
 
 }  // namespace
