@@ -87,3 +87,49 @@ TEST(LaunchAtLoginModelTest, OpenSystemSettingsAsksTheService) {
 
 }  // namespace
 }  // namespace tarnivox
+
+#include <QDir>
+#include <QFile>
+
+#include "Platform/LoginItem/XDGAutostartLoginItem.hpp"
+#include "Support/TempDir.hpp"
+
+namespace tarnivox {
+namespace {
+
+TEST(LaunchAtLoginOverTheAutostartEntry, OnWritesItOffRemovesItWithAPathThatHoldsASpace) {
+  testing::TempDir dir;
+  const QString entry = dir.path("config/autostart/io.tarnivox.Tarnivox.desktop");
+  XDGAutostartLoginItem item(entry, dir.path("My Apps/Tarnivox"), nullptr);
+  LaunchAtLoginModel model(item);
+  EXPECT_FALSE(model.isEnabled());
+  model.setEnabled(true);
+  EXPECT_EQ(model.status(), LoginItemStatus::on);
+  QFile written(entry);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(written.readAll().contains(("\nExec=\"" + dir.path("My Apps/Tarnivox") + "\"\n").toUtf8()));
+  model.setEnabled(false);
+  EXPECT_EQ(model.status(), LoginItemStatus::off);
+  EXPECT_FALSE(QFile::exists(entry));
+  EXPECT_FALSE(model.error());
+}
+
+TEST(LaunchAtLoginOverTheAutostartEntry, AFolderThatCannotBeWrittenSaysSoAndStaysOff) {
+  testing::TempDir dir;
+  ASSERT_TRUE(QDir().mkpath(dir.path("config")));
+  QFile blocker(dir.path("config/autostart"));  // a file where the folder should be
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  XDGAutostartLoginItem item(dir.path("config/autostart/io.tarnivox.Tarnivox.desktop"), "/opt/T", nullptr);
+  LaunchAtLoginModel model(item);
+  ScopedLogCapture log;
+  model.setEnabled(true);
+  EXPECT_EQ(model.error(), "Не удалось изменить автозапуск");
+  EXPECT_EQ(model.status(), LoginItemStatus::off);
+  EXPECT_FALSE(model.isEnabled());
+  ASSERT_EQ(log.messages("LoginItem").size(), 1u);
+  EXPECT_TRUE(log.messages("LoginItem")[0].starts_with("Login item register failed: Cannot write "));
+}
+
+}  // namespace
+}  // namespace tarnivox
