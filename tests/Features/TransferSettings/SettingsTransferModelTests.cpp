@@ -8,6 +8,7 @@
 #include "Features/TransferSettings/SettingsTransferModel.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
 #include "Platform/Settings/LocalSettingsFiles.hpp"
+#include "Support/FileContents.hpp"
 #include "Support/TempDir.hpp"
 
 namespace tarnivox {
@@ -18,17 +19,8 @@ constexpr std::string_view kRuleWithCommand =
 constexpr std::string_view kRuleAlreadyOff =
     R"({"id":"AAAAAAAA-2222-3333-4444-555555555555","isEnabled":false,"trigger":{"focus":{"isOn":false}},"command":"say off"})";
 
-std::string readFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll().toStdString();
-}
-
-void writeFile(const QString& path, std::string_view bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
+using testing::readFile;
+using testing::writeFile;
 
 std::string archive(std::string_view members) {
   return R"({"format":"io.tarnivox.Tarnivox.settings","version":1)" + std::string(members) + "}";

@@ -4,22 +4,14 @@
 #include <QFile>
 
 #include "Platform/LoginItem/XDGAutostartLoginItem.hpp"
+#include "Support/FileContents.hpp"
 #include "Support/TempDir.hpp"
 
 namespace tarnivox {
 namespace {
 
-std::string readFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll().toStdString();
-}
-
-void writeFile(const QString& path, std::string_view bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
+using testing::readFile;
+using testing::writeFile;
 
 // The Exec line's arguments as a desktop session reads them: first the escapes of a string value,
 // then the quoting of arguments, then the doubled percent signs.

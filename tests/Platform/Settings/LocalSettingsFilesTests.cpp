@@ -6,16 +6,13 @@
 #include <QFile>
 
 #include "Platform/Settings/LocalSettingsFiles.hpp"
+#include "Support/FileContents.hpp"
 #include "Support/TempDir.hpp"
 
 namespace tarnivox {
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(bytes);
-}
+using testing::writeFile;
 
 TEST(LocalSettingsFilesTest, ReadsAPlainFileUpToTheLimit) {
   testing::TempDir dir;
