@@ -231,9 +231,12 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
 
   startupStep("keep-awake");
   // Keep-awake.
+  // A connection of its own per address: a bus that went away leaves a connection that stays
+  // disconnected under its name.
   sleepPrevention_ = std::make_unique<LogindSleepPrevention>(
-      env_.systemBus.isEmpty() ? QDBusConnection::systemBus()
-                               : QDBusConnection::connectToBus(env_.systemBus, QStringLiteral("login manager")));
+      env_.systemBus.isEmpty()
+          ? QDBusConnection::systemBus()
+          : QDBusConnection::connectToBus(env_.systemBus, QStringLiteral("login manager at ") + env_.systemBus));
   keepAwake_ = std::make_unique<KeepAwakeModel>(*sleepPrevention_, defaults);
 
   startupStep("command channels");
