@@ -4,9 +4,7 @@
 // An entry that is there reads as on, unless it says "Hidden=true"; there is no approval to wait
 // for. Registering writes the entry atomically; unregistering removes it. The login items'
 // settings are the autostart folder, shown through the URL opener.
-//
-// The program's path goes on the Exec line quoted by the Desktop Entry rules, so that spaces,
-// quotes, backslashes and percent signs in it stay one argument, as they were.
+// The entry's text is DesktopEntry's.
 
 #include <functional>
 
