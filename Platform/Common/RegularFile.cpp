@@ -19,7 +19,7 @@ namespace {
 }
 
 // Closes the descriptor at the end of the scope.
-struct Descriptor {
+struct OpenDescriptor {
   int fd;
   ~Descriptor() {
     if (fd >= 0) ::close(fd);
@@ -30,7 +30,7 @@ struct Descriptor {
 
 std::string readRegularFile(const QString& path, std::size_t limit) {
   // Not blocking: opening a pipe without a writer would wait for one.
-  const Descriptor file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+  const OpenDescriptor file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
   if (file.fd < 0) fail(path, std::strerror(errno));
   struct stat status {};
   if (::fstat(file.fd, &status) != 0) fail(path, std::strerror(errno));
