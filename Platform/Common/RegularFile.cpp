@@ -21,7 +21,7 @@ namespace {
 // Closes the descriptor at the end of the scope.
 struct OpenDescriptor {
   int fd;
-  ~Descriptor() {
+  ~OpenDescriptor() {
     if (fd >= 0) ::close(fd);
   }
 };
