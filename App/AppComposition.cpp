@@ -32,6 +32,7 @@
 #include "Features/SwitchMode/NotchHidingModel.hpp"
 #include "Features/SwitchReferenceMode/ReferenceModeModel.hpp"
 #include "Features/SystemColor/SystemColorModel.hpp"
+#include "Features/ToggleHiDPI/HiDPIModel.hpp"
 #include "Features/TransferSettings/SettingsTransferModel.hpp"
 #include "Features/UpdateApp/UpdatesModel.hpp"
 #include "Features/VirtualScreens/VirtualScreensModel.hpp"
@@ -176,6 +177,7 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   // Our own virtual displays, told apart from the others.
   virtualDisplays_ = std::make_unique<CGVirtualDisplayBridge>(desk);
   virtualScreens_ = std::make_unique<VirtualScreensModel>(*virtualDisplays_, defaults);
+  hiDPI_ = std::make_unique<HiDPIModel>(*virtualDisplays_, *repository_, defaults, clock);
 
   startupStep("display and reference modes");
   // The applied callback: protection and restore will take their snapshots here.
@@ -184,6 +186,15 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   // Display modes.
   modes_ = std::make_unique<DisplayModesModel>(*repository_, defaults);
   modes_->onApplied = applied_;
+  hiDPI_->onApplied = applied_;
+  modes_->customResolutions = [hiDPI = hiDPI_.get()](DisplayID display) { return hiDPI->customResolutions(display); };
+  modes_->removeCustomResolution = [hiDPI = hiDPI_.get()](const CustomResolution& resolution, DisplayID display) {
+    hiDPI->removeCustom(resolution, display);
+  };
+  // The modes of a display with HiDPI on are its backing's.
+  modes_->modesDisplay = [hiDPI = hiDPI_.get()](const Display& display) {
+    return hiDPI->backingDisplay(display.id()).value_or(display);
+  };
 
   // Reference modes: a mode changes the panel's colours, and with them what software dimming
   // wrote, so the dimming is written again a little later.
@@ -210,11 +221,12 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   startupStep("presets and the command executor");
   // Presets.
   presetStore_ = std::make_unique<JSONPresetStore>(env_.presetsFile);
+  presetHiDPI_ = std::make_unique<PresetHiDPI>(*hiDPI_);
   presetExtraBrightness_ = std::make_unique<PresetExtraBrightness>(*xdrBoost_);
   presetBlackout_ = std::make_unique<PresetBlackout>(*blackout_);
   presetReferenceModes_ = std::make_unique<PresetReferenceModes>(*referenceModes_);
   presetExecutor_ = std::make_unique<PresetExecutorAdapter>(
-      PresetExecutorAdapter::Models{*repository_, *brightness_, nullptr, presetExtraBrightness_.get(),
+      PresetExecutorAdapter::Models{*repository_, *brightness_, presetHiDPI_.get(), presetExtraBrightness_.get(),
                                     presetBlackout_.get(), presetReferenceModes_.get(), nullptr},
       applied_);
   shellRunner_ = std::make_unique<ShellCommandRunner>(clock);
@@ -225,7 +237,7 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   applicationWindows_ = std::make_unique<QtApplicationWindows>(env_.windows);
   commands_ = std::make_unique<AppCommandExecutor>(
       AppCommandExecutor::Models{*displayList_, *repository_, *brightness_, *presets_, *monitorControls_,
-                                 blackout_.get(), xdrBoost_.get(), nullptr, modes_.get(), systemColor_.get(), nullptr,
+                                 blackout_.get(), xdrBoost_.get(), hiDPI_.get(), modes_.get(), systemColor_.get(), nullptr,
                                  nullptr, nullptr, router_.get()},
       defaults, *applicationWindows_, clock);
 
@@ -346,10 +358,12 @@ void AppComposition::redimAfterReferenceMode() {
 void AppComposition::displaysChanged(const std::vector<Display>& displays) {
   if (closing_) return;
   const auto ids = FanOutInputs::ids(displays);
-  const auto isBacking = [](DisplayID) { return false; };
+  const auto isBacking = [this](DisplayID display) { return hiDPI_->isBacking(display); };
   const auto isVirtual = [this](DisplayID display) { return virtualDisplays_->isVirtual(display); };
   const auto hardwareKey = [this](DisplayID display) { return repository_->hardwareKey(display); };
 
+  step("fan-out: HiDPI");
+  hiDPI_->reconcile(displays, env_.clock.monotonicNow());
   step("fan-out: colour adjustment");
   colorAdjust_->displaysChanged(ids);
   step("fan-out: brightness sync sensors");
@@ -360,7 +374,7 @@ void AppComposition::displaysChanged(const std::vector<Display>& displays) {
   const auto nonBacking = FanOutInputs::nonBacking(displays, isBacking);
   auto online = FanOutInputs::onlineDisplays(
       nonBacking, [this](const Display& display) { return displayList_->identity(display); },
-      [](DisplayID) { return std::optional<Display>(); });
+      [this](DisplayID display) { return hiDPI_->backingDisplay(display); });
   step("fan-out: sleep states");
   later([this, states = FanOutInputs::sleepStates(online, nonBacking)] {
     (void)handleEvent(this, AutomationEvent::displaysAsleep(states));
@@ -537,6 +551,7 @@ void AppComposition::willTerminate() {
                                 [this](DisplayID display) { return repository_->hardwareKey(display); });
   commandLine_->stop();
   keepAwake_->displaysChanged(false);
+  hiDPI_->tearDown();
   gamma_->restore();
 }
 
@@ -552,6 +567,7 @@ ViewEnvironment AppComposition::controlPanelEnvironment() const {
   environment.put(router_.get());
   environment.put(xdrBoost_.get());
   environment.put(blackout_.get());
+  environment.put(hiDPI_.get());
   environment.put(ddcControls_.get());
   environment.put(monitorControls_.get());
   environment.put(presets_.get());
@@ -569,6 +585,7 @@ ViewEnvironment AppComposition::mainWindowEnvironment() const {
   environment.put(notchHiding_.get());
   environment.put(router_.get());
   environment.put(xdrBoost_.get());
+  environment.put(hiDPI_.get());
   environment.put(ddcControls_.get());
   environment.put(monitorControls_.get());
   environment.put(colorAdjust_.get());

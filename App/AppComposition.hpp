@@ -82,6 +82,7 @@ class DistributedNotificationsModel;
 class FileCredentialStore;
 class GammaDimmingService;
 class HDRProfileModel;
+class HiDPIModel;
 class HTTPInterfaceModel;
 class IOAVServiceDDC;
 class JSONPresetStore;
@@ -99,6 +100,7 @@ class QtApplicationWindows;
 class PresetBlackout;
 class PresetExecutorAdapter;
 class PresetExtraBrightness;
+class PresetHiDPI;
 class PresetReferenceModes;
 class PresetsModel;
 class ReferenceModeModel;
@@ -157,6 +159,7 @@ class AppComposition {
   DisplayModesModel& modes() { return *modes_; }
   ReferenceModeModel& referenceModes() { return *referenceModes_; }
   NotchHidingModel& notchHiding() { return *notchHiding_; }
+  HiDPIModel& hiDPI() { return *hiDPI_; }
   MainWindowRouter& router() { return *router_; }
   PresetsModel& presets() { return *presets_; }
   KeepAwakeModel& keepAwake() { return *keepAwake_; }
@@ -261,6 +264,7 @@ class AppComposition {
   std::unique_ptr<MonitorControlsModel> monitorControls_;
   std::unique_ptr<CGVirtualDisplayBridge> virtualDisplays_;
   std::unique_ptr<VirtualScreensModel> virtualScreens_;
+  std::unique_ptr<HiDPIModel> hiDPI_;
   // What every model that changes the display configuration runs after a change it made, so that
   // the change is taken as the new state. Nothing keeps configurations to take a snapshot of yet.
   std::function<void()> applied_;
@@ -275,6 +279,7 @@ class AppComposition {
   std::unique_ptr<NotchCoverWindows> notchCovers_;
   std::unique_ptr<NotchHidingModel> notchHiding_;
   std::unique_ptr<JSONPresetStore> presetStore_;
+  std::unique_ptr<PresetHiDPI> presetHiDPI_;
   std::unique_ptr<PresetExtraBrightness> presetExtraBrightness_;
   std::unique_ptr<PresetBlackout> presetBlackout_;
   std::unique_ptr<PresetReferenceModes> presetReferenceModes_;

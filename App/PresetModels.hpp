@@ -1,13 +1,26 @@
 #pragma once
-// The preset executor's view of the extra-brightness, blackout and reference-mode models: the
-// few operations it asks of each, passed straight through.
+// The preset executor's view of the HiDPI, extra-brightness, blackout and reference-mode models:
+// the few operations it asks of each, passed straight through.
 
 #include "App/PresetExecutorAdapter.hpp"
 #include "Features/Blackout/BlackoutModel.hpp"
 #include "Features/Brightness/XDRBoostModel.hpp"
 #include "Features/SwitchReferenceMode/ReferenceModeModel.hpp"
+#include "Features/ToggleHiDPI/HiDPIModel.hpp"
 
 namespace tarnivox {
+
+class PresetHiDPI : public PresetExecutorAdapter::HiDPI {
+ public:
+  explicit PresetHiDPI(HiDPIModel& model) : model_(model) {}
+  bool isBacking(DisplayID display) const override { return model_.isBacking(display); }
+  bool isOn(DisplayID display) const override { return model_.isOn(display); }
+  std::optional<Display> backingDisplay(DisplayID display) const override { return model_.backingDisplay(display); }
+  QCoro::Task<> set(bool on, Display display) override { return model_.set(on, std::move(display)); }
+
+ private:
+  HiDPIModel& model_;
+};
 
 class PresetExtraBrightness : public PresetExecutorAdapter::ExtraBrightness {
  public:

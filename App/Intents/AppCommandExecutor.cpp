@@ -17,6 +17,7 @@
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
 #include "Features/SwitchMode/DisplayModesModel.hpp"
+#include "Features/ToggleHiDPI/HiDPIModel.hpp"
 #include "Features/SystemColor/SystemColorModel.hpp"
 
 namespace tarnivox {
@@ -188,12 +189,14 @@ QCoro::Task<void> AppCommandExecutor::dispatch(AppCommand command, Instant deadl
     co_await monitorPowerOff(*powerOff, deadline);
   } else if (const auto* resolution = command.as<AppCommand::SetResolution>()) {
     setResolution(*resolution);
+  } else if (const auto* scale = command.as<AppCommand::SetScale>()) {
+    co_await setScale(*scale);
   } else if (const auto* black = command.as<AppCommand::Blackout>()) {
     blackout(*black);
   } else if (const auto* surface = command.as<AppCommand::Open>()) {
     open(*surface);
   } else {
-    // Connection, HDR, smooth scale and rotation have no model in this build.
+    // Connection, HDR and rotation have no model in this build.
     throw Failure::unavailable();
   }
 }
@@ -255,8 +258,15 @@ void AppCommandExecutor::report(const std::exception& error) {
 // ---- Displays ---------------------------------------------------------------------------------
 
 std::vector<Display> AppCommandExecutor::onlineDisplays() const {
-  // No display is a HiDPI backing display in this build.
-  return models_.displayList.displays();
+  auto displays = models_.displayList.displays();
+  if (const auto* hiDPI = models_.hiDPI)
+    std::erase_if(displays, [hiDPI](const Display& display) { return hiDPI->isBacking(display.id()); });
+  return displays;
+}
+
+Display AppCommandExecutor::modesDisplay(const Display& display) const {
+  if (!models_.hiDPI) return display;
+  return models_.hiDPI->backingDisplay(display.id()).value_or(display);
 }
 
 std::optional<Display> AppCommandExecutor::display(const std::string& text) const {
@@ -299,7 +309,7 @@ std::string AppCommandExecutor::listing() {
     const auto level = models_.brightness.level(display.id());
     const std::string brightness = level ? std::to_string(std::lround(level->value() * 100)) + " %" : "—";
     lines.push_back(joined({display.name(), models_.repository.hardwareKey(display.id()), brightness,
-                            modeText(display.currentMode())},
+                            modeText(modesDisplay(display).currentMode())},
                            "\t"));
   }
   return joined(lines, "\n");
@@ -434,8 +444,7 @@ void AppCommandExecutor::setResolution(const AppCommand::SetResolution& command)
   auto* modes = models_.modes;
   if (!modes) throw Failure::unavailable();
   const auto display = lookUp(command.display);
-  // The display whose modes are switched: no display has a HiDPI backing in this build.
-  const Display& shown = display;
+  const Display shown = modesDisplay(display);
   modes->refresh(shown.id());
   const auto& groups = modes->groups(shown.id());
   const auto label = std::to_string(command.width) + "×" + std::to_string(command.height);
@@ -450,6 +459,23 @@ void AppCommandExecutor::setResolution(const AppCommand::SetResolution& command)
   if (shown.currentMode() && group->contains(*shown.currentMode())) return;
   if (!modes->select(*group, shown))
     throw Failure::failed("macOS не дала переключить «" + display.name() + "» на " + label);
+}
+
+QCoro::Task<void> AppCommandExecutor::setScale(AppCommand::SetScale command) {
+  auto* hiDPI = models_.hiDPI;
+  auto* modes = models_.modes;
+  if (!hiDPI || !modes) throw Failure::unavailable();
+  const auto display = lookUp(command.display);
+  modes->refresh(display.id());
+  const auto groups = modes->groups(display.id());
+  const auto scale = hiDPI->smoothScale(display, groups);
+  if (!scale) throw Failure::noScale(display.name());
+  const auto alive = alive_;
+  // At once, without the keep-or-revert wait of the slider.
+  co_await hiDPI->setScale(scale->range().clamped(command.width), display, groups, true);
+  if (!*alive) co_return;
+  if (const auto error = hiDPI->errors().find(display.id()); error != hiDPI->errors().end())
+    throw Failure::failed(error->second.toStdString());
 }
 
 void AppCommandExecutor::blackout(const AppCommand::Blackout& command) {

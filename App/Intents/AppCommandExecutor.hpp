@@ -39,8 +39,8 @@ class MainWindowRouter;
 class PresetsModel;
 class SystemColorModel;
 class XDRBoostModel;
-// Models of features this build does not have yet: their verbs answer `unavailable`.
 class HiDPIModel;
+// Models of features this build does not have yet: their verbs answer `unavailable`.
 class ConnectionModel;
 class HDRModel;
 class RotationModel;
@@ -214,6 +214,9 @@ class AppCommandExecutor : public QObject {
   // the deadline. Throws `unavailable` when the executor goes meanwhile.
   QCoro::Task<void> awaitMonitorControls(DisplayID display, Instant deadline, std::function<bool()> offered);
   void setResolution(const AppCommand::SetResolution& command);
+  QCoro::Task<void> setScale(AppCommand::SetScale command);
+  // The display whose modes are listed and switched: its HiDPI backing while HiDPI is on.
+  Display modesDisplay(const Display& display) const;
   void blackout(const AppCommand::Blackout& command);
   void open(const AppCommand::Open& command);
 

@@ -16,6 +16,7 @@ const QString mirroredText = QStringLiteral(
 const QString enableFailedText = QStringLiteral("Не удалось включить HiDPI");
 const QString reconnectedText =
     QStringLiteral("Экран переподключился, как только включился HiDPI. На таком экране HiDPI не держится.");
+const QString scaleFailedText = QStringLiteral("Не удалось поменять масштаб");
 
 bool sidesFit(std::int64_t width, std::int64_t height) {
   return width >= 1 && width <= HiDPIModel::largestSide && height >= 1 && height <= HiDPIModel::largestSide;
@@ -274,6 +275,7 @@ void HiDPIModel::disable(DisplayID id) {
   const Active entry = it->second;
   active_.erase(it);
   emit activeChanged();
+  if (pendingScale_ && pendingScale_->display == id) stopScaleCountdown();
   if (backingDisplays_.erase(id) > 0) emit backingDisplaysChanged();
   try {
     service_.mirror(id, std::nullopt);
@@ -345,6 +347,7 @@ void HiDPIModel::reconcile(const std::vector<Display>& displays, Instant now) {
 }
 
 void HiDPIModel::tearDown() {
+  stopScaleCountdown();
   for (const auto& [id, entry] : active_) {
     try {
       service_.mirror(id, std::nullopt);
@@ -377,6 +380,10 @@ VirtualScreenConfig HiDPIModel::withExtras(VirtualScreenConfig config, const std
   std::vector<PixelSize> extras;
   if (const auto record = saved_.find(key); record != saved_.end() && record->second.scale)
     extras.push_back(*record->second.scale);
+  if (pendingScale_) {
+    const auto entry = active_.find(pendingScale_->display);
+    if (entry != active_.end() && entry->second.key == key) extras.push_back(backingPixels(pendingScale_->target));
+  }
   if (const auto customs = customResolutions_.find(key); customs != customResolutions_.end())
     for (const auto& resolution : customs->second) extras.push_back(backingPixels(resolution));
   config.setExtraModes(std::move(extras));
@@ -439,6 +446,168 @@ void HiDPIModel::saveCustoms() {
   } catch (const std::exception& error) {
     log_.error("Save custom resolutions failed: {}", error.what());
   }
+}
+
+// Smooth scale.
+
+std::optional<SmoothScale> HiDPIModel::smoothScale(const Display& display,
+                                                   const std::vector<ResolutionGroup>& groups) const {
+  if (!offers(display, groups)) return std::nullopt;
+  PixelSize native;
+  if (const auto record = saved_.find(repository_.hardwareKey(display.id())); record != saved_.end()) {
+    native = {record->second.config.width() / 2, record->second.config.height() / 2};
+  } else {
+    std::optional<DisplayMode> largest;
+    for (const auto& mode : repository_.modes(display.id()))
+      if (mode.isUsableForDesktop &&
+          (!largest || mode.pixelWidth * mode.pixelHeight > largest->pixelWidth * largest->pixelHeight))
+        largest = mode;
+    if (!largest) return std::nullopt;
+    native = {largest->pixelWidth, largest->pixelHeight};
+  }
+  if (native.width < 1 || native.height < 1) return std::nullopt;
+  return SmoothScale{native, {native.width * 2, native.height * 2}};
+}
+
+QCoro::Task<void> HiDPIModel::setScale(std::int64_t width, Display display, std::vector<ResolutionGroup> groups,
+                                       bool confirmed) {
+  const auto scale = smoothScale(display, groups);
+  if (!scale) co_return;
+  const DisplayID id = display.id();
+  const auto alive = alive_;
+  if (!active_.contains(id)) {
+    co_await set(true, display);
+    if (!*alive || !active_.contains(id)) co_return;
+  }
+  const CustomResolution target = scale->resolution(width);
+  const bool ownPending = pendingScale_ && pendingScale_->display == id;
+  const auto previous = ownPending ? pendingScale_->previous : currentResolution(active_.at(id).virtualID);
+  if (previous && *previous == target) {
+    // Back to the size from before this display's change: that change goes back. A change of
+    // another display is not this request's to undo.
+    if (ownPending) co_await revertScale();
+    co_return;
+  }
+  // Only one change waits for confirmation: another display's goes back before this one starts,
+  // rather than staying on screen with nobody asked to keep it.
+  if (pendingScale_ && pendingScale_->display != id) {
+    co_await revertScale();
+    if (!*alive || !active_.contains(id)) co_return;
+  }
+  stopScaleCountdown();
+  setError(id, std::nullopt);
+  setPendingScale(PendingScale{id, target, previous, confirmSeconds});
+  const bool ok = co_await switchBacking(id, target);
+  if (!*alive) co_return;
+  if (!ok) {
+    setPendingScale(std::nullopt);
+    refreshModes(id);
+    co_return;
+  }
+  // A later request may have taken the pending change over while the backing switched.
+  if (!pendingScale_ || pendingScale_->display != id || pendingScale_->target != target) co_return;
+  if (confirmed)
+    keepScale();
+  else
+    scheduleCountdownTick(id);
+}
+
+QCoro::Task<bool> HiDPIModel::switchBacking(DisplayID id, CustomResolution target) {
+  refreshModes(id);
+  const auto entry = active_.find(id);
+  if (entry == active_.end()) co_return false;
+  const DisplayID backing = entry->second.virtualID;
+  const auto alive = alive_;
+  co_await clock_.sleep(switchWait);
+  if (!*alive) co_return false;
+
+  std::vector<DisplayMode> candidates;
+  for (const auto& mode : repository_.modes(backing))
+    if (mode.isUsableForDesktop && mode.width == target.width && mode.height == target.height &&
+        mode.isHiDPI() == target.hiDPI)
+      candidates.push_back(mode);
+  std::optional<double> rate;
+  for (const auto& listed : repository_.displays())
+    if (listed.id() == backing && listed.currentMode()) rate = listed.currentMode()->refreshRate;
+  if (candidates.empty()) {
+    log_.error("Backing of display {} offers no {}", id, target.id());
+    setError(id, scaleFailedText);
+    co_return false;
+  }
+  auto mode = std::find_if(candidates.begin(), candidates.end(),
+                           [&](const DisplayMode& m) { return rate && m.refreshRate == *rate; });
+  if (mode == candidates.end()) mode = candidates.begin();
+  try {
+    repository_.apply(*mode, backing);
+  } catch (const std::exception& error) {
+    log_.error("Switch backing of display {} to {} failed: {}", id, target.id(), error.what());
+    setError(id, scaleFailedText);
+    co_return false;
+  }
+  if (onApplied) onApplied();
+  co_return true;
+}
+
+std::optional<CustomResolution> HiDPIModel::currentResolution(DisplayID backing) const {
+  for (const auto& listed : repository_.displays()) {
+    if (listed.id() != backing || !listed.currentMode()) continue;
+    const auto& mode = *listed.currentMode();
+    return CustomResolution{mode.width, mode.height, mode.isHiDPI()};
+  }
+  return std::nullopt;
+}
+
+void HiDPIModel::setPendingScale(std::optional<PendingScale> pending) {
+  if (pendingScale_ == pending) return;
+  pendingScale_ = std::move(pending);
+  emit pendingScaleChanged();
+}
+
+void HiDPIModel::stopScaleCountdown() {
+  scaleCountdown_.reset();
+  setPendingScale(std::nullopt);
+}
+
+void HiDPIModel::scheduleCountdownTick(DisplayID display) {
+  scaleCountdown_ = clock_.schedule(std::chrono::seconds(1), [this, display] {
+    if (!pendingScale_ || pendingScale_->display != display) return;
+    auto pending = *pendingScale_;
+    pending.secondsLeft = std::max(0, pending.secondsLeft - 1);
+    setPendingScale(pending);
+    if (pending.secondsLeft > 0)
+      scheduleCountdownTick(display);
+    else
+      (void)revertScale();
+  });
+}
+
+void HiDPIModel::keepScale() {
+  const auto pending = pendingScale_;
+  const auto entry = pending ? active_.find(pending->display) : active_.end();
+  stopScaleCountdown();
+  if (entry == active_.end()) return;
+  if (const auto record = saved_.find(entry->second.key); record != saved_.end()) {
+    record->second.scale = backingPixels(pending->target);
+    emit savedChanged();
+  }
+  save();
+  refreshModes(pending->display);
+}
+
+QCoro::Task<void> HiDPIModel::revertScale() {
+  if (!pendingScale_) co_return;
+  scaleCountdown_.reset();
+  const PendingScale pending = *pendingScale_;
+  const auto alive = alive_;
+  if (pending.previous) {
+    (void)co_await switchBacking(pending.display, *pending.previous);
+    if (!*alive) co_return;
+  }
+  // A request made during the switch back has a change of its own pending by now.
+  if (pendingScale_ && (pendingScale_->display != pending.display || pendingScale_->target != pending.target))
+    co_return;
+  setPendingScale(std::nullopt);
+  refreshModes(pending.display);
 }
 
 }  // namespace tarnivox

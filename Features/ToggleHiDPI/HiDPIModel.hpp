@@ -4,6 +4,8 @@
 // per hardware key under "flexibleHiDPI", so HiDPI comes back after a reconnection or a
 // restart; the user's own resolutions, served as extra modes of the backing, are kept per
 // hardware key under "customResolutions". Failures show as a Russian line per display.
+// With HiDPI on, the backing can also show any width between a coarse and a fine scale: a
+// change made from the slider goes back by itself after 15 s unless the user keeps it.
 
 #include <cstdint>
 #include <functional>
@@ -25,6 +27,7 @@
 #include "Entities/Display/CustomResolution.hpp"
 #include "Entities/Display/Display.hpp"
 #include "Entities/Display/ResolutionGroup.hpp"
+#include "Entities/Display/SmoothScale.hpp"
 #include "Entities/Services/Display/DisplayRepository.hpp"
 #include "Entities/Services/Display/VirtualDisplayService.hpp"
 #include "Entities/Services/Settings/SettingsStore.hpp"
@@ -45,6 +48,19 @@ class HiDPIModel : public QObject {
   static constexpr Duration shortestStay = std::chrono::seconds(10);
   // The largest side a stored size may have, in points or pixels.
   static constexpr std::int64_t largestSide = 65535;
+  // Seconds a scale change waits for the user to keep it.
+  static constexpr int confirmSeconds = 15;
+  // How long the backing takes its new modes before it switches.
+  static constexpr Duration switchWait = std::chrono::milliseconds(300);
+
+  // The scale change that waits for confirmation; one at a time, whatever the display.
+  struct PendingScale {
+    DisplayID display = 0;  // the physical display
+    CustomResolution target;
+    std::optional<CustomResolution> previous;  // what a revert goes back to
+    int secondsLeft = confirmSeconds;
+    friend bool operator==(const PendingScale&, const PendingScale&) = default;
+  };
 
   // The remembered HiDPI of one hardware key.
   struct Saved {
@@ -83,12 +99,25 @@ class HiDPIModel : public QObject {
   QCoro::Task<void> addCustom(CustomResolution resolution, Display display);
   void removeCustom(const CustomResolution& resolution, DisplayID id);
 
+  // The display's scale range; nothing while the switch is not offered or no native size is known.
+  std::optional<SmoothScale> smoothScale(const Display& display, const std::vector<ResolutionGroup>& groups) const;
+  // Switches the display's backing to `width` points (within the range), turning HiDPI on first
+  // when it is off. A confirmed change is kept at once; any other waits confirmSeconds for
+  // keepScale() and then goes back. A change of another display still waiting goes back first.
+  // Failures show in errors().
+  QCoro::Task<void> setScale(std::int64_t width, Display display, std::vector<ResolutionGroup> groups,
+                             bool confirmed);
+  void keepScale();
+  QCoro::Task<void> revertScale();
+  const std::optional<PendingScale>& pendingScale() const { return pendingScale_; }
+
  signals:
   void activeChanged();
   void savedChanged();
   void errorsChanged();
   void customResolutionsChanged();
   void backingDisplaysChanged();
+  void pendingScaleChanged();
 
  private:
   struct Active {
@@ -108,6 +137,12 @@ class HiDPIModel : public QObject {
   void refreshModes(DisplayID id);
   std::string physicalKey(DisplayID id) const;
   void eraseActive(DisplayID id);
+  QCoro::Task<bool> switchBacking(DisplayID id, CustomResolution target);
+  std::optional<CustomResolution> currentResolution(DisplayID backing) const;
+  void setPendingScale(std::optional<PendingScale> pending);
+  void stopScaleCountdown();
+  // One tick of the countdown of `display`'s change, a second from now.
+  void scheduleCountdownTick(DisplayID display);
 
   VirtualDisplayService& service_;
   DisplayRepository& repository_;
@@ -121,6 +156,8 @@ class HiDPIModel : public QObject {
   std::map<DisplayID, QString> errors_;
   std::map<std::string, std::vector<CustomResolution>> customResolutions_;
   std::map<DisplayID, Display> backingDisplays_;
+  std::optional<PendingScale> pendingScale_;
+  Timer scaleCountdown_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   Logger log_{"HiDPI"};
 };

@@ -34,6 +34,8 @@ Motion Motion::bezier(double seconds, QPointF first, QPointF second) {
 
 Motion Motion::easeOut(double seconds) { return bezier(seconds, QPointF(0, 0), QPointF(0.58, 1)); }
 
+Motion Motion::linear(double seconds) { return bezier(seconds, QPointF(1.0 / 3, 1.0 / 3), QPointF(2.0 / 3, 2.0 / 3)); }
+
 Motion Motion::easeInOut(double seconds) { return bezier(seconds, QPointF(0.42, 0), QPointF(0.58, 1)); }
 
 double Motion::progress(double seconds) const {

@@ -16,6 +16,8 @@ class Motion {
   static Motion easeOut(double seconds);
   // Starts slowly, speeds up and slows into the end, over `seconds`.
   static Motion easeInOut(double seconds);
+  // At one speed all the way, over `seconds`: a turn that goes on while work runs.
+  static Motion linear(double seconds);
 
   // Progress after `seconds`: 0 at the start, 1 at rest (a spring may pass 1 on the way).
   double progress(double seconds) const;

@@ -40,6 +40,15 @@ QString rendersFolder();
 // layout would (nested layouts settle over a few passes).
 void fitToWidth(QWidget& widget, int width);
 
+// Shows the widget offscreen at `size`, never on a screen, and answers it.
+template <class W>
+W* onScreen(W* widget, QSize size) {
+  widget->setAttribute(Qt::WA_DontShowOnScreen);
+  widget->resize(size);
+  widget->show();
+  return widget;
+}
+
 // The colour at a point given in device-independent pixels.
 QColor pixelAt(const QImage& image, double x, double y);
 

@@ -49,6 +49,7 @@ std::vector<std::string> chainSteps(int number) {
 }
 
 const std::vector<std::string> kFanOut{
+    "fan-out: HiDPI",
     "fan-out: colour adjustment",
     "fan-out: brightness sync sensors",
     "fan-out: software dimming",
@@ -213,8 +214,8 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   EXPECT_EQ(panel.find<KeepAwakeModel>(), nullptr);
   EXPECT_EQ(panel.find<LaunchAtLoginModel>(), nullptr);
   EXPECT_EQ(panel.find<SettingsTransferModel>(), nullptr);
-  EXPECT_EQ(panel.types().size(), 10u);
-  EXPECT_EQ(window.types().size(), 25u);
+  EXPECT_EQ(panel.types().size(), 11u);
+  EXPECT_EQ(window.types().size(), 26u);
 
   // A view inside the control panel looks its models up through the root.
   std::unique_ptr<QWidget> content(app->controlPanelContent());

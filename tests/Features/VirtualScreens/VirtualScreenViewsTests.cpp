@@ -45,13 +45,7 @@ class ScopedReducedMotion {
   ~ScopedReducedMotion() { AnimationDriver::shared().setReducedMotion(false); }
 };
 
-template <class W>
-W* onScreen(W* widget, QSize size) {
-  widget->setAttribute(Qt::WA_DontShowOnScreen);
-  widget->resize(size);
-  widget->show();
-  return widget;
-}
+using testing::onScreen;
 
 class VirtualScreenViews : public ::testing::Test {
  protected:

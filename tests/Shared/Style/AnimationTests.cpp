@@ -37,6 +37,12 @@ TEST(Motion, EaseOutIsFastFirstAndEndsOnTime) {
   }
 }
 
+TEST(Motion, LinearKeepsOneSpeedAndEndsOnTime) {
+  const Motion steady = Motion::linear(2);
+  for (const double t : {0.25, 0.5, 1.0, 1.5}) EXPECT_NEAR(steady.progress(t), t / 2, 0.01) << t;
+  EXPECT_EQ(steady.progress(2), 1);
+}
+
 TEST(AnimatedValue, StepsWithTheDriversClockAndStopsAtItsTarget) {
   VirtualClock clock;
   testing::ScopedAnimationClock scoped(clock);
