@@ -1,13 +1,16 @@
 #include "App/AppComposition.hpp"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QDeadlineTimer>
+#include <QUrl>
 
 #include "App/FanOutInputs.hpp"
 #include "App/Intents/AppCommandExecutor.hpp"
 #include "App/PresetModels.hpp"
 #include "App/QtApplicationWindows.hpp"
 #include "App/StartupTrace.hpp"
+#include "App/UpdateController.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Features/ArrangeDisplays/ArrangementModel.hpp"
 #include "Features/Brightness/BrightnessKeyChain.hpp"
@@ -28,6 +31,8 @@
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/GroupDisplays/DisplayGroupsModel.hpp"
 #include "Features/HTTPInterface/HTTPInterfaceModel.hpp"
+#include "Features/KeepAwake/KeepAwakeModel.hpp"
+#include "Features/LaunchAtLogin/LaunchAtLoginModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
 #include "Features/Notifications/DistributedNotificationsModel.hpp"
 #include "Features/SwitchMode/DisplayModesModel.hpp"
@@ -35,6 +40,8 @@
 #include "Features/SwitchReferenceMode/ReferenceModeModel.hpp"
 #include "Features/SystemColor/SystemColorModel.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
+#include "Features/TransferSettings/SettingsTransferModel.hpp"
+#include "Features/UpdateApp/UpdatesModel.hpp"
 #include "Features/VirtualScreens/VirtualScreensModel.hpp"
 #include "Platform/AmbientLight/HIDAmbientLightSensor.hpp"
 #include "Platform/Arrangement/CGDisplayArrangementService.hpp"
@@ -61,11 +68,14 @@
 #include "Platform/MediaKeys/XMediaKeyTap.hpp"
 #include "Platform/Log/LogFileRecorder.hpp"
 #include "Platform/Log/OSLogStoreReader.hpp"
+#include "Platform/LoginItem/XDGAutostartLoginItem.hpp"
 #include "Platform/Notch/NotchCoverWindows.hpp"
 #include "Platform/Notifications/DistributedNotificationChannel.hpp"
+#include "Platform/Power/LogindSleepPrevention.hpp"
 #include "Platform/Power/PowerSourceObserver.hpp"
 #include "Platform/Presets/AppActivationObserver.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
+#include "Platform/Settings/LocalSettingsFiles.hpp"
 #include "Platform/SystemColor/CoreBrightnessSystemColor.hpp"
 #include "Platform/Presets/ShellCommandRunner.hpp"
 #include "Platform/VirtualDisplay/CGVirtualDisplayBridge.hpp"
@@ -74,6 +84,7 @@
 #include "System/Desk/DeskState.hpp"
 #include "System/DisplayServer/DisplayServer.hpp"
 #include "System/Keyboard/DeskKeyboard.hpp"
+#include "System/Updates/UpdateFramework.hpp"
 #include "Screens/ControlPanelScreen.hpp"
 #include "Screens/MainWindowScreen.hpp"
 
@@ -98,6 +109,23 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   auto& desk = env_.desk;
   auto& clock = env_.clock;
   auto& defaults = env_.defaults;
+
+  startupStep("login item and updates");
+  // Launch at login.
+  // Its settings open through the environment's opener where one is given, else the desktop's.
+  loginItem_ = std::make_unique<XDGAutostartLoginItem>(env_.autostartEntry, env_.executable, [this](const QUrl& url) {
+    if (env_.openURL)
+      env_.openURL(url);
+    else if (urlOpener_)
+      urlOpener_->open(url.toString().toStdString());
+  });
+  launchAtLogin_ = std::make_unique<LaunchAtLoginModel>(*loginItem_);
+  // Updates: a check brings the main window forward.
+  updateFramework_ = std::make_unique<UpdateFramework>();
+  updater_ = std::make_unique<UpdateController>(*updateFramework_, env_.updatePublicKey, [this] {
+    if (router_ && router_->open) router_->open();
+  });
+  updates_ = std::make_unique<UpdatesModel>(*updater_);
 
   startupStep("log file");
   // The log file; started last.
@@ -299,6 +327,16 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   hotkeys_ = std::make_unique<HotkeysModel>(*hotkeyRegistry_, defaults,
                                             [commands = commands_.get()](AppCommand command) { commands->handleHotkey(command); });
 
+  startupStep("keep-awake");
+  // Keep-awake.
+  // A connection of its own per address: a bus that went away leaves a connection that stays
+  // disconnected under its name.
+  sleepPrevention_ = std::make_unique<LogindSleepPrevention>(
+      env_.systemBus.isEmpty()
+          ? QDBusConnection::systemBus()
+          : QDBusConnection::connectToBus(env_.systemBus, QStringLiteral("login manager at ") + env_.systemBus));
+  keepAwake_ = std::make_unique<KeepAwakeModel>(*sleepPrevention_, defaults);
+
   startupStep("command channels");
   // The command channels.
   socketServer_ = std::make_unique<UnixSocketCommandServer>(env_.controlSocket, clock);
@@ -320,6 +358,10 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
       *logReader_,
       [commands = commands_.get()](std::vector<std::string> arguments) { return commands->handle(std::move(arguments)); },
       clock);
+  // Settings transfer: an import reloads the presets.
+  settingsFiles_ = std::make_unique<LocalSettingsFiles>();
+  settingsTransfer_ = std::make_unique<SettingsTransferModel>(*presetStore_, defaults, *settingsFiles_);
+  settingsTransfer_->onPresetsImported = [presets = presets_.get()] { presets->reload(); };
 
   startupStep("end of start-up");
   // End of start-up.
@@ -462,6 +504,8 @@ void AppComposition::displaysChanged(const std::vector<Display>& displays) {
   blackout_->displaysChanged(ids);
   step("fan-out: notch hiding");
   notchHiding_->displaysChanged(displays);
+  step("fan-out: keep-awake");
+  keepAwake_->displaysChanged(FanOutInputs::hasExternal(displays, isVirtual));
   step("fan-out: distributed notifications");
   notifications_->displaysChanged(FanOutInputs::announced(displays, isVirtual, hardwareKey));
   if (startup_) startup_->end();
@@ -631,6 +675,7 @@ void AppComposition::willTerminate() {
   hdrProfiles_->displaysChanged(displayList_->displays(),
                                 [this](DisplayID display) { return repository_->hardwareKey(display); });
   commandLine_->stop();
+  keepAwake_->displaysChanged(false);
   hiDPI_->tearDown();
   gamma_->restore();
 }
@@ -656,6 +701,7 @@ ViewEnvironment AppComposition::controlPanelEnvironment() const {
   environment.put(systemColor_.get());
   environment.put(virtualScreens_.get());
   environment.put(mediaKeys_.get());
+  environment.put(updates_.get());
   return environment;
 }
 
@@ -687,6 +733,10 @@ ViewEnvironment AppComposition::mainWindowEnvironment() const {
   environment.put(virtualScreens_.get());
   environment.put(mediaKeys_.get());
   environment.put(hotkeys_.get());
+  environment.put(keepAwake_.get());
+  environment.put(settingsTransfer_.get());
+  environment.put(launchAtLogin_.get());
+  environment.put(updates_.get());
   return environment;
 }
 

@@ -37,11 +37,21 @@
 #include "Entities/Services/Time/TaskSlot.hpp"
 #include "Platform/DDC/SharedResult.hpp"
 
+class QUrl;
 class QWidget;
 
 namespace tarnivox {
 
 class AmbientLightSensor;
+class KeepAwakeModel;
+class LaunchAtLoginModel;
+class LocalSettingsFiles;
+class LogindSleepPrevention;
+class SettingsTransferModel;
+class UpdateController;
+class UpdateFramework;
+class UpdatesModel;
+class XDGAutostartLoginItem;
 class AppActivationObserver;
 class AppCommandExecutor;
 class ArrangementModel;
@@ -133,6 +143,15 @@ struct AppEnvironment {
   std::filesystem::path logFile;
   std::filesystem::path credentials;
   QString presetsFile;
+  // The login item's autostart entry and the program it starts.
+  QString autostartEntry;
+  QString executable;
+  // Where the login manager is reached: the system bus when empty, else the bus at this address.
+  QString systemBus;
+  // The build's public key for updates (UpdateController::buildPublicKey()).
+  QString updatePublicKey;
+  // Shows a folder or a page to the user; nothing is shown while it is unset.
+  std::function<void(const QUrl&)> openURL;
 };
 
 class AppComposition {
@@ -163,6 +182,10 @@ class AppComposition {
   DeskKeyboard& keyboard() { return *keyboard_; }
   // Opens addresses for the views (the Accessibility settings of the permission row).
   URLOpener& urlOpener() { return *urlOpener_; }
+  KeepAwakeModel& keepAwake() { return *keepAwake_; }
+  LaunchAtLoginModel& launchAtLogin() { return *launchAtLogin_; }
+  SettingsTransferModel& settingsTransfer() { return *settingsTransfer_; }
+  UpdatesModel& updates() { return *updates_; }
 
   // Present exactly when the presets model holds a baseline: restores it before quitting.
   std::optional<std::function<QCoro::Task<>()>> quitWork();
@@ -234,6 +257,11 @@ class AppComposition {
   StartupTrace* startup_;
 
   // Creation order.
+  std::unique_ptr<XDGAutostartLoginItem> loginItem_;
+  std::unique_ptr<LaunchAtLoginModel> launchAtLogin_;
+  std::unique_ptr<UpdateFramework> updateFramework_;
+  std::unique_ptr<UpdateController> updater_;
+  std::unique_ptr<UpdatesModel> updates_;
   std::unique_ptr<LogFileRecorder> logFile_;
   std::unique_ptr<CGDisplayRepository> repository_;
   std::unique_ptr<DisplayListModel> displayList_;
@@ -299,12 +327,16 @@ class AppComposition {
   std::unique_ptr<HotkeyRegistry> hotkeyRegistry_;
   std::unique_ptr<HotkeysModel> hotkeys_;
   std::unique_ptr<UnixSocketCommandServer> socketServer_;
+  std::unique_ptr<LogindSleepPrevention> sleepPrevention_;
+  std::unique_ptr<KeepAwakeModel> keepAwake_;
   std::unique_ptr<CommandLineModel> commandLine_;
   std::unique_ptr<FileCredentialStore> credentials_;
   std::unique_ptr<LoopbackHTTPServer> httpServer_;
   std::unique_ptr<HTTPInterfaceModel> httpInterface_;
   std::unique_ptr<OSLogStoreReader> logReader_;
   std::unique_ptr<ConsoleModel> console_;
+  std::unique_ptr<LocalSettingsFiles> settingsFiles_;
+  std::unique_ptr<SettingsTransferModel> settingsTransfer_;
   std::unique_ptr<PowerSourceObserver> powerSource_;
 
   // How long the destructor lets the DDC/CI exchanges in progress run on, and then lets the

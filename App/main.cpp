@@ -18,6 +18,7 @@
 #include "App/SingleInstance.hpp"
 #include "App/StartupTrace.hpp"
 #include "App/TerminationSignals.hpp"
+#include "App/UpdateController.hpp"
 #include "Entities/Command/AppCommand.hpp"
 #include "Entities/Command/ControlProtocol.hpp"
 #include "Entities/Common/AppIdentity.hpp"
@@ -31,6 +32,7 @@
 #include "Platform/Display/IORegistryDisplayInfo.hpp"
 #include "Platform/Log/LogFileRecorder.hpp"
 #include "Platform/Log/TerminalLogSink.hpp"
+#include "Platform/LoginItem/XDGAutostartLoginItem.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
 #include "Platform/Settings/FileSettingsStore.hpp"
 #include "System/Power/PowerSupplyClass.hpp"
@@ -144,7 +146,8 @@ int main(int argc, char** argv) {
     AppComposition app({desk->state(), windows, workspace, power, transfers, clock, settings, logStore,
                         ControlProtocol::socketURL(paths), paths.home, toolLocation(),
                         LogFileRecorder::defaultFile(), FileCredentialStore::defaultFolder(),
-                        JSONPresetStore::defaultPath()},
+                        JSONPresetStore::defaultPath(), XDGAutostartLoginItem::defaultFile(),
+                        QCoreApplication::applicationFilePath(), QString(), UpdateController::buildPublicKey()},
                        &startup);
     startup.begin("delegate");
     AppDelegate delegate(app, clock, settings, [] { QCoreApplication::quit(); });

@@ -2,6 +2,8 @@
 
 #include <QVBoxLayout>
 
+#include "Features/UpdateApp/UpdateNotice.hpp"
+#include "Features/UpdateApp/UpdatesModel.hpp"
 #include "Screens/DisplayStack.hpp"
 
 namespace tarnivox {
@@ -20,6 +22,8 @@ ControlPanelScreen::ControlPanelScreen(DisplayListModel& displayList, Brightness
   setFixedWidth(width);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+  // A version found in the background waits above the displays.
+  if (auto* updates = this->environment().find<UpdatesModel>()) layout->addWidget(new UpdateNotice(*updates));
   layout->addWidget(displays_);
   layout->addStretch();
 }

@@ -80,7 +80,23 @@ void JSONPresetStore::save(const std::vector<Preset>& presets, const std::vector
     throw std::runtime_error("Cannot write " + text(path_) + ": " + text(error));
 }
 
-void JSONPresetStore::backUp(bool move) {
+std::optional<std::string> JSONPresetStore::fileBytes() const {
+  QByteArray bytes;
+  std::string ignored;
+  if (!readWhole(path_, bytes, ignored)) return std::nullopt;
+  return bytes.toStdString();
+}
+
+void JSONPresetStore::replaceFile(const std::string& bytes) {
+  const QString folder = QFileInfo(path_).absolutePath();
+  if (!QDir().mkpath(folder)) throw std::runtime_error("Cannot create the folder " + text(folder));
+  if (QFileInfo::exists(path_) && !backUp(false)) throw std::runtime_error("Cannot back up " + text(path_));
+  QString error;
+  if (!writeFileAtomically(path_, QByteArray::fromStdString(bytes), &error))
+    throw std::runtime_error("Cannot write " + text(path_) + ": " + text(error));
+}
+
+bool JSONPresetStore::backUp(bool move) {
   const QString newest = backupPath(0);
   // The same bytes again (the same unreadable file at every launch): the newest backup already
   // holds them, and rotating would only push an older, different backup out.
@@ -89,8 +105,11 @@ void JSONPresetStore::backUp(bool move) {
   std::string ignored;
   if (QFileInfo::exists(newest) && readWhole(path_, current, ignored) && readWhole(newest, previous, ignored) &&
       current == previous) {
-    if (move && !QFile::remove(path_)) log_.error("Back up presets file failed: {}", "cannot remove " + text(path_));
-    return;
+    if (move && !QFile::remove(path_)) {
+      log_.error("Back up presets file failed: {}", "cannot remove " + text(path_));
+      return false;
+    }
+    return true;
   }
 
   QFile::remove(backupPath(2));
@@ -99,6 +118,7 @@ void JSONPresetStore::backUp(bool move) {
   QFile file(path_);
   const bool done = move ? file.rename(newest) : file.copy(newest);
   if (!done) log_.error("Back up presets file failed: {}", text(file.errorString()));
+  return done;
 }
 
 }  // namespace tarnivox

@@ -10,6 +10,7 @@
 // repeated launches over the same file do not push older backups out.
 //
 // Saving writes the whole file atomically, pretty-printed with sorted keys; it makes no backup.
+// Replacing the file with an imported one backs the current file up first.
 // The store runs on the main thread, synchronously.
 
 #include <QString>
@@ -33,13 +34,18 @@ class JSONPresetStore : public PresetStore {
   Contents load() override;
   // Throws std::runtime_error when the folder cannot be made or the file cannot be written.
   void save(const std::vector<Preset>& presets, const std::vector<Rule>& rules) override;
+  std::optional<std::string> fileBytes() const override;
+  // Throws std::runtime_error also when the current file cannot be backed up.
+  void replaceFile(const std::string& bytes) override;
 
   const QString& path() const { return path_; }
   // The backup files, newest first.
   QString backupPath(int generation) const;
 
  private:
-  void backUp(bool move);
+  // Moves or copies the file to the newest backup, rotating the older ones; false when it could
+  // not.
+  bool backUp(bool move);
 
   QString path_;
   // Elements of the last load that could not be read, written back by the next save.

@@ -427,6 +427,26 @@ void wandAndSparkles(QPainter& p, double stroke) {
   sparkle(p, QPointF(0.3, 0.2), 0.22);
 }
 
+// A filled disc with a downward arrow cut out of it. The shapes are combined at a hundred times
+// the box's size, where the curves are flattened finely enough to stay round.
+void arrowDownCircleFilled(QPainter& p, double stroke) {
+  constexpr double scale = 100;
+  QPainterPath arrow;
+  arrow.moveTo(0, -22);
+  arrow.lineTo(0, 20);
+  arrow.moveTo(-16, 5);
+  arrow.lineTo(0, 21);
+  arrow.lineTo(16, 5);
+  QPainterPathStroker stroker;
+  stroker.setWidth(stroke * 1.3 * scale);
+  stroker.setCapStyle(Qt::RoundCap);
+  stroker.setJoinStyle(Qt::RoundJoin);
+  QPainterPath disc;
+  disc.addEllipse(QPointF(0, 0), 46, 46);
+  p.setPen(Qt::NoPen);
+  p.drawPath(QTransform::fromScale(1 / scale, 1 / scale).map(disc.subtracted(stroker.createStroke(arrow))));
+}
+
 void menubarRectangle(QPainter& p, double stroke) {
   outline(p, stroke);
   p.drawRoundedRect(QRectF(-0.44, -0.34, 0.88, 0.68), 0.1, 0.1);
@@ -518,6 +538,7 @@ const std::map<std::string_view, Glyph>& table() {
       {"square.stack.3d.up", squareStack},
       {"xmark.circle.fill", xmarkCircleFilled},
       {"hand.raised.fill", handRaisedFilled},
+      {"arrow.down.circle.fill", arrowDownCircleFilled},
   };
   return glyphs;
 }

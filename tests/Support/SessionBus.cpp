@@ -1,6 +1,6 @@
 #include "Support/SessionBus.hpp"
 
-#include <QProcess>
+#include "Support/PrivateBus.hpp"
 
 namespace tarnivox::testing {
 
@@ -17,23 +17,13 @@ SessionBus::~SessionBus() = default;
 const QString& SessionBus::address() { return sharedAddress(); }
 
 void SessionBus::SetUp() {
-  daemon_ = std::make_unique<QProcess>();
-  daemon_->start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"});
-  if (!daemon_->waitForStarted(5'000)) return;
-  QByteArray line;
-  while (!line.contains('\n') && daemon_->waitForReadyRead(5'000)) line += daemon_->readAllStandardOutput();
-  const QString address = QString::fromUtf8(line).trimmed();
+  daemon_ = std::make_unique<PrivateBus>();
+  const QString& address = daemon_->address();
   if (address.isEmpty()) return;
   sharedAddress() = address;
   qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
 }
 
-void SessionBus::TearDown() {
-  if (!daemon_) return;
-  daemon_->terminate();
-  if (!daemon_->waitForFinished(2'000)) daemon_->kill();
-  daemon_->waitForFinished(2'000);
-  daemon_.reset();
-}
+void SessionBus::TearDown() { daemon_.reset(); }
 
 }  // namespace tarnivox::testing

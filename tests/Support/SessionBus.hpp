@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-class QProcess;
-
 namespace tarnivox::testing {
+
+class PrivateBus;
 
 class SessionBus : public ::testing::Environment {
  public:
@@ -26,7 +26,7 @@ class SessionBus : public ::testing::Environment {
   static const QString& address();
 
  private:
-  std::unique_ptr<QProcess> daemon_;
+  std::unique_ptr<PrivateBus> daemon_;
 };
 
 }  // namespace tarnivox::testing

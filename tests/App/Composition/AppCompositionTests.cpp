@@ -15,6 +15,10 @@
 #include "Features/HUD/HUDModel.hpp"
 #include "Features/Hotkeys/HotkeysModel.hpp"
 #include "Features/MediaKeys/MediaKeysModel.hpp"
+#include "Features/KeepAwake/KeepAwakeModel.hpp"
+#include "Features/LaunchAtLogin/LaunchAtLoginModel.hpp"
+#include "Features/TransferSettings/SettingsTransferModel.hpp"
+#include "Features/UpdateApp/UpdatesModel.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
 #include "Features/SwitchMode/DisplayModesModel.hpp"
@@ -59,6 +63,7 @@ const std::vector<std::string> kFanOut{
     "fan-out: reference modes",
     "fan-out: blackout",
     "fan-out: notch hiding",
+    "fan-out: keep-awake",
     "fan-out: distributed notifications",
 };
 
@@ -211,8 +216,17 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   EXPECT_EQ(window.find<HotkeysModel>(), &app->hotkeys());
   EXPECT_EQ(panel.find<HUDModel>(), nullptr);
   EXPECT_EQ(window.find<HUDModel>(), nullptr);
-  EXPECT_EQ(panel.types().size(), 12u);
-  EXPECT_EQ(window.types().size(), 26u);
+    // The app settings: updates under both roots, the rest under the main window alone.
+  EXPECT_EQ(panel.find<UpdatesModel>(), &app->updates());
+  EXPECT_EQ(window.find<UpdatesModel>(), &app->updates());
+  EXPECT_EQ(window.find<KeepAwakeModel>(), &app->keepAwake());
+  EXPECT_EQ(window.find<LaunchAtLoginModel>(), &app->launchAtLogin());
+  EXPECT_EQ(window.find<SettingsTransferModel>(), &app->settingsTransfer());
+  EXPECT_EQ(panel.find<KeepAwakeModel>(), nullptr);
+  EXPECT_EQ(panel.find<LaunchAtLoginModel>(), nullptr);
+  EXPECT_EQ(panel.find<SettingsTransferModel>(), nullptr);
+  EXPECT_EQ(panel.types().size(), 13u);
+  EXPECT_EQ(window.types().size(), 30u);
 
   // A view inside the control panel looks its models up through the root.
   std::unique_ptr<QWidget> content(app->controlPanelContent());

@@ -318,3 +318,55 @@ TEST_F(Launch, AHomeOfTheEarlierLayoutKeepsEveryPresetAndSetting) {
 
 }  // namespace
 }  // namespace tarnivox
+
+#include "Support/EventLoop.hpp"
+#include "Support/Login1StandIn.hpp"
+#include "Support/PrivateBus.hpp"
+
+namespace tarnivox {
+namespace {
+
+TEST_F(Launch, KeepAwakeHoldsTheLoginManagersLockWhileRunningAndSIGTERMReleasesIt) {
+  testing::PrivateBus bus;
+  if (bus.address().isEmpty()) GTEST_SKIP() << "no dbus-daemon";
+  testing::Login1StandIn login1(bus.address());
+  ASSERT_TRUE(login1.isServing());
+  environment.insert("DBUS_SYSTEM_BUS_ADDRESS", bus.address());
+  QFile settings(settingsPath());
+  ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  settings.write(R"({"keepAwakeWithExternal": true})");
+  settings.close();
+
+  QProcess app;
+  start(app);
+  QString log;
+  // The stand-in answers on this test's event loop.
+  const auto logged = [&](const char* text) {
+    return testing::pumpUntil(
+        [&] {
+          log += QString::fromUtf8(app.readAllStandardError());
+          return log.contains(text);
+        },
+        30'000);
+  };
+  ASSERT_TRUE(logged("Preventing idle sleep")) << log.toStdString();
+  EXPECT_EQ(login1.held(), 1);
+  ASSERT_EQ(login1.inhibitors.size(), 1u);
+  EXPECT_EQ(login1.inhibitors[0].arguments,
+            (QStringList{"idle", "Tarnivox", "Tarnivox: external display connected", "block"}));
+
+  app.terminate();  // SIGTERM
+  EXPECT_TRUE(logged("Tarnivox has quit")) << log.toStdString();
+  EXPECT_TRUE(app.waitForFinished(10'000));
+  // Released by the quit work, not only by the process ending.
+  EXPECT_THAT(log.toStdString(), HasSubstr("Idle sleep allowed again"));
+  EXPECT_LT(log.indexOf("Idle sleep allowed again"), log.indexOf("Tarnivox has quit"));
+  EXPECT_EQ(log.count("Preventing idle sleep"), 1);
+  EXPECT_EQ(login1.held(), 0);
+  // The default build has no key for updates: one notice, and no check.
+  EXPECT_EQ(log.count("Updates are off: the public key for updates still holds its placeholder"), 1)
+      << log.toStdString();
+}
+
+}  // namespace
+}  // namespace tarnivox

@@ -212,3 +212,28 @@ TEST_F(StoreTest, AFailedSaveThrowsAndLeavesTheFileAlone) {
 
 }  // namespace
 }  // namespace tarnivox
+
+namespace tarnivox {
+namespace {
+
+TEST_F(StoreTest, AnImportedFileReplacesTheCurrentOneAfterItsBackup) {
+  EXPECT_EQ(store.fileBytes(), std::nullopt);
+  store.replaceFile("first");  // nothing to back up yet
+  EXPECT_FALSE(QFileInfo::exists(store.backupPath(0)));
+  EXPECT_EQ(store.fileBytes(), "first");
+  store.replaceFile("second");
+  store.replaceFile("third");
+  EXPECT_EQ(contents(path), "third");
+  EXPECT_EQ(contents(store.backupPath(0)), "second");
+  EXPECT_EQ(contents(store.backupPath(1)), "first");
+}
+
+TEST_F(StoreTest, NothingIsReplacedWithoutABackup) {
+  ASSERT_TRUE(QDir().mkpath(path + "/kept"));  // a folder that cannot be copied to the backup
+  EXPECT_THROW(store.replaceFile("imported"), std::runtime_error);
+  EXPECT_TRUE(QFileInfo(path + "/kept").isDir());
+  EXPECT_FALSE(QFileInfo::exists(store.backupPath(0)));
+}
+
+}  // namespace
+}  // namespace tarnivox

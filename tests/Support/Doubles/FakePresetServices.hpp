@@ -1,6 +1,8 @@
 #pragma once
 // In-memory doubles of the presets model's services.
 #include <map>
+#include <optional>
+#include <string>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -38,6 +40,17 @@ class FakePresetStore : public PresetStore {
     if (failSaves) throw std::runtime_error("The presets file cannot be written");
     stored = {presets, rules};
     ++saves;
+  }
+  // The presets file as bytes, for the settings transfer; `backup` holds what the last
+  // replacement replaced.
+  std::optional<std::string> file;
+  std::optional<std::string> backup;
+  bool failReplace = false;
+  std::optional<std::string> fileBytes() const override { return file; }
+  void replaceFile(const std::string& bytes) override {
+    if (failReplace) throw std::runtime_error("The presets file cannot be replaced");
+    backup = file;
+    file = bytes;
   }
 };
 

@@ -1,0 +1,14 @@
+#pragma once
+#include <QString>
+
+#include <cstddef>
+#include <string>
+
+namespace tarnivox {
+
+// The whole of a regular file (through symbolic links) of at most `limit` bytes. Throws
+// std::runtime_error saying why otherwise: a pipe, a device or a folder is refused without
+// waiting on it, and nothing past the limit is read.
+std::string readRegularFile(const QString& path, std::size_t limit);
+
+}  // namespace tarnivox
