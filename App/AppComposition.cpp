@@ -20,16 +20,21 @@
 #include "Features/ColorProfile/HDRProfileModel.hpp"
 #include "Features/CommandLine/CommandLineModel.hpp"
 #include "Features/Console/ConsoleModel.hpp"
+#include "Features/ConnectDisplay/ConnectionModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
+#include "Features/ForceHDR/HDRModel.hpp"
 #include "Features/HTTPInterface/HTTPInterfaceModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
 #include "Features/Notifications/DistributedNotificationsModel.hpp"
 #include "Features/SwitchMode/DisplayModesModel.hpp"
 #include "Features/SwitchMode/NotchHidingModel.hpp"
+#include "Features/RotateDisplay/RotationModel.hpp"
+#include "Features/SignalFormat/SignalFormatModel.hpp"
 #include "Features/SwitchReferenceMode/ReferenceModeModel.hpp"
 #include "Features/SystemColor/SystemColorModel.hpp"
 #include "Features/VirtualScreens/VirtualScreensModel.hpp"
 #include "Platform/AmbientLight/HIDAmbientLightSensor.hpp"
+#include "Platform/Arrangement/CGDisplayArrangementService.hpp"
 #include "Platform/Audio/AudioOutputMatcher.hpp"
 #include "Platform/Blackout/BlackoutWindows.hpp"
 #include "Platform/Brightness/CompositeBrightnessService.hpp"
@@ -44,6 +49,7 @@
 #include "Platform/Display/MonitorPanel.hpp"
 #include "Platform/Display/MonitorPanelReferenceModes.hpp"
 #include "Platform/Display/SkyLightDisplayControl.hpp"
+#include "Platform/Display/SkyLightSignalFormat.hpp"
 #include "Platform/HTTP/LoopbackHTTPServer.hpp"
 #include "Platform/Log/LogFileRecorder.hpp"
 #include "Platform/Log/OSLogStoreReader.hpp"
@@ -54,6 +60,7 @@
 #include "Platform/Presets/JSONPresetStore.hpp"
 #include "Platform/SystemColor/CoreBrightnessSystemColor.hpp"
 #include "Platform/Presets/ShellCommandRunner.hpp"
+#include "Platform/Rotation/MonitorPanelRotationService.hpp"
 #include "Platform/VirtualDisplay/CGVirtualDisplayBridge.hpp"
 #include "Platform/XDR/BoostService.hpp"
 #include "Platform/XDR/EDROverlayBoostService.hpp"
@@ -157,6 +164,8 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   virtualScreens_ = std::make_unique<VirtualScreensModel>(*virtualDisplays_, defaults);
 
   startupStep("display and reference modes");
+  // The arrangement: where the displays are, for the models that turn them off.
+  arrangementService_ = std::make_unique<CGDisplayArrangementService>(desk, *repository_);
   // The applied callback: protection and restore will take their snapshots here.
   applied_ = [] {};
 
@@ -167,13 +176,24 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   // Reference modes: a mode changes the panel's colours, and with them what software dimming
   // wrote, so the dimming is written again a little later.
   monitorPanel_ = std::make_unique<MonitorPanel>(desk);
+
+  // Rotation and the signal's colour format, each change confirmed or put back.
+  rotationService_ = std::make_unique<MonitorPanelRotationService>(desk, *monitorPanel_);
+  rotation_ = std::make_unique<RotationModel>(*rotationService_, clock);
+  rotation_->onApplied = applied_;
+  signalFormatService_ = std::make_unique<SkyLightSignalFormat>(desk);
+  signalFormat_ = std::make_unique<SignalFormatModel>(*signalFormatService_, clock);
+  signalFormat_->onApplied = applied_;
+
   referenceModeService_ = std::make_unique<MonitorPanelReferenceModes>(*monitorPanel_);
   referenceModes_ = std::make_unique<ReferenceModeModel>(*referenceModeService_);
   referenceModes_->onApplied = [this] { redimAfterReferenceMode(); };
 
-  startupStep("HDR profiles");
-  // Display control: HDR profiles.
+  startupStep("display connection and HDR");
+  // Display control: software disconnect, HDR and HDR profiles.
   displayControl_ = std::make_unique<SkyLightDisplayControl>(desk);
+  connection_ = std::make_unique<ConnectionModel>(*displayControl_, defaults, clock);
+  hdr_ = std::make_unique<HDRModel>(*displayControl_, defaults);
   hdrProfiles_ = std::make_unique<HDRProfileModel>(*displayControl_, *colorProfile_, defaults);
 
   startupStep("blackout");
@@ -204,8 +224,8 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   applicationWindows_ = std::make_unique<QtApplicationWindows>(env_.windows);
   commands_ = std::make_unique<AppCommandExecutor>(
       AppCommandExecutor::Models{*displayList_, *repository_, *brightness_, *presets_, *monitorControls_,
-                                 blackout_.get(), xdrBoost_.get(), nullptr, modes_.get(), systemColor_.get(), nullptr,
-                                 nullptr, nullptr, router_.get()},
+                                 blackout_.get(), xdrBoost_.get(), nullptr, modes_.get(), systemColor_.get(),
+                                 connection_.get(), hdr_.get(), rotation_.get(), router_.get()},
       defaults, *applicationWindows_, clock);
 
   startupStep("command channels");
@@ -334,12 +354,22 @@ void AppComposition::displaysChanged(const std::vector<Display>& displays) {
   // Until the chain has read the monitors again, commands for a monitor wait for its controls.
   monitorControls_->expectRefresh();
   startRefreshChain(displays, online);
+  step("fan-out: rotation");
+  rotation_->displaysChanged(ids);
+  step("fan-out: signal format");
+  signalFormat_->displaysChanged(ids, hardwareKey);
   step("fan-out: reference modes");
   referenceModes_->displaysChanged(ids);
   step("fan-out: blackout");
   blackout_->displaysChanged(ids);
   step("fan-out: notch hiding");
   notchHiding_->displaysChanged(displays);
+  step("fan-out: connection");
+  auto physical = arrangementService_->placements();
+  std::erase_if(physical, [](const DisplayPlacement& placement) { return placement.isVirtual; });
+  connection_->displaysChanged(physical);
+  step("fan-out: HDR");
+  hdr_->displaysChanged(ids, hardwareKey);
   step("fan-out: distributed notifications");
   notifications_->displaysChanged(FanOutInputs::announced(displays, isVirtual, hardwareKey));
   if (startup_) startup_->end();
@@ -496,6 +526,11 @@ void AppComposition::willTerminate() {
   closing_ = true;
   commands_->close();
   blackout_->uncoverAll();
+  // Unconfirmed changes go back; what was switched off or into HDR here comes back.
+  rotation_->revert();
+  signalFormat_->revert();
+  connection_->reconnectAll();
+  hdr_->turnOffForced();
   hdrProfiles_->displaysChanged(displayList_->displays(),
                                 [this](DisplayID display) { return repository_->hardwareKey(display); });
   commandLine_->stop();
@@ -518,6 +553,7 @@ ViewEnvironment AppComposition::controlPanelEnvironment() const {
   environment.put(monitorControls_.get());
   environment.put(presets_.get());
   environment.put(brightnessSync_.get());
+  environment.put(connection_.get());
   environment.put(systemColor_.get());
   environment.put(virtualScreens_.get());
   return environment;
@@ -537,7 +573,11 @@ ViewEnvironment AppComposition::mainWindowEnvironment() const {
   environment.put(systemColor_.get());
   environment.put(colorProfile_.get());
   environment.put(hdrProfiles_.get());
+  environment.put(rotation_.get());
+  environment.put(signalFormat_.get());
   environment.put(referenceModes_.get());
+  environment.put(connection_.get());
+  environment.put(hdr_.get());
   environment.put(presets_.get());
   environment.put(blackout_.get());
   environment.put(brightnessSync_.get());

@@ -49,7 +49,9 @@ class BlackoutWindows;
 class BoostService;
 class BrightnessModel;
 class BrightnessSyncModel;
+class CGDisplayArrangementService;
 class CGDisplayRepository;
+class ConnectionModel;
 class CGVirtualDisplayBridge;
 class VirtualScreensModel;
 class ColorAdjustModel;
@@ -71,6 +73,7 @@ class DistributedNotificationChannel;
 class DistributedNotificationsModel;
 class FileCredentialStore;
 class GammaDimmingService;
+class HDRModel;
 class HDRProfileModel;
 class HTTPInterfaceModel;
 class IOAVServiceDDC;
@@ -81,6 +84,7 @@ class MainWindowRouter;
 class MonitorControlsModel;
 class MonitorPanel;
 class MonitorPanelReferenceModes;
+class MonitorPanelRotationService;
 class NotchCoverWindows;
 class NotchHidingModel;
 class OSLogStoreReader;
@@ -92,9 +96,12 @@ class PresetExtraBrightness;
 class PresetReferenceModes;
 class PresetsModel;
 class ReferenceModeModel;
+class RotationModel;
 class ShellCommandRunner;
 class PowerSourceObserver;
+class SignalFormatModel;
 class SkyLightDisplayControl;
+class SkyLightSignalFormat;
 class SystemColorModel;
 class TransferExecutor;
 class XDRBoostModel;
@@ -140,6 +147,10 @@ class AppComposition {
   NotchHidingModel& notchHiding() { return *notchHiding_; }
   MainWindowRouter& router() { return *router_; }
   PresetsModel& presets() { return *presets_; }
+  RotationModel& rotation() { return *rotation_; }
+  SignalFormatModel& signalFormat() { return *signalFormat_; }
+  ConnectionModel& connection() { return *connection_; }
+  HDRModel& hdr() { return *hdr_; }
 
   // Present exactly when the presets model holds a baseline: restores it before quitting.
   std::optional<std::function<QCoro::Task<>()>> quitWork();
@@ -236,11 +247,18 @@ class AppComposition {
   // What every model that changes the display configuration runs after a change it made, so that
   // the change is taken as the new state. Nothing keeps configurations to take a snapshot of yet.
   std::function<void()> applied_;
+  std::unique_ptr<CGDisplayArrangementService> arrangementService_;
   std::unique_ptr<DisplayModesModel> modes_;
   std::unique_ptr<MonitorPanel> monitorPanel_;
+  std::unique_ptr<MonitorPanelRotationService> rotationService_;
+  std::unique_ptr<RotationModel> rotation_;
+  std::unique_ptr<SkyLightSignalFormat> signalFormatService_;
+  std::unique_ptr<SignalFormatModel> signalFormat_;
   std::unique_ptr<MonitorPanelReferenceModes> referenceModeService_;
   std::unique_ptr<ReferenceModeModel> referenceModes_;
   std::unique_ptr<SkyLightDisplayControl> displayControl_;
+  std::unique_ptr<ConnectionModel> connection_;
+  std::unique_ptr<HDRModel> hdr_;
   std::unique_ptr<HDRProfileModel> hdrProfiles_;
   std::unique_ptr<BlackoutWindows> blackoutWindows_;
   std::unique_ptr<BlackoutModel> blackout_;

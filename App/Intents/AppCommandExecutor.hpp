@@ -39,11 +39,11 @@ class MainWindowRouter;
 class PresetsModel;
 class SystemColorModel;
 class XDRBoostModel;
-// Models of features this build does not have yet: their verbs answer `unavailable`.
-class HiDPIModel;
 class ConnectionModel;
 class HDRModel;
 class RotationModel;
+// Models of features this build does not have yet: their verbs answer `unavailable`.
+class HiDPIModel;
 
 class AppCommandExecutor : public QObject {
   Q_OBJECT
@@ -215,6 +215,10 @@ class AppCommandExecutor : public QObject {
   QCoro::Task<void> awaitMonitorControls(DisplayID display, Instant deadline, std::function<bool()> offered);
   void setResolution(const AppCommand::SetResolution& command);
   void blackout(const AppCommand::Blackout& command);
+  void disconnect(const AppCommand::Disconnect& command);
+  void reconnect(const AppCommand::Reconnect& command);
+  void setHDR(const AppCommand::SetHDR& command);
+  void rotate(const AppCommand::Rotate& command);
   void open(const AppCommand::Open& command);
 
   std::optional<ApplicationWindows::Window> window(const std::string& identifier) const;

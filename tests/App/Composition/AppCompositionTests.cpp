@@ -51,9 +51,13 @@ const std::vector<std::string> kFanOut{
     "fan-out: online displays for the rules",
     "fan-out: sleep states",
     "fan-out: refresh chain",
+    "fan-out: rotation",
+    "fan-out: signal format",
     "fan-out: reference modes",
     "fan-out: blackout",
     "fan-out: notch hiding",
+    "fan-out: connection",
+    "fan-out: HDR",
     "fan-out: distributed notifications",
 };
 
@@ -199,8 +203,8 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   EXPECT_EQ(panel.find<DisplayModesModel>(), nullptr);
   EXPECT_EQ(panel.find<NotchHidingModel>(), nullptr);
   EXPECT_EQ(panel.find<ReferenceModeModel>(), nullptr);
-  EXPECT_EQ(panel.types().size(), 9u);
-  EXPECT_EQ(window.types().size(), 21u);
+  EXPECT_EQ(panel.types().size(), 10u);
+  EXPECT_EQ(window.types().size(), 25u);
 
   // A view inside the control panel looks its models up through the root.
   std::unique_ptr<QWidget> content(app->controlPanelContent());
