@@ -77,12 +77,7 @@ void ConnectionModel::setPending(std::optional<Pending> pending) {
 }
 
 void ConnectionModel::setError(DisplayID display, std::optional<QString> text) {
-  auto errors = errors_;
-  if (text)
-    errors[display] = *text;
-  else
-    errors.erase(display);
-  assignIfChanged(errors_, errors, [this] { emit errorsChanged(); });
+  assignEntryIfChanged(errors_, display, std::move(text), [this] { emit errorsChanged(); });
 }
 
 void ConnectionModel::setDisconnected(std::vector<Disconnected> list) {

@@ -99,9 +99,7 @@ void DisconnectDisplayButton::reflectModel() {
   bringBack_->setVisible(model_->canBringBackOthers());
   autoOffRow_->setVisible(model_->hasBuiltIn());
   autoOff_->setChecked(model_->autoOffBuiltIn());
-  const auto error = model_->errors().find(display_.id());
-  if (error != model_->errors().end()) error_->setText(error->second);
-  error_->setVisible(error != model_->errors().end());
+  error_->showEntry(model_->errors(), display_.id());
 }
 
 }  // namespace tarnivox

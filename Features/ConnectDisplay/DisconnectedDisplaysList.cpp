@@ -77,9 +77,7 @@ void DisconnectedDisplaysList::Card::reflect(ConnectionModel& model) {
   const bool counting = pending && pending->display == display_;
   if (counting) countdown_->setSeconds(pending->secondsLeft);
   countdownRow_->setVisible(counting);
-  const auto error = model.errors().find(display_);
-  if (error != model.errors().end()) error_->setText(error->second);
-  error_->setVisible(error != model.errors().end());
+  error_->showEntry(model.errors(), display_);
 }
 
 void DisconnectedDisplaysList::Card::paintEvent(QPaintEvent*) {

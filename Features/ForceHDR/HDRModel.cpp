@@ -89,19 +89,14 @@ void HDRModel::displaysChanged(const std::vector<DisplayID>& online,
 }
 
 void HDRModel::set(bool on, DisplayID display) {
-  {
-    auto errors = errors_;
-    errors.erase(display);
-    assignIfChanged(errors_, errors, [this] { emit errorsChanged(); });
-  }
+  assignEntryIfChanged(errors_, display, std::nullopt, [this] { emit errorsChanged(); });
   const bool wasOn = enabled_.contains(display);
   try {
     service_.setHDR(on, display);
   } catch (const std::exception& error) {
     log_.error("HDR {} for display {} failed: {}", on ? "on" : "off", display, privately(std::string(error.what())));
-    auto errors = errors_;
-    errors[display] = QString::fromUtf8(failedText);
-    assignIfChanged(errors_, errors, [this] { emit errorsChanged(); });
+    assignEntryIfChanged(errors_, display, std::optional(QString::fromUtf8(failedText)),
+                         [this] { emit errorsChanged(); });
     return;
   }
   auto enabled = enabled_;

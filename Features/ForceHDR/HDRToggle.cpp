@@ -62,9 +62,7 @@ void HDRToggle::reflectModel() {
   hiding_.offer(offered);
   if (!offered) return;
   switch_->setChecked(model_->isOn(display_));
-  const auto error = model_->errors().find(display_);
-  if (error != model_->errors().end()) error_->setText(error->second);
-  error_->setVisible(error != model_->errors().end());
+  error_->showEntry(model_->errors(), display_);
 }
 
 }  // namespace tarnivox

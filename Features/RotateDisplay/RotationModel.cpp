@@ -19,18 +19,11 @@ void RotationModel::setPending(std::optional<Pending> pending) {
 }
 
 void RotationModel::setError(DisplayID display, std::optional<QString> text) {
-  auto errors = errors_;
-  if (text)
-    errors[display] = *text;
-  else
-    errors.erase(display);
-  assignIfChanged(errors_, errors, [this] { emit errorsChanged(); });
+  assignEntryIfChanged(errors_, display, std::move(text), [this] { emit errorsChanged(); });
 }
 
 void RotationModel::setRotation(DisplayID display, std::int64_t degrees) {
-  auto rotations = rotations_;
-  rotations[display] = degrees;
-  assignIfChanged(rotations_, rotations, [this] { emit rotationsChanged(); });
+  assignEntryIfChanged(rotations_, display, std::optional(degrees), [this] { emit rotationsChanged(); });
 }
 
 void RotationModel::stopCountdown() {

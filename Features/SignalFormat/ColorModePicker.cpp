@@ -177,9 +177,7 @@ void ColorModePicker::reflectModel() {
   const bool asking = pending && pending->display == display_;
   if (asking) banner_->setSecondsLeft(pending->secondsLeft);
   banner_->setVisible(asking);
-  const auto error = model_->errors().find(display_);
-  if (error != model_->errors().end()) error_->setText(error->second);
-  error_->setVisible(error != model_->errors().end());
+  error_->showEntry(model_->errors(), display_);
 }
 
 }  // namespace tarnivox

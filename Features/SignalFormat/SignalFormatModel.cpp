@@ -35,12 +35,7 @@ void SignalFormatModel::setPending(std::optional<Pending> pending) {
 }
 
 void SignalFormatModel::setError(DisplayID display, std::optional<QString> text) {
-  auto errors = errors_;
-  if (text)
-    errors[display] = *text;
-  else
-    errors.erase(display);
-  assignIfChanged(errors_, errors, [this] { emit errorsChanged(); });
+  assignEntryIfChanged(errors_, display, std::move(text), [this] { emit errorsChanged(); });
 }
 
 void SignalFormatModel::setCurrent(DisplayID display, const DisplayColorMode& mode) {
