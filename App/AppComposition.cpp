@@ -28,8 +28,10 @@
 #include "Features/ColorProfile/HDRProfileModel.hpp"
 #include "Features/CommandLine/CommandLineModel.hpp"
 #include "Features/Console/ConsoleModel.hpp"
+#include "Features/ConnectDisplay/ConnectionModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/GroupDisplays/DisplayGroupsModel.hpp"
+#include "Features/ForceHDR/HDRModel.hpp"
 #include "Features/HTTPInterface/HTTPInterfaceModel.hpp"
 #include "Features/KeepAwake/KeepAwakeModel.hpp"
 #include "Features/LaunchAtLogin/LaunchAtLoginModel.hpp"
@@ -37,6 +39,8 @@
 #include "Features/Notifications/DistributedNotificationsModel.hpp"
 #include "Features/SwitchMode/DisplayModesModel.hpp"
 #include "Features/SwitchMode/NotchHidingModel.hpp"
+#include "Features/RotateDisplay/RotationModel.hpp"
+#include "Features/SignalFormat/SignalFormatModel.hpp"
 #include "Features/SwitchReferenceMode/ReferenceModeModel.hpp"
 #include "Features/SystemColor/SystemColorModel.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
@@ -60,6 +64,7 @@
 #include "Platform/Display/MonitorPanel.hpp"
 #include "Platform/Display/MonitorPanelReferenceModes.hpp"
 #include "Platform/Display/SkyLightDisplayControl.hpp"
+#include "Platform/Display/SkyLightSignalFormat.hpp"
 #include "Platform/HTTP/LoopbackHTTPServer.hpp"
 #include "Platform/Hotkey/CarbonHotkeys.hpp"
 #include "Platform/Hotkey/XHotkeys.hpp"
@@ -78,6 +83,7 @@
 #include "Platform/Settings/LocalSettingsFiles.hpp"
 #include "Platform/SystemColor/CoreBrightnessSystemColor.hpp"
 #include "Platform/Presets/ShellCommandRunner.hpp"
+#include "Platform/Rotation/MonitorPanelRotationService.hpp"
 #include "Platform/VirtualDisplay/CGVirtualDisplayBridge.hpp"
 #include "Platform/XDR/BoostService.hpp"
 #include "Platform/XDR/EDROverlayBoostService.hpp"
@@ -227,9 +233,10 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   hiDPI_ = std::make_unique<HiDPIModel>(*virtualDisplays_, *repository_, defaults, clock);
 
   startupStep("display and reference modes");
+  // The arrangement: where the displays are, for the models that turn them off.
+  arrangementService_ = std::make_unique<CGDisplayArrangementService>(desk, *repository_);
   // The applied callback: protection and restore will take their snapshots here.
   applied_ = [] {};
-  arrangementService_ = std::make_unique<CGDisplayArrangementService>(desk, *repository_);
 
   // Display modes.
   modes_ = std::make_unique<DisplayModesModel>(*repository_, defaults);
@@ -251,6 +258,15 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   // Reference modes: a mode changes the panel's colours, and with them what software dimming
   // wrote, so the dimming is written again a little later.
   monitorPanel_ = std::make_unique<MonitorPanel>(desk);
+
+  // Rotation and the signal's colour format, each change confirmed or put back.
+  rotationService_ = std::make_unique<MonitorPanelRotationService>(desk, *monitorPanel_);
+  rotation_ = std::make_unique<RotationModel>(*rotationService_, clock);
+  rotation_->onApplied = applied_;
+  signalFormatService_ = std::make_unique<SkyLightSignalFormat>(desk);
+  signalFormat_ = std::make_unique<SignalFormatModel>(*signalFormatService_, clock);
+  signalFormat_->onApplied = applied_;
+
   referenceModeService_ = std::make_unique<MonitorPanelReferenceModes>(*monitorPanel_);
   referenceModes_ = std::make_unique<ReferenceModeModel>(*referenceModeService_);
   referenceModes_->onApplied = [this] { redimAfterReferenceMode(); };
@@ -277,9 +293,11 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
     modes->alignScale(others, reference);
   };
 
-  startupStep("HDR profiles");
-  // Display control: HDR profiles.
+  startupStep("display connection and HDR");
+  // Display control: software disconnect, HDR and HDR profiles.
   displayControl_ = std::make_unique<SkyLightDisplayControl>(desk);
+  connection_ = std::make_unique<ConnectionModel>(*displayControl_, defaults, clock);
+  hdr_ = std::make_unique<HDRModel>(*displayControl_, defaults);
   hdrProfiles_ = std::make_unique<HDRProfileModel>(*displayControl_, *colorProfile_, defaults);
 
   startupStep("blackout");
@@ -311,8 +329,8 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   applicationWindows_ = std::make_unique<QtApplicationWindows>(env_.windows);
   commands_ = std::make_unique<AppCommandExecutor>(
       AppCommandExecutor::Models{*displayList_, *repository_, *brightness_, *presets_, *monitorControls_,
-                                 blackout_.get(), xdrBoost_.get(), hiDPI_.get(), modes_.get(), systemColor_.get(), nullptr,
-                                 nullptr, nullptr, router_.get()},
+                                 blackout_.get(), xdrBoost_.get(), hiDPI_.get(), modes_.get(), systemColor_.get(),
+                                 connection_.get(), hdr_.get(), rotation_.get(), router_.get()},
       defaults, *applicationWindows_, clock);
   commands_->brightnessTargets = [this] { return candidatesUnderCursor(); };
   commands_->onFailure = [this](const std::string& text) { onCommandFailure(text); };
@@ -498,12 +516,22 @@ void AppComposition::displaysChanged(const std::vector<Display>& displays) {
   startRefreshChain(displays, online);
   step("fan-out: arrangement");
   arrangement_->reload();
+  step("fan-out: rotation");
+  rotation_->displaysChanged(ids);
+  step("fan-out: signal format");
+  signalFormat_->displaysChanged(ids, hardwareKey);
   step("fan-out: reference modes");
   referenceModes_->displaysChanged(ids);
   step("fan-out: blackout");
   blackout_->displaysChanged(ids);
   step("fan-out: notch hiding");
   notchHiding_->displaysChanged(displays);
+  step("fan-out: connection");
+  auto physical = arrangementService_->placements();
+  std::erase_if(physical, [](const DisplayPlacement& placement) { return placement.isVirtual; });
+  connection_->displaysChanged(physical);
+  step("fan-out: HDR");
+  hdr_->displaysChanged(ids, hardwareKey);
   step("fan-out: keep-awake");
   keepAwake_->displaysChanged(FanOutInputs::hasExternal(displays, isVirtual));
   step("fan-out: distributed notifications");
@@ -672,6 +700,11 @@ void AppComposition::willTerminate() {
   closing_ = true;
   commands_->close();
   blackout_->uncoverAll();
+  // Unconfirmed changes go back; what was switched off or into HDR here comes back.
+  rotation_->revert();
+  signalFormat_->revert();
+  connection_->reconnectAll();
+  hdr_->turnOffForced();
   hdrProfiles_->displaysChanged(displayList_->displays(),
                                 [this](DisplayID display) { return repository_->hardwareKey(display); });
   commandLine_->stop();
@@ -698,6 +731,7 @@ ViewEnvironment AppComposition::controlPanelEnvironment() const {
   environment.put(monitorControls_.get());
   environment.put(presets_.get());
   environment.put(brightnessSync_.get());
+  environment.put(connection_.get());
   environment.put(systemColor_.get());
   environment.put(virtualScreens_.get());
   environment.put(mediaKeys_.get());
@@ -720,8 +754,12 @@ ViewEnvironment AppComposition::mainWindowEnvironment() const {
   environment.put(systemColor_.get());
   environment.put(colorProfile_.get());
   environment.put(hdrProfiles_.get());
+  environment.put(rotation_.get());
+  environment.put(signalFormat_.get());
   environment.put(referenceModes_.get());
   environment.put(arrangement_.get());
+  environment.put(connection_.get());
+  environment.put(hdr_.get());
   environment.put(presets_.get());
   environment.put(blackout_.get());
   environment.put(brightnessSync_.get());

@@ -64,6 +64,7 @@ class BrightnessModel;
 class BrightnessSyncModel;
 class CGDisplayArrangementService;
 class CGDisplayRepository;
+class ConnectionModel;
 class CGVirtualDisplayBridge;
 class VirtualScreensModel;
 class ColorAdjustModel;
@@ -86,6 +87,7 @@ class DistributedNotificationChannel;
 class DistributedNotificationsModel;
 class FileCredentialStore;
 class GammaDimmingService;
+class HDRModel;
 class HDRProfileModel;
 class HiDPIModel;
 class HUDModel;
@@ -103,6 +105,7 @@ class MediaKeysModel;
 class MonitorControlsModel;
 class MonitorPanel;
 class MonitorPanelReferenceModes;
+class MonitorPanelRotationService;
 class NotchCoverWindows;
 class NotchHidingModel;
 class OSLogStoreReader;
@@ -115,9 +118,12 @@ class PresetHiDPI;
 class PresetReferenceModes;
 class PresetsModel;
 class ReferenceModeModel;
+class RotationModel;
 class ShellCommandRunner;
 class PowerSourceObserver;
+class SignalFormatModel;
 class SkyLightDisplayControl;
+class SkyLightSignalFormat;
 class SystemColorModel;
 class TransferExecutor;
 class XDRBoostModel;
@@ -186,6 +192,10 @@ class AppComposition {
   LaunchAtLoginModel& launchAtLogin() { return *launchAtLogin_; }
   SettingsTransferModel& settingsTransfer() { return *settingsTransfer_; }
   UpdatesModel& updates() { return *updates_; }
+  RotationModel& rotation() { return *rotation_; }
+  SignalFormatModel& signalFormat() { return *signalFormat_; }
+  ConnectionModel& connection() { return *connection_; }
+  HDRModel& hdr() { return *hdr_; }
 
   // Present exactly when the presets model holds a baseline: restores it before quitting.
   std::optional<std::function<QCoro::Task<>()>> quitWork();
@@ -303,10 +313,16 @@ class AppComposition {
   std::unique_ptr<DisplayModesModel> modes_;
   std::unique_ptr<ArrangementModel> arrangement_;
   std::unique_ptr<MonitorPanel> monitorPanel_;
+  std::unique_ptr<MonitorPanelRotationService> rotationService_;
+  std::unique_ptr<RotationModel> rotation_;
+  std::unique_ptr<SkyLightSignalFormat> signalFormatService_;
+  std::unique_ptr<SignalFormatModel> signalFormat_;
   std::unique_ptr<MonitorPanelReferenceModes> referenceModeService_;
   std::unique_ptr<ReferenceModeModel> referenceModes_;
   std::unique_ptr<SkyLightDisplayControl> displayControl_;
   std::unique_ptr<DisplayGroupsModel> displayGroups_;
+  std::unique_ptr<ConnectionModel> connection_;
+  std::unique_ptr<HDRModel> hdr_;
   std::unique_ptr<HDRProfileModel> hdrProfiles_;
   std::unique_ptr<BlackoutWindows> blackoutWindows_;
   std::unique_ptr<BlackoutModel> blackout_;

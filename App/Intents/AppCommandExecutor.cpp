@@ -14,8 +14,11 @@
 #include "Features/Blackout/BlackoutModel.hpp"
 #include "Features/Brightness/BrightnessModel.hpp"
 #include "Features/Brightness/XDRBoostModel.hpp"
+#include "Features/ConnectDisplay/ConnectionModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
+#include "Features/ForceHDR/HDRModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Features/RotateDisplay/RotationModel.hpp"
 #include "Features/SwitchMode/DisplayModesModel.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
 #include "Features/SystemColor/SystemColorModel.hpp"
@@ -195,8 +198,16 @@ QCoro::Task<void> AppCommandExecutor::dispatch(AppCommand command, Instant deadl
     blackout(*black);
   } else if (const auto* surface = command.as<AppCommand::Open>()) {
     open(*surface);
+  } else if (const auto* off = command.as<AppCommand::Disconnect>()) {
+    disconnect(*off);
+  } else if (const auto* on = command.as<AppCommand::Reconnect>()) {
+    reconnect(*on);
+  } else if (const auto* hdr = command.as<AppCommand::SetHDR>()) {
+    setHDR(*hdr);
+  } else if (const auto* rotate = command.as<AppCommand::Rotate>()) {
+    this->rotate(*rotate);
   } else {
-    // Connection, HDR and rotation have no model in this build.
+    // A verb no branch above handles.
     throw Failure::unavailable();
   }
 }
@@ -287,7 +298,10 @@ Display AppCommandExecutor::lookUp(const std::string& text) const {
 }
 
 std::vector<AppCommandExecutor::DisconnectedDisplay> AppCommandExecutor::disconnectedDisplays() const {
-  return {};  // no display is disconnected in software in this build
+  std::vector<DisconnectedDisplay> displays;
+  if (!models_.connection) return displays;
+  for (const auto& record : models_.connection->disconnected()) displays.push_back({record.hardwareKey, record.name});
+  return displays;
 }
 
 std::vector<AppCommandExecutor::MonitorInput> AppCommandExecutor::monitorInputs() const {
@@ -312,6 +326,8 @@ std::string AppCommandExecutor::listing() {
                             modeText(modesDisplay(display).currentMode())},
                            "\t"));
   }
+  for (const auto& display : disconnectedDisplays())
+    lines.push_back(joined({display.name, display.key, "—", "отключён"}, "\t"));
   return joined(lines, "\n");
 }
 
@@ -484,6 +500,58 @@ void AppCommandExecutor::blackout(const AppCommand::Blackout& command) {
   auto& model = *models_.blackout;
   if (!model.set(AppCommand::resolve(command.state, model.isOn(display.id())), display.id()))
     throw Failure::noBlackout(display.name());
+}
+
+namespace {
+// A model's failure text for the display, as the command's failure.
+void throwIfFailed(const std::map<DisplayID, QString>& errors, DisplayID display) {
+  if (const auto it = errors.find(display); it != errors.end()) throw Failure::failed(it->second.toStdString());
+}
+}  // namespace
+
+void AppCommandExecutor::disconnect(const AppCommand::Disconnect& command) {
+  if (!models_.connection) throw Failure::unavailable();
+  const auto display = lookUp(command.display);
+  auto& model = *models_.connection;
+  if (!model.canDisconnect(display.id())) {
+    if (model.isSupported()) throw Failure::cannotDisconnect(display.name());
+    throw Failure::unavailable();
+  }
+  model.disconnect(display.id(), display.name(), models_.repository.hardwareKey(display.id()), true);
+  throwIfFailed(model.errors(), display.id());
+}
+
+void AppCommandExecutor::reconnect(const AppCommand::Reconnect& command) {
+  if (!models_.connection) throw Failure::unavailable();
+  auto& model = *models_.connection;
+  const auto& records = model.disconnected();
+  auto found = std::find_if(records.begin(), records.end(),
+                            [&](const auto& record) { return record.hardwareKey == command.display; });
+  if (found == records.end())
+    found = std::find_if(records.begin(), records.end(),
+                         [&](const auto& record) { return equalIgnoringCase(record.name, command.display); });
+  if (found == records.end()) throw Failure::displayNotFound(command.display);
+  const DisplayID id = found->id;
+  model.reconnect(id);
+  throwIfFailed(model.errors(), id);
+}
+
+void AppCommandExecutor::setHDR(const AppCommand::SetHDR& command) {
+  if (!models_.hdr) throw Failure::unavailable();
+  const auto display = lookUp(command.display);
+  auto& model = *models_.hdr;
+  if (!model.isSupported(display.id())) throw Failure::noHDR(display.name());
+  model.set(AppCommand::resolve(command.state, model.isOn(display.id())), display.id());
+  throwIfFailed(model.errors(), display.id());
+}
+
+void AppCommandExecutor::rotate(const AppCommand::Rotate& command) {
+  if (!models_.rotation) throw Failure::unavailable();
+  const auto display = lookUp(command.display);
+  auto& model = *models_.rotation;
+  if (!model.isSupported(display.id())) throw Failure::noRotation(display.name());
+  model.rotate(display.id(), command.degrees, true);
+  throwIfFailed(model.errors(), display.id());
 }
 
 void AppCommandExecutor::open(const AppCommand::Open& command) {

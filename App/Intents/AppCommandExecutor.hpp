@@ -40,10 +40,11 @@ class PresetsModel;
 class SystemColorModel;
 class XDRBoostModel;
 class HiDPIModel;
-// Models of features this build does not have yet: their verbs answer `unavailable`.
 class ConnectionModel;
 class HDRModel;
 class RotationModel;
+// Models of features this build does not have yet: their verbs answer `unavailable`.
+class HiDPIModel;
 
 class AppCommandExecutor : public QObject {
   Q_OBJECT
@@ -218,6 +219,10 @@ class AppCommandExecutor : public QObject {
   // The display whose modes are listed and switched: its HiDPI backing while HiDPI is on.
   Display modesDisplay(const Display& display) const;
   void blackout(const AppCommand::Blackout& command);
+  void disconnect(const AppCommand::Disconnect& command);
+  void reconnect(const AppCommand::Reconnect& command);
+  void setHDR(const AppCommand::SetHDR& command);
+  void rotate(const AppCommand::Rotate& command);
   void open(const AppCommand::Open& command);
 
   std::optional<ApplicationWindows::Window> window(const std::string& identifier) const;

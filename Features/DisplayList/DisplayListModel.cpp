@@ -87,9 +87,10 @@ void DisplayListModel::refresh() {
 
 QCoro::Task<void> DisplayListModel::observe(CancellationToken token) {
   QPointer<DisplayListModel> self(this);
+  // Listening first: a change made while the hook first runs is not missed.
+  auto changes = repository_.changes();
   refresh();
   if (onChange) onChange(displays_);
-  auto changes = repository_.changes();
   while (true) {
     co_await changes.next();
     if (!self || token.isCancelled()) co_return;

@@ -18,6 +18,13 @@ class SymbolCaption : public QWidget {
   QString symbol() const { return symbol_; }
   QString text() const;
   void setText(const QString& text);
+  // Shows the map's text for the key (a model's failure for one display), or hides the line.
+  template <class Map, class Key>
+  void showEntry(const Map& texts, const Key& key) {
+    const auto it = texts.find(key);
+    if (it != texts.end()) setText(it->second);
+    setVisible(it != texts.end());
+  }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -51,6 +51,8 @@ QColor yellow() { return QColor(255, 204, 0); }
 QColor green() { return QColor(52, 199, 89); }
 QColor orange() { return QColor(255, 149, 0); }
 QColor pink() { return QColor(255, 45, 85); }
+QColor indigo() { return QColor(88, 86, 214); }
+QColor teal() { return QColor(48, 176, 199); }
 
 QColor primary(const QPalette& palette) { return palette.color(QPalette::WindowText); }
 // The placeholder role is the secondary text colour of every palette.

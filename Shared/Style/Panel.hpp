@@ -60,6 +60,8 @@ QColor yellow();
 QColor green();
 QColor orange();
 QColor pink();
+QColor indigo();
+QColor teal();
 
 // The normal label colour, and the secondary one of captions and readouts.
 QColor primary(const QPalette& palette);

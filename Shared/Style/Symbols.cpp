@@ -415,6 +415,39 @@ void rectangleExpandDiagonal(QPainter& p, double stroke) {
   strokePolyline(p, stroke, {{-0.22, 0.02}, {-0.22, 0.16}, {-0.06, 0.16}});
 }
 
+// A seal with a wavy rim and a check mark inside.
+void checkmarkSeal(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  QPolygonF rim;
+  for (int step = 0; step < 48; ++step) {
+    const double angle = step * 2 * std::numbers::pi / 48;
+    const double radius = 0.42 + 0.04 * std::cos(angle * 12);
+    rim << QPointF(radius * std::cos(angle), radius * std::sin(angle));
+  }
+  p.drawPolygon(rim);
+  p.setBrush(ink);
+  strokePolyline(p, stroke, {{-0.18, 0.0}, {-0.05, 0.14}, {0.19, -0.13}});
+}
+
+// A screen frame with its picture filled inside.
+void rectangleInsetFilled(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.44, -0.34, 0.88, 0.68), 0.1, 0.1);
+  p.setPen(Qt::NoPen);
+  p.setBrush(ink);
+  p.drawRoundedRect(QRectF(-0.3, -0.2, 0.6, 0.4), 0.04, 0.04);
+}
+
+// Two arrows pointing at the centre from opposite corners.
+void arrowsInward(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.42, -0.42}, {-0.06, -0.06}});
+  strokePolyline(p, stroke, {{-0.26, -0.06}, {-0.06, -0.06}, {-0.06, -0.26}});
+  strokePolyline(p, stroke, {{0.42, 0.42}, {0.06, 0.06}});
+  strokePolyline(p, stroke, {{0.26, 0.06}, {0.06, 0.06}, {0.06, 0.26}});
+}
+
 void waveformPath(QPainter& p, double stroke) {
   strokePolyline(p, stroke, {{-0.46, 0}, {-0.34, 0}, {-0.24, -0.3}, {-0.1, 0.34}, {0.04, -0.4}, {0.18, 0.3},
                              {0.3, -0.16}, {0.38, 0}, {0.46, 0}});
@@ -539,6 +572,9 @@ const std::map<std::string_view, Glyph>& table() {
       {"xmark.circle.fill", xmarkCircleFilled},
       {"hand.raised.fill", handRaisedFilled},
       {"arrow.down.circle.fill", arrowDownCircleFilled},
+      {"checkmark.seal", checkmarkSeal},
+      {"rectangle.inset.filled", rectangleInsetFilled},
+      {"arrow.down.right.and.arrow.up.left", arrowsInward},
   };
   return glyphs;
 }

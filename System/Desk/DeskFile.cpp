@@ -356,7 +356,7 @@ std::string_view DeskFile::builtInText() {
         {"bitDepth": 8, "range": 0, "eotf": 0, "encoding": 1}
       ],
       "currentColorMode": 0,
-      "underscan": {"min": 0, "max": 1, "value": 0},
+      "underscan": {"min": 0, "max": 1, "value": 1},
       "canRotate": true,
       "modes": [
         {"id": 21, "width": 1920, "height": 1080, "refreshRate": 60},

@@ -60,9 +60,13 @@ const std::vector<std::string> kFanOut{
     "fan-out: sleep states",
     "fan-out: refresh chain",
     "fan-out: arrangement",
+    "fan-out: rotation",
+    "fan-out: signal format",
     "fan-out: reference modes",
     "fan-out: blackout",
     "fan-out: notch hiding",
+    "fan-out: connection",
+    "fan-out: HDR",
     "fan-out: keep-awake",
     "fan-out: distributed notifications",
 };
@@ -216,7 +220,7 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   EXPECT_EQ(window.find<HotkeysModel>(), &app->hotkeys());
   EXPECT_EQ(panel.find<HUDModel>(), nullptr);
   EXPECT_EQ(window.find<HUDModel>(), nullptr);
-    // The app settings: updates under both roots, the rest under the main window alone.
+  // The app settings: updates under both roots, the rest under the main window alone.
   EXPECT_EQ(panel.find<UpdatesModel>(), &app->updates());
   EXPECT_EQ(window.find<UpdatesModel>(), &app->updates());
   EXPECT_EQ(window.find<KeepAwakeModel>(), &app->keepAwake());
@@ -225,8 +229,8 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   EXPECT_EQ(panel.find<KeepAwakeModel>(), nullptr);
   EXPECT_EQ(panel.find<LaunchAtLoginModel>(), nullptr);
   EXPECT_EQ(panel.find<SettingsTransferModel>(), nullptr);
-  EXPECT_EQ(panel.types().size(), 13u);
-  EXPECT_EQ(window.types().size(), 30u);
+  EXPECT_EQ(panel.types().size(), 14u);
+  EXPECT_EQ(window.types().size(), 34u);
 
   // A view inside the control panel looks its models up through the root.
   std::unique_ptr<QWidget> content(app->controlPanelContent());

@@ -74,6 +74,23 @@ TEST_F(DisplayListModelTest, FirstStartRecordsEveryDisplayAndRunsTheHookOnce) {
   EXPECT_EQ(repository.listenerCount(), 1u);
 }
 
+// The first hook run may itself change the displays (a display a crash left off is turned on
+// again): that change is reported while the hook runs and must bring a second run.
+TEST_F(DisplayListModelTest, AChangeReportedDuringTheFirstHookRunRunsTheHookAgain) {
+  repository.displayList = {named(1, "Встроенный экран", std::nullopt, true, true)};
+  DisplayListModel model(repository, defaults);
+  model.onChange = [this](const std::vector<Display>& displays) {
+    hookRuns.push_back(displays);
+    if (hookRuns.size() == 1) {
+      repository.displayList.push_back(named(2, "LG HDR 4K", "LG HDR 4K"));
+      repository.fireChange();
+    }
+  };
+  observers.push_back(model.observe(observing.replace()));
+  ASSERT_EQ(hookRuns.size(), 2u);
+  EXPECT_EQ(hookRuns[1], repository.displayList);
+}
+
 TEST_F(DisplayListModelTest, AFallbackNameIsKeptUntilTheSystemNamesTheDisplay) {
   DisplayListModel model(repository, defaults);
   struct Step {

@@ -24,6 +24,17 @@
 #include "Features/ColorProfile/ColorProfilePicker.hpp"
 #include "Features/ColorProfile/HDRProfileModel.hpp"
 #include "Features/ColorProfile/HDRProfileRows.hpp"
+#include "Features/ConnectDisplay/ConnectionModel.hpp"
+#include "Features/ConnectDisplay/DisconnectDisplayButton.hpp"
+#include "Features/ConnectDisplay/DisconnectedDisplaysList.hpp"
+#include "Features/ForceHDR/HDRModel.hpp"
+#include "Features/ForceHDR/HDRToggle.hpp"
+#include "Features/RotateDisplay/RotationModel.hpp"
+#include "Features/RotateDisplay/RotationPicker.hpp"
+#include "Features/SignalFormat/ColorModePicker.hpp"
+#include "Features/SignalFormat/SignalFormatModel.hpp"
+#include "Features/SignalFormat/UnderscanSlider.hpp"
+#include "Entities/Settings/Experimental.hpp"
 #include "Features/SystemColor/NightShiftControls.hpp"
 #include "Features/SystemColor/SystemColorFailureNote.hpp"
 #include "Features/SystemColor/SystemColorModel.hpp"
@@ -45,6 +56,7 @@ constexpr DisplayID contrastMonitor = 3;
 constexpr DisplayID inputMonitor = 4;
 constexpr DisplayID hdrMonitor = 5;
 constexpr DisplayID xdrPanel = 6;
+constexpr DisplayID safetyMonitor = 7;
 
 // Counts every window that comes on screen while it lives, also one that is gone again at
 // once (a view shown without a parent and then placed in a layout flashes up as a window).
@@ -137,6 +149,51 @@ class ViewWindows : public ::testing::Test {
            xdrModel.refresh();
          },
          [this] { return std::make_unique<XDRBoostChip>(xdrPanel, xdrModel); }},
+        {"RotationPicker",
+         [this](bool offered) {
+           rotation.rotatable = offered ? std::set<DisplayID>{safetyMonitor} : std::set<DisplayID>{};
+           rotationModel.displaysChanged({safetyMonitor});
+         },
+         [this] { return std::make_unique<RotationPicker>(safetyMonitor, &rotationModel); }},
+        {"HDRToggle",
+         [this](bool offered) {
+           defaults.setValue(Experimental::defaultsKey, PropertyValue(true));
+           hdr.hdrCapable = offered ? std::set<DisplayID>{safetyMonitor} : std::set<DisplayID>{};
+           forcedHDR.displaysChanged({safetyMonitor}, [](DisplayID) { return std::string(); });
+         },
+         [this] { return std::make_unique<HDRToggle>(safetyMonitor, &forcedHDR, defaults); }},
+        {"ColorModePicker",
+         [this](bool offered) {
+           defaults.setValue(Experimental::defaultsKey, PropertyValue(true));
+           signal.offered[safetyMonitor] = offered ? std::vector<DisplayColorMode>{{8, 1, 0, 0}, {10, 1, 0, 0}}
+                                                   : std::vector<DisplayColorMode>{{8, 1, 0, 0}};
+           signal.current[safetyMonitor] = {8, 1, 0, 0};
+           signalModel.displaysChanged({safetyMonitor}, [](DisplayID) { return std::string(); });
+         },
+         [this] { return std::make_unique<ColorModePicker>(safetyMonitor, &signalModel, defaults); }},
+        {"UnderscanSlider",
+         [this](bool offered) {
+           if (offered)
+             signal.underscans[safetyMonitor] = Underscan{1, {0, 1}};
+           else
+             signal.underscans.erase(safetyMonitor);
+           signalModel.displaysChanged({safetyMonitor}, [](DisplayID) { return std::string(); });
+         },
+         [this] { return std::make_unique<UnderscanSlider>(safetyMonitor, &signalModel); }},
+        {"DisconnectDisplayButton",
+         [this](bool offered) { defaults.setValue(Experimental::defaultsKey, PropertyValue(offered)); },
+         [this, display] {
+           return std::make_unique<DisconnectDisplayButton>(display(safetyMonitor), "k", &connection, defaults);
+         }},
+        {"DisconnectedDisplaysList",
+         [this](bool offered) {
+           connection.displaysChanged({placementOf(1), placementOf(safetyMonitor)});
+           if (offered)
+             connection.disconnect(safetyMonitor, "Display", "k", false);
+           else
+             connection.reconnectAll();
+         },
+         [this] { return std::make_unique<DisconnectedDisplaysList>(&connection); }},
         {"TransitionBox",
          [this](bool offered) {
            shownBox = offered;
@@ -171,6 +228,19 @@ class ViewWindows : public ::testing::Test {
   testing::FakeXDRBoostService xdr;
   testing::FakeDisplayRepository repository;
   XDRBoostModel xdrModel{xdr, repository, defaults};
+
+  testing::FakeRotationService rotation;
+  RotationModel rotationModel{rotation, clock};
+  HDRModel forcedHDR{hdr, defaults};
+  testing::FakeSignalFormatService signal;
+  SignalFormatModel signalModel{signal, clock};
+  testing::FakeConnectionService connectionService;
+  ConnectionModel connection{connectionService, defaults, clock};
+  static DisplayPlacement placementOf(DisplayID id) {
+    DisplayPlacement placement;
+    placement.id = id;
+    return placement;
+  }
 
   TransitionBox* box = nullptr;
   bool shownBox = false;
