@@ -69,6 +69,8 @@ class DisplayModesModel;
 class DisplayServicesBrightness;
 class DistributedNotificationChannel;
 class DistributedNotificationsModel;
+class DockPresence;
+class FloatingControlPanelWindow;
 class FileCredentialStore;
 class GammaDimmingService;
 class HDRProfileModel;
@@ -95,6 +97,7 @@ class ReferenceModeModel;
 class ShellCommandRunner;
 class PowerSourceObserver;
 class SkyLightDisplayControl;
+class StatusItemMenu;
 class SystemColorModel;
 class TransferExecutor;
 class XDRBoostModel;
@@ -140,6 +143,11 @@ class AppComposition {
   NotchHidingModel& notchHiding() { return *notchHiding_; }
   MainWindowRouter& router() { return *router_; }
   PresetsModel& presets() { return *presets_; }
+  DockPresence& dockPresence() { return *dockPresence_; }
+  StatusItemMenu& statusItemMenu() { return *statusItemMenu_; }
+  FloatingControlPanelWindow& floatingControlPanel() { return *floatingPanel_; }
+  QtApplicationWindows& applicationWindows() { return *applicationWindows_; }
+  WindowServer& windowServer() { return env_.windows; }
 
   // Present exactly when the presets model holds a baseline: restores it before quitting.
   std::optional<std::function<QCoro::Task<>()>> quitWork();
@@ -206,6 +214,7 @@ class AppComposition {
   StartupTrace* startup_;
 
   // Creation order.
+  std::unique_ptr<DockPresence> dockPresence_;
   std::unique_ptr<LogFileRecorder> logFile_;
   std::unique_ptr<CGDisplayRepository> repository_;
   std::unique_ptr<DisplayListModel> displayList_;
@@ -265,6 +274,9 @@ class AppComposition {
   std::unique_ptr<OSLogStoreReader> logReader_;
   std::unique_ptr<ConsoleModel> console_;
   std::unique_ptr<PowerSourceObserver> powerSource_;
+  std::unique_ptr<StatusItemMenu> statusItemMenu_;
+  // Over a control panel of its own; goes before the models its content shows.
+  std::unique_ptr<FloatingControlPanelWindow> floatingPanel_;
 
   // How long the destructor lets the DDC/CI exchanges in progress run on, and then lets the
   // abandoned ones unwind.
