@@ -2,6 +2,9 @@
 
 #include <QVBoxLayout>
 
+#include "Features/ApplyPreset/PresetMenu.hpp"
+#include "Features/ApplyPreset/PresetsModel.hpp"
+#include "Features/MainWindow/MainWindowRouter.hpp"
 #include "Screens/DisplayStack.hpp"
 
 namespace tarnivox {
@@ -20,6 +23,14 @@ ControlPanelScreen::ControlPanelScreen(DisplayListModel& displayList, Brightness
   setFixedWidth(width);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+  if (auto* presets = environmentModel<PresetsModel>(this)) {
+    presets_ = new PresetMenu(*presets, [router = environmentModel<MainWindowRouter>(this)] {
+      if (!router) return;
+      router->setSection(MainSection::presets);
+      if (router->open) router->open();
+    }, this);
+    layout->addWidget(presets_, 0, Qt::AlignLeft);
+  }
   layout->addWidget(displays_);
   layout->addStretch();
 }
