@@ -2,10 +2,13 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include "Entities/Panel/FloatingPanelPlacement.hpp"
+#include "Shared/Style/Panel.hpp"
 #include "System/WindowServer/WindowServer.hpp"
 
 namespace tarnivox {
@@ -14,6 +17,9 @@ namespace tarnivox {
 // closes it.
 class FloatingControlPanelWindow::KeyPanel : public QWidget {
  public:
+  static constexpr double cornerRadius = 16;
+  static constexpr double edgeOpacity = 0.12;
+
   explicit KeyPanel(FloatingControlPanelWindow& owner)
       : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), owner_(owner) {
     setObjectName(QStringLiteral("floatingControlPanel"));
@@ -32,6 +38,17 @@ class FloatingControlPanelWindow::KeyPanel : public QWidget {
       return;
     }
     QWidget::keyPressEvent(event);
+  }
+  // The window itself is clear: the panel's surface is a rounded card of the window colour.
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath surface;
+    const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    surface.addRoundedRect(bounds, cornerRadius, cornerRadius);
+    painter.fillPath(surface, palette().window());
+    painter.setPen(QPen(Panel::withOpacity(Panel::primary(palette()), edgeOpacity), 1));
+    painter.drawPath(surface);
   }
   // A content that grows or shrinks keeps the top-right corner where it was.
   void resizeEvent(QResizeEvent* event) override {

@@ -18,6 +18,7 @@
 #include "App/StatusItemMenu.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Support/ViewTesting.hpp"
 
 namespace tarnivox {
 namespace {
@@ -115,6 +116,8 @@ TEST_F(Shell, WithoutATrayOpenPultShowsTheFloatingPanelOnTheScreenUnderThePointe
   EXPECT_TRUE(floating.isVisible());
   EXPECT_EQ(floatingFrame(), frame);
   EXPECT_THAT(logs.messages("Commands"), Not(Contains("«Пульт»: status item off screen and no floating panel")));
+  ASSERT_TRUE(settle([&] { return app->ddcRefresh() && app->ddcRefresh()->isSet(); }));  // levels read
+  testing::renderViews(*floating.panel(), "floating-control-panel");
 }
 
 TEST_F(Shell, AStatusItemOnScreenShowsThePanelFromItsButtonInstead) {
