@@ -145,6 +145,19 @@ TEST_F(Shell, APageAskingForTheMainWindowClosesTheFloatingPanelFirst) {
   app->router().open();
   EXPECT_FALSE(app->floatingControlPanel().isVisible());
   EXPECT_THAT(opened, ElementsAre("main"));
+
+  // The control panel shown from the status item closes through a click on the item.
+  int clicks = 0;
+  app->applicationWindows().statusItemFrame = [] { return std::optional<Rect>(Rect(1400, 0, 22, 22)); };
+  app->applicationWindows().onStatusItemClick = [&] { ++clicks; };
+  app->router().open();
+  EXPECT_EQ(clicks, 0);  // no panel shown from it
+  QWidget menuBarPanel;
+  menuBarPanel.setProperty(QtApplicationWindows::classProperty, QStringLiteral("MenuBarExtraWindow"));
+  menuBarPanel.show();
+  app->router().open();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_THAT(opened, ElementsAre("main", "main", "main"));
 }
 
 // ---- The status item's menu -----------------------------------------------------------------
