@@ -42,15 +42,8 @@ std::unique_ptr<QMenu> StatusItemMenu::menu() {
   return menu;
 }
 
-void StatusItemMenu::applyPreset(const Uuid& id) { (void)applyIgnoringOutcome(&presets_, id); }
-
 // The presets model logs and reports its outcome and failures itself.
-QCoro::Task<> StatusItemMenu::applyIgnoringOutcome(PresetsModel* presets, Uuid id) {
-  try {
-    (void)co_await presets->apply(id);
-  } catch (const std::exception&) {
-  }
-}
+void StatusItemMenu::applyPreset(const Uuid& id) { presets_.applyInBackground(id); }
 
 void StatusItemMenu::openWindow() { commands_.show(std::string(MainWindowRouter::windowID)); }
 

@@ -10,8 +10,6 @@
 #include <functional>
 #include <memory>
 
-#include <QCoroTask>
-
 #include "Entities/Common/Uuid.hpp"
 
 class QMenu;
@@ -40,7 +38,6 @@ class StatusItemMenu : public QObject {
   void applyPreset(const Uuid& id);
   void openWindow();
   void openGeneral();
-  static QCoro::Task<> applyIgnoringOutcome(PresetsModel* presets, Uuid id);
 
   PresetsModel& presets_;
   AppCommandExecutor& commands_;

@@ -59,8 +59,7 @@ std::unique_ptr<QMenu> PresetMenu::menu() {
     item->setCheckable(true);
     item->setChecked(active);
     // Chosen again while active, it applies the preset again.
-    connect(item, &QAction::triggered, this,
-            [model = QPointer<PresetsModel>(&model_), id = preset.id] { (void)applyIgnoringOutcome(model, id); });
+    connect(item, &QAction::triggered, this, [this, id = preset.id] { model_.applyInBackground(id); });
   }
   if (!presets.empty()) menu->addSeparator();
   connect(menu->addAction(QStringLiteral("Сохранить текущее…")), &QAction::triggered, this, &PresetMenu::startSaving);
@@ -74,15 +73,6 @@ void PresetMenu::openMenu() {
   auto* menu = this->menu().release();
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->popup(chip_->mapToGlobal(QPoint(0, chip_->height())));
-}
-
-// The presets model logs and reports its outcome and failures itself.
-QCoro::Task<> PresetMenu::applyIgnoringOutcome(QPointer<PresetsModel> model, Uuid id) {
-  if (!model) co_return;
-  try {
-    (void)co_await model->apply(id);
-  } catch (const std::exception&) {
-  }
 }
 
 void PresetMenu::startSaving() {

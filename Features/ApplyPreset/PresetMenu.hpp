@@ -11,10 +11,6 @@
 #include <functional>
 #include <memory>
 
-#include <QCoroTask>
-
-#include "Entities/Common/Uuid.hpp"
-
 class QMenu;
 
 namespace tarnivox {
@@ -45,7 +41,6 @@ class PresetMenu : public QWidget {
  private:
   void reflectModel();
   void openMenu();
-  static QCoro::Task<> applyIgnoringOutcome(QPointer<PresetsModel> model, Uuid id);
 
   PresetsModel& model_;
   std::function<void()> onManage_;

@@ -218,6 +218,15 @@ QCoro::Task<std::optional<PresetsModel::Outcome>> PresetsModel::apply(Uuid id) {
   co_return result;
 }
 
+void PresetsModel::applyInBackground(Uuid id) {
+  (void)enqueueQuietly([this, id] { return applyIgnoringOutcome(id); });
+}
+
+QCoro::Task<> PresetsModel::applyIgnoringOutcome(Uuid id) {
+  std::optional<Outcome> ignored;
+  co_await applyJob(id, &ignored);
+}
+
 QCoro::Task<> PresetsModel::applyJob(Uuid id, std::optional<Outcome>* result) {
   *result = co_await applyPreset(id);
   // What the user applies while an application rule holds a baseline survives leaving it.
