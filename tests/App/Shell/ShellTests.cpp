@@ -137,6 +137,21 @@ TEST_F(Shell, AStatusItemOnScreenShowsThePanelFromItsButtonInstead) {
   EXPECT_FALSE(app->floatingControlPanel().isVisible());
 }
 
+TEST_F(Shell, TheDelegateHandsItsStatusItemToTheWindowsTheExecutorSees) {
+  launch();
+  auto& seen = app->applicationWindows();
+  ASSERT_TRUE(seen.statusItemFrame);
+  ASSERT_TRUE(seen.onStatusItemClick);
+  EXPECT_EQ(seen.statusItemFrame(), std::nullopt);  // no tray offscreen: no status item
+  EXPECT_FALSE(AppCommandExecutor::visibleStatusItemButton(seen, std::nullopt));
+  seen.onStatusItemClick();  // without a tray there is no panel to toggle: nothing happens
+  delegate.reset();
+  EXPECT_FALSE(seen.statusItemFrame);
+  EXPECT_FALSE(seen.onStatusItemClick);
+  EXPECT_FALSE(windows.onQuitRequest);
+  EXPECT_FALSE(windows.onApplicationActivated);
+}
+
 TEST_F(Shell, APageAskingForTheMainWindowClosesTheFloatingPanelFirst) {
   launch();
   attachOpener();
