@@ -179,7 +179,7 @@ void PresetsModel::move(const Uuid& id, std::int64_t offset) {
   save();
 }
 
-void PresetsModel::deletePreset(const Uuid& id) {
+void PresetsModel::deletePreset(Uuid id) {
   auto presets = presets_;
   std::erase_if(presets, [&](const Preset& p) { return p.id == id; });
   setPresets(std::move(presets));

@@ -107,7 +107,8 @@ class PresetsModel : public QObject {
   std::optional<Preset> duplicate(const Uuid& id);
   void recapture(const Uuid& id);
   void move(const Uuid& id, std::int64_t offset);
-  void deletePreset(const Uuid& id);
+  // By value: the id may be one held in the list this replaces.
+  void deletePreset(Uuid id);
   void reload();
   SettingsMap currentSettings();
   // Absent when no preset has the id. Returns after this and every earlier job has run; throws

@@ -107,6 +107,21 @@ TEST_F(PresetMenuTest, AnAppliedPresetNamesTheChipAndItsItemCarriesHowItWent) {
   EXPECT_THAT(itemsOf(*menu.menu()), ElementsAre("Вечер", "Гости", "—", "Сохранить текущее…", "Пресеты и правила…"));
 }
 
+// A caller may name the preset by the id in the model's own list (a row of the presets list
+// does): deleting it must not read that id after the list has been replaced.
+TEST_F(PresetMenuTest, DeletingByTheIdHeldInTheModelsOwnListClearsTheActivePreset) {
+  store.stored.presets = {preset("Вечер", {"A"}), preset("Гости", {"B"})};
+  createModel();
+  PresetMenu menu(*model, [] {});
+  applyFromTheMenu(menu, 0);
+  ASSERT_EQ(menu.chip()->text(), "Пресет «Вечер»");
+  model->deletePreset(model->presets().front().id);
+  EXPECT_EQ(model->activePresetID(), std::nullopt);
+  EXPECT_EQ(menu.chip()->text(), "Пресеты");
+  ASSERT_EQ(model->presets().size(), 1u);
+  EXPECT_EQ(model->presets().front().name, "Гости");
+}
+
 TEST_F(PresetMenuTest, TheSaveFormStartsWithTheNextNumberAndSavesOnlyANameThatIsNotBlank) {
   store.stored.presets = {preset("Вечер", {"A"}), preset("Гости", {"B"})};
   createModel();
