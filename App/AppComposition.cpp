@@ -5,12 +5,15 @@
 #include <QDeadlineTimer>
 #include <QUrl>
 
+#include "App/DockPresence.hpp"
 #include "App/FanOutInputs.hpp"
+#include "App/FloatingControlPanelWindow.hpp"
 #include "App/Intents/AppCommandExecutor.hpp"
 #include "App/PresetModels.hpp"
 #include "App/QtApplicationWindows.hpp"
 #include "App/StartupTrace.hpp"
 #include "App/UpdateController.hpp"
+#include "App/StatusItemMenu.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Features/ArrangeDisplays/ArrangementModel.hpp"
 #include "Features/Brightness/BrightnessKeyChain.hpp"
@@ -116,6 +119,8 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   auto& clock = env_.clock;
   auto& defaults = env_.defaults;
 
+  startupStep("Dock presence");
+  dockPresence_ = std::make_unique<DockPresence>(defaults, clock, env_.windows);
   startupStep("login item and updates");
   // Launch at login.
   // Its settings open through the environment's opener where one is given, else the desktop's.
@@ -394,9 +399,20 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   presets_->hasBattery = powerSource_->hasBattery();
   later([this] { (void)feedEvents(this, powerSource_->events()); });
   later([this, token = displayObservation_.replace()] { (void)observeDisplays(this, token); });
+  statusItemMenu_ = std::make_unique<StatusItemMenu>(*presets_, *commands_);
   monitorControls_->onReset = [this](DisplayID display) { startMonitorResetChain(display); };
   displayList_->onChange = [this](const std::vector<Display>& displays) { displaysChanged(displays); };
-  router_->open = [this] { commands_->show(std::string(MainWindowRouter::windowID)); };
+  floatingPanel_ = std::make_unique<FloatingControlPanelWindow>(controlPanelContent(), env_.windows);
+  commands_->floatingControlPanel = floatingPanel_.get();
+  // A page asking for the main window: the control panel, floating or from the status item,
+  // makes way for it.
+  router_->open = [this] {
+    floatingPanel_->close();
+    if (AppCommandExecutor::isMenuBarPanelShown(*applicationWindows_))
+      if (const auto button = AppCommandExecutor::visibleStatusItemButton(*applicationWindows_, std::nullopt))
+        applicationWindows_->performClick(*button);
+    commands_->show(std::string(MainWindowRouter::windowID));
+  };
   logFile_->start();
 }
 

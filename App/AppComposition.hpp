@@ -85,6 +85,8 @@ class DisplayModesModel;
 class DisplayServicesBrightness;
 class DistributedNotificationChannel;
 class DistributedNotificationsModel;
+class DockPresence;
+class FloatingControlPanelWindow;
 class FileCredentialStore;
 class GammaDimmingService;
 class HDRModel;
@@ -124,6 +126,7 @@ class PowerSourceObserver;
 class SignalFormatModel;
 class SkyLightDisplayControl;
 class SkyLightSignalFormat;
+class StatusItemMenu;
 class SystemColorModel;
 class TransferExecutor;
 class XDRBoostModel;
@@ -196,6 +199,11 @@ class AppComposition {
   SignalFormatModel& signalFormat() { return *signalFormat_; }
   ConnectionModel& connection() { return *connection_; }
   HDRModel& hdr() { return *hdr_; }
+  DockPresence& dockPresence() { return *dockPresence_; }
+  StatusItemMenu& statusItemMenu() { return *statusItemMenu_; }
+  FloatingControlPanelWindow& floatingControlPanel() { return *floatingPanel_; }
+  QtApplicationWindows& applicationWindows() { return *applicationWindows_; }
+  WindowServer& windowServer() { return env_.windows; }
 
   // Present exactly when the presets model holds a baseline: restores it before quitting.
   std::optional<std::function<QCoro::Task<>()>> quitWork();
@@ -272,6 +280,7 @@ class AppComposition {
   std::unique_ptr<UpdateFramework> updateFramework_;
   std::unique_ptr<UpdateController> updater_;
   std::unique_ptr<UpdatesModel> updates_;
+  std::unique_ptr<DockPresence> dockPresence_;
   std::unique_ptr<LogFileRecorder> logFile_;
   std::unique_ptr<CGDisplayRepository> repository_;
   std::unique_ptr<DisplayListModel> displayList_;
@@ -354,6 +363,9 @@ class AppComposition {
   std::unique_ptr<LocalSettingsFiles> settingsFiles_;
   std::unique_ptr<SettingsTransferModel> settingsTransfer_;
   std::unique_ptr<PowerSourceObserver> powerSource_;
+  std::unique_ptr<StatusItemMenu> statusItemMenu_;
+  // Over a control panel of its own; goes before the models its content shows.
+  std::unique_ptr<FloatingControlPanelWindow> floatingPanel_;
 
   // How long the destructor lets the DDC/CI exchanges in progress run on, and then lets the
   // abandoned ones unwind.

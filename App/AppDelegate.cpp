@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -10,11 +12,15 @@
 #include <QWidget>
 
 #include "App/AppComposition.hpp"
+#include "App/DockPresence.hpp"
+#include "App/FloatingControlPanelWindow.hpp"
 #include "App/Intents/AppCommandExecutor.hpp"
 #include "App/QtApplicationWindows.hpp"
+#include "App/StatusItemMenu.hpp"
 #include "Entities/Settings/MenuBarIcon.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
 #include "Shared/Style/Symbols.hpp"
+#include "System/WindowServer/WindowServer.hpp"
 
 namespace tarnivox {
 
@@ -58,9 +64,25 @@ AppDelegate::AppDelegate(AppComposition& app, Clock& clock, SettingsStore& defau
   quit->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Q));
   QObject::connect(quit, &QAction::triggered, this, [this] { requestTermination(); });
   mainWindow_->addActions({putAway, quit});
+
+  app_.statusItemMenu().onQuit = [this] { requestTermination(); };
+  app_.windowServer().onQuitRequest = [this](bool withReason) { systemQuitRequest(withReason); };
+  app_.windowServer().onApplicationActivated = [this] { didBecomeActive(); };
+  auto& windows = app_.applicationWindows();
+  windows.statusItemFrame = [this]() -> std::optional<Rect> {
+    if (!statusItem_ || !statusItem_->isVisible()) return std::nullopt;
+    const auto frame = statusItem_->geometry();
+    return Rect(frame.x(), frame.y(), frame.width(), frame.height());
+  };
+  windows.onStatusItemClick = [this] { toggleTrayPanel(); };
 }
 
 AppDelegate::~AppDelegate() {
+  app_.statusItemMenu().onQuit = nullptr;
+  app_.windowServer().onQuitRequest = nullptr;
+  app_.windowServer().onApplicationActivated = nullptr;
+  app_.applicationWindows().statusItemFrame = nullptr;
+  app_.applicationWindows().onStatusItemClick = nullptr;
   delete statusItem_;
   delete trayPanel_;
   delete mainWindow_;
@@ -78,6 +100,51 @@ void AppDelegate::didFinishLaunching() {
   });
   if (!launchedByURL_) showMainWindow();
   logStatusItemFrame();
+  settle_ = clock_.schedule(launchSettleDelay, [this] { launchSettled_ = true; });
+}
+
+void AppDelegate::systemQuitRequest(bool withReason) {
+  if (!withReason && app_.dockPresence().hasOpenWindow()) {
+    logger_.notice("Dock quit: closing the main window, staying in the menu bar");
+    closeMainWindow();
+    return;
+  }
+  requestTermination();
+}
+
+void AppDelegate::didBecomeActive() {
+  if (!launchSettled_ || app_.dockPresence().mode() != DockIconMode::always) return;
+  activationCheck_ = clock_.schedule(activationCheckDelay, [this] {
+    if (!app_.windowServer().isApplicationActive() || app_.dockPresence().hasOpenWindow() ||
+        AppCommandExecutor::isMenuBarPanelShown(app_.applicationWindows()) || app_.floatingControlPanel().isVisible())
+      return;
+    logger_.info("Activated with no window open; showing the main window");
+    app_.commands().show(std::string(MainWindowRouter::windowID));
+  });
+}
+
+void AppDelegate::statusItemActivated(QSystemTrayIcon::ActivationReason reason, Qt::KeyboardModifiers modifiers) {
+  if (StatusItemMenu::opensMenu(reason, modifiers))
+    showStatusMenu();
+  else if (reason == QSystemTrayIcon::Trigger)
+    toggleTrayPanel();
+}
+
+void AppDelegate::toggleTrayPanel() {
+  if (!trayPanel_) return;
+  if (trayPanel_->isVisible()) return trayPanel_->hide();
+  const auto frame = statusItem_ ? statusItem_->geometry() : QRect();
+  trayPanel_->adjustSize();
+  trayPanel_->move(frame.isValid() ? frame.bottomLeft() : QCursor::pos());
+  trayPanel_->show();
+}
+
+// Built afresh for each click, and gone once it closes.
+void AppDelegate::showStatusMenu() {
+  auto* menu = app_.statusItemMenu().menu().release();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  const auto frame = statusItem_ ? statusItem_->geometry() : QRect();
+  menu->popup(frame.isValid() ? frame.bottomLeft() : QCursor::pos());
 }
 
 void AppDelegate::logStatusItemFrame() {
@@ -97,12 +164,7 @@ void AppDelegate::logStatusItemFrame() {
                           QString::fromUtf8(ApplicationWindows::menuBarExtraWindowClass.data(),
                                             ApplicationWindows::menuBarExtraWindowClass.size()));
   QObject::connect(statusItem_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-    if (reason != QSystemTrayIcon::Trigger) return;
-    if (trayPanel_->isVisible()) return trayPanel_->hide();
-    const auto frame = statusItem_->geometry();
-    trayPanel_->adjustSize();
-    trayPanel_->move(frame.isValid() ? frame.bottomLeft() : QCursor::pos());
-    trayPanel_->show();
+    statusItemActivated(reason, QGuiApplication::keyboardModifiers());
   });
   statusItem_->show();
   statusLog_ = clock_.schedule(statusItemLogDelay, [this] {

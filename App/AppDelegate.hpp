@@ -13,13 +13,14 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSystemTrayIcon>
 
 #include "App/QuitRequest.hpp"
 #include "Entities/Common/Logger.hpp"
 #include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Entities/Services/Time/Clock.hpp"
 
-class QSystemTrayIcon;
+class QMenu;
 class QWidget;
 
 namespace tarnivox {
@@ -31,6 +32,10 @@ class AppDelegate : public QObject {
 
  public:
   static constexpr Duration statusItemLogDelay = std::chrono::seconds(1);
+  // From this long after the end of launch, activation may open the main window.
+  static constexpr Duration launchSettleDelay = std::chrono::seconds(1);
+  // How long after activation the application looks whether any window is open.
+  static constexpr Duration activationCheckDelay = std::chrono::milliseconds(300);
 
   // `terminate` ends the run (QCoreApplication::quit in the application).
   AppDelegate(AppComposition& app, Clock& clock, SettingsStore& defaults, std::function<void()> terminate);
@@ -41,8 +46,17 @@ class AppDelegate : public QObject {
   // The end of launch: shows the main window unless the launch came with links, puts the
   // status item up (where the desktop has a tray) and logs where it is.
   void didFinishLaunching();
-  // The request to quit (the quit command, SIGTERM, SIGINT).
+  // The request to quit (the quit command, SIGTERM, SIGINT, the status item's "Выйти").
   void requestTermination() { quit_.request(); }
+  // The system asks to quit. From the Dock (no reason) while the main window is open, only the
+  // window closes and the application stays in the menu bar.
+  void systemQuitRequest(bool withReason);
+  // The application became active: in the Dock mode "always", with no window of it showing
+  // 0.3 s later, the main window comes up. Not during the first second after launch.
+  void didBecomeActive();
+  // A click on the status item: the classic menu for a right click or a Ctrl-click, else the
+  // control panel.
+  void statusItemActivated(QSystemTrayIcon::ActivationReason reason, Qt::KeyboardModifiers modifiers);
 
   // The user asked for the application again: the main window comes up.
   void reopen();
@@ -50,17 +64,23 @@ class AppDelegate : public QObject {
   void closeMainWindow();
 
   bool launchedByURL() const { return launchedByURL_; }
+  bool launchSettled() const { return launchSettled_; }
   QWidget* mainWindow() const { return mainWindow_; }
   QSystemTrayIcon* statusItem() const { return statusItem_; }
 
  private:
   void logStatusItemFrame();
+  void toggleTrayPanel();
+  void showStatusMenu();
 
   AppComposition& app_;
   Clock& clock_;
   SettingsStore& defaults_;
   Logger logger_{"App"};
   bool launchedByURL_ = false;
+  bool launchSettled_ = false;
+  Timer settle_;
+  Timer activationCheck_;
   QPointer<QWidget> mainWindow_;
   QSystemTrayIcon* statusItem_ = nullptr;
   QWidget* trayPanel_ = nullptr;

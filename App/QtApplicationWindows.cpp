@@ -17,6 +17,22 @@ QWidget* widgetOf(ApplicationWindows::WindowRef ref) {
 
 Rect rectOf(const QRect& rect) { return Rect(rect.x(), rect.y(), rect.width(), rect.height()); }
 
+// The screen that holds most of the frame; none when it is off every screen.
+std::optional<ApplicationWindows::Screen> screenHolding(const Rect& frame,
+                                                       const std::vector<ApplicationWindows::Screen>& screens) {
+  std::optional<ApplicationWindows::Screen> holding;
+  double largest = 0;
+  for (const auto& screen : screens) {
+    const auto overlap = frame.intersection(screen.frame);
+    const double area = overlap.isNull() ? 0 : overlap.size.width * overlap.size.height;
+    if (area > largest) {
+      largest = area;
+      holding = screen;
+    }
+  }
+  return holding;
+}
+
 }  // namespace
 
 std::vector<ApplicationWindows::Window> QtApplicationWindows::windows() const {
@@ -30,16 +46,18 @@ std::vector<ApplicationWindows::Window> QtApplicationWindows::windows() const {
     window.className = named.isValid() ? named.toString().toStdString() : widget->metaObject()->className();
     window.isVisible = widget->isVisible();
     window.frame = rectOf(widget->frameGeometry());
-    double largest = 0;
-    for (const auto& screen : screens) {
-      const auto overlap = window.frame.intersection(screen.frame);
-      const double area = overlap.isNull() ? 0 : overlap.size.width * overlap.size.height;
-      if (area > largest) {
-        largest = area;
-        window.screen = screen;
-      }
-    }
+    window.screen = screenHolding(window.frame, screens);
     windows.push_back(std::move(window));
+  }
+  if (const auto frame = statusItemFrame ? statusItemFrame() : std::nullopt) {
+    Window item;
+    item.ref = statusItemWindow;
+    item.className = statusBarWindowClass;
+    item.isVisible = true;
+    item.frame = *frame;
+    item.contentView = View{statusItemButton, true, {}};
+    item.screen = screenHolding(item.frame, screens);
+    windows.push_back(std::move(item));
   }
   return windows;
 }
@@ -69,8 +87,8 @@ void QtApplicationWindows::orderFrontRegardless(WindowRef window) {
   }
 }
 
-void QtApplicationWindows::performClick(ViewRef) {
-  if (onStatusItemClick) onStatusItemClick();
+void QtApplicationWindows::performClick(ViewRef button) {
+  if (button == statusItemButton && onStatusItemClick) onStatusItemClick();
 }
 
 }  // namespace tarnivox

@@ -4,6 +4,9 @@
 
 #include "Features/UpdateApp/UpdateNotice.hpp"
 #include "Features/UpdateApp/UpdatesModel.hpp"
+#include "Features/ApplyPreset/PresetMenu.hpp"
+#include "Features/ApplyPreset/PresetsModel.hpp"
+#include "Features/MainWindow/MainWindowRouter.hpp"
 #include "Screens/DisplayStack.hpp"
 
 namespace tarnivox {
@@ -22,6 +25,14 @@ ControlPanelScreen::ControlPanelScreen(DisplayListModel& displayList, Brightness
   setFixedWidth(width);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+  if (auto* presets = environmentModel<PresetsModel>(this)) {
+    presets_ = new PresetMenu(*presets, [router = environmentModel<MainWindowRouter>(this)] {
+      if (!router) return;
+      router->setSection(MainSection::presets);
+      if (router->open) router->open();
+    }, this);
+    layout->addWidget(presets_, 0, Qt::AlignLeft);
+  }
   // A version found in the background waits above the displays.
   if (auto* updates = this->environment().find<UpdatesModel>()) layout->addWidget(new UpdateNotice(*updates));
   layout->addWidget(displays_);

@@ -12,6 +12,7 @@ namespace tarnivox {
 class BrightnessModel;
 class DisplayListModel;
 class DisplayStack;
+class PresetMenu;
 
 class ControlPanelScreen : public QWidget, public EnvironmentHost {
   Q_OBJECT
@@ -21,6 +22,8 @@ class ControlPanelScreen : public QWidget, public EnvironmentHost {
                      ViewEnvironment environment, QWidget* parent = nullptr);
 
   DisplayStack* displays() const { return displays_; }
+  // The presets chip; none without the presets model.
+  PresetMenu* presets() const { return presets_; }
   const QString& donationURL() const { return donationURL_; }
 
   static constexpr int width = 340;
@@ -28,6 +31,7 @@ class ControlPanelScreen : public QWidget, public EnvironmentHost {
  private:
   QString donationURL_;
   DisplayStack* displays_;
+  PresetMenu* presets_ = nullptr;
 };
 
 }  // namespace tarnivox

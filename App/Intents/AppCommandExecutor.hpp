@@ -181,6 +181,8 @@ class AppCommandExecutor : public QObject {
 
   // Opened by the display-change pipeline once the displays are loaded.
   ReadinessGate& ready() { return ready_; }
+  // The main window's router that the executor and its callers share.
+  MainWindowRouter* router() const { return models_.router; }
   // The application is quitting: the commands waiting for the displays fail now, and every later
   // one fails at once, with quittingText. Nothing runs after this.
   void close();

@@ -21,6 +21,11 @@ struct Preset {
   // The id, the name by canonical equivalence, and the whole map.
   friend bool operator==(const Preset& a, const Preset& b);
 
+  // One Russian line of what the preset sets, for lists: the number of displays that set
+  // anything, then each kind of setting they set ("2 экрана · разрешение · яркость · HiDPI"), or
+  // "Пустой: ничего не меняет".
+  std::string summary() const;
+
   // {"id", "name", "displays"}, all three required when reading.
   Json toJson() const;
   static Preset fromJson(const Json& value);

@@ -179,7 +179,7 @@ void PresetsModel::move(const Uuid& id, std::int64_t offset) {
   save();
 }
 
-void PresetsModel::deletePreset(const Uuid& id) {
+void PresetsModel::deletePreset(Uuid id) {
   auto presets = presets_;
   std::erase_if(presets, [&](const Preset& p) { return p.id == id; });
   setPresets(std::move(presets));
@@ -216,6 +216,15 @@ QCoro::Task<std::optional<PresetsModel::Outcome>> PresetsModel::apply(Uuid id) {
   std::optional<Outcome> result;
   co_await queue_.enqueue([this, id, &result] { return applyJob(id, &result); });
   co_return result;
+}
+
+void PresetsModel::applyInBackground(Uuid id) {
+  (void)enqueueQuietly([this, id] { return applyIgnoringOutcome(id); });
+}
+
+QCoro::Task<> PresetsModel::applyIgnoringOutcome(Uuid id) {
+  std::optional<Outcome> ignored;
+  co_await applyJob(id, &ignored);
 }
 
 QCoro::Task<> PresetsModel::applyJob(Uuid id, std::optional<Outcome>* result) {

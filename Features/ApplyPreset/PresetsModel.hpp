@@ -107,12 +107,16 @@ class PresetsModel : public QObject {
   std::optional<Preset> duplicate(const Uuid& id);
   void recapture(const Uuid& id);
   void move(const Uuid& id, std::int64_t offset);
-  void deletePreset(const Uuid& id);
+  // By value: the id may be one held in the list this replaces.
+  void deletePreset(Uuid id);
   void reload();
   SettingsMap currentSettings();
   // Absent when no preset has the id. Returns after this and every earlier job has run; throws
   // what the application threw (the queue goes on).
   QCoro::Task<std::optional<Outcome>> apply(Uuid id);
+  // Applies as `apply` does, for a caller that wants no answer (a menu item): the outcome shows
+  // in lastApply, a failure only in the log.
+  void applyInBackground(Uuid id);
 
   // Rules.
   void upsert(Rule rule);
@@ -162,6 +166,7 @@ class PresetsModel : public QObject {
 
   // Jobs and their steps (run inside a job).
   QCoro::Task<> applyJob(Uuid id, std::optional<Outcome>* result);
+  QCoro::Task<> applyIgnoringOutcome(Uuid id);
   QCoro::Task<std::optional<Outcome>> applyPreset(Uuid id);
   SettingsMap resolved(const SettingsMap& settings) const;
   QCoro::Task<PresetApplyReport> applySettings(SettingsMap settings);

@@ -40,7 +40,17 @@ std::uint64_t WindowServer::addPointerMonitor(std::function<void(Point)> monitor
   return token;
 }
 
-void WindowServer::activateApplication(bool /*ignoringOtherApps*/) { active_ = true; }
+void WindowServer::activateApplication(bool /*ignoringOtherApps*/) {
+  const bool was = active_;
+  active_ = true;
+  if (!was && onApplicationActivated) onApplicationActivated();
+}
+
+void WindowServer::setActivationPolicy(ActivationPolicy policy) {
+  if (policy_ == policy) return;
+  policy_ = policy;
+  desk_.record(std::string("activation policy ") + (policy == ActivationPolicy::regular ? "regular" : "accessory"));
+}
 
 void WindowServer::activateOtherApplication() { active_ = false; }
 

@@ -38,6 +38,9 @@ inline constexpr std::int32_t automatic = 0;
 inline constexpr std::int32_t none = 2;
 }  // namespace AnimationBehavior
 
+// Whether the application has a Dock icon and a main menu (regular) or neither (accessory).
+enum class ActivationPolicy { regular, accessory };
+
 // Whether a screen capture may show a window.
 enum class WindowSharing { none, readOnly };
 
@@ -87,6 +90,20 @@ class WindowServer {
   bool isApplicationActive() const { return active_; }
   void activateApplication(bool ignoringOtherApps = true);
   void activateOtherApplication();
+  // Runs each time the application becomes active.
+  std::function<void()> onApplicationActivated;
+
+  // The activation policy; none until the application sets one. Each change is journalled
+  // ("activation policy accessory"); setting the one in force changes nothing.
+  std::optional<ActivationPolicy> activationPolicy() const { return policy_; }
+  void setActivationPolicy(ActivationPolicy policy);
+
+  // The system asks the application to quit: the Dock's Quit item (no reason), or logging out,
+  // restarting or shutting down (with a reason). Tests send it; `onQuitRequest` receives it.
+  void requestQuit(bool withReason = false) {
+    if (onQuitRequest) onQuitRequest(withReason);
+  }
+  std::function<void(bool withReason)> onQuitRequest;
 
   // The window that has the keyboard while the application is active, if any.
   ServerWindow* keyWindow() const;
@@ -115,6 +132,7 @@ class WindowServer {
   ScreenList screens_;
   Point pointer_;
   bool active_ = false;
+  std::optional<ActivationPolicy> policy_;
   ServerWindow* keyWindow_ = nullptr;
   std::vector<ServerWindow*> windows_;
   std::uint64_t nextOrder_ = 1;

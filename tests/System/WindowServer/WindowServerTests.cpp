@@ -85,6 +85,35 @@ TEST(WindowServer, PointerStartsInTheMiddleOfTheFirstScreen) {
   EXPECT_EQ(server.mouseLocation(), (Point{2000, 10}));
 }
 
+TEST(WindowServer, TheActivationPolicyStartsUnsetAndEachChangeIsJournalled) {
+  DeskState desk(deskWith(panelAndMonitor));
+  WindowServer server(desk);
+  EXPECT_EQ(server.activationPolicy(), std::nullopt);
+  server.setActivationPolicy(ActivationPolicy::accessory);
+  server.setActivationPolicy(ActivationPolicy::accessory);  // in force already: nothing
+  server.setActivationPolicy(ActivationPolicy::regular);
+  EXPECT_EQ(server.activationPolicy(), ActivationPolicy::regular);
+  EXPECT_EQ(desk.journal(), (std::vector<std::string>{"activation policy accessory", "activation policy regular"}));
+}
+
+TEST(WindowServer, BecomingActiveAndQuitRequestsReachTheirHooks) {
+  DeskState desk(deskWith(panelAndMonitor));
+  WindowServer server(desk);
+  int activations = 0;
+  std::vector<bool> quits;
+  server.onApplicationActivated = [&] { ++activations; };
+  server.onQuitRequest = [&](bool withReason) { quits.push_back(withReason); };
+  server.activateApplication();
+  server.activateApplication();  // active already
+  EXPECT_EQ(activations, 1);
+  server.activateOtherApplication();
+  server.activateApplication();
+  EXPECT_EQ(activations, 2);
+  server.requestQuit();
+  server.requestQuit(true);
+  EXPECT_EQ(quits, (std::vector<bool>{false, true}));
+}
+
 class KeyWindow : public ServerWindow {
  public:
   using ServerWindow::ServerWindow;
