@@ -24,6 +24,9 @@
 #include "Features/HTTPInterface/HTTPInterfaceModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
 #include "Features/Notifications/DistributedNotificationsModel.hpp"
+#include "Features/ProtectConfiguration/LayoutAnchorModel.hpp"
+#include "Features/ProtectConfiguration/ProtectionModel.hpp"
+#include "Features/RestoreConfiguration/RestoreModel.hpp"
 #include "Features/SwitchMode/DisplayModesModel.hpp"
 #include "Features/SwitchMode/NotchHidingModel.hpp"
 #include "Features/SwitchReferenceMode/ReferenceModeModel.hpp"
@@ -31,12 +34,14 @@
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
 #include "Features/VirtualScreens/VirtualScreensModel.hpp"
 #include "Platform/AmbientLight/HIDAmbientLightSensor.hpp"
+#include "Platform/Arrangement/CGDisplayArrangementService.hpp"
 #include "Platform/Audio/AudioOutputMatcher.hpp"
 #include "Platform/Blackout/BlackoutWindows.hpp"
 #include "Platform/Brightness/CompositeBrightnessService.hpp"
 #include "Platform/Brightness/DisplayServicesBrightness.hpp"
 #include "Platform/Brightness/GammaDimmingService.hpp"
 #include "Platform/ColorProfile/ColorSyncProfiles.hpp"
+#include "Platform/ColorProfile/DisplayProfileObserver.hpp"
 #include "Platform/Command/UnixSocketCommandServer.hpp"
 #include "Platform/Credentials/FileCredentialStore.hpp"
 #include "Platform/DDC/DDCBrightnessService.hpp"
@@ -55,6 +60,7 @@
 #include "Platform/Presets/JSONPresetStore.hpp"
 #include "Platform/SystemColor/CoreBrightnessSystemColor.hpp"
 #include "Platform/Presets/ShellCommandRunner.hpp"
+#include "Platform/Rotation/MonitorPanelRotationService.hpp"
 #include "Platform/VirtualDisplay/CGVirtualDisplayBridge.hpp"
 #include "Platform/XDR/BoostService.hpp"
 #include "Platform/XDR/EDROverlayBoostService.hpp"
@@ -158,9 +164,43 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   virtualScreens_ = std::make_unique<VirtualScreensModel>(*virtualDisplays_, defaults);
   hiDPI_ = std::make_unique<HiDPIModel>(*virtualDisplays_, *repository_, defaults, clock);
 
+  startupStep("protection and restore");
+  // Protection and restore, over the arrangement; protection has rotation and colour-profile
+  // services of its own.
+  arrangementService_ = std::make_unique<CGDisplayArrangementService>(desk, *repository_);
+  monitorPanel_ = std::make_unique<MonitorPanel>(desk);
+  protectionRotation_ = std::make_unique<MonitorPanelRotationService>(desk, *monitorPanel_);
+  protectionProfiles_ = std::make_unique<ColorSyncProfiles>(desk);
+  protection_ = std::make_unique<ProtectionModel>(*repository_, *arrangementService_, protectionRotation_.get(),
+                                                  protectionProfiles_.get(), defaults, clock, std::chrono::seconds(1),
+                                                  std::chrono::seconds(3));
+  protection_->onProfileRestored = [colorProfile = colorProfile_.get()] { colorProfile->profileChanged(); };
+  restore_ = std::make_unique<RestoreModel>(*repository_, *arrangementService_, defaults, clock,
+                                            std::chrono::milliseconds(1500), std::chrono::seconds(3));
+  restore_->onRestored = [protection = protection_.get()] { protection->snapshot(); };
+  // A restore leaves the mirroring and modes of HiDPI displays and their backings alone.
+  restore_->frozen = [list = displayList_.get(), hiDPI = hiDPI_.get()] {
+    std::set<DisplayID> frozen;
+    for (const auto& display : list->displays())
+      if (hiDPI->isOn(display.id()) || hiDPI->isBacking(display.id())) frozen.insert(display.id());
+    return frozen;
+  };
+  // The applied callback: the application's own change becomes the protected and the remembered state.
+  applied_ = [protection = protection_.get(), restore = restore_.get()] {
+    protection->snapshot();
+    restore->snapshot();
+  };
+  // The system's display-profile notice re-checks protection (the studio will pause it).
+  profileNotices_ = std::make_unique<DisplayProfileObserver>(desk, [this] {
+    if (!closing_) protection_->displaysChanged();
+  });
+  layoutAnchors_ = std::make_unique<LayoutAnchorModel>(*arrangementService_, defaults);
+  layoutAnchors_->isProtected = [protection = protection_.get()](DisplayID display) {
+    return protection->isArrangementProtected(display);
+  };
+  layoutAnchors_->onApplied = applied_;
+
   startupStep("display and reference modes");
-  // The applied callback: protection and restore will take their snapshots here.
-  applied_ = [] {};
 
   // Display modes.
   modes_ = std::make_unique<DisplayModesModel>(*repository_, defaults);
@@ -177,7 +217,6 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
 
   // Reference modes: a mode changes the panel's colours, and with them what software dimming
   // wrote, so the dimming is written again a little later.
-  monitorPanel_ = std::make_unique<MonitorPanel>(desk);
   referenceModeService_ = std::make_unique<MonitorPanelReferenceModes>(*monitorPanel_);
   referenceModes_ = std::make_unique<ReferenceModeModel>(*referenceModeService_);
   referenceModes_->onApplied = [this] { redimAfterReferenceMode(); };
@@ -210,6 +249,14 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
       applied_);
   shellRunner_ = std::make_unique<ShellCommandRunner>(clock);
   presets_ = std::make_unique<PresetsModel>(*presetStore_, *presetExecutor_, shellRunner_.get(), clock);
+  // What follows a settled display change: anchors, HDR profiles, then the rules' held events.
+  restore_->onSettled = [this] {
+    if (closing_) return;
+    layoutAnchors_->settled();
+    hdrProfiles_->displaysChanged(displayList_->displays(),
+                                  [this](DisplayID display) { return repository_->hardwareKey(display); });
+    later([this] { (void)presets_->displaysSettled(); });
+  };
 
   automationEvents_ = std::make_unique<AppActivationObserver>(env_.workspace, clock);
   router_ = std::make_unique<MainWindowRouter>();
@@ -340,6 +387,8 @@ void AppComposition::displaysChanged(const std::vector<Display>& displays) {
   auto online = FanOutInputs::onlineDisplays(
       nonBacking, [this](const Display& display) { return displayList_->identity(display); },
       [this](DisplayID display) { return hiDPI_->backingDisplay(display); });
+  step("fan-out: displays unsettled");
+  presets_->displaysUnsettled();
   step("fan-out: sleep states");
   later([this, states = FanOutInputs::sleepStates(online, nonBacking)] {
     (void)handleEvent(this, AutomationEvent::displaysAsleep(states));
@@ -348,6 +397,10 @@ void AppComposition::displaysChanged(const std::vector<Display>& displays) {
   // Until the chain has read the monitors again, commands for a monitor wait for its controls.
   monitorControls_->expectRefresh();
   startRefreshChain(displays, online);
+  step("fan-out: protection");
+  protection_->displaysChanged();
+  step("fan-out: restore");
+  restore_->displaysChanged();
   step("fan-out: reference modes");
   referenceModes_->displaysChanged(ids);
   step("fan-out: blackout");
@@ -530,6 +583,9 @@ ViewEnvironment AppComposition::controlPanelEnvironment() const {
   environment.put(xdrBoost_.get());
   environment.put(blackout_.get());
   environment.put(hiDPI_.get());
+  environment.put(protection_.get());
+  environment.put(layoutAnchors_.get());
+  environment.put(restore_.get());
   environment.put(ddcControls_.get());
   environment.put(monitorControls_.get());
   environment.put(presets_.get());
@@ -547,6 +603,9 @@ ViewEnvironment AppComposition::mainWindowEnvironment() const {
   environment.put(router_.get());
   environment.put(xdrBoost_.get());
   environment.put(hiDPI_.get());
+  environment.put(protection_.get());
+  environment.put(layoutAnchors_.get());
+  environment.put(restore_.get());
   environment.put(ddcControls_.get());
   environment.put(monitorControls_.get());
   environment.put(colorAdjust_.get());

@@ -49,6 +49,7 @@ class BlackoutWindows;
 class BoostService;
 class BrightnessModel;
 class BrightnessSyncModel;
+class CGDisplayArrangementService;
 class CGDisplayRepository;
 class CGVirtualDisplayBridge;
 class VirtualScreensModel;
@@ -66,6 +67,7 @@ class DDCControlsModel;
 class DeskState;
 class DisplayListModel;
 class DisplayModesModel;
+class DisplayProfileObserver;
 class DisplayServicesBrightness;
 class DistributedNotificationChannel;
 class DistributedNotificationsModel;
@@ -76,12 +78,14 @@ class HiDPIModel;
 class HTTPInterfaceModel;
 class IOAVServiceDDC;
 class JSONPresetStore;
+class LayoutAnchorModel;
 class LogFileRecorder;
 class LoopbackHTTPServer;
 class MainWindowRouter;
 class MonitorControlsModel;
 class MonitorPanel;
 class MonitorPanelReferenceModes;
+class MonitorPanelRotationService;
 class NotchCoverWindows;
 class NotchHidingModel;
 class OSLogStoreReader;
@@ -93,7 +97,9 @@ class PresetExtraBrightness;
 class PresetHiDPI;
 class PresetReferenceModes;
 class PresetsModel;
+class ProtectionModel;
 class ReferenceModeModel;
+class RestoreModel;
 class ShellCommandRunner;
 class PowerSourceObserver;
 class SkyLightDisplayControl;
@@ -143,6 +149,9 @@ class AppComposition {
   HiDPIModel& hiDPI() { return *hiDPI_; }
   MainWindowRouter& router() { return *router_; }
   PresetsModel& presets() { return *presets_; }
+  ProtectionModel& protection() { return *protection_; }
+  RestoreModel& restore() { return *restore_; }
+  LayoutAnchorModel& layoutAnchors() { return *layoutAnchors_; }
 
   // Present exactly when the presets model holds a baseline: restores it before quitting.
   std::optional<std::function<QCoro::Task<>()>> quitWork();
@@ -237,11 +246,19 @@ class AppComposition {
   std::unique_ptr<CGVirtualDisplayBridge> virtualDisplays_;
   std::unique_ptr<VirtualScreensModel> virtualScreens_;
   std::unique_ptr<HiDPIModel> hiDPI_;
-  // What every model that changes the display configuration runs after a change it made, so that
-  // the change is taken as the new state. Nothing keeps configurations to take a snapshot of yet.
-  std::function<void()> applied_;
-  std::unique_ptr<DisplayModesModel> modes_;
+  std::unique_ptr<CGDisplayArrangementService> arrangementService_;
   std::unique_ptr<MonitorPanel> monitorPanel_;
+  // Protection's own rotation and colour-profile services.
+  std::unique_ptr<MonitorPanelRotationService> protectionRotation_;
+  std::unique_ptr<ColorSyncProfiles> protectionProfiles_;
+  std::unique_ptr<ProtectionModel> protection_;
+  std::unique_ptr<RestoreModel> restore_;
+  // What every model that changes the display configuration runs after a change it made, so that
+  // protection and restore take the change as the new state.
+  std::function<void()> applied_;
+  std::unique_ptr<DisplayProfileObserver> profileNotices_;
+  std::unique_ptr<LayoutAnchorModel> layoutAnchors_;
+  std::unique_ptr<DisplayModesModel> modes_;
   std::unique_ptr<MonitorPanelReferenceModes> referenceModeService_;
   std::unique_ptr<ReferenceModeModel> referenceModes_;
   std::unique_ptr<SkyLightDisplayControl> displayControl_;
