@@ -36,8 +36,6 @@ class LayoutAnchorMenu : public QWidget {
   static QString noneText() { return QStringLiteral("Нет"); }
   static QString help(bool isProtected);
 
-  static constexpr double chevronPoints = 9;
-
  private:
   void reflectModel();
   void fill();

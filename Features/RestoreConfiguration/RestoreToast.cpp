@@ -1,5 +1,6 @@
 #include "Features/RestoreConfiguration/RestoreToast.hpp"
 
+#include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
