@@ -40,6 +40,9 @@
 #include "Features/LaunchAtLogin/LaunchAtLoginModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
 #include "Features/Notifications/DistributedNotificationsModel.hpp"
+#include "Features/ProtectConfiguration/LayoutAnchorModel.hpp"
+#include "Features/ProtectConfiguration/ProtectionModel.hpp"
+#include "Features/RestoreConfiguration/RestoreModel.hpp"
 #include "Features/SwitchMode/DisplayModesModel.hpp"
 #include "Features/SwitchMode/NotchHidingModel.hpp"
 #include "Features/RotateDisplay/RotationModel.hpp"
@@ -58,6 +61,7 @@
 #include "Platform/Brightness/DisplayServicesBrightness.hpp"
 #include "Platform/Brightness/GammaDimmingService.hpp"
 #include "Platform/ColorProfile/ColorSyncProfiles.hpp"
+#include "Platform/ColorProfile/DisplayProfileObserver.hpp"
 #include "Platform/Command/UnixSocketCommandServer.hpp"
 #include "Platform/Common/DesktopURLOpener.hpp"
 #include "Platform/Credentials/FileCredentialStore.hpp"
@@ -237,11 +241,43 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   virtualScreens_ = std::make_unique<VirtualScreensModel>(*virtualDisplays_, defaults);
   hiDPI_ = std::make_unique<HiDPIModel>(*virtualDisplays_, *repository_, defaults, clock);
 
-  startupStep("display and reference modes");
-  // The arrangement: where the displays are, for the models that turn them off.
+  startupStep("protection and restore");
+  // Protection and restore, over the arrangement; protection has rotation and colour-profile
+  // services of its own.
   arrangementService_ = std::make_unique<CGDisplayArrangementService>(desk, *repository_);
-  // The applied callback: protection and restore will take their snapshots here.
-  applied_ = [] {};
+  monitorPanel_ = std::make_unique<MonitorPanel>(desk);
+  protectionRotation_ = std::make_unique<MonitorPanelRotationService>(desk, *monitorPanel_);
+  protectionProfiles_ = std::make_unique<ColorSyncProfiles>(desk);
+  protection_ = std::make_unique<ProtectionModel>(*repository_, *arrangementService_, protectionRotation_.get(),
+                                                  protectionProfiles_.get(), defaults, clock, std::chrono::seconds(1),
+                                                  std::chrono::seconds(3));
+  protection_->onProfileRestored = [colorProfile = colorProfile_.get()] { colorProfile->profileChanged(); };
+  restore_ = std::make_unique<RestoreModel>(*repository_, *arrangementService_, defaults, clock,
+                                            std::chrono::milliseconds(1500), std::chrono::seconds(3));
+  restore_->onRestored = [protection = protection_.get()] { protection->snapshot(); };
+  // A restore leaves the mirroring and modes of HiDPI displays and their backings alone.
+  restore_->frozen = [list = displayList_.get(), hiDPI = hiDPI_.get()] {
+    std::set<DisplayID> frozen;
+    for (const auto& display : list->displays())
+      if (hiDPI->isOn(display.id()) || hiDPI->isBacking(display.id())) frozen.insert(display.id());
+    return frozen;
+  };
+  // The applied callback: the application's own change becomes the protected and the remembered state.
+  applied_ = [protection = protection_.get(), restore = restore_.get()] {
+    protection->snapshot();
+    restore->snapshot();
+  };
+  // The system's display-profile notice re-checks protection (the studio will pause it).
+  profileNotices_ = std::make_unique<DisplayProfileObserver>(desk, [this] {
+    if (!closing_) protection_->displaysChanged();
+  });
+  layoutAnchors_ = std::make_unique<LayoutAnchorModel>(*arrangementService_, defaults);
+  layoutAnchors_->isProtected = [protection = protection_.get()](DisplayID display) {
+    return protection->isArrangementProtected(display);
+  };
+  layoutAnchors_->onApplied = applied_;
+
+  startupStep("display and reference modes");
 
   // Display modes.
   modes_ = std::make_unique<DisplayModesModel>(*repository_, defaults);
@@ -260,10 +296,6 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   arrangement_ = std::make_unique<ArrangementModel>(*arrangementService_, defaults, clock);
   arrangement_->onApplied = applied_;
 
-  // Reference modes: a mode changes the panel's colours, and with them what software dimming
-  // wrote, so the dimming is written again a little later.
-  monitorPanel_ = std::make_unique<MonitorPanel>(desk);
-
   // Rotation and the signal's colour format, each change confirmed or put back.
   rotationService_ = std::make_unique<MonitorPanelRotationService>(desk, *monitorPanel_);
   rotation_ = std::make_unique<RotationModel>(*rotationService_, clock);
@@ -272,6 +304,8 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   signalFormat_ = std::make_unique<SignalFormatModel>(*signalFormatService_, clock);
   signalFormat_->onApplied = applied_;
 
+  // Reference modes: a mode changes the panel's colours, and with them what software dimming
+  // wrote, so the dimming is written again a little later.
   referenceModeService_ = std::make_unique<MonitorPanelReferenceModes>(*monitorPanel_);
   referenceModes_ = std::make_unique<ReferenceModeModel>(*referenceModeService_);
   referenceModes_->onApplied = [this] { redimAfterReferenceMode(); };
@@ -328,6 +362,14 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
       applied_);
   shellRunner_ = std::make_unique<ShellCommandRunner>(clock);
   presets_ = std::make_unique<PresetsModel>(*presetStore_, *presetExecutor_, shellRunner_.get(), clock);
+  // What follows a settled display change: anchors, HDR profiles, then the rules' held events.
+  restore_->onSettled = [this] {
+    if (closing_) return;
+    layoutAnchors_->settled();
+    hdrProfiles_->displaysChanged(displayList_->displays(),
+                                  [this](DisplayID display) { return repository_->hardwareKey(display); });
+    later([this] { (void)presets_->displaysSettled(); });
+  };
 
   automationEvents_ = std::make_unique<AppActivationObserver>(env_.workspace, clock);
   router_ = std::make_unique<MainWindowRouter>();
@@ -522,6 +564,8 @@ void AppComposition::displaysChanged(const std::vector<Display>& displays) {
   auto online = FanOutInputs::onlineDisplays(
       nonBacking, [this](const Display& display) { return displayList_->identity(display); },
       [this](DisplayID display) { return hiDPI_->backingDisplay(display); });
+  step("fan-out: displays unsettled");
+  presets_->displaysUnsettled();
   step("fan-out: sleep states");
   later([this, states = FanOutInputs::sleepStates(online, nonBacking)] {
     (void)handleEvent(this, AutomationEvent::displaysAsleep(states));
@@ -530,6 +574,10 @@ void AppComposition::displaysChanged(const std::vector<Display>& displays) {
   // Until the chain has read the monitors again, commands for a monitor wait for its controls.
   monitorControls_->expectRefresh();
   startRefreshChain(displays, online);
+  step("fan-out: protection");
+  protection_->displaysChanged();
+  step("fan-out: restore");
+  restore_->displaysChanged();
   step("fan-out: arrangement");
   arrangement_->reload();
   step("fan-out: rotation");
@@ -742,6 +790,9 @@ ViewEnvironment AppComposition::controlPanelEnvironment() const {
   environment.put(xdrBoost_.get());
   environment.put(blackout_.get());
   environment.put(hiDPI_.get());
+  environment.put(protection_.get());
+  environment.put(layoutAnchors_.get());
+  environment.put(restore_.get());
   environment.put(arrangement_.get());
   environment.put(ddcControls_.get());
   environment.put(monitorControls_.get());
@@ -763,6 +814,9 @@ ViewEnvironment AppComposition::mainWindowEnvironment() const {
   environment.put(router_.get());
   environment.put(xdrBoost_.get());
   environment.put(hiDPI_.get());
+  environment.put(protection_.get());
+  environment.put(layoutAnchors_.get());
+  environment.put(restore_.get());
   environment.put(ddcControls_.get());
   environment.put(monitorControls_.get());
   environment.put(colorAdjust_.get());

@@ -82,6 +82,7 @@ class DeskState;
 class DisplayGroupsModel;
 class DisplayListModel;
 class DisplayModesModel;
+class DisplayProfileObserver;
 class DisplayServicesBrightness;
 class DistributedNotificationChannel;
 class DistributedNotificationsModel;
@@ -99,6 +100,7 @@ class DeskKeyboard;
 class HTTPInterfaceModel;
 class IOAVServiceDDC;
 class JSONPresetStore;
+class LayoutAnchorModel;
 class LogFileRecorder;
 class LoopbackHTTPServer;
 class MainWindowRouter;
@@ -119,8 +121,10 @@ class PresetExtraBrightness;
 class PresetHiDPI;
 class PresetReferenceModes;
 class PresetsModel;
+class ProtectionModel;
 class ReferenceModeModel;
 class RotationModel;
+class RestoreModel;
 class ShellCommandRunner;
 class PowerSourceObserver;
 class SignalFormatModel;
@@ -204,6 +208,9 @@ class AppComposition {
   FloatingControlPanelWindow& floatingControlPanel() { return *floatingPanel_; }
   QtApplicationWindows& applicationWindows() { return *applicationWindows_; }
   WindowServer& windowServer() { return env_.windows; }
+  ProtectionModel& protection() { return *protection_; }
+  RestoreModel& restore() { return *restore_; }
+  LayoutAnchorModel& layoutAnchors() { return *layoutAnchors_; }
 
   // Present exactly when the presets model holds a baseline: restores it before quitting.
   std::optional<std::function<QCoro::Task<>()>> quitWork();
@@ -315,13 +322,20 @@ class AppComposition {
   std::unique_ptr<CGVirtualDisplayBridge> virtualDisplays_;
   std::unique_ptr<VirtualScreensModel> virtualScreens_;
   std::unique_ptr<HiDPIModel> hiDPI_;
-  // What every model that changes the display configuration runs after a change it made, so that
-  // the change is taken as the new state. Nothing keeps configurations to take a snapshot of yet.
-  std::function<void()> applied_;
   std::unique_ptr<CGDisplayArrangementService> arrangementService_;
+  std::unique_ptr<MonitorPanel> monitorPanel_;
+  // Protection's own rotation and colour-profile services.
+  std::unique_ptr<MonitorPanelRotationService> protectionRotation_;
+  std::unique_ptr<ColorSyncProfiles> protectionProfiles_;
+  std::unique_ptr<ProtectionModel> protection_;
+  std::unique_ptr<RestoreModel> restore_;
+  // What every model that changes the display configuration runs after a change it made, so that
+  // protection and restore take the change as the new state.
+  std::function<void()> applied_;
+  std::unique_ptr<DisplayProfileObserver> profileNotices_;
+  std::unique_ptr<LayoutAnchorModel> layoutAnchors_;
   std::unique_ptr<DisplayModesModel> modes_;
   std::unique_ptr<ArrangementModel> arrangement_;
-  std::unique_ptr<MonitorPanel> monitorPanel_;
   std::unique_ptr<MonitorPanelRotationService> rotationService_;
   std::unique_ptr<RotationModel> rotation_;
   std::unique_ptr<SkyLightSignalFormat> signalFormatService_;

@@ -235,6 +235,15 @@ void timer(QPainter& p, double stroke) {
   p.drawArc(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), 104 * 16, 332 * 16);
 }
 
+// A clock face inside an open ring that turns back counterclockwise, its arrow head at the top left.
+void clockArrowCirclepath(QPainter& p, double stroke) {
+  const QPointF start(-0.32, -0.27);
+  strokePolyline(p, stroke, {start + QPointF(-0.02, -0.17), start, start + QPointF(0.17, 0.0)});
+  strokePolyline(p, stroke, {QPointF(0, -0.2), QPointF(0, 0), QPointF(0.14, 0.1)});
+  outline(p, stroke);
+  p.drawArc(QRectF(-0.42, -0.42, 0.84, 0.84), 140 * 16, -320 * 16);
+}
+
 // Two screens, the back one peeking out above and to the right of the front one.
 void rectangleOnRectangle(QPainter& p, double stroke) {
   const QColor ink = p.brush().color();
@@ -526,6 +535,17 @@ const std::map<std::string_view, Glyph>& table() {
       {"chevron.up", [](QPainter& p, double s) { strokePolyline(p, s, {{-0.3, 0.14}, {0, -0.16}, {0.3, 0.14}}); }},
       {"chevron.down", [](QPainter& p, double s) { strokePolyline(p, s, {{-0.3, -0.14}, {0, 0.16}, {0.3, -0.14}}); }},
       {"chevron.right", [](QPainter& p, double s) { strokePolyline(p, s, {{-0.14, -0.3}, {0.16, 0}, {-0.14, 0.3}}); }},
+      {"chevron.up.chevron.down",
+       [](QPainter& p, double s) {
+         strokePolyline(p, s, {{-0.22, -0.1}, {0, -0.32}, {0.22, -0.1}});
+         strokePolyline(p, s, {{-0.22, 0.1}, {0, 0.32}, {0.22, 0.1}});
+       }},
+      {"xmark",
+       [](QPainter& p, double s) {
+         strokePolyline(p, s, {{-0.26, -0.26}, {0.26, 0.26}});
+         strokePolyline(p, s, {{0.26, -0.26}, {-0.26, 0.26}});
+       }},
+      {"clock.arrow.circlepath", clockArrowCirclepath},
       {"arrow.counterclockwise", arrowCounterclockwise},
       {"speaker.wave.2.fill", speakerWaves},
       {"speaker.slash.fill", speakerSlash},

@@ -21,6 +21,10 @@
 #include "Features/UpdateApp/UpdatesModel.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Features/ProtectConfiguration/LayoutAnchorModel.hpp"
+#include "Features/ProtectConfiguration/ProtectionModel.hpp"
+#include "Features/RestoreConfiguration/RestoreModel.hpp"
+#include "Features/ToggleHiDPI/HiDPIModel.hpp"
 #include "Features/SwitchMode/DisplayModesModel.hpp"
 #include "Features/SwitchMode/NotchHidingModel.hpp"
 #include "Features/SwitchReferenceMode/ReferenceModeModel.hpp"
@@ -57,8 +61,11 @@ const std::vector<std::string> kFanOut{
     "fan-out: brightness sync sensors",
     "fan-out: software dimming",
     "fan-out: online displays for the rules",
+    "fan-out: displays unsettled",
     "fan-out: sleep states",
     "fan-out: refresh chain",
+    "fan-out: protection",
+    "fan-out: restore",
     "fan-out: arrangement",
     "fan-out: rotation",
     "fan-out: signal format",
@@ -229,8 +236,19 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   EXPECT_EQ(panel.find<KeepAwakeModel>(), nullptr);
   EXPECT_EQ(panel.find<LaunchAtLoginModel>(), nullptr);
   EXPECT_EQ(panel.find<SettingsTransferModel>(), nullptr);
-  EXPECT_EQ(panel.types().size(), 14u);
-  EXPECT_EQ(window.types().size(), 34u);
+  // Protection, anchors and restore come right after HiDPI under both roots.
+  for (const auto* environment : {&panel, &window}) {
+    const auto& types = environment->types();
+    const auto hiDPI = std::find(types.begin(), types.end(), std::type_index(typeid(HiDPIModel)));
+    ASSERT_LE(hiDPI + 4, types.end());
+    EXPECT_EQ(hiDPI[1], std::type_index(typeid(ProtectionModel)));
+    EXPECT_EQ(hiDPI[2], std::type_index(typeid(LayoutAnchorModel)));
+    EXPECT_EQ(hiDPI[3], std::type_index(typeid(RestoreModel)));
+  }
+  EXPECT_EQ(window.find<RestoreModel>(), &app->restore());
+  EXPECT_EQ(panel.find<ProtectionModel>(), &app->protection());
+  EXPECT_EQ(panel.types().size(), 17u);
+  EXPECT_EQ(window.types().size(), 37u);
 
   // A view inside the control panel looks its models up through the root.
   std::unique_ptr<QWidget> content(app->controlPanelContent());

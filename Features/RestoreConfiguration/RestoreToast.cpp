@@ -1,0 +1,111 @@
+#include "Features/RestoreConfiguration/RestoreToast.hpp"
+
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "Features/Brightness/TransitionBox.hpp"
+#include "Features/RestoreConfiguration/RestoreModel.hpp"
+#include "Shared/Animation/AnimationDriver.hpp"
+#include "Shared/Controls/LinkPointer.hpp"
+#include "Shared/Controls/PanelChip.hpp"
+#include "Shared/Controls/SymbolButton.hpp"
+#include "Shared/Style/Panel.hpp"
+#include "Shared/Style/Symbols.hpp"
+
+namespace tarnivox {
+
+namespace {
+
+// The capsule itself: background, border and the restore symbol, behind the row's controls.
+class Capsule : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(shape, RestoreToast::cornerRadius, RestoreToast::cornerRadius);
+    painter.fillPath(path, palette().color(QPalette::Base));
+    painter.setPen(QPen(Panel::withOpacity(Panel::primary(palette()), RestoreToast::borderOpacity), 1));
+    painter.drawPath(path);
+    const QPointF centre(RestoreToast::leadingInset + RestoreToast::symbolPoints / 2, height() / 2.0);
+    Symbols::paint(painter, "clock.arrow.circlepath", centre, RestoreToast::symbolPoints, Panel::accent(),
+                   QFont::Medium);
+  }
+};
+
+}  // namespace
+
+RestoreToast::RestoreToast(RestoreModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+  const QFont font = Panel::systemFont(fontPoints, QFont::Medium);
+  auto* capsule = new Capsule;
+  capsule->setMinimumHeight(minimumRowHeight);
+  auto* row = new QHBoxLayout(capsule);
+  // The close button keeps 6 points of its own before the row's trailing inset.
+  row->setContentsMargins(leadingInset + static_cast<int>(symbolPoints) + itemSpacing, verticalInset,
+                          trailingInset + closeSpacing, verticalInset);
+  row->setSpacing(itemSpacing);
+  message_ = new QLabel;
+  message_->setFont(font);
+  message_->setWordWrap(true);
+  message_->setMaximumHeight(2 * QFontMetrics(font).lineSpacing() + 2);
+  message_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  row->addWidget(message_, 1);
+  undo_ = new PanelChip(QStringLiteral("Отменить"), PanelChip::Kind::selected);
+  row->addWidget(undo_, 0, Qt::AlignVCenter);
+  close_ = new SymbolButton(QStringLiteral("xmark"), QStringLiteral("Закрыть"), fontPoints, QFont::Medium);
+  close_->setColour(Panel::secondary(palette()));
+  usePointingHandWhileEnabled(*close_);
+  row->addWidget(close_, 0, Qt::AlignVCenter);
+
+  // The shadow needs room around the capsule; the transition fades this holder.
+  auto* holder = new QWidget;
+  auto* margins = new QHBoxLayout(holder);
+  const int room = static_cast<int>(shadowRadius);
+  margins->setContentsMargins(room, room, room, room + static_cast<int>(shadowOffset));
+  margins->addWidget(capsule);
+  auto* shadow = new QGraphicsDropShadowEffect(capsule);
+  shadow->setColor(QColor(0, 0, 0, static_cast<int>(255 * shadowOpacity)));
+  shadow->setBlurRadius(shadowRadius);
+  shadow->setOffset(0, shadowOffset);
+  capsule->setGraphicsEffect(shadow);
+
+  const bool still = AnimationDriver::shared().reducedMotion();
+  box_ = new TransitionBox(holder, !still, Motion::spring(0.45, 0.9), model_.restored().has_value(), this);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(box_);
+
+  connect(undo_, &PanelChip::clicked, this, [this] { model_.undo(); });
+  connect(close_, &SymbolButton::clicked, this, [this] { model_.dismiss(); });
+  connect(box_, &TransitionBox::wentOut, this, [this] {
+    if (!model_.restored()) hiding_.offer(false);
+  });
+  connect(&model_, &RestoreModel::restoredChanged, this, &RestoreToast::reflectModel);
+  reflectModel();
+}
+
+void RestoreToast::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) close_->setColour(Panel::secondary(palette()));
+}
+
+void RestoreToast::reflectModel() {
+  const auto& restored = model_.restored();
+  if (restored) {
+    message_->setText(text(QString::fromStdString(restored->summary)));
+    hiding_.offer(true);
+  } else if (!box_->isPresent()) {
+    hiding_.offer(false);
+  }
+  box_->setShown(restored.has_value());
+}
+
+}  // namespace tarnivox
