@@ -30,6 +30,7 @@
 #include "Features/SwitchMode/NotchHidingModel.hpp"
 #include "Features/SwitchReferenceMode/ReferenceModeModel.hpp"
 #include "Features/SystemColor/SystemColorModel.hpp"
+#include "Features/Studio/StudioModel.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
 #include "Features/VirtualScreens/VirtualScreensModel.hpp"
 #include "Platform/AmbientLight/HIDAmbientLightSensor.hpp"
@@ -190,13 +191,29 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   referenceModes_ = std::make_unique<ReferenceModeModel>(*referenceModeService_);
   referenceModes_->onApplied = [this] { redimAfterReferenceMode(); };
 
+  startupStep("studio");
+  // The studio, over the compositor and the Dock. Its stop takes the configuration then in force
+  // as the wanted one; auto-start triggers are named by the display list's known names.
+  if (env_.studioCompositor && env_.dock) {
+    studio_ = std::make_unique<StudioModel>(*virtualDisplays_, *arrangementService_, *repository_,
+                                            *env_.studioCompositor, *env_.dock, defaults, clock,
+                                            std::chrono::milliseconds(500));
+    studio_->onStopped = applied_;
+    studio_->knownName = [list = displayList_.get()](const std::string& key) -> std::optional<std::string> {
+      const auto& names = list->knownNames();
+      const auto it = names.find(key);
+      return it == names.end() ? std::nullopt : std::optional<std::string>(it->second);
+    };
+  }
+
   startupStep("display groups");
   // Display groups: what they link, and the text size they align. Every online display may be a
-  // member but the HiDPI backings (and, once there is a studio, its tiles).
+  // member but the HiDPI backings and the studio's tiles.
   displayGroups_ = std::make_unique<DisplayGroupsModel>(
-      *repository_, defaults, [list = displayList_.get(), hiDPI = hiDPI_.get()] {
-        return FanOutInputs::nonBacking(list->displays(),
-                                        [hiDPI](DisplayID display) { return hiDPI->isBacking(display); });
+      *repository_, defaults, [list = displayList_.get(), hiDPI = hiDPI_.get(), studio = studio_.get()] {
+        return FanOutInputs::nonBacking(list->displays(), [hiDPI, studio](DisplayID display) {
+          return hiDPI->isBacking(display) || (studio && studio->tiles().contains(display));
+        });
       });
   brightnessSync_->groupPeers = [groups = displayGroups_.get()](const std::string& key) {
     return groups->peers(key, DisplayGroupsModel::Flag::syncsBrightness);
@@ -234,9 +251,10 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   presetExtraBrightness_ = std::make_unique<PresetExtraBrightness>(*xdrBoost_);
   presetBlackout_ = std::make_unique<PresetBlackout>(*blackout_);
   presetReferenceModes_ = std::make_unique<PresetReferenceModes>(*referenceModes_);
+  if (studio_) presetStudio_ = std::make_unique<PresetStudio>(*studio_);
   presetExecutor_ = std::make_unique<PresetExecutorAdapter>(
       PresetExecutorAdapter::Models{*repository_, *brightness_, presetHiDPI_.get(), presetExtraBrightness_.get(),
-                                    presetBlackout_.get(), presetReferenceModes_.get(), nullptr},
+                                    presetBlackout_.get(), presetReferenceModes_.get(), presetStudio_.get()},
       applied_);
   shellRunner_ = std::make_unique<ShellCommandRunner>(clock);
   presets_ = std::make_unique<PresetsModel>(*presetStore_, *presetExecutor_, shellRunner_.get(), clock);
@@ -249,6 +267,8 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
                                  blackout_.get(), xdrBoost_.get(), hiDPI_.get(), modes_.get(), systemColor_.get(), nullptr,
                                  nullptr, nullptr, router_.get()},
       defaults, *applicationWindows_, clock);
+  // Windows that commands open leave the display the studio covers.
+  if (studio_) commands_->coveredDisplay = [studio = studio_.get()] { return studio->coveredDisplay(); };
 
   startupStep("command channels");
   // The command channels.
@@ -359,6 +379,10 @@ void AppComposition::displaysChanged(const std::vector<Display>& displays) {
 
   step("fan-out: HiDPI");
   hiDPI_->reconcile(displays, env_.clock.monotonicNow());
+  if (studio_) {
+    step("fan-out: studio");
+    studio_->displaysChanged(displays);
+  }
   step("fan-out: colour adjustment");
   colorAdjust_->displaysChanged(ids);
   step("fan-out: brightness sync sensors");
@@ -544,6 +568,7 @@ void AppComposition::willTerminate() {
   blackout_->uncoverAll();
   hdrProfiles_->displaysChanged(displayList_->displays(),
                                 [this](DisplayID display) { return repository_->hardwareKey(display); });
+  if (studio_) studio_->stop();
   commandLine_->stop();
   hiDPI_->tearDown();
   gamma_->restore();
@@ -569,6 +594,7 @@ ViewEnvironment AppComposition::controlPanelEnvironment() const {
   environment.put(brightnessSync_.get());
   environment.put(systemColor_.get());
   environment.put(virtualScreens_.get());
+  environment.put(studio_.get());
   return environment;
 }
 
@@ -598,6 +624,7 @@ ViewEnvironment AppComposition::mainWindowEnvironment() const {
   environment.put(notifications_.get());
   environment.put(console_.get());
   environment.put(virtualScreens_.get());
+  environment.put(studio_.get());
   return environment;
 }
 

@@ -103,6 +103,10 @@ class SkyLightDisplayControl;
 class SystemColorModel;
 class TransferExecutor;
 class XDRBoostModel;
+class StudioCompositor;
+class DockService;
+class StudioModel;
+class PresetStudio;
 class UnixSocketCommandServer;
 class WindowServer;
 class Workspace;
@@ -124,6 +128,10 @@ struct AppEnvironment {
   std::filesystem::path logFile;
   std::filesystem::path credentials;
   QString presetsFile;
+  // The studio's compositor and the Dock, where the platform offers them; without both the
+  // studio is not composed.
+  StudioCompositor* studioCompositor = nullptr;
+  DockService* dock = nullptr;
 };
 
 class AppComposition {
@@ -144,6 +152,8 @@ class AppComposition {
   ReferenceModeModel& referenceModes() { return *referenceModes_; }
   NotchHidingModel& notchHiding() { return *notchHiding_; }
   HiDPIModel& hiDPI() { return *hiDPI_; }
+  // Absent without a studio compositor and a Dock.
+  StudioModel* studio() { return studio_.get(); }
   MainWindowRouter& router() { return *router_; }
   PresetsModel& presets() { return *presets_; }
 
@@ -249,6 +259,7 @@ class AppComposition {
   std::unique_ptr<MonitorPanel> monitorPanel_;
   std::unique_ptr<MonitorPanelReferenceModes> referenceModeService_;
   std::unique_ptr<ReferenceModeModel> referenceModes_;
+  std::unique_ptr<StudioModel> studio_;
   std::unique_ptr<SkyLightDisplayControl> displayControl_;
   std::unique_ptr<DisplayGroupsModel> displayGroups_;
   std::unique_ptr<HDRProfileModel> hdrProfiles_;
@@ -261,6 +272,7 @@ class AppComposition {
   std::unique_ptr<PresetExtraBrightness> presetExtraBrightness_;
   std::unique_ptr<PresetBlackout> presetBlackout_;
   std::unique_ptr<PresetReferenceModes> presetReferenceModes_;
+  std::unique_ptr<PresetStudio> presetStudio_;
   std::unique_ptr<PresetExecutorAdapter> presetExecutor_;
   std::unique_ptr<ShellCommandRunner> shellRunner_;
   std::unique_ptr<PresetsModel> presets_;

@@ -63,12 +63,13 @@ class CompositionDesk : public ::testing::Test {
   void SetUp() override { defaults.setValue(CommandLineModel::enabledKey, PropertyValue(true)); }
 
   void build() {
-    app = std::make_unique<AppComposition>(AppEnvironment{
-        desk, windows, workspace, power, transfers, clock, defaults, log,
-        socket(), dir.path("home").toStdString(), dir.path("app/tvx").toStdString(),
-        dir.path("state/Tarnivox.log").toStdString(), dir.path("credentials").toStdString(),
-        dir.path("support/Tarnivox/presets.json")},
-        startup);
+    AppEnvironment environment{desk, windows, workspace, power, transfers, clock, defaults, log,
+                               socket(), dir.path("home").toStdString(), dir.path("app/tvx").toStdString(),
+                               dir.path("state/Tarnivox.log").toStdString(), dir.path("credentials").toStdString(),
+                               dir.path("support/Tarnivox/presets.json")};
+    environment.studioCompositor = studioCompositor;
+    environment.dock = dock;
+    app = std::make_unique<AppComposition>(std::move(environment), startup);
     app->trace = [this](std::string_view step) {
       steps.emplace_back(step);
       times.push_back(clock.monotonicNow());
@@ -111,6 +112,9 @@ class CompositionDesk : public ::testing::Test {
   std::shared_ptr<LogStore> log = std::make_shared<LogStore>();
   ScopedLogCapture logs;
   StartupTrace* startup = nullptr;  // given to the composition root when set before build()
+  // The studio's services, given to the composition root when set before build().
+  StudioCompositor* studioCompositor = nullptr;
+  DockService* dock = nullptr;
   std::unique_ptr<AppComposition> app;
   std::vector<std::string> steps;
   std::vector<Instant> times;
