@@ -93,6 +93,12 @@ class CompositionDesk : public ::testing::Test {
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
   }
+  // The monitors' exchanges run on the virtual clock: they end before the composition root goes,
+  // which would otherwise wait for them on real time.
+  void finishExchanges() {
+    if (app) settle([&] { return !app->ddcRefresh() || app->ddcRefresh()->isSet(); });
+    runFor(std::chrono::seconds(10));
+  }
   bool traced(const std::string& step) const { return std::find(steps.begin(), steps.end(), step) != steps.end(); }
   std::ptrdiff_t indexOf(const std::string& step) const {
     return std::find(steps.begin(), steps.end(), step) - steps.begin();

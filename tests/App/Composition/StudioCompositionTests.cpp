@@ -22,10 +22,7 @@ constexpr char monitorKey[] = "4268-200-22";
 
 class StudioComposition : public testing::CompositionDesk {
  protected:
-  void TearDown() override {
-    if (app) settle([&] { return !app->ddcRefresh() || app->ddcRefresh()->isSet(); });
-    runFor(std::chrono::seconds(10));
-  }
+  void TearDown() override { finishExchanges(); }
   ControlProtocol::Reply run(std::vector<std::string> words) {
     std::optional<ControlProtocol::Reply> reply;
     auto task = keep(app->commands().handle(std::move(words)), &reply);

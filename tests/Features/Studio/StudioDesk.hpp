@@ -19,6 +19,7 @@
 #include "Platform/Display/CGDisplayRepository.hpp"
 #include "Platform/VirtualDisplay/CGVirtualDisplayBridge.hpp"
 #include "System/Desk/DeskFile.hpp"
+#include "Support/ListedDisplays.hpp"
 #include "Support/Doubles/FakePictureServices.hpp"
 
 namespace tarnivox::testing {
@@ -66,17 +67,8 @@ class StudioDesk : public ::testing::Test {
     model->displaysChanged(repository.displays());
     return *model;
   }
-  Display display(DisplayID id) const {
-    const auto list = repository.displays();
-    const auto it = std::find_if(list.begin(), list.end(), [&](const Display& d) { return d.id() == id; });
-    if (it == list.end()) ADD_FAILURE() << "display " << id << " not listed";
-    return it == list.end() ? Display{} : *it;
-  }
-  std::vector<Display> displaysWithout(DisplayID id) const {
-    auto list = repository.displays();
-    std::erase_if(list, [&](const Display& d) { return d.id() == id; });
-    return list;
-  }
+  Display display(DisplayID id) const { return listedDisplay(repository, id); }
+  std::vector<Display> displaysWithout(DisplayID id) const { return listedDisplaysWithout(repository, id); }
   // The virtual displays online, in the desk's order.
   std::vector<DisplayID> virtualDisplays() const {
     std::vector<DisplayID> ids;
