@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDeadlineTimer>
+#include <algorithm>
 #include <QUrl>
 
 #include "App/DockPresence.hpp"
@@ -49,6 +50,7 @@
 #include "Features/SignalFormat/SignalFormatModel.hpp"
 #include "Features/SwitchReferenceMode/ReferenceModeModel.hpp"
 #include "Features/SystemColor/SystemColorModel.hpp"
+#include "Features/Studio/StudioModel.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
 #include "Features/TransferSettings/SettingsTransferModel.hpp"
 #include "Features/UpdateApp/UpdatesModel.hpp"
@@ -267,9 +269,9 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
     protection->snapshot();
     restore->snapshot();
   };
-  // The system's display-profile notice re-checks protection (the studio will pause it).
+  // The system's display-profile notice re-checks protection, unless the studio runs.
   profileNotices_ = std::make_unique<DisplayProfileObserver>(desk, [this] {
-    if (!closing_) protection_->displaysChanged();
+    if (!closing_ && !studioIsActive()) protection_->displaysChanged();
   });
   layoutAnchors_ = std::make_unique<LayoutAnchorModel>(*arrangementService_, defaults);
   layoutAnchors_->isProtected = [protection = protection_.get()](DisplayID display) {
@@ -310,13 +312,29 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   referenceModes_ = std::make_unique<ReferenceModeModel>(*referenceModeService_);
   referenceModes_->onApplied = [this] { redimAfterReferenceMode(); };
 
+  startupStep("studio");
+  // The studio, over the compositor and the Dock. Its stop takes the configuration then in force
+  // as the wanted one; auto-start triggers are named by the display list's known names.
+  if (env_.studioCompositor && env_.dock) {
+    studio_ = std::make_unique<StudioModel>(*virtualDisplays_, *arrangementService_, *repository_,
+                                            *env_.studioCompositor, *env_.dock, defaults, clock,
+                                            std::chrono::milliseconds(500));
+    studio_->onStopped = applied_;
+    studio_->knownName = [list = displayList_.get()](const std::string& key) -> std::optional<std::string> {
+      const auto& names = list->knownNames();
+      const auto it = names.find(key);
+      return it == names.end() ? std::nullopt : std::optional<std::string>(it->second);
+    };
+  }
+
   startupStep("display groups");
   // Display groups: what they link, and the text size they align. Every online display may be a
-  // member but the HiDPI backings (and, once there is a studio, its tiles).
+  // member but the HiDPI backings and the studio's tiles.
   displayGroups_ = std::make_unique<DisplayGroupsModel>(
-      *repository_, defaults, [list = displayList_.get(), hiDPI = hiDPI_.get()] {
-        return FanOutInputs::nonBacking(list->displays(),
-                                        [hiDPI](DisplayID display) { return hiDPI->isBacking(display); });
+      *repository_, defaults, [list = displayList_.get(), hiDPI = hiDPI_.get(), studio = studio_.get()] {
+        return FanOutInputs::nonBacking(list->displays(), [hiDPI, studio](DisplayID display) {
+          return hiDPI->isBacking(display) || (studio && studio->tiles().contains(display));
+        });
       });
   brightnessSync_->groupPeers = [groups = displayGroups_.get()](const std::string& key) {
     return groups->peers(key, DisplayGroupsModel::Flag::syncsBrightness);
@@ -338,6 +356,22 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   connection_ = std::make_unique<ConnectionModel>(*displayControl_, defaults, clock);
   hdr_ = std::make_unique<HDRModel>(*displayControl_, defaults);
   hdrProfiles_ = std::make_unique<HDRProfileModel>(*displayControl_, *colorProfile_, defaults);
+  // While the studio runs it owns the arrangement: restore and the anchors wait, and the displays
+  // it turns off go through the connection model.
+  restore_->isPaused = [this] { return studioIsActive(); };
+  layoutAnchors_->isPaused = [this] { return studioIsActive(); };
+  if (studio_) {
+    studio_->turnOff = [this](const std::vector<Display>& displays) {
+      for (const auto& display : displays)
+        connection_->disconnect(display.id(), display.name(), repository_->hardwareKey(display.id()), true);
+    };
+    studio_->turnOn = [this](const std::vector<DisplayID>& displays) {
+      for (const auto display : displays)
+        if (std::ranges::any_of(connection_->disconnected(),
+                                [display](const auto& off) { return off.id == display; }))
+          connection_->reconnect(display);
+    };
+  }
 
   startupStep("blackout");
   // Blackout.
@@ -356,9 +390,10 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   presetExtraBrightness_ = std::make_unique<PresetExtraBrightness>(*xdrBoost_);
   presetBlackout_ = std::make_unique<PresetBlackout>(*blackout_);
   presetReferenceModes_ = std::make_unique<PresetReferenceModes>(*referenceModes_);
+  if (studio_) presetStudio_ = std::make_unique<PresetStudio>(*studio_);
   presetExecutor_ = std::make_unique<PresetExecutorAdapter>(
       PresetExecutorAdapter::Models{*repository_, *brightness_, presetHiDPI_.get(), presetExtraBrightness_.get(),
-                                    presetBlackout_.get(), presetReferenceModes_.get(), nullptr},
+                                    presetBlackout_.get(), presetReferenceModes_.get(), presetStudio_.get()},
       applied_);
   shellRunner_ = std::make_unique<ShellCommandRunner>(clock);
   presets_ = std::make_unique<PresetsModel>(*presetStore_, *presetExecutor_, shellRunner_.get(), clock);
@@ -368,7 +403,10 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
     layoutAnchors_->settled();
     hdrProfiles_->displaysChanged(displayList_->displays(),
                                   [this](DisplayID display) { return repository_->hardwareKey(display); });
-    later([this] { (void)presets_->displaysSettled(); });
+    later([this] {
+      if (studio_) (void)studio_->restoreSettled();
+      (void)presets_->displaysSettled();
+    });
   };
 
   automationEvents_ = std::make_unique<AppActivationObserver>(env_.workspace, clock);
@@ -401,6 +439,8 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
           ? QDBusConnection::systemBus()
           : QDBusConnection::connectToBus(env_.systemBus, QStringLiteral("login manager at ") + env_.systemBus));
   keepAwake_ = std::make_unique<KeepAwakeModel>(*sleepPrevention_, defaults);
+  // Windows that commands open leave the display the studio covers.
+  if (studio_) commands_->coveredDisplay = [studio = studio_.get()] { return studio->coveredDisplay(); };
 
   startupStep("command channels");
   // The command channels.
@@ -457,6 +497,8 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   };
   logFile_->start();
 }
+
+bool AppComposition::studioIsActive() const { return studio_ && studio_->isActive(); }
 
 void AppComposition::later(std::function<void()> work, std::function<void()> skipped) const {
   QMetaObject::invokeMethod(
@@ -553,6 +595,10 @@ void AppComposition::displaysChanged(const std::vector<Display>& displays) {
 
   step("fan-out: HiDPI");
   hiDPI_->reconcile(displays, env_.clock.monotonicNow());
+  if (studio_) {
+    step("fan-out: studio");
+    studio_->displaysChanged(displays);
+  }
   step("fan-out: colour adjustment");
   colorAdjust_->displaysChanged(ids);
   step("fan-out: brightness sync sensors");
@@ -575,7 +621,7 @@ void AppComposition::displaysChanged(const std::vector<Display>& displays) {
   monitorControls_->expectRefresh();
   startRefreshChain(displays, online);
   step("fan-out: protection");
-  protection_->displaysChanged();
+  if (!studioIsActive()) protection_->displaysChanged();
   step("fan-out: restore");
   restore_->displaysChanged();
   step("fan-out: arrangement");
@@ -771,6 +817,7 @@ void AppComposition::willTerminate() {
   hdr_->turnOffForced();
   hdrProfiles_->displaysChanged(displayList_->displays(),
                                 [this](DisplayID display) { return repository_->hardwareKey(display); });
+  if (studio_) studio_->stop();
   commandLine_->stop();
   keepAwake_->displaysChanged(false);
   hiDPI_->tearDown();
@@ -803,6 +850,7 @@ ViewEnvironment AppComposition::controlPanelEnvironment() const {
   environment.put(virtualScreens_.get());
   environment.put(mediaKeys_.get());
   environment.put(updates_.get());
+  environment.put(studio_.get());
   return environment;
 }
 
@@ -845,6 +893,7 @@ ViewEnvironment AppComposition::mainWindowEnvironment() const {
   environment.put(settingsTransfer_.get());
   environment.put(launchAtLogin_.get());
   environment.put(updates_.get());
+  environment.put(studio_.get());
   return environment;
 }
 

@@ -134,6 +134,10 @@ class StatusItemMenu;
 class SystemColorModel;
 class TransferExecutor;
 class XDRBoostModel;
+class StudioCompositor;
+class DockService;
+class StudioModel;
+class PresetStudio;
 class UnixSocketCommandServer;
 class URLOpener;
 class WindowServer;
@@ -165,6 +169,10 @@ struct AppEnvironment {
   QString updatePublicKey;
   // Shows a folder or a page to the user; nothing is shown while it is unset.
   std::function<void(const QUrl&)> openURL;
+  // The studio's compositor and the Dock, where the platform offers them; without both the
+  // studio is not composed.
+  StudioCompositor* studioCompositor = nullptr;
+  DockService* dock = nullptr;
 };
 
 class AppComposition {
@@ -185,6 +193,8 @@ class AppComposition {
   ReferenceModeModel& referenceModes() { return *referenceModes_; }
   NotchHidingModel& notchHiding() { return *notchHiding_; }
   HiDPIModel& hiDPI() { return *hiDPI_; }
+  // Absent without a studio compositor and a Dock.
+  StudioModel* studio() { return studio_.get(); }
   MainWindowRouter& router() { return *router_; }
   PresetsModel& presets() { return *presets_; }
   HUDModel& hud() { return *hud_; }
@@ -247,6 +257,8 @@ class AppComposition {
   // Runs `work` on the main thread's event loop, or `skipped` when the composition root is
   // closing or gone by then.
   void later(std::function<void()> work, std::function<void()> skipped = nullptr) const;
+  // Whether the studio is starting or running (never without a studio).
+  bool studioIsActive() const;
   void onBrightnessChange(DisplayID display, Brightness level);
   bool onBrightnessKey(const BrightnessKeyPress& press);
   void onCommandFailure(const std::string& text);
@@ -342,6 +354,7 @@ class AppComposition {
   std::unique_ptr<SignalFormatModel> signalFormat_;
   std::unique_ptr<MonitorPanelReferenceModes> referenceModeService_;
   std::unique_ptr<ReferenceModeModel> referenceModes_;
+  std::unique_ptr<StudioModel> studio_;
   std::unique_ptr<SkyLightDisplayControl> displayControl_;
   std::unique_ptr<DisplayGroupsModel> displayGroups_;
   std::unique_ptr<ConnectionModel> connection_;
@@ -356,6 +369,7 @@ class AppComposition {
   std::unique_ptr<PresetExtraBrightness> presetExtraBrightness_;
   std::unique_ptr<PresetBlackout> presetBlackout_;
   std::unique_ptr<PresetReferenceModes> presetReferenceModes_;
+  std::unique_ptr<PresetStudio> presetStudio_;
   std::unique_ptr<PresetExecutorAdapter> presetExecutor_;
   std::unique_ptr<ShellCommandRunner> shellRunner_;
   std::unique_ptr<PresetsModel> presets_;

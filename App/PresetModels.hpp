@@ -1,10 +1,11 @@
 #pragma once
-// The preset executor's view of the HiDPI, extra-brightness, blackout and reference-mode models:
+// The preset executor's view of the HiDPI, extra-brightness, blackout, reference-mode and studio models:
 // the few operations it asks of each, passed straight through.
 
 #include "App/PresetExecutorAdapter.hpp"
 #include "Features/Blackout/BlackoutModel.hpp"
 #include "Features/Brightness/XDRBoostModel.hpp"
+#include "Features/Studio/StudioModel.hpp"
 #include "Features/SwitchReferenceMode/ReferenceModeModel.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
 
@@ -54,6 +55,21 @@ class PresetReferenceModes : public PresetExecutorAdapter::ReferenceModes {
 
  private:
   ReferenceModeModel& model_;
+};
+
+class PresetStudio : public PresetExecutorAdapter::Studio {
+ public:
+  explicit PresetStudio(StudioModel& model) : model_(model) {}
+  std::optional<DisplayID> activeTarget() const override { return model_.activeTarget(); }
+  std::vector<Display> availableTargets() const override { return model_.availableTargets(); }
+  std::set<DisplayID> tiles() const override { return model_.tiles(); }
+  bool isRunning() const override { return model_.isRunning(); }
+  void select(Display target) override { model_.select(target); }
+  QCoro::Task<> start() override { return model_.start(); }
+  void stop() override { model_.stop(); }
+
+ private:
+  StudioModel& model_;
 };
 
 }  // namespace tarnivox

@@ -37,6 +37,13 @@
 #include "Platform/Settings/FileSettingsStore.hpp"
 #include "System/Power/PowerSupplyClass.hpp"
 #include "System/WindowServer/WindowServer.hpp"
+#include "System/Accessibility/AccessibilityElements.hpp"
+#include "System/Capture/ScreenCapture.hpp"
+#include "System/Dock/DockProcess.hpp"
+#include "System/Keyboard/Accessibility.hpp"
+#include "Platform/Studio/ScreenCaptureStudioCompositor.hpp"
+#include "Platform/Studio/SystemDock.hpp"
+#include "Platform/VideoFilter/VideoFilterWindows.hpp"
 #include "System/Workspace/Workspace.hpp"
 
 namespace {
@@ -141,14 +148,24 @@ int main(int argc, char** argv) {
   PowerSupplyClass power;
   ThreadTransferExecutor transfers;
 
+  // Screen capture, and over it the studio's compositor and the Dock it moves.
+  ScreenCapture capture(desk->state(), windows, FrameDelivery::automatic);
+  VideoFilterWindows filterWindows(windows, capture, &settings);
+  AccessibilityElements accessibility(desk->state(), [&desk] { return Accessibility::isProcessTrusted(desk->state()); });
+  ScreenCaptureStudioCompositor compositor(windows, capture, filterWindows, accessibility, clock);
+  DockProcess dockProcess(desk->state());
+  SystemDock dock(desk->state(), capture, dockProcess);
+
   int status = 0;
   {
-    AppComposition app({desk->state(), windows, workspace, power, transfers, clock, settings, logStore,
-                        ControlProtocol::socketURL(paths), paths.home, toolLocation(),
-                        LogFileRecorder::defaultFile(), FileCredentialStore::defaultFolder(),
-                        JSONPresetStore::defaultPath(), XDGAutostartLoginItem::defaultFile(),
-                        QCoreApplication::applicationFilePath(), QString(), UpdateController::buildPublicKey()},
-                       &startup);
+    AppEnvironment environment{desk->state(), windows, workspace, power, transfers, clock, settings, logStore,
+                               ControlProtocol::socketURL(paths), paths.home, toolLocation(),
+                               LogFileRecorder::defaultFile(), FileCredentialStore::defaultFolder(),
+                               JSONPresetStore::defaultPath(), XDGAutostartLoginItem::defaultFile(),
+                               QCoreApplication::applicationFilePath(), QString(), UpdateController::buildPublicKey()};
+    environment.studioCompositor = &compositor;
+    environment.dock = &dock;
+    AppComposition app(std::move(environment), &startup);
     startup.begin("delegate");
     AppDelegate delegate(app, clock, settings, [] { QCoreApplication::quit(); });
     firstCopy = &delegate;

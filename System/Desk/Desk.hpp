@@ -156,6 +156,20 @@ struct Desk {
   AdministratorAnswer administrator = AdministratorAnswer::approve;
   bool refusesVirtualDisplays = false;       // the facility gives no display object
   bool refusesVirtualDisplaySettings = false;
+  // Settings with the HiDPI flag also list the HiDPI modes of half the points (else plain only).
+  bool virtualHiDPIModes = true;
+  // An arrangement the system remembers for a set of displays and applies once that set is
+  // online again: when a new virtual display makes `whenVirtualDisplays` of them live, `display`
+  // mirrors the `mirrorsVirtual`-th live virtual display (from 1, in desk order) or switches
+  // to the mode `mode`.
+  struct RememberedArrangement {
+    int whenVirtualDisplays = 0;
+    DisplayID display = 0;
+    std::optional<int> mirrorsVirtual;
+    std::optional<std::int32_t> mode;
+    friend bool operator==(const RememberedArrangement&, const RememberedArrangement&) = default;
+  };
+  std::vector<RememberedArrangement> rememberedArrangements;
   std::string overridesRoot;        // folder standing for the writable override folder
   std::string systemOverridesRoot;  // folder standing for the system's read-only copies
   // Completing a configuration leaves origins exactly as configured, instead of settling the

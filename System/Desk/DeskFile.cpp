@@ -69,6 +69,18 @@ Desk::Preset parsePreset(const Json& value) {
   return preset;
 }
 
+Desk::RememberedArrangement parseRememberedArrangement(const Json& value) {
+  json::requireObject(value, "remembered arrangement");
+  Desk::RememberedArrangement remembered;
+  remembered.whenVirtualDisplays = json::required<int>(value, "whenVirtualDisplays");
+  remembered.display = json::required<DisplayID>(value, "display");
+  remembered.mirrorsVirtual = optional<int>(value, "mirrorsVirtual");
+  remembered.mode = optional<std::int32_t>(value, "mode");
+  if (remembered.mirrorsVirtual.has_value() == remembered.mode.has_value())
+    throw DecodingError("exactly one of mirrorsVirtual and mode");
+  return remembered;
+}
+
 // Lenient list: a bad element is skipped and described.
 template <class T, class Parse>
 std::vector<T> eachOf(const Json& object, std::string_view key, const std::string& owner, Parse parse,
@@ -230,6 +242,9 @@ Desk DeskFile::parse(std::string_view text, const std::string& baseFolder, std::
     json::requireObject(*it, "virtualDisplays");
     desk.refusesVirtualDisplays = valueOr<bool>(*it, "refuseCreation", false);
     desk.refusesVirtualDisplaySettings = valueOr<bool>(*it, "refuseSettings", false);
+    desk.virtualHiDPIModes = valueOr<bool>(*it, "hiDPIModes", true);
+    desk.rememberedArrangements = eachOf<Desk::RememberedArrangement>(
+        *it, "remembered", "virtualDisplays.", parseRememberedArrangement, found);
   }
   std::optional<std::string> overridesFolder, systemRoot;
   if (const auto it = root.find("overrides"); it != root.end() && !it->is_null()) {

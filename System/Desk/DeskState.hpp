@@ -55,6 +55,7 @@ enum class ConfigurationStep {
   setHDR,
   setUnderscan,
   setActivePreset,
+  createVirtualDisplay,  // not a transaction step: the facility gives no display object
 };
 
 class DeskState {

@@ -30,7 +30,7 @@ bool VirtualDisplayObject::applySettings(const VirtualDisplaySettings& settings)
         display->modes.push_back({id++, mode.width / divisor, mode.height / divisor, mode.width, mode.height,
                                   mode.refreshRate, true, false});
     };
-    if (settings.hiDPI) list(2);
+    if (settings.hiDPI && desk.virtualHiDPIModes) list(2);
     list(1);
     display->currentMode = display->modes.front().id;
     if (previous)
@@ -45,6 +45,36 @@ bool VirtualDisplayObject::applySettings(const VirtualDisplaySettings& settings)
   });
 }
 
+std::vector<std::string> VirtualDisplayFacility::applyRemembered(Desk& desk,
+                                                                std::map<DisplayID, std::uint32_t>& notices) {
+  std::vector<std::string> lines;
+  std::vector<DisplayID> live;
+  for (const auto& display : desk.displays)
+    if (display.madeAtRunTime && display.vendor == virtualVendor && desk.isOnline(display)) live.push_back(display.id);
+  for (const auto& remembered : desk.rememberedArrangements) {
+    if (remembered.whenVirtualDisplays != static_cast<int>(live.size())) continue;
+    auto* display = desk.display(remembered.display);
+    if (!display || !desk.isOnline(*display)) continue;
+    if (remembered.mirrorsVirtual) {
+      const int index = *remembered.mirrorsVirtual - 1;
+      if (index < 0 || index >= static_cast<int>(live.size())) continue;
+      display->mirrorOf = live[static_cast<std::size_t>(index)];
+      notices[display->id] |= ReconfigurationFlag::mirror;
+      lines.push_back("remembered arrangement: " + std::to_string(display->id) + " mirrors " +
+                      std::to_string(display->mirrorOf));
+    } else if (remembered.mode) {
+      const bool listed = std::any_of(display->modes.begin(), display->modes.end(),
+                                      [&](const Desk::Mode& mode) { return mode.id == *remembered.mode; });
+      if (!listed) continue;
+      display->currentMode = *remembered.mode;
+      notices[display->id] |= ReconfigurationFlag::setMode;
+      lines.push_back("remembered arrangement: " + std::to_string(display->id) + " mode " +
+                      std::to_string(*remembered.mode));
+    }
+  }
+  return lines;
+}
+
 bool VirtualDisplayFacility::hasClass(const std::string& name) const {
   static constexpr std::array<std::string_view, 4> classes{"CGVirtualDisplay", "CGVirtualDisplayDescriptor",
                                                            "CGVirtualDisplaySettings", "CGVirtualDisplayMode"};
@@ -54,7 +84,9 @@ bool VirtualDisplayFacility::hasClass(const std::string& name) const {
 std::unique_ptr<VirtualDisplayObject> VirtualDisplayFacility::create(const VirtualDisplayDescriptor& descriptor) {
   desk_.record("create virtual display " + descriptor.name);
   if (desk_.read([](const Desk& desk) { return desk.refusesVirtualDisplays; })) return nullptr;
+  if (desk_.injectedFailure(ConfigurationStep::createVirtualDisplay)) return nullptr;
   const DisplayID id = desk_.allocateDisplayID();
+  std::vector<std::string> remembered;
   desk_.modify([&](Desk& desk, auto& notices) {
     Desk::Display display;
     display.id = id;
@@ -70,7 +102,9 @@ std::unique_ptr<VirtualDisplayObject> VirtualDisplayFacility::create(const Virtu
     display.origin = {right, 0};
     desk.displays.push_back(display);
     notices[id] |= ReconfigurationFlag::added;
+    remembered = applyRemembered(desk, notices);
   });
+  for (auto& line : remembered) desk_.record(std::move(line));
   return std::make_unique<VirtualDisplayObject>(desk_, id);
 }
 

@@ -5,6 +5,7 @@
 // "CGVirtualDisplayMode"), and the desk can refuse creation or settings.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,7 +60,14 @@ class VirtualDisplayFacility {
   // A new display, online at once; nothing when the desk refuses.
   std::unique_ptr<VirtualDisplayObject> create(const VirtualDisplayDescriptor& descriptor);
 
+  // The vendor number of the virtual displays Tarnivox makes.
+  static constexpr std::uint32_t virtualVendor = 45917;
+
  private:
+  // The desk's remembered arrangements for the virtual displays now live (under the desk's
+  // lock); answers the journal lines to record once the lock is released.
+  std::vector<std::string> applyRemembered(Desk& desk, std::map<DisplayID, std::uint32_t>& notices);
+
   DeskState& desk_;
 };
 

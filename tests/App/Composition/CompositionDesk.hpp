@@ -70,6 +70,8 @@ class CompositionDesk : public ::testing::Test {
     environment.autostartEntry = dir.path("config/autostart/io.tarnivox.Tarnivox.desktop");
     environment.executable = dir.path("app/Tarnivox");
     environment.systemBus = systemBus;
+    environment.studioCompositor = studioCompositor;
+    environment.dock = dock;
     app = std::make_unique<AppComposition>(std::move(environment), startup);
     app->trace = [this](std::string_view step) {
       steps.emplace_back(step);
@@ -94,6 +96,12 @@ class CompositionDesk : public ::testing::Test {
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
   }
+  // The monitors' exchanges run on the virtual clock: they end before the composition root goes,
+  // which would otherwise wait for them on real time.
+  void finishExchanges() {
+    if (app) settle([&] { return !app->ddcRefresh() || app->ddcRefresh()->isSet(); });
+    runFor(std::chrono::seconds(10));
+  }
   bool traced(const std::string& step) const { return std::find(steps.begin(), steps.end(), step) != steps.end(); }
   std::ptrdiff_t indexOf(const std::string& step) const {
     return std::find(steps.begin(), steps.end(), step) - steps.begin();
@@ -114,6 +122,9 @@ class CompositionDesk : public ::testing::Test {
   ScopedLogCapture logs;
   StartupTrace* startup = nullptr;  // given to the composition root when set before build()
   QString systemBus;                // the login manager's bus, when set before build()
+  // The studio's services, given to the composition root when set before build().
+  StudioCompositor* studioCompositor = nullptr;
+  DockService* dock = nullptr;
   std::unique_ptr<AppComposition> app;
   std::vector<std::string> steps;
   std::vector<Instant> times;

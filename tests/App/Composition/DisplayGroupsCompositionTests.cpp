@@ -24,11 +24,7 @@ constexpr const char* plainKey = "7789-23305-16843009";
 class BuiltInDeskComposition : public testing::CompositionDesk {
  protected:
   BuiltInDeskComposition() : CompositionDesk(std::string(DeskFile::builtInText())) {}
-  // The monitors' exchanges run on the virtual clock: they end before the composition root goes.
-  void TearDown() override {
-    if (app) settle([&] { return !app->ddcRefresh() || app->ddcRefresh()->isSet(); });
-    runFor(std::chrono::seconds(10));
-  }
+  void TearDown() override { finishExchanges(); }
 
   void buildWithGroup(bool brightness, bool color) {
     const DisplayGroup group(Uuid::random(), "Стол", {dellKey, plainKey}, brightness, color);

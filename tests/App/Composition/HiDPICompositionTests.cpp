@@ -27,12 +27,7 @@ constexpr char officeKey[] = "7789-23305-16843009";
 class HiDPIComposition : public testing::CompositionDesk {
  protected:
   HiDPIComposition() : CompositionDesk(std::string(DeskFile::builtInText())) {}
-  // The monitors' exchanges run on the virtual clock: they end before the composition root goes,
-  // which would otherwise wait for them on real time.
-  void TearDown() override {
-    if (app) settle([&] { return !app->ddcRefresh() || app->ddcRefresh()->isSet(); });
-    runFor(std::chrono::seconds(10));
-  }
+  void TearDown() override { finishExchanges(); }
 
   ControlProtocol::Reply run(std::vector<std::string> words) {
     std::optional<ControlProtocol::Reply> reply;

@@ -16,6 +16,7 @@
 #include "Platform/Display/CGDisplayRepository.hpp"
 #include "Platform/VirtualDisplay/CGVirtualDisplayBridge.hpp"
 #include "System/Desk/DeskFile.hpp"
+#include "Support/ListedDisplays.hpp"
 
 namespace tarnivox::testing {
 
@@ -31,17 +32,8 @@ class HiDPIDesk : public ::testing::Test {
   VirtualClock clock;
   ScopedLogCapture log;
 
-  Display display(DisplayID id) const {
-    const auto list = repository.displays();
-    const auto it = std::find_if(list.begin(), list.end(), [&](const Display& d) { return d.id() == id; });
-    if (it == list.end()) ADD_FAILURE() << "display " << id << " not listed";
-    return it == list.end() ? Display{} : *it;
-  }
-  std::vector<Display> displaysWithout(DisplayID id) const {
-    auto list = repository.displays();
-    std::erase_if(list, [&](const Display& d) { return d.id() == id; });
-    return list;
-  }
+  Display display(DisplayID id) const { return listedDisplay(repository, id); }
+  std::vector<Display> displaysWithout(DisplayID id) const { return listedDisplaysWithout(repository, id); }
   // Runs a model call that may wait for the backing to settle.
   void settle(QCoro::Task<void> task) {
     clock.advance(HiDPIModel::settleWait);
