@@ -3,6 +3,10 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
+#include <sys/utsname.h>
+
+#include "App/BuildVersion.hpp"
+
 #include "App/FanOutInputs.hpp"
 #include "App/Intents/AppCommandExecutor.hpp"
 #include "App/PresetModels.hpp"
@@ -20,9 +24,12 @@
 #include "Features/ColorProfile/HDRProfileModel.hpp"
 #include "Features/CommandLine/CommandLineModel.hpp"
 #include "Features/Console/ConsoleModel.hpp"
+#include "Features/DisplayInfo/DisplayInfoModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/HTTPInterface/HTTPInterfaceModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Features/OverrideDefaultResolution/DefaultResolutionModel.hpp"
+#include "Features/OverrideEDID/EDIDOverrideModel.hpp"
 #include "Features/Notifications/DistributedNotificationsModel.hpp"
 #include "Features/SwitchMode/DisplayModesModel.hpp"
 #include "Features/SwitchMode/NotchHidingModel.hpp"
@@ -41,6 +48,8 @@
 #include "Platform/DDC/DDCBrightnessService.hpp"
 #include "Platform/DDC/IOAVServiceDDC.hpp"
 #include "Platform/Display/CGDisplayRepository.hpp"
+#include "Platform/Display/IORegistryDisplayInfo.hpp"
+#include "Platform/Display/LibraryDisplayOverrides.hpp"
 #include "Platform/Display/MonitorPanel.hpp"
 #include "Platform/Display/MonitorPanelReferenceModes.hpp"
 #include "Platform/Display/SkyLightDisplayControl.hpp"
@@ -63,6 +72,21 @@
 
 namespace tarnivox {
 
+namespace {
+
+// What the support report names: this build and the host's kernel.
+DisplayInfoModel::Host reportHost() {
+  DisplayInfoModel::Host host{std::string(BuildVersion::version), std::string(BuildVersion::build), {}, {}};
+  utsname system{};
+  if (::uname(&system) == 0) {
+    host.systemName = system.sysname;
+    host.systemVersion = system.release;
+  }
+  return host;
+}
+
+}  // namespace
+
 // Registers the running loop's frame with the composition root, which destroys it when the loop
 // is still waiting at the end of the run.
 struct AppComposition::Enroll {
@@ -82,6 +106,11 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   auto& desk = env_.desk;
   auto& clock = env_.clock;
   auto& defaults = env_.defaults;
+
+  startupStep("default-resolution overrides");
+  // The monitors' override files, first of all.
+  overrideFiles_ = std::make_unique<LibraryDisplayOverrides>(desk);
+  defaultResolution_ = std::make_unique<DefaultResolutionModel>(*overrideFiles_, defaults);
 
   startupStep("log file");
   // The log file; started last.
@@ -175,6 +204,14 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   // Display control: HDR profiles.
   displayControl_ = std::make_unique<SkyLightDisplayControl>(desk);
   hdrProfiles_ = std::make_unique<HDRProfileModel>(*displayControl_, *colorProfile_, defaults);
+
+  startupStep("display information and EDID overrides");
+  // Hardware facts and EDID: one service answers both models. The display information's colour
+  // mode comes from the signal-format model; until that exists its hook stays unset and links
+  // carry no colour mode.
+  displayInfoService_ = std::make_unique<IORegistryDisplayInfo>(desk);
+  displayInfo_ = std::make_unique<DisplayInfoModel>(*displayInfoService_, *repository_, reportHost());
+  edidOverride_ = std::make_unique<EDIDOverrideModel>(*displayInfoService_, defaults, clock);
 
   startupStep("blackout");
   // Blackout.
@@ -281,6 +318,7 @@ AppComposition::~AppComposition() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
+
 bool AppComposition::isAlive(const std::weak_ptr<bool>& alive) {
   const auto flag = alive.lock();
   return flag && *flag;
@@ -340,6 +378,10 @@ void AppComposition::displaysChanged(const std::vector<Display>& displays) {
   blackout_->displaysChanged(ids);
   step("fan-out: notch hiding");
   notchHiding_->displaysChanged(displays);
+  step("fan-out: display information");
+  displayInfo_->displaysChanged();
+  step("fan-out: EDID overrides");
+  edidOverride_->displaysChanged(FanOutInputs::externalIDs(displays), hardwareKey);
   step("fan-out: distributed notifications");
   notifications_->displaysChanged(FanOutInputs::announced(displays, isVirtual, hardwareKey));
   if (startup_) startup_->end();
@@ -496,6 +538,8 @@ void AppComposition::willTerminate() {
   closing_ = true;
   commands_->close();
   blackout_->uncoverAll();
+  // An EDID change still waiting for its confirmation is undone.
+  edidOverride_->revert();
   hdrProfiles_->displaysChanged(displayList_->displays(),
                                 [this](DisplayID display) { return repository_->hardwareKey(display); });
   commandLine_->stop();
@@ -538,6 +582,9 @@ ViewEnvironment AppComposition::mainWindowEnvironment() const {
   environment.put(colorProfile_.get());
   environment.put(hdrProfiles_.get());
   environment.put(referenceModes_.get());
+  environment.put(displayInfo_.get());
+  environment.put(edidOverride_.get());
+  environment.put(defaultResolution_.get());
   environment.put(presets_.get());
   environment.put(blackout_.get());
   environment.put(brightnessSync_.get());

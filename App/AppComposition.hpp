@@ -61,20 +61,25 @@ class ConsoleModel;
 class CoreBrightnessSystemColor;
 class DDCBrightnessService;
 class DeepDimModel;
+class DefaultResolutionModel;
 class EDROverlayBoostService;
 class DDCControlsModel;
 class DeskState;
+class DisplayInfoModel;
 class DisplayListModel;
 class DisplayModesModel;
 class DisplayServicesBrightness;
 class DistributedNotificationChannel;
 class DistributedNotificationsModel;
+class EDIDOverrideModel;
 class FileCredentialStore;
 class GammaDimmingService;
 class HDRProfileModel;
 class HTTPInterfaceModel;
 class IOAVServiceDDC;
+class IORegistryDisplayInfo;
 class JSONPresetStore;
+class LibraryDisplayOverrides;
 class LogFileRecorder;
 class LoopbackHTTPServer;
 class MainWindowRouter;
@@ -140,6 +145,9 @@ class AppComposition {
   NotchHidingModel& notchHiding() { return *notchHiding_; }
   MainWindowRouter& router() { return *router_; }
   PresetsModel& presets() { return *presets_; }
+  DisplayInfoModel& displayInfo() { return *displayInfo_; }
+  EDIDOverrideModel& edidOverride() { return *edidOverride_; }
+  DefaultResolutionModel& defaultResolution() { return *defaultResolution_; }
 
   // Present exactly when the presets model holds a baseline: restores it before quitting.
   std::optional<std::function<QCoro::Task<>()>> quitWork();
@@ -206,6 +214,8 @@ class AppComposition {
   StartupTrace* startup_;
 
   // Creation order.
+  std::unique_ptr<LibraryDisplayOverrides> overrideFiles_;
+  std::unique_ptr<DefaultResolutionModel> defaultResolution_;
   std::unique_ptr<LogFileRecorder> logFile_;
   std::unique_ptr<CGDisplayRepository> repository_;
   std::unique_ptr<DisplayListModel> displayList_;
@@ -242,6 +252,9 @@ class AppComposition {
   std::unique_ptr<ReferenceModeModel> referenceModes_;
   std::unique_ptr<SkyLightDisplayControl> displayControl_;
   std::unique_ptr<HDRProfileModel> hdrProfiles_;
+  std::unique_ptr<IORegistryDisplayInfo> displayInfoService_;
+  std::unique_ptr<DisplayInfoModel> displayInfo_;
+  std::unique_ptr<EDIDOverrideModel> edidOverride_;
   std::unique_ptr<BlackoutWindows> blackoutWindows_;
   std::unique_ptr<BlackoutModel> blackout_;
   std::unique_ptr<NotchCoverWindows> notchCovers_;
