@@ -7,6 +7,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QPolygonF>
 
 namespace tarnivox::Symbols {
@@ -415,6 +416,29 @@ void wandAndSparkles(QPainter& p, double stroke) {
   sparkle(p, QPointF(0.3, 0.2), 0.22);
 }
 
+// A filled disc with a cross cut out of it.
+void xmarkCircleFill(QPainter& p, double stroke) {
+  QPainterPath disc;
+  disc.addEllipse(QPointF(0, 0), 0.44, 0.44);
+  QPainterPathStroker cross;
+  cross.setWidth(stroke * 1.2);
+  cross.setCapStyle(Qt::RoundCap);
+  QPainterPath lines;
+  lines.moveTo(-0.16, -0.16);
+  lines.lineTo(0.16, 0.16);
+  lines.moveTo(0.16, -0.16);
+  lines.lineTo(-0.16, 0.16);
+  p.setPen(Qt::NoPen);
+  p.drawPath(disc.subtracted(cross.createStroke(lines)));
+}
+
+// An open box with an arrow rising out of it.
+void squareAndArrowUp(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.16, -0.1}, {-0.34, -0.1}, {-0.34, 0.44}, {0.34, 0.44}, {0.34, -0.1}, {0.16, -0.1}});
+  strokePolyline(p, stroke, {{0, 0.16}, {0, -0.44}});
+  strokePolyline(p, stroke, {{-0.16, -0.28}, {0, -0.44}, {0.16, -0.28}});
+}
+
 void menubarRectangle(QPainter& p, double stroke) {
   outline(p, stroke);
   p.drawRoundedRect(QRectF(-0.44, -0.34, 0.88, 0.68), 0.1, 0.1);
@@ -469,6 +493,8 @@ const std::map<std::string_view, Glyph>& table() {
       {"waveform.path", waveformPath},
       {"wand.and.sparkles", wandAndSparkles},
       {"menubar.rectangle", menubarRectangle},
+      {"xmark.circle.fill", xmarkCircleFill},
+      {"square.and.arrow.up", squareAndArrowUp},
   };
   return glyphs;
 }
