@@ -3,41 +3,13 @@
 #include "Entities/Display/DisplayOverrideWriteError.hpp"
 
 namespace tarnivox {
-namespace {
-
-Bytes decodeBytes(const Json& json, std::string_view key) {
-  const auto bytes = base64Decode(json::required<std::string>(json, key));
-  if (!bytes) throw DecodingError("The value for key \"" + std::string(key) + "\" is not Base64 text");
-  return *bytes;
-}
-
-}  // namespace
-
-Json DefaultResolutionModel::Record::toJson() const {
-  Json out{{"written", base64Encode(written)}};
-  if (previous) out["previous"] = base64Encode(*previous);
-  return out;
-}
-
-DefaultResolutionModel::Record DefaultResolutionModel::Record::fromJson(const Json& json) {
-  json::requireObject(json, "Record");
-  Record record{decodeBytes(json, "written"), std::nullopt};
-  if (json::optional<std::string>(json, "previous")) record.previous = decodeBytes(json, "previous");
-  return record;
-}
 
 DefaultResolutionModel::DefaultResolutionModel(DisplayOverrideFiles& files, SettingsStore& defaults, QObject* parent)
     : QObject(parent), files_(files), defaults_(defaults) {
-  const auto stored = defaults_.jsonData(recordsKey);
-  if (!stored || !stored->is_object()) return;
   // Record by record: one that does not read is left out and the others stay.
-  for (const auto& [path, value] : stored->items()) {
-    try {
-      records_.emplace(path, Record::fromJson(value));
-    } catch (const DecodingError& error) {
-      log_.error("Skipping the stored override record of {}: {}", path, error.what());
-    }
-  }
+  std::vector<std::string> skipped;
+  records_ = DisplayOverrideRecord::decodeEach(defaults_.jsonData(recordsKey).value_or(Json()), &skipped);
+  for (const auto& path : skipped) log_.error("Skipping the stored override record of {}", path);
 }
 
 DefaultResolutionModel::~DefaultResolutionModel() { *alive_ = false; }

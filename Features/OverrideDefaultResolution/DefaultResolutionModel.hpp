@@ -18,6 +18,7 @@
 #include "Entities/Common/Json.hpp"
 #include "Entities/Common/Logger.hpp"
 #include "Entities/Display/DisplayOverridePlist.hpp"
+#include "Entities/Display/DisplayOverrideRecord.hpp"
 #include "Entities/Services/Display/DisplayOverrideFiles.hpp"
 #include "Entities/Services/Settings/SettingsStore.hpp"
 
@@ -30,13 +31,7 @@ class DefaultResolutionModel : public QObject {
   static constexpr char recordsKey[] = "displayOverrideFiles";
 
   // One file this application wrote.
-  struct Record {
-    Bytes written;                  // the file as last written here
-    std::optional<Bytes> previous;  // what lay there before the first write; none: no file
-    Json toJson() const;            // bytes as Base64 text
-    static Record fromJson(const Json& json);
-    friend bool operator==(const Record&, const Record&) = default;
-  };
+  using Record = DisplayOverrideRecord;
 
   DefaultResolutionModel(DisplayOverrideFiles& files, SettingsStore& defaults, QObject* parent = nullptr);
   ~DefaultResolutionModel() override;

@@ -7,20 +7,9 @@
 namespace tarnivox {
 namespace {
 
-// The records stored under `key`, one by one: a record that does not read is left out.
-template <class Record>
-std::map<std::string, Record> readRecords(const SettingsStore& defaults, std::string_view key, Logger& log) {
-  std::map<std::string, Record> records;
-  const auto stored = defaults.jsonData(key);
-  if (!stored || !stored->is_object()) return records;
-  for (const auto& [hardwareKey, value] : stored->items()) {
-    try {
-      records.emplace(hardwareKey, Record::fromJson(value));
-    } catch (const DecodingError& error) {
-      log.error("Skipping the stored {} record of {}: {}", key, hardwareKey, error.what());
-    }
-  }
-  return records;
+// Notes the stored records that were left out because they do not read.
+void logSkipped(Logger& log, std::string_view key, const std::vector<std::string>& skipped) {
+  for (const auto& hardwareKey : skipped) log.error("Skipping the stored {} record of {}", key, hardwareKey);
 }
 
 template <class Record>
@@ -43,31 +32,15 @@ std::optional<Bytes> applied(const EDIDPatch& patch, const Bytes& bytes) {
 
 }  // namespace
 
-Json EDIDOverrideModel::Saved::toJson() const {
-  return Json{{"original", json::encode(original)}, {"patch", patch.toJson()}};
-}
-
-EDIDOverrideModel::Saved EDIDOverrideModel::Saved::fromJson(const Json& json) {
-  json::requireObject(json, "Saved");
-  return Saved{json::required<Bytes>(json, "original"), json::required<EDIDPatch>(json, "patch")};
-}
-
-Json EDIDOverrideModel::Unconfirmed::toJson() const {
-  Json out{{"original", json::encode(original)}};
-  json::putOptional(out, "previous", previous);
-  return out;
-}
-
-EDIDOverrideModel::Unconfirmed EDIDOverrideModel::Unconfirmed::fromJson(const Json& json) {
-  json::requireObject(json, "Unconfirmed");
-  return Unconfirmed{json::required<Bytes>(json, "original"), json::optional<EDIDPatch>(json, "previous")};
-}
-
 EDIDOverrideModel::EDIDOverrideModel(EDIDOverrideService& service, SettingsStore& defaults, Clock& clock,
                                      QObject* parent)
     : QObject(parent), service_(service), defaults_(defaults), clock_(clock) {
-  saved_ = readRecords<Saved>(defaults_, savedKey, log_);
-  unconfirmed_ = readRecords<Unconfirmed>(defaults_, unconfirmedKey, log_);
+  std::vector<std::string> skipped;
+  saved_ = EDIDOverrideRecords::decodeSaved(defaults_.jsonData(savedKey).value_or(Json()), &skipped);
+  logSkipped(log_, savedKey, skipped);
+  skipped.clear();
+  unconfirmed_ = EDIDOverrideRecords::decodeUnconfirmed(defaults_.jsonData(unconfirmedKey).value_or(Json()), &skipped);
+  logSkipped(log_, unconfirmedKey, skipped);
 }
 
 EDIDOverrideModel::~EDIDOverrideModel() = default;

@@ -23,6 +23,7 @@
 #include "Entities/Common/Json.hpp"
 #include "Entities/Common/Logger.hpp"
 #include "Entities/Display/DisplayID.hpp"
+#include "Entities/Display/EDIDOverrideRecords.hpp"
 #include "Entities/Display/EDIDPatch.hpp"
 #include "Entities/Services/Display/EDIDOverrideService.hpp"
 #include "Entities/Services/Settings/SettingsStore.hpp"
@@ -52,23 +53,8 @@ class EDIDOverrideModel : public QObject {
     friend bool operator==(const Pending&, const Pending&) = default;
   };
 
-  // A kept override.
-  struct Saved {
-    Bytes original;
-    EDIDPatch patch;
-    Json toJson() const;
-    static Saved fromJson(const Json& json);
-    friend bool operator==(const Saved&, const Saved&) = default;
-  };
-
-  // A change handed to the system and neither kept nor undone yet.
-  struct Unconfirmed {
-    Bytes original;
-    std::optional<EDIDPatch> previous;
-    Json toJson() const;
-    static Unconfirmed fromJson(const Json& json);
-    friend bool operator==(const Unconfirmed&, const Unconfirmed&) = default;
-  };
+  using Saved = EDIDOverrideRecords::Saved;
+  using Unconfirmed = EDIDOverrideRecords::Unconfirmed;
 
   EDIDOverrideModel(EDIDOverrideService& service, SettingsStore& defaults, Clock& clock, QObject* parent = nullptr);
   ~EDIDOverrideModel() override;

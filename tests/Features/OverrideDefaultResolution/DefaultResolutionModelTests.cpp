@@ -162,6 +162,9 @@ TEST_F(DefaultResolutionRecords, WithoutAFileTheSystemCopyIsTheBaseAndNoPrevious
   testing::runTask(model->install(Mode{2560, 1440, 60}, kKey));
   EXPECT_EQ(model->records().at(kPath).previous, std::nullopt);
   EXPECT_EQ(modeOnDisk(), (Mode{2560, 1440, 60}));
+  // Stored with the bytes as Base64 text and no "previous" at all.
+  EXPECT_EQ(defaults.jsonData(DefaultResolutionModel::recordsKey),
+            (Json{{kPath, {{"written", base64Encode(files.files.at(kPath))}}}}));
   testing::runTask(model->reset(kPath));
   EXPECT_FALSE(files.files.contains(kPath));
 }
