@@ -4,35 +4,15 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Shared/Controls/ConfirmQuestion.hpp"
 #include "Shared/Controls/NumberField.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/SymbolCaption.hpp"
 #include "Shared/Style/Panel.hpp"
 
 namespace tarnivox {
-namespace {
-
-QLabel* sign(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setFont(Panel::captionFont());
-  return label;
-}
-
-// A confirmation with one action, "Установить", beside the platform's cancel.
-bool askToInstall(QWidget* parent, const QString& title, const QString& message) {
-  QMessageBox box(QMessageBox::Question, title, message, QMessageBox::Cancel, parent);
-  auto* install = box.addButton(QStringLiteral("Установить"), QMessageBox::AcceptRole);
-  box.setDefaultButton(install);
-  box.exec();
-  return box.clickedButton() == install;
-}
-
-}  // namespace
-
 const QString DefaultResolutionSection::confirmTitle = QStringLiteral("Записать настройку в macOS?");
 const QString DefaultResolutionSection::confirmMessage = QStringLiteral(
     "macOS попросит пароль администратора. Настройка ляжет в /Library/Displays и подействует на все мониторы этой "
@@ -45,7 +25,7 @@ DefaultResolutionSection::DefaultResolutionSection(std::string hardwareKey, std:
       current_(std::move(current)),
       model_(model),
       path_(DisplayOverridePlist::path(hardwareKey_)) {
-  confirm = [this](const QString& title, const QString& message) { return askToInstall(this, title, message); };
+  confirm = [this](const QString& title, const QString& message) { return askToConfirm(this, title, message, QStringLiteral("Установить")); };
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(columnSpacing);
@@ -65,11 +45,11 @@ DefaultResolutionSection::DefaultResolutionSection(std::string hardwareKey, std:
     rate_->setHint(currentRate());
   }
   entry->addWidget(width_);
-  entry->addWidget(sign(QStringLiteral("×"), this));
+  entry->addWidget(NumberField::sign(QStringLiteral("×"), this));
   entry->addWidget(height_);
-  entry->addWidget(sign(QStringLiteral("@"), this));
+  entry->addWidget(NumberField::sign(QStringLiteral("@"), this));
   entry->addWidget(rate_);
-  entry->addWidget(sign(QStringLiteral("Гц"), this));
+  entry->addWidget(NumberField::sign(QStringLiteral("Гц"), this));
   entry->addStretch(1);
   column->addLayout(entry);
 

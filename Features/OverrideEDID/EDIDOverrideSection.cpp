@@ -7,14 +7,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "Entities/Display/EDID.hpp"
 #include "Shared/Controls/ConfirmChange.hpp"
+#include "Shared/Controls/ConfirmQuestion.hpp"
 #include "Shared/Controls/NumberField.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/PanelSwitch.hpp"
@@ -25,22 +24,8 @@
 namespace tarnivox {
 namespace {
 
-QLabel* sign(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setFont(Panel::captionFont());
-  return label;
-}
-
 QString timingText(std::int64_t width, std::int64_t height, std::int64_t rate) {
   return QStringLiteral("%1×%2 @ %3 Гц").arg(width).arg(height).arg(rate);
-}
-
-bool askToInstall(QWidget* parent, const QString& title, const QString& message) {
-  QMessageBox box(QMessageBox::Question, title, message, QMessageBox::Cancel, parent);
-  auto* install = box.addButton(QStringLiteral("Установить"), QMessageBox::AcceptRole);
-  box.setDefaultButton(install);
-  box.exec();
-  return box.clickedButton() == install;
 }
 
 std::optional<std::int64_t> toInt64(std::optional<int> value) {
@@ -95,7 +80,7 @@ QString EDIDOverrideSection::confirmMessage() {
 EDIDOverrideSection::EDIDOverrideSection(DisplayID display, std::string hardwareKey, EDIDOverrideModel& model,
                                          QWidget* parent)
     : QWidget(parent), display_(display), hardwareKey_(std::move(hardwareKey)), model_(model) {
-  confirm = [this](const QString& title, const QString& message) { return askToInstall(this, title, message); };
+  confirm = [this](const QString& title, const QString& message) { return askToConfirm(this, title, message, QStringLiteral("Установить")); };
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(columnSpacing);
@@ -156,14 +141,14 @@ EDIDOverrideSection::EDIDOverrideSection(DisplayID display, std::string hardware
   grid->addWidget(rowLabel(QStringLiteral("Название")), 0, 0);
   grid->addLayout(partsRow({name_}), 0, 1);
   grid->addWidget(rowLabel(QStringLiteral("Размер, см")), 1, 0);
-  grid->addLayout(partsRow({widthCM_, sign(QStringLiteral("×"), this), heightCM_}), 1, 1);
+  grid->addLayout(partsRow({widthCM_, NumberField::sign(QStringLiteral("×"), this), heightCM_}), 1, 1);
   grid->addWidget(rowLabel(QStringLiteral("Родное разрешение")), 2, 0);
-  grid->addLayout(partsRow({nativeWidth_, sign(QStringLiteral("×"), this), nativeHeight_, sign(QStringLiteral("@"), this),
-                            nativeRate_, sign(QStringLiteral("Гц"), this)}),
+  grid->addLayout(partsRow({nativeWidth_, NumberField::sign(QStringLiteral("×"), this), nativeHeight_, NumberField::sign(QStringLiteral("@"), this),
+                            nativeRate_, NumberField::sign(QStringLiteral("Гц"), this)}),
                   2, 1);
   grid->addWidget(rowLabel(QStringLiteral("Новый режим")), 3, 0);
-  grid->addLayout(partsRow({newWidth_, sign(QStringLiteral("×"), this), newHeight_, sign(QStringLiteral("@"), this),
-                            newRate_, sign(QStringLiteral("Гц"), this), add_}),
+  grid->addLayout(partsRow({newWidth_, NumberField::sign(QStringLiteral("×"), this), newHeight_, NumberField::sign(QStringLiteral("@"), this),
+                            newRate_, NumberField::sign(QStringLiteral("Гц"), this), add_}),
                   3, 1);
   grid->setColumnStretch(1, 1);
   column_->addLayout(grid);

@@ -1,6 +1,7 @@
 #include "Shared/Controls/NumberField.hpp"
 
 #include <QIntValidator>
+#include <QLabel>
 
 #include "Shared/Style/Panel.hpp"
 
@@ -25,6 +26,12 @@ std::optional<int> NumberField::value() const {
 }
 
 void NumberField::setValue(std::optional<int> value) { setText(value ? QString::number(*value) : QString()); }
+
+QLabel* NumberField::sign(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(Panel::captionFont());
+  return label;
+}
 
 void NumberField::setHint(std::optional<long long> hint) {
   setPlaceholderText(hint ? QString::number(*hint) : QString());

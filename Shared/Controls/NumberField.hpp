@@ -7,6 +7,8 @@
 
 #include <QLineEdit>
 
+class QLabel;
+
 namespace tarnivox {
 
 class NumberField : public QLineEdit {
@@ -19,6 +21,8 @@ class NumberField : public QLineEdit {
   std::optional<int> value() const;
   void setValue(std::optional<int> value);
   void setHint(std::optional<long long> hint);
+  // The text between fields of one row ("×", "@", "Гц"), in the same font.
+  static QLabel* sign(const QString& text, QWidget* parent);
 
   static constexpr int width = 52;
   static constexpr int largest = 99999;

@@ -17,6 +17,7 @@
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Shared/Animation/AnimationDriver.hpp"
 
+class QLineEdit;
 class QWidget;
 
 namespace tarnivox::testing {
@@ -39,6 +40,9 @@ QString rendersFolder();
 // Shows the widget offscreen in the light palette and gives it its height for `width`, as a
 // layout would (nested layouts settle over a few passes).
 void fitToWidth(QWidget& widget, int width);
+
+// Replaces a line edit's text as a user does: select all, delete, type (each step edits).
+void retype(QLineEdit& field, const QString& text);
 
 // The colour at a point given in device-independent pixels.
 QColor pixelAt(const QImage& image, double x, double y);

@@ -36,11 +36,7 @@ struct DefaultResolutionForm : ::testing::Test {
     testing::fitToWidth(*view, 420);
     return view;
   }
-  static void type(QLineEdit* field, const QString& text) {
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, text);
-  }
+  static void type(QLineEdit* field, const QString& text) { testing::retype(*field, text); }
   testing::FakeOverrideFiles files;
   MemorySettingsStore defaults;
   ScopedLogCapture log;

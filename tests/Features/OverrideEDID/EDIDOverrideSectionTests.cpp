@@ -39,12 +39,7 @@ struct EDIDEditor : ::testing::Test {
     testing::fitToWidth(*view, 480);
     return view;
   }
-  // Replaces the field's text as a user does: select all, delete, type.
-  static void type(QLineEdit* field, const QString& text) {
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, text);
-  }
+  static void type(QLineEdit* field, const QString& text) { testing::retype(*field, text); }
   testing::FakeEDIDOverrideService service;
   MemorySettingsStore defaults;
   VirtualClock clock;
