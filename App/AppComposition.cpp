@@ -3,9 +3,12 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDeadlineTimer>
-#include <algorithm>
 #include <QUrl>
+#include <algorithm>
 
+#include <sys/utsname.h>
+
+#include "App/BuildVersion.hpp"
 #include "App/DockPresence.hpp"
 #include "App/FanOutInputs.hpp"
 #include "App/FloatingControlPanelWindow.hpp"
@@ -33,6 +36,7 @@
 #include "Features/CommandLine/CommandLineModel.hpp"
 #include "Features/Console/ConsoleModel.hpp"
 #include "Features/ConnectDisplay/ConnectionModel.hpp"
+#include "Features/DisplayInfo/DisplayInfoModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/GroupDisplays/DisplayGroupsModel.hpp"
 #include "Features/ForceHDR/HDRModel.hpp"
@@ -40,6 +44,8 @@
 #include "Features/KeepAwake/KeepAwakeModel.hpp"
 #include "Features/LaunchAtLogin/LaunchAtLoginModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Features/OverrideDefaultResolution/DefaultResolutionModel.hpp"
+#include "Features/OverrideEDID/EDIDOverrideModel.hpp"
 #include "Features/Notifications/DistributedNotificationsModel.hpp"
 #include "Features/ProtectConfiguration/LayoutAnchorModel.hpp"
 #include "Features/ProtectConfiguration/ProtectionModel.hpp"
@@ -70,6 +76,8 @@
 #include "Platform/DDC/DDCBrightnessService.hpp"
 #include "Platform/DDC/IOAVServiceDDC.hpp"
 #include "Platform/Display/CGDisplayRepository.hpp"
+#include "Platform/Display/IORegistryDisplayInfo.hpp"
+#include "Platform/Display/LibraryDisplayOverrides.hpp"
 #include "Platform/Display/MonitorPanel.hpp"
 #include "Platform/Display/MonitorPanelReferenceModes.hpp"
 #include "Platform/Display/SkyLightDisplayControl.hpp"
@@ -105,6 +113,21 @@
 
 namespace tarnivox {
 
+namespace {
+
+// What the support report names: this build and the host's kernel.
+DisplayInfoModel::Host reportHost() {
+  DisplayInfoModel::Host host{std::string(BuildVersion::version), std::string(BuildVersion::build), {}, {}};
+  utsname system{};
+  if (::uname(&system) == 0) {
+    host.systemName = system.sysname;
+    host.systemVersion = system.release;
+  }
+  return host;
+}
+
+}  // namespace
+
 // Registers the running loop's frame with the composition root, which destroys it when the loop
 // is still waiting at the end of the run.
 struct AppComposition::Enroll {
@@ -125,6 +148,10 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   auto& clock = env_.clock;
   auto& defaults = env_.defaults;
 
+  startupStep("default-resolution overrides");
+  // The monitors' override files, first of all.
+  overrideFiles_ = std::make_unique<LibraryDisplayOverrides>(desk);
+  defaultResolution_ = std::make_unique<DefaultResolutionModel>(*overrideFiles_, defaults);
   startupStep("Dock presence");
   dockPresence_ = std::make_unique<DockPresence>(defaults, clock, env_.windows);
   startupStep("login item and updates");
@@ -373,6 +400,16 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
     };
   }
 
+  startupStep("display information and EDID overrides");
+  // Hardware facts and EDID: one service answers both models. The display information's colour
+  // mode comes from the signal-format model; until that exists its hook stays unset and links
+  // carry no colour mode.
+  displayInfoService_ = std::make_unique<IORegistryDisplayInfo>(desk);
+  displayInfo_ = std::make_unique<DisplayInfoModel>(*displayInfoService_, *repository_, reportHost());
+  // A link's colour mode is the signal's, as the signal-format model reads it.
+  displayInfo_->colorMode = [format = signalFormat_.get()](DisplayID display) { return format->colorMode(display); };
+  edidOverride_ = std::make_unique<EDIDOverrideModel>(*displayInfoService_, defaults, clock);
+
   startupStep("blackout");
   // Blackout.
   blackoutWindows_ = std::make_unique<BlackoutWindows>(env_.windows, clock, gamma_.get());
@@ -534,6 +571,7 @@ AppComposition::~AppComposition() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
+
 bool AppComposition::isAlive(const std::weak_ptr<bool>& alive) {
   const auto flag = alive.lock();
   return flag && *flag;
@@ -642,6 +680,10 @@ void AppComposition::displaysChanged(const std::vector<Display>& displays) {
   connection_->displaysChanged(physical);
   step("fan-out: HDR");
   hdr_->displaysChanged(ids, hardwareKey);
+  step("fan-out: display information");
+  displayInfo_->displaysChanged();
+  step("fan-out: EDID overrides");
+  edidOverride_->displaysChanged(FanOutInputs::externalIDs(displays), hardwareKey);
   step("fan-out: keep-awake");
   keepAwake_->displaysChanged(FanOutInputs::hasExternal(displays, isVirtual));
   step("fan-out: distributed notifications");
@@ -815,6 +857,8 @@ void AppComposition::willTerminate() {
   signalFormat_->revert();
   connection_->reconnectAll();
   hdr_->turnOffForced();
+  // An EDID change still waiting for its confirmation is undone.
+  edidOverride_->revert();
   hdrProfiles_->displaysChanged(displayList_->displays(),
                                 [this](DisplayID display) { return repository_->hardwareKey(display); });
   if (studio_) studio_->stop();
@@ -878,6 +922,9 @@ ViewEnvironment AppComposition::mainWindowEnvironment() const {
   environment.put(arrangement_.get());
   environment.put(connection_.get());
   environment.put(hdr_.get());
+  environment.put(displayInfo_.get());
+  environment.put(edidOverride_.get());
+  environment.put(defaultResolution_.get());
   environment.put(presets_.get());
   environment.put(blackout_.get());
   environment.put(brightnessSync_.get());

@@ -76,10 +76,12 @@ class ConsoleModel;
 class CoreBrightnessSystemColor;
 class DDCBrightnessService;
 class DeepDimModel;
+class DefaultResolutionModel;
 class EDROverlayBoostService;
 class DDCControlsModel;
 class DeskState;
 class DisplayGroupsModel;
+class DisplayInfoModel;
 class DisplayListModel;
 class DisplayModesModel;
 class DisplayProfileObserver;
@@ -88,6 +90,7 @@ class DistributedNotificationChannel;
 class DistributedNotificationsModel;
 class DockPresence;
 class FloatingControlPanelWindow;
+class EDIDOverrideModel;
 class FileCredentialStore;
 class GammaDimmingService;
 class HDRModel;
@@ -99,8 +102,10 @@ class HotkeysModel;
 class DeskKeyboard;
 class HTTPInterfaceModel;
 class IOAVServiceDDC;
+class IORegistryDisplayInfo;
 class JSONPresetStore;
 class LayoutAnchorModel;
+class LibraryDisplayOverrides;
 class LogFileRecorder;
 class LoopbackHTTPServer;
 class MainWindowRouter;
@@ -221,6 +226,9 @@ class AppComposition {
   ProtectionModel& protection() { return *protection_; }
   RestoreModel& restore() { return *restore_; }
   LayoutAnchorModel& layoutAnchors() { return *layoutAnchors_; }
+  DisplayInfoModel& displayInfo() { return *displayInfo_; }
+  EDIDOverrideModel& edidOverride() { return *edidOverride_; }
+  DefaultResolutionModel& defaultResolution() { return *defaultResolution_; }
 
   // Present exactly when the presets model holds a baseline: restores it before quitting.
   std::optional<std::function<QCoro::Task<>()>> quitWork();
@@ -300,6 +308,8 @@ class AppComposition {
   std::unique_ptr<UpdateController> updater_;
   std::unique_ptr<UpdatesModel> updates_;
   std::unique_ptr<DockPresence> dockPresence_;
+  std::unique_ptr<LibraryDisplayOverrides> overrideFiles_;
+  std::unique_ptr<DefaultResolutionModel> defaultResolution_;
   std::unique_ptr<LogFileRecorder> logFile_;
   std::unique_ptr<CGDisplayRepository> repository_;
   std::unique_ptr<DisplayListModel> displayList_;
@@ -360,6 +370,9 @@ class AppComposition {
   std::unique_ptr<ConnectionModel> connection_;
   std::unique_ptr<HDRModel> hdr_;
   std::unique_ptr<HDRProfileModel> hdrProfiles_;
+  std::unique_ptr<IORegistryDisplayInfo> displayInfoService_;
+  std::unique_ptr<DisplayInfoModel> displayInfo_;
+  std::unique_ptr<EDIDOverrideModel> edidOverride_;
   std::unique_ptr<BlackoutWindows> blackoutWindows_;
   std::unique_ptr<BlackoutModel> blackout_;
   std::unique_ptr<NotchCoverWindows> notchCovers_;

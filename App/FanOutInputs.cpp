@@ -52,4 +52,11 @@ std::vector<DisplayID> FanOutInputs::ids(const std::vector<Display>& displays) {
   return ids;
 }
 
+std::vector<DisplayID> FanOutInputs::externalIDs(const std::vector<Display>& displays) {
+  std::vector<DisplayID> ids;
+  for (const auto& display : displays)
+    if (!display.isBuiltIn()) ids.push_back(display.id());
+  return ids;
+}
+
 }  // namespace tarnivox

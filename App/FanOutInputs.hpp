@@ -45,6 +45,8 @@ struct FanOutInputs {
   static bool hasExternal(const std::vector<Display>& displays, const IsDisplay& isVirtual);
 
   static std::vector<DisplayID> ids(const std::vector<Display>& displays);
+  // The ids of the displays that are not built in, in list order.
+  static std::vector<DisplayID> externalIDs(const std::vector<Display>& displays);
 };
 
 }  // namespace tarnivox

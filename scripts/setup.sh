@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgl-dev
   dbus-daemon dbus-bin socat curl
-  hyperfine
+  hyperfine edid-decode
   libxcb1-dev libxcb-keysyms1-dev xvfb xdotool
 )
 

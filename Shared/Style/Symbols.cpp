@@ -489,6 +489,13 @@ void arrowDownCircleFilled(QPainter& p, double stroke) {
   p.drawPath(QTransform::fromScale(1 / scale, 1 / scale).map(disc.subtracted(stroker.createStroke(arrow))));
 }
 
+// An open box with an arrow rising out of it.
+void squareAndArrowUp(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.16, -0.1}, {-0.34, -0.1}, {-0.34, 0.44}, {0.34, 0.44}, {0.34, -0.1}, {0.16, -0.1}});
+  strokePolyline(p, stroke, {{0, 0.16}, {0, -0.44}});
+  strokePolyline(p, stroke, {{-0.16, -0.28}, {0, -0.44}, {0.16, -0.28}});
+}
+
 void menubarRectangle(QPainter& p, double stroke) {
   outline(p, stroke);
   p.drawRoundedRect(QRectF(-0.44, -0.34, 0.88, 0.68), 0.1, 0.1);
@@ -595,6 +602,7 @@ const std::map<std::string_view, Glyph>& table() {
       {"checkmark.seal", checkmarkSeal},
       {"rectangle.inset.filled", rectangleInsetFilled},
       {"arrow.down.right.and.arrow.up.left", arrowsInward},
+      {"square.and.arrow.up", squareAndArrowUp},
   };
   return glyphs;
 }

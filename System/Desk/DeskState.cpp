@@ -94,6 +94,8 @@ bool DeskState::hotPlug(DisplayID display) {
     auto* plugged = desk.display(display);
     if (!plugged || plugged->madeAtRunTime) return false;
     plugged->registry.plugCount = ++plugs_;
+    // A virtual EDID lasts until the display is unplugged.
+    plugged->registry.virtualEDID.reset();
     return true;
   });
   if (!found) return false;

@@ -101,7 +101,7 @@ class DeskState {
   void followFile(Desk described);
 
   // Unplugs a display and plugs it in again (notices "removed", then "added"): AV service
-  // objects made before go stale. False for an unknown display or one made while running.
+  // objects made before go stale and a virtual EDID installed through them is gone. False for an unknown display or one made while running.
   bool hotPlug(DisplayID display);
 
   // Run-time-resolved facilities.

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLayout>
+#include <QLineEdit>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -66,6 +68,12 @@ void fitToWidth(QWidget& widget, int width) {
     if (widget.layout()) widget.layout()->activate();
     widget.resize(width, widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height());
   }
+}
+
+void retype(QLineEdit& field, const QString& text) {
+  field.selectAll();
+  QTest::keyClick(&field, Qt::Key_Backspace);
+  QTest::keyClicks(&field, text);
 }
 
 QColor pixelAt(const QImage& image, double x, double y) {

@@ -17,6 +17,7 @@
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Shared/Animation/AnimationDriver.hpp"
 
+class QLineEdit;
 class QWidget;
 
 namespace tarnivox::testing {
@@ -48,6 +49,9 @@ W* onScreen(W* widget, QSize size) {
   widget->show();
   return widget;
 }
+
+// Replaces a line edit's text as a user does: select all, delete, type (each step edits).
+void retype(QLineEdit& field, const QString& text);
 
 // The colour at a point given in device-independent pixels.
 QColor pixelAt(const QImage& image, double x, double y);

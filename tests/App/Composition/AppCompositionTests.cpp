@@ -28,6 +28,12 @@
 #include "Features/SwitchMode/DisplayModesModel.hpp"
 #include "Features/SwitchMode/NotchHidingModel.hpp"
 #include "Features/SwitchReferenceMode/ReferenceModeModel.hpp"
+#include "Features/DisplayInfo/DisplayInfoModel.hpp"
+#include "Features/OverrideDefaultResolution/DefaultResolutionModel.hpp"
+#include "Features/OverrideEDID/EDIDOverrideModel.hpp"
+#include "App/BuildVersion.hpp"
+#include "Entities/Settings/Experimental.hpp"
+#include "Platform/Display/CGDisplayRepository.hpp"
 #include "Platform/Notch/NotchCoverWindows.hpp"
 #include "Features/VirtualScreens/VirtualScreensModel.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
@@ -74,6 +80,8 @@ const std::vector<std::string> kFanOut{
     "fan-out: notch hiding",
     "fan-out: connection",
     "fan-out: HDR",
+    "fan-out: display information",
+    "fan-out: EDID overrides",
     "fan-out: keep-awake",
     "fan-out: distributed notifications",
 };
@@ -247,8 +255,15 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   }
   EXPECT_EQ(window.find<RestoreModel>(), &app->restore());
   EXPECT_EQ(panel.find<ProtectionModel>(), &app->protection());
+  // The hardware-description models too, after the reference modes.
+  EXPECT_EQ(window.find<DisplayInfoModel>(), &app->displayInfo());
+  EXPECT_EQ(window.find<EDIDOverrideModel>(), &app->edidOverride());
+  EXPECT_EQ(window.find<DefaultResolutionModel>(), &app->defaultResolution());
+  EXPECT_EQ(panel.find<DisplayInfoModel>(), nullptr);
+  EXPECT_EQ(panel.find<EDIDOverrideModel>(), nullptr);
+  EXPECT_EQ(panel.find<DefaultResolutionModel>(), nullptr);
   EXPECT_EQ(panel.types().size(), 17u);
-  EXPECT_EQ(window.types().size(), 37u);
+  EXPECT_EQ(window.types().size(), 40u);
 
   // A view inside the control panel looks its models up through the root.
   std::unique_ptr<QWidget> content(app->controlPanelContent());
@@ -470,6 +485,63 @@ TEST_F(SavedVirtualScreen, IsMadeBeforeTheFirstFanOutAndListedByTheCommands) {
   EXPECT_THAT(app->commands().listing(), HasSubstr("Виртуальный 1\t45917-22099-"));
   // Whatever the screen's arrival started ends before the composition root goes.
   ASSERT_TRUE(settle([&] { return app->ddcRefresh()->isSet(); }));
+}
+
+// The built-in desk: display 2 is the 27-inch monitor with a DELL U2720Q's EDID.
+class HardwareDescriptions : public testing::CompositionDesk {
+ protected:
+  HardwareDescriptions() : CompositionDesk(std::string(DeskFile::builtInText())) {}
+  std::optional<Bytes> virtualEDID() const {
+    return desk.read([](const Desk& d) { return d.display(2)->registry.virtualEDID; });
+  }
+  std::string monitorKey() { return CGDisplayRepository(desk).hardwareKey(2); }
+};
+
+TEST_F(HardwareDescriptions, TheFanOutTellsDisplayInformationThenEDIDOverridesWhichBringBackAKeptOverride) {
+  const auto own = desk.read([](const Desk& d) { return d.display(2)->edid; });
+  EDIDPatch patch;
+  patch.name = "KEPT";
+  defaults.setValue(Experimental::defaultsKey, PropertyValue(true));
+  defaults.setJsonData(EDIDOverrideModel::savedKey, Json{{monitorKey(), EDIDOverrideModel::Saved{own, patch}.toJson()}});
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  // Writing the override is a display change of its own: whatever it starts ends too.
+  desk.waitUntilIdle();
+  ASSERT_TRUE(settle([&] {
+    const auto started = std::count(steps.begin(), steps.end(), "fan-out: refresh chain");
+    const auto ended = std::count_if(steps.begin(), steps.end(), [](const std::string& step) {
+      return step.starts_with("chain ") && step.ends_with(": ends");
+    });
+    return ended == started;
+  }));
+  EXPECT_LT(indexOf("fan-out: display information"), indexOf("fan-out: EDID overrides"));
+  EXPECT_LT(indexOf("fan-out: EDID overrides"), indexOf("fan-out: distributed notifications"));
+  EXPECT_EQ(virtualEDID(), patch.apply(own));
+}
+
+TEST_F(HardwareDescriptions, QuittingDuringTheCountdownLeavesTheMonitorItsOwnEDID) {
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  const auto key = monitorKey();
+  app->edidOverride().load(2, key);
+  EDIDPatch patch;
+  patch.name = "TEST";
+  app->edidOverride().apply(patch, 2, key);
+  ASSERT_TRUE(virtualEDID());
+  ASSERT_TRUE(app->edidOverride().pending());
+  app->willTerminate();  // what a SIGTERM's quit runs
+  EXPECT_FALSE(virtualEDID());
+  EXPECT_FALSE(defaults.contains(EDIDOverrideModel::unconfirmedKey));
+}
+
+TEST_F(HardwareDescriptions, TheReportNamesThisBuildAndEveryDisplay) {
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  const auto report = app->displayInfo().report();
+  EXPECT_TRUE(report.starts_with("Tarnivox " + std::string(BuildVersion::version) + " build " +
+                                 std::string(BuildVersion::build) + "\n"))
+      << report;
+  EXPECT_NE(report.find("Displays: " + std::to_string(app->displayList().displays().size()) + "\n"), std::string::npos);
 }
 
 }  // namespace

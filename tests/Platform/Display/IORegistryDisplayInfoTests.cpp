@@ -149,6 +149,18 @@ TEST(IORegistryDisplayInfo, VirtualEDIDOverrideAndItsRemoval) {
   EXPECT_EQ(overrideStatus(info, edid, 1), IOReturn::unsupported);
 }
 
+TEST(IORegistryDisplayInfo, AVirtualEDIDLastsUntilTheDisplayIsUnplugged) {
+  DeskState desk(DeskFile::builtIn("/tmp"));
+  IORegistryDisplayInfo info(desk);
+  ScopedLogCapture log;
+  const Bytes edid(128, 7);
+  info.setOverride(edid, 2);
+  ASSERT_EQ(info.currentEDID(2), edid);
+  ASSERT_TRUE(desk.hotPlug(2));
+  const auto own = desk.read([](const Desk& d) { return d.display(2)->edid; });
+  EXPECT_EQ(info.currentEDID(2), own);
+}
+
 TEST(IORegistryDisplayInfo, WithoutAnAVServiceTheOverrideIsNotFound) {
   auto desk = deskOf(R"({"id": 2, "vendor": 10, "model": 20, "registry": {"createsService": false}})");
   IORegistryDisplayInfo info(desk);

@@ -2,9 +2,11 @@
 // In-memory doubles of the smaller display services. Each can be switched to "unsupported"
 // and records what it was asked to do.
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "Entities/Services/Display/DisplayArrangementService.hpp"
@@ -16,6 +18,8 @@
 #include "Entities/Services/Display/ReferenceModeService.hpp"
 #include "Entities/Services/Display/SidecarService.hpp"
 #include "Entities/Services/Display/VirtualDisplayService.hpp"
+#include "Entities/Display/DisplayOverrideWriteError.hpp"
+#include "Entities/Services/Time/Clock.hpp"
 
 namespace tarnivox::testing {
 
@@ -61,6 +65,8 @@ class FakeEDIDOverrideService : public EDIDOverrideService {
   std::map<DisplayID, Bytes> edids;
   std::map<DisplayID, Bytes> overrides;
   std::optional<std::int32_t> failWithStatus;
+  int setCalls = 0;
+  std::function<void()> beforeSet;  // runs at the start of every setOverride
 
   bool isSupported() const override { return supported; }
   std::optional<Bytes> currentEDID(DisplayID display) const override {
@@ -69,6 +75,8 @@ class FakeEDIDOverrideService : public EDIDOverrideService {
     return std::nullopt;
   }
   void setOverride(const std::optional<Bytes>& edid, DisplayID display) override {
+    ++setCalls;
+    if (beforeSet) beforeSet();
     if (!supported) throw OverrideError(OverrideErrorCase::status, kIOReturnUnsupported);
     if (failWithStatus) throw OverrideError(OverrideErrorCase::status, *failWithStatus);
     if (edid) overrides[display] = *edid;
@@ -81,7 +89,12 @@ class FakeOverrideFiles : public DisplayOverrideFiles {
  public:
   std::map<std::string, Bytes> files;        // writable folder
   std::map<std::string, Bytes> systemFiles;  // read-only system folder
-  bool declineNext = false;
+  // The next write fails so (`cancelled`: the administrator prompt was dismissed).
+  std::optional<DisplayOverrideWriteErrorCase> failNext;
+  // When set, each write first waits this long on the clock.
+  Clock* clock = nullptr;
+  Duration delay{};
+  int writes = 0;
 
   std::optional<Bytes> read(const std::string& path, bool system) const override {
     const auto& folder = system ? systemFiles : files;
@@ -90,13 +103,11 @@ class FakeOverrideFiles : public DisplayOverrideFiles {
     return it->second;
   }
   QCoro::Task<void> write(std::optional<Bytes> data, std::string path) override {
-    if (declineNext) {
-      declineNext = false;
-      throw std::runtime_error("The administrator prompt was declined");
-    }
+    ++writes;
+    if (clock) co_await clock->sleep(delay);
+    if (const auto failure = std::exchange(failNext, std::nullopt)) throw DisplayOverrideWriteError(*failure);
     if (data) files[path] = *data;
     else files.erase(path);
-    co_return;
   }
 };
 
