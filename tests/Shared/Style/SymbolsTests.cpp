@@ -52,6 +52,19 @@ std::map<std::string, std::string> literalsOfTheViews() {
   return found;
 }
 
+// The sources read are this build's own, whichever clone's folder the compiler cache left in
+// __FILE__: a path from another folder comes back into this tree by its longest existing tail.
+TEST(SourcePath, NamesFilesInTheRunningBuildsOwnTree) {
+  const fs::path source = testing::sourceFolder(testing::buildFolder());
+  ASSERT_FALSE(source.empty());
+  EXPECT_TRUE(fs::exists(source / "tests" / "Shared" / "Style" / "SymbolsTests.cpp"));
+  EXPECT_EQ(testing::sourcePath(__FILE__).parent_path(), source / "tests" / "Shared" / "Style");
+  EXPECT_EQ(testing::sourcePath("/elsewhere/clone/tests/Shared/Style/SymbolsTests.cpp"),
+            source / "tests" / "Shared" / "Style" / "SymbolsTests.cpp");
+  EXPECT_EQ(testing::sourcePath((source / "Shared" / "Style" / "Symbols.cpp").c_str()),
+            source / "Shared" / "Style" / "Symbols.cpp");
+}
+
 TEST(Symbols, EveryNameTheViewsUseIsInTheTable) {
   const auto literals = literalsOfTheViews();
   // The scan reads names however they are written: bare, in QStringLiteral, in a list.
