@@ -15,6 +15,7 @@
 #include "Features/ArrangeDisplays/ArrangementModel.hpp"
 #include "Features/Brightness/BrightnessKeyChain.hpp"
 #include "Features/HUD/HUDModel.hpp"
+#include "Screens/HUD/NotchHUDPanel.hpp"
 #include "Features/Hotkeys/HotkeysModel.hpp"
 #include "Features/MediaKeys/MediaKeysModel.hpp"
 #include "Features/Brightness/DeepDimModel.hpp"
@@ -376,6 +377,8 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   presets_->hasBattery = powerSource_->hasBattery();
   later([this] { (void)feedEvents(this, powerSource_->events()); });
   later([this, token = displayObservation_.replace()] { (void)observeDisplays(this, token); });
+  // The on-screen HUD's panel follows the HUD model to each event's screen.
+  hudPanel_ = std::make_unique<NotchHUDPanel>(*hud_, env_.windows, env_.defaults);
   monitorControls_->onReset = [this](DisplayID display) { startMonitorResetChain(display); };
   displayList_->onChange = [this](const std::vector<Display>& displays) { displaysChanged(displays); };
   router_->open = [this] { commands_->show(std::string(MainWindowRouter::windowID)); };

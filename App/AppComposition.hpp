@@ -89,6 +89,7 @@ class GammaDimmingService;
 class HDRProfileModel;
 class HiDPIModel;
 class HUDModel;
+class NotchHUDPanel;
 class HotkeyRegistry;
 class HotkeysModel;
 class DeskKeyboard;
@@ -175,6 +176,7 @@ class AppComposition {
   MainWindowRouter& router() { return *router_; }
   PresetsModel& presets() { return *presets_; }
   HUDModel& hud() { return *hud_; }
+  NotchHUDPanel& hudPanel() { return *hudPanel_; }
   MediaKeysModel& mediaKeys() { return *mediaKeys_; }
   HotkeysModel& hotkeys() { return *hotkeys_; }
   // The desk's keyboard, which the hotkeys and the key tap use unless an X11 session's own
@@ -338,6 +340,7 @@ class AppComposition {
   std::unique_ptr<LocalSettingsFiles> settingsFiles_;
   std::unique_ptr<SettingsTransferModel> settingsTransfer_;
   std::unique_ptr<PowerSourceObserver> powerSource_;
+  std::unique_ptr<NotchHUDPanel> hudPanel_;
 
   // How long the destructor lets the DDC/CI exchanges in progress run on, and then lets the
   // abandoned ones unwind.
