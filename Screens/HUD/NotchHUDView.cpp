@@ -9,6 +9,7 @@
 
 #include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Features/HUD/HUDModel.hpp"
+#include "Shared/Animation/AnimationDriver.hpp"
 #include "Shared/Controls/NumericText.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
@@ -40,7 +41,6 @@ constexpr double captionRadius = 11;
 constexpr double captionIconSpacing = 4;
 constexpr double captionTravel = 8;
 constexpr double bounceGrowth = 0.25;
-constexpr double maxBlur = 4;
 
 QColor trackColour() { return QColor::fromRgbF(1, 1, 1, 0.18); }  // the foreground's quaternary level
 QColor fillColour() { return Qt::white; }
