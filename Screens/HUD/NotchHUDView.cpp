@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include <QGraphicsBlurEffect>
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 
 #include "Entities/Services/Settings/SettingsStore.hpp"
@@ -115,7 +116,13 @@ NotchHUDView::NotchHUDView(HUDModel& model, SettingsStore& defaults, std::option
   blurEffect_ = new QGraphicsBlurEffect(content_);
   blurEffect_->setBlurHints(QGraphicsBlurEffect::QualityHint);
   content_->setGraphicsEffect(blurEffect_);
-  percent_ = new NumericText(content_);
+  // The rolling percentage fades with the rest of the content.
+  auto* fade = new QWidget(content_);
+  fade->setAttribute(Qt::WA_TransparentForMouseEvents);
+  fade->setGeometry(rect());
+  fadeEffect_ = new QGraphicsOpacityEffect(fade);
+  fade->setGraphicsEffect(fadeEffect_);
+  percent_ = new NumericText(fade);
   percent_->setFont(Panel::systemFont(13, QFont::DemiBold));
   percent_->setMotion(spring());
   QPalette palette = percent_->palette();
@@ -187,6 +194,7 @@ void NotchHUDView::placeContent() {
   percent_->setGeometry(value.toAlignedRect());
   percent_->setVisible(layout_.valueIsPercent);
   blurEffect_->setBlurRadius(contentBlur());
+  fadeEffect_->setOpacity(std::clamp(contentOpacity_.value(), 0.0, 1.0) * std::clamp(islandOpacity_.value(), 0.0, 1.0));
   content_->update();
   update();
 }

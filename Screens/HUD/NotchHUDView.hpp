@@ -17,6 +17,7 @@
 #include "Shared/Animation/AnimatedValue.hpp"
 
 class QGraphicsBlurEffect;
+class QGraphicsOpacityEffect;
 
 namespace tarnivox {
 
@@ -79,6 +80,7 @@ class NotchHUDView : public QWidget {
   Content* content_;
   NumericText* percent_;
   QGraphicsBlurEffect* blurEffect_;
+  QGraphicsOpacityEffect* fadeEffect_;
 };
 
 }  // namespace tarnivox

@@ -349,8 +349,14 @@ TEST_F(NotchHUDViewTest, Renders) {
     clock.advance(c.hide ? 5s : 1s);
     const QImage image = renderViews(backdrop, c.name);
     const QRectF island = view->islandRect();
-    if (c.hide && !c.notch) {
-      EXPECT_NE(pixelAt(image, 320, 20), QColor(Qt::black));
+    if (c.hide) {
+      // Collapsed, nothing of the content shows beside the notch, the percentage included.
+      const QColor backdropColour = pixelAt(image, 600, 80);
+      int marked = 0;
+      for (int x = 425; x < 520; ++x)
+        for (int y = 2; y < 30; ++y) marked += pixelAt(image, x, y) != backdropColour;
+      EXPECT_EQ(marked, 0);
+      if (!c.notch) EXPECT_EQ(pixelAt(image, 320, 20), backdropColour);
     } else {
       EXPECT_EQ(pixelAt(image, 320, island.top() + 2), QColor(Qt::black));
     }
