@@ -22,6 +22,7 @@
 #include "Features/ArrangeDisplays/ArrangementModel.hpp"
 #include "Features/Brightness/BrightnessKeyChain.hpp"
 #include "Features/HUD/HUDModel.hpp"
+#include "Screens/HUD/NotchHUDPanel.hpp"
 #include "Features/Hotkeys/HotkeysModel.hpp"
 #include "Features/MediaKeys/MediaKeysModel.hpp"
 #include "Features/Brightness/DeepDimModel.hpp"
@@ -519,6 +520,8 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   later([this] { (void)feedEvents(this, powerSource_->events()); });
   later([this, token = displayObservation_.replace()] { (void)observeDisplays(this, token); });
   statusItemMenu_ = std::make_unique<StatusItemMenu>(*presets_, *commands_);
+  // The on-screen HUD's panel follows the HUD model to each event's screen.
+  hudPanel_ = std::make_unique<NotchHUDPanel>(*hud_, env_.windows, env_.defaults);
   monitorControls_->onReset = [this](DisplayID display) { startMonitorResetChain(display); };
   displayList_->onChange = [this](const std::vector<Display>& displays) { displaysChanged(displays); };
   floatingPanel_ = std::make_unique<FloatingControlPanelWindow>(controlPanelContent(), env_.windows);

@@ -97,6 +97,7 @@ class HDRModel;
 class HDRProfileModel;
 class HiDPIModel;
 class HUDModel;
+class NotchHUDPanel;
 class HotkeyRegistry;
 class HotkeysModel;
 class DeskKeyboard;
@@ -203,6 +204,7 @@ class AppComposition {
   MainWindowRouter& router() { return *router_; }
   PresetsModel& presets() { return *presets_; }
   HUDModel& hud() { return *hud_; }
+  NotchHUDPanel& hudPanel() { return *hudPanel_; }
   MediaKeysModel& mediaKeys() { return *mediaKeys_; }
   HotkeysModel& hotkeys() { return *hotkeys_; }
   // The desk's keyboard, which the hotkeys and the key tap use unless an X11 session's own
@@ -407,6 +409,7 @@ class AppComposition {
   std::unique_ptr<StatusItemMenu> statusItemMenu_;
   // Over a control panel of its own; goes before the models its content shows.
   std::unique_ptr<FloatingControlPanelWindow> floatingPanel_;
+  std::unique_ptr<NotchHUDPanel> hudPanel_;
 
   // How long the destructor lets the DDC/CI exchanges in progress run on, and then lets the
   // abandoned ones unwind.

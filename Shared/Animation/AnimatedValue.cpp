@@ -17,7 +17,7 @@ AnimatedValue::~AnimatedValue() {
 
 void AnimatedValue::animateTo(double target, const Motion& motion) {
   auto& driver = AnimationDriver::shared();
-  if (driver.reducedMotion() || motion.duration() <= 0) {
+  if ((driver.reducedMotion() && !movesUnderReducedMotion_) || motion.duration() <= 0) {
     jumpTo(target);
     return;
   }

@@ -22,6 +22,9 @@ class AnimatedValue {
   AnimatedValue& operator=(const AnimatedValue&) = delete;
 
   void animateTo(double target, const Motion& motion);
+  // A value that moves even while reduced motion is on (a size that springs rather than jumps);
+  // the driver still ends it when reduced motion is switched on.
+  void setMovesUnderReducedMotion(bool moves) { movesUnderReducedMotion_ = moves; }
   void jumpTo(double value);
 
   double value() const;
@@ -39,6 +42,7 @@ class AnimatedValue {
   Motion motion_ = Motion::easeOut(0);
   Instant start_{};
   bool running_ = false;
+  bool movesUnderReducedMotion_ = false;
 };
 
 }  // namespace tarnivox

@@ -40,6 +40,17 @@ void sunFilled(QPainter& p, double stroke) {
   sunRays(p, stroke);
 }
 
+// The dim sun: a smaller disc with short rays.
+void sunMinFilled(QPainter& p, double stroke) {
+  p.setPen(Qt::NoPen);
+  p.drawEllipse(QPointF(0, 0), 0.18, 0.18);
+  for (int ray = 0; ray < 8; ++ray) {
+    const double angle = ray * std::numbers::pi / 4;
+    const QPointF direction(std::cos(angle), std::sin(angle));
+    strokePolyline(p, stroke, {direction * 0.32, direction * 0.38});
+  }
+}
+
 void arrowCounterclockwise(QPainter& p, double stroke) {
   // An open ring from the top, clockwise round to the upper left, with the arrow head at the
   // top pointing back against the turn.
@@ -68,6 +79,17 @@ void speakerWaves(QPainter& p, double stroke) {
   outline(p, stroke);
   p.drawArc(QRectF(-0.2, -0.18, 0.36, 0.36), -50 * 16, 100 * 16);
   p.drawArc(QRectF(-0.3, -0.34, 0.68, 0.68), -50 * 16, 100 * 16);
+}
+
+void speakerOneWave(QPainter& p, double stroke) {
+  speakerBody(p);
+  outline(p, stroke);
+  p.drawArc(QRectF(-0.2, -0.18, 0.36, 0.36), -50 * 16, 100 * 16);
+}
+
+void speakerThreeWaves(QPainter& p, double stroke) {
+  speakerWaves(p, stroke);
+  p.drawArc(QRectF(-0.4, -0.5, 1.0, 1.0), -50 * 16, 100 * 16);
 }
 
 void speakerSlash(QPainter& p, double stroke) {
@@ -130,6 +152,24 @@ void exclamationTriangle(QPainter& p, double stroke) {
   outline(p, stroke);
   const QPointF triangle[] = {{0, -0.42}, {0.46, 0.38}, {-0.46, 0.38}};
   p.drawPolygon(triangle, 3);
+}
+
+// A filled triangle with the mark cut out of it.
+void exclamationTriangleFilled(QPainter& p, double stroke) {
+  p.setPen(Qt::NoPen);
+  QPainterPath triangle;
+  triangle.moveTo(0, -0.42);
+  triangle.lineTo(0.46, 0.38);
+  triangle.lineTo(-0.46, 0.38);
+  triangle.closeSubpath();
+  QPainterPathStroker outer;
+  outer.setWidth(stroke);
+  outer.setJoinStyle(Qt::RoundJoin);
+  QPainterPath filled = triangle.united(outer.createStroke(triangle));
+  QPainterPath mark;
+  mark.addRoundedRect(QRectF(-stroke / 2, -0.14, stroke, 0.28), stroke / 2, stroke / 2);
+  mark.addEllipse(QPointF(0, 0.25), stroke * 0.65, stroke * 0.65);
+  p.drawPath(filled.subtracted(mark));
 }
 
 void sunOutline(QPainter& p, double stroke) {
@@ -539,6 +579,10 @@ void handRaisedFilled(QPainter& p, double) {
 const std::map<std::string_view, Glyph>& table() {
   static const std::map<std::string_view, Glyph> glyphs{
       {"sun.max.fill", sunFilled},
+      {"sun.min.fill", sunMinFilled},
+      {"speaker.wave.1.fill", speakerOneWave},
+      {"speaker.wave.3.fill", speakerThreeWaves},
+      {"exclamationmark.triangle.fill", exclamationTriangleFilled},
       {"chevron.up", [](QPainter& p, double s) { strokePolyline(p, s, {{-0.3, 0.14}, {0, -0.16}, {0.3, 0.14}}); }},
       {"chevron.down", [](QPainter& p, double s) { strokePolyline(p, s, {{-0.3, -0.14}, {0, 0.16}, {0.3, -0.14}}); }},
       {"chevron.right", [](QPainter& p, double s) { strokePolyline(p, s, {{-0.14, -0.3}, {0.16, 0}, {-0.14, 0.3}}); }},

@@ -1,0 +1,81 @@
+#include "Screens/HUD/NotchHUDPanel.hpp"
+
+#include <algorithm>
+
+#include "Features/HUD/HUDModel.hpp"
+#include "Screens/HUD/NotchHUDView.hpp"
+#include "System/DisplayServer/DisplayServer.hpp"
+#include "System/WindowServer/ServerWindow.hpp"
+
+namespace tarnivox {
+
+NotchHUDPanel::NotchHUDPanel(HUDModel& model, WindowServer& server, SettingsStore& defaults)
+    : model_(model),
+      server_(server),
+      defaults_(defaults),
+      window_(std::make_unique<ServerWindow>(server)),
+      self_(std::make_shared<NotchHUDPanel*>(this)) {
+  window_->configure(windowLevel, collectionBehavior, false, true);
+  window_->setBackgroundColor(Qt::transparent);
+  window_->setHasShadow(false);
+  window_->setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
+  window_->setFocusPolicy(Qt::NoFocus);
+  window_->setWindowTitle(QString::fromUtf8(title));
+  window_->setFrame(Rect(0, 0, NotchHUDView::panelWidth, NotchHUDView::panelHeight), false);
+  view_ = new NotchHUDView(model_, defaults_, std::nullopt, window_.get());
+  model_.willPresent = [weak = std::weak_ptr(self_)](const HUDEvent& event) {
+    const auto self = weak.lock();
+    if (!self || !*self) return;
+    if (const auto screen = (*self)->screenFor(event.display)) (*self)->place(*screen);
+  };
+}
+
+NotchHUDPanel::~NotchHUDPanel() {
+  *self_ = nullptr;
+  model_.willPresent = nullptr;
+}
+
+std::optional<NotchMetrics> NotchHUDPanel::notch(const Screen& screen) {
+  if (!(screen.safeAreaInsets.top > 0) || !screen.auxiliaryTopLeftArea || !screen.auxiliaryTopRightArea) {
+    return std::nullopt;
+  }
+  const double width =
+      screen.frame.width() - screen.auxiliaryTopLeftArea->width() - screen.auxiliaryTopRightArea->width();
+  return NotchMetrics{std::max(0.0, width), screen.safeAreaInsets.top};
+}
+
+Rect NotchHUDPanel::frame(const Screen& screen) {
+  // The centre always comes from the full frame, so a Dock at a side does not shift the panel.
+  const Rect& reference = notch(screen) ? screen.frame : screen.visibleFrame;
+  return {screen.frame.midX() - NotchHUDView::panelWidth / 2, reference.minY(), NotchHUDView::panelWidth,
+          NotchHUDView::panelHeight};
+}
+
+std::optional<Screen> NotchHUDPanel::screenFor(DisplayID display) const {
+  if (auto screen = server_.screen(display)) return screen;
+  if (const DisplayID master = DisplayServer(server_.desk()).mirrorsDisplay(display); master != 0) {
+    if (auto screen = server_.screen(master)) return screen;
+  }
+  // The main screen is the first of the list.
+  const auto screens = server_.screens();
+  if (screens.empty()) return std::nullopt;
+  return screens.front();
+}
+
+void NotchHUDPanel::place(const Screen& screen) {
+  const auto metrics = notch(screen);
+  if (metrics != view_->notch()) {
+    // A new view only when the notch changes, so events on one screen animate on.
+    delete view_;
+    view_ = new NotchHUDView(model_, defaults_, metrics, window_.get());
+    view_->show();
+  }
+  const Rect target = frame(screen);
+  if (!(window_->frame() == target)) {
+    window_->setFrame(target, false);
+    ++frameChanges_;
+  }
+  window_->orderFrontRegardless();
+}
+
+}  // namespace tarnivox

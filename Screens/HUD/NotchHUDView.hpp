@@ -1,0 +1,86 @@
+#pragma once
+// The on-screen HUD inside its panel: a black island that grows out of the camera notch (on a
+// screen without one, a pill just below the menu bar) with the event's glyph on the left, its
+// value on the right, level bars beside the glyph or in a row under the notch, and a caption
+// under the island. It shows the HUD model's state and follows the stored "hudLook"; it has no
+// controls and takes no clicks.
+//
+// Every new state restarts the island's measures on one spring, which moves under reduced
+// motion too; only the glyph's bounce stops then. Collapsing fades and blurs the content away.
+
+#include <optional>
+#include <string>
+
+#include <QWidget>
+
+#include "Screens/HUD/NotchHUDLayout.hpp"
+#include "Shared/Animation/AnimatedValue.hpp"
+
+class QGraphicsBlurEffect;
+class QGraphicsOpacityEffect;
+
+namespace tarnivox {
+
+class HUDModel;
+class NumericText;
+class SettingsStore;
+
+class NotchHUDView : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `notch`: the notch band of the panel's screen; none on a screen without a notch.
+  NotchHUDView(HUDModel& model, SettingsStore& defaults, std::optional<NotchMetrics> notch,
+               QWidget* parent = nullptr);
+
+  std::optional<NotchMetrics> notch() const { return notch_; }
+  // What the view draws once its animations have settled.
+  const NotchHUDLayout& layout() const { return layout_; }
+  // The island's frame as drawn now (ears included), in view coordinates.
+  QRectF islandRect() const;
+  // Whether the glyph's bounce is running.
+  bool isBouncing() const { return bounce_.isRunning(); }
+  // The blur on the content now (0 when sharp).
+  double contentBlur() const;
+  // The percentage as it reads, empty when the value is not a percentage.
+  QString percentText() const;
+
+  static constexpr double panelWidth = 640;
+  static constexpr double panelHeight = 90;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  class Content;
+  void reflectModel();
+  void placeContent();
+  void paintContent(QWidget& target);
+
+  HUDModel& model_;
+  SettingsStore& defaults_;
+  std::optional<NotchMetrics> notch_;
+  NotchHUDLayout layout_;
+  std::string previousGlyph_;
+  bool wasBoosted_ = false;
+  QString caption_;  // kept while the caption fades out
+
+  AnimatedValue bodyWidth_;
+  AnimatedValue ear_;
+  AnimatedValue height_;
+  AnimatedValue radius_;
+  AnimatedValue sideWidth_;
+  AnimatedValue contentOpacity_;
+  AnimatedValue islandOpacity_;
+  AnimatedValue blur_;
+  AnimatedValue captionReveal_;
+  AnimatedValue glyphSwap_;  // 0 shows the previous glyph, 1 the current one
+  AnimatedValue bounce_;     // 0 to 1 over one pulse
+
+  Content* content_;
+  NumericText* percent_;
+  QGraphicsBlurEffect* blurEffect_;
+  QGraphicsOpacityEffect* fadeEffect_;
+};
+
+}  // namespace tarnivox
