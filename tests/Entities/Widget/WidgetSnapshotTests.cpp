@@ -42,6 +42,8 @@ TEST(WidgetSnapshot, ALevelThatIsNotFiniteIsLeftOutSoTheFileStillReads) {
   for (const double level : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
     auto snapshot = onePanel();
     snapshot.displays[0].brightness = level;
+    // Left out, never written as null.
+    EXPECT_EQ(snapshot.encoded().find("brightness"), std::string::npos);
     const auto back = WidgetSnapshot::decode(snapshot.encoded());
     EXPECT_FALSE(back.displays[0].brightness.has_value());
   }
