@@ -54,6 +54,10 @@ class UpdatesModel;
 class XDGAutostartLoginItem;
 class AppActivationObserver;
 class AppCommandExecutor;
+class AppDependencyManager;
+struct FocusRelay;
+class IntentsBusService;
+class WidgetBridge;
 class ArrangementModel;
 class AudioOutputMatcher;
 class BlackoutModel;
@@ -152,6 +156,10 @@ struct AppEnvironment {
   QString updatePublicKey;
   // Shows a folder or a page to the user; nothing is shown while it is unset.
   std::function<void(const QUrl&)> openURL;
+  // The widget snapshot's file (WidgetStore::fileLocation()); nothing is written while it is empty.
+  std::filesystem::path widgetSnapshot;
+  // Whether the automation actions are offered on the session bus under the application's name.
+  bool offersAutomation = false;
 };
 
 class AppComposition {
@@ -185,6 +193,10 @@ class AppComposition {
   KeepAwakeModel& keepAwake() { return *keepAwake_; }
   LaunchAtLoginModel& launchAtLogin() { return *launchAtLogin_; }
   SettingsTransferModel& settingsTransfer() { return *settingsTransfer_; }
+  // The automation actions and the widgets' end in the application.
+  IntentsBusService& intents() { return *intentsBus_; }
+  WidgetBridge& widgetBridge() { return *widgetBridge_; }
+  const AppDependencyManager& intentDependencies() const { return *intentDependencies_; }
   UpdatesModel& updates() { return *updates_; }
 
   // Present exactly when the presets model holds a baseline: restores it before quitting.
@@ -338,6 +350,11 @@ class AppComposition {
   std::unique_ptr<LocalSettingsFiles> settingsFiles_;
   std::unique_ptr<SettingsTransferModel> settingsTransfer_;
   std::unique_ptr<PowerSourceObserver> powerSource_;
+  // The automation surfaces: the actions and queries find the executor and the Focus relay here.
+  std::unique_ptr<AppDependencyManager> intentDependencies_;
+  std::unique_ptr<IntentsBusService> intentsBus_;
+  std::unique_ptr<WidgetBridge> widgetBridge_;
+  std::unique_ptr<FocusRelay> focusRelay_;
 
   // How long the destructor lets the DDC/CI exchanges in progress run on, and then lets the
   // abandoned ones unwind.

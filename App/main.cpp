@@ -33,6 +33,7 @@
 #include "Platform/Log/LogFileRecorder.hpp"
 #include "Platform/Log/TerminalLogSink.hpp"
 #include "Platform/LoginItem/XDGAutostartLoginItem.hpp"
+#include "Platform/Widgets/WidgetStore.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
 #include "Platform/Settings/FileSettingsStore.hpp"
 #include "System/Power/PowerSupplyClass.hpp"
@@ -143,12 +144,14 @@ int main(int argc, char** argv) {
 
   int status = 0;
   {
-    AppComposition app({desk->state(), windows, workspace, power, transfers, clock, settings, logStore,
-                        ControlProtocol::socketURL(paths), paths.home, toolLocation(),
-                        LogFileRecorder::defaultFile(), FileCredentialStore::defaultFolder(),
-                        JSONPresetStore::defaultPath(), XDGAutostartLoginItem::defaultFile(),
-                        QCoreApplication::applicationFilePath(), QString(), UpdateController::buildPublicKey()},
-                       &startup);
+    AppEnvironment environment{desk->state(), windows, workspace, power, transfers, clock, settings, logStore,
+                               ControlProtocol::socketURL(paths), paths.home, toolLocation(),
+                               LogFileRecorder::defaultFile(), FileCredentialStore::defaultFolder(),
+                               JSONPresetStore::defaultPath(), XDGAutostartLoginItem::defaultFile(),
+                               QCoreApplication::applicationFilePath(), QString(), UpdateController::buildPublicKey()};
+    environment.widgetSnapshot = WidgetStore::fileLocation();
+    environment.offersAutomation = true;
+    AppComposition app(std::move(environment), &startup);
     startup.begin("delegate");
     AppDelegate delegate(app, clock, settings, [] { QCoreApplication::quit(); });
     firstCopy = &delegate;

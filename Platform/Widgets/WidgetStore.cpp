@@ -48,8 +48,7 @@ std::filesystem::path WidgetStore::fileLocation() {
   return paths.appGroup() / fileName;
 }
 
-void WidgetStore::save(const WidgetSnapshot& snapshot) {
-  const auto file = fileLocation();
+void WidgetStore::save(const WidgetSnapshot& snapshot, const std::filesystem::path& file) {
   std::string why;
   if (file.empty() || !makeContainer(file.parent_path(), why)) {
     logger().error("App Group {} unavailable: widgets show nothing", appGroup);
@@ -61,8 +60,7 @@ void WidgetStore::save(const WidgetSnapshot& snapshot) {
     logger().error("Widget snapshot not saved: {}", error.toStdString());
 }
 
-WidgetSnapshot WidgetStore::load() {
-  const auto file = fileLocation();
+WidgetSnapshot WidgetStore::load(const std::filesystem::path& file) {
   if (file.empty()) return {};
   std::string text;
   try {

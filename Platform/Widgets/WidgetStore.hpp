@@ -18,11 +18,12 @@ struct WidgetStore {
   // Of this process's environment; empty when it gives no data folder.
   static std::filesystem::path fileLocation();
 
-  // Failures are logged, never thrown; a failed write leaves the previous file.
-  static void save(const WidgetSnapshot& snapshot);
+  // Failures are logged, never thrown; a failed write leaves the previous file. The folder is made
+  // 0700 where it is missing.
+  static void save(const WidgetSnapshot& snapshot, const std::filesystem::path& file = fileLocation());
   // The empty snapshot when there is no file or it cannot be read (silently), or when it does not
   // decode ("Widget snapshot unreadable: …").
-  static WidgetSnapshot load();
+  static WidgetSnapshot load(const std::filesystem::path& file = fileLocation());
 };
 
 }  // namespace tarnivox

@@ -70,6 +70,7 @@ class CompositionDesk : public ::testing::Test {
     environment.autostartEntry = dir.path("config/autostart/io.tarnivox.Tarnivox.desktop");
     environment.executable = dir.path("app/Tarnivox");
     environment.systemBus = systemBus;
+    environment.widgetSnapshot = widgetSnapshot();
     app = std::make_unique<AppComposition>(std::move(environment), startup);
     app->trace = [this](std::string_view step) {
       steps.emplace_back(step);
@@ -98,6 +99,7 @@ class CompositionDesk : public ::testing::Test {
   std::ptrdiff_t indexOf(const std::string& step) const {
     return std::find(steps.begin(), steps.end(), step) - steps.begin();
   }
+  std::filesystem::path widgetSnapshot() const { return dir.path("data/AppGroup/widgets.json").toStdString(); }
   std::filesystem::path socket() const {
     return ControlProtocol::socketURL(AppPaths{.runtime = dir.path("run").toStdString()});
   }
