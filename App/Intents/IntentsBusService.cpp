@@ -150,30 +150,31 @@ bool IntentsBusService::admits(std::string_view method) {
   return false;
 }
 
-void IntentsBusService::Perform(const QString& action, const QVariantMap& parameters) {
-  if (!admits("Perform " + action.toStdString())) return;
-  std::optional<IntentAction> read;
+void IntentsBusService::answer(const std::function<QCoro::Task<void>()>& start) {
+  std::optional<QCoro::Task<void>> work;
   try {
-    read = IntentAction::decode(action.toStdString(), IntentsBusService::parameters(parameters));
+    work.emplace(start());
   } catch (const IntentRequestError& error) {
     sendErrorReply(qtext(invalidArgs), QString::fromStdString(error.what()));
     return;
   }
   setDelayedReply(true);
-  (void)replyWhenDone(connection(), message(), AppIntents::perform(std::move(*read), dependencies_));
+  (void)replyWhenDone(connection(), message(), std::move(*work));
+}
+
+void IntentsBusService::Perform(const QString& action, const QVariantMap& parameters) {
+  if (!admits("Perform " + action.toStdString())) return;
+  answer([&] {
+    return AppIntents::perform(IntentAction::decode(action.toStdString(), IntentsBusService::parameters(parameters)),
+                               dependencies_);
+  });
 }
 
 void IntentsBusService::PerformWidget(const QString& intent, const QVariantMap& parameters) {
   if (!admits("PerformWidget " + intent.toStdString())) return;
-  std::optional<WidgetIntent> read;
-  try {
-    read = WidgetIntent::decode(intent.toStdString(), IntentsBusService::parameters(parameters));
-  } catch (const IntentRequestError& error) {
-    sendErrorReply(qtext(invalidArgs), QString::fromStdString(error.what()));
-    return;
-  }
-  setDelayedReply(true);
-  (void)replyWhenDone(connection(), message(), WidgetActions::perform(std::move(*read)));
+  answer([&] {
+    return WidgetActions::perform(WidgetIntent::decode(intent.toStdString(), IntentsBusService::parameters(parameters)));
+  });
 }
 
 AppCommandExecutor* IntentsBusService::queryExecutor() {

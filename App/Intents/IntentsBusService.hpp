@@ -12,6 +12,9 @@
 // read is refused with InvalidArgs and its sentence; a command's failure is an error with the
 // executor's Russian text.
 
+#include <functional>
+
+#include <QCoroTask>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -95,6 +98,9 @@ class IntentsBusService : public QObject, protected QDBusContext {
  private:
   // Logs the call; false (with the reply sent) when its caller is not of our user.
   bool admits(std::string_view method);
+  // Starts a request's work (reading the request may throw IntentRequestError, which is answered
+  // with InvalidArgs) and answers the call once the work is done.
+  void answer(const std::function<QCoro::Task<void>()>& start);
   // The executor for a query; null (with the reply sent) when none is registered.
   AppCommandExecutor* queryExecutor();
 
