@@ -13,6 +13,10 @@
 #include "App/FanOutInputs.hpp"
 #include "App/FloatingControlPanelWindow.hpp"
 #include "App/Intents/AppCommandExecutor.hpp"
+#include "App/Intents/AppDependencyManager.hpp"
+#include "App/Intents/AppIntents.hpp"
+#include "App/Intents/IntentsBusService.hpp"
+#include "App/Intents/WidgetBridge.hpp"
 #include "App/PresetModels.hpp"
 #include "App/QtApplicationWindows.hpp"
 #include "App/StartupTrace.hpp"
@@ -103,6 +107,7 @@
 #include "Platform/Presets/ShellCommandRunner.hpp"
 #include "Platform/Rotation/MonitorPanelRotationService.hpp"
 #include "Platform/VirtualDisplay/CGVirtualDisplayBridge.hpp"
+#include "Platform/Widgets/WidgetStore.hpp"
 #include "Platform/XDR/BoostService.hpp"
 #include "Platform/XDR/EDROverlayBoostService.hpp"
 #include "System/Desk/DeskState.hpp"
@@ -506,6 +511,30 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   settingsTransfer_ = std::make_unique<SettingsTransferModel>(*presetStore_, defaults, *settingsFiles_);
   settingsTransfer_->onPresetsImported = [presets = presets_.get()] { presets->reload(); };
 
+  startupStep("automation and widgets");
+  // The automation actions and queries find the executor here.
+  intentDependencies_ = std::make_unique<AppDependencyManager>();
+  intentDependencies_->add(*commands_);
+  intentsBus_ = std::make_unique<IntentsBusService>(*intentDependencies_);
+  if (env_.offersAutomation) intentsBus_->registerOn(QDBusConnection::sessionBus(), true);
+  // The widget bridge: it sets the widget-action hooks and publishes the first snapshot.
+  widgetBridge_ = std::make_unique<WidgetBridge>(
+      WidgetBridge::Models{*commands_, *displayList_, *brightness_, *blackout_, *presets_, *xdrBoost_}, clock,
+      [bus = intentsBus_.get()] { bus->widgetsReload(); },
+      [file = env_.widgetSnapshot](const WidgetSnapshot& snapshot) {
+        if (!file.empty()) WidgetStore::save(snapshot, file);
+      });
+  // The shortcut phrases follow the presets.
+  intentsBus_->shortcutsChanged();
+  presets_->onChange = [bus = intentsBus_.get()] { bus->shortcutsChanged(); };
+  // The Focus filter hands its value to the rules.
+  focusRelay_ = std::make_unique<FocusRelay>();
+  focusRelay_->onChange = [this](bool on) {
+    later([this, on] { (void)handleEvent(this, AutomationEvent::focus(on)); });
+  };
+  intentDependencies_->add(*focusRelay_);
+  later([this] { (void)handleEvent(this, AutomationEvent::focus(AppIntents::currentFocusFilter().runsRules)); });
+
   startupStep("end of start-up");
   // End of start-up.
   QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [this, alive = std::weak_ptr(alive_)] {
@@ -855,6 +884,7 @@ void AppComposition::willTerminate() {
   closing_ = true;
   commands_->close();
   blackout_->uncoverAll();
+  widgetBridge_->appWillQuit();
   // Unconfirmed changes go back; what was switched off or into HDR here comes back.
   rotation_->revert();
   signalFormat_->revert();

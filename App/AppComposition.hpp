@@ -54,6 +54,10 @@ class UpdatesModel;
 class XDGAutostartLoginItem;
 class AppActivationObserver;
 class AppCommandExecutor;
+class AppDependencyManager;
+struct FocusRelay;
+class IntentsBusService;
+class WidgetBridge;
 class ArrangementModel;
 class AudioOutputMatcher;
 class BlackoutModel;
@@ -179,6 +183,10 @@ struct AppEnvironment {
   // studio is not composed.
   StudioCompositor* studioCompositor = nullptr;
   DockService* dock = nullptr;
+  // The widget snapshot's file (WidgetStore::fileLocation()); nothing is written while it is empty.
+  std::filesystem::path widgetSnapshot;
+  // Whether the automation actions are offered on the session bus under the application's name.
+  bool offersAutomation = false;
 };
 
 class AppComposition {
@@ -215,6 +223,10 @@ class AppComposition {
   KeepAwakeModel& keepAwake() { return *keepAwake_; }
   LaunchAtLoginModel& launchAtLogin() { return *launchAtLogin_; }
   SettingsTransferModel& settingsTransfer() { return *settingsTransfer_; }
+  // The automation actions and the widgets' end in the application.
+  IntentsBusService& intents() { return *intentsBus_; }
+  WidgetBridge& widgetBridge() { return *widgetBridge_; }
+  const AppDependencyManager& intentDependencies() const { return *intentDependencies_; }
   UpdatesModel& updates() { return *updates_; }
   RotationModel& rotation() { return *rotation_; }
   SignalFormatModel& signalFormat() { return *signalFormat_; }
@@ -410,6 +422,11 @@ class AppComposition {
   // Over a control panel of its own; goes before the models its content shows.
   std::unique_ptr<FloatingControlPanelWindow> floatingPanel_;
   std::unique_ptr<NotchHUDPanel> hudPanel_;
+  // The automation surfaces: the actions and queries find the executor and the Focus relay here.
+  std::unique_ptr<AppDependencyManager> intentDependencies_;
+  std::unique_ptr<IntentsBusService> intentsBus_;
+  std::unique_ptr<WidgetBridge> widgetBridge_;
+  std::unique_ptr<FocusRelay> focusRelay_;
 
   // How long the destructor lets the DDC/CI exchanges in progress run on, and then lets the
   // abandoned ones unwind.

@@ -33,6 +33,7 @@
 #include "Platform/Log/LogFileRecorder.hpp"
 #include "Platform/Log/TerminalLogSink.hpp"
 #include "Platform/LoginItem/XDGAutostartLoginItem.hpp"
+#include "Platform/Widgets/WidgetStore.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
 #include "Platform/Settings/FileSettingsStore.hpp"
 #include "System/Power/PowerSupplyClass.hpp"
@@ -165,6 +166,8 @@ int main(int argc, char** argv) {
                                QCoreApplication::applicationFilePath(), QString(), UpdateController::buildPublicKey()};
     environment.studioCompositor = &compositor;
     environment.dock = &dock;
+    environment.widgetSnapshot = WidgetStore::fileLocation();
+    environment.offersAutomation = true;
     AppComposition app(std::move(environment), &startup);
     startup.begin("delegate");
     AppDelegate delegate(app, clock, settings, [] { QCoreApplication::quit(); });

@@ -164,6 +164,9 @@ class AppCommandExecutor : public QObject {
   std::optional<Display> display(const std::string& text) const;
   std::vector<DisconnectedDisplay> disconnectedDisplays() const;
   std::vector<MonitorInput> monitorInputs() const;
+  // What the automation queries read besides: hardware keys, and the presets.
+  DisplayRepository& repository() const { return models_.repository; }
+  PresetsModel& presets() const { return models_.presets; }
 
   // ---- Windows and the control panel -------------------------------------------------------
   // Opens the window with the identifier, or queues it until a window opener attaches.

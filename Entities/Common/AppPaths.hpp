@@ -34,6 +34,8 @@ struct AppPaths {
 
   // <config>/settings.json.
   std::filesystem::path settingsFile() const { return config / "settings.json"; }
+  // <data>/AppGroup: the folder the application shares with the widgets program (0700).
+  std::filesystem::path appGroup() const { return data / "AppGroup"; }
 };
 
 }  // namespace tarnivox

@@ -9,6 +9,7 @@
 #include <unicode/casemap.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
@@ -37,6 +38,33 @@ std::string lowercased(std::string_view text) {
   icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(text.data(), clampedLength(text)), sink, nullptr, status);
   if (U_FAILURE(status)) return std::string(text);
   return out;
+}
+
+namespace {
+
+// Case folded, decomposed, without the nonspacing marks.
+std::string searchForm(std::string_view text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* decomposed = icu::Normalizer2::getNFDInstance(status);
+  if (U_FAILURE(status)) return lowercased(text);
+  auto folded = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), clampedLength(text))).foldCase();
+  const auto split = decomposed->normalize(folded, status);
+  if (U_FAILURE(status)) return lowercased(text);
+  icu::UnicodeString kept;
+  for (std::int32_t index = 0; index < split.length();) {
+    const UChar32 c = split.char32At(index);
+    if (u_charType(c) != U_NON_SPACING_MARK) kept.append(c);
+    index += U16_LENGTH(c);
+  }
+  std::string out;
+  kept.toUTF8String(out);
+  return out;
+}
+
+}  // namespace
+
+bool searchContains(std::string_view text, std::string_view search) {
+  return searchForm(text).find(searchForm(search)) != std::string::npos;
 }
 
 std::string lettersAndDigitsLowercased(std::string_view text) {

@@ -16,6 +16,9 @@ std::string lowercased(std::string_view text);
 // Lower case with only letters and digits kept ("LG HDR-4K" → "lghdr4k"), for loose name matching.
 std::string lettersAndDigitsLowercased(std::string_view text);
 
+// Whether `text` contains `search` the way a user searches: letter case and diacritical marks
+// ignored ("Ёлка" contains "ел", "Café" contains "CAFE"). An empty search is contained in any text.
+bool searchContains(std::string_view text, std::string_view search);
 // Whether two texts are canonically equivalent ("é" precomposed or as "e" + U+0301).
 bool canonicallyEqual(std::string_view a, std::string_view b);
 // The composed (NFC) form: canonically equivalent texts give the same bytes, so it hashes them.

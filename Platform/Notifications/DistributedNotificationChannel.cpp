@@ -1,13 +1,11 @@
 #include "Platform/Notifications/DistributedNotificationChannel.hpp"
 
-#include <unistd.h>
-
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusReply>
 #include <QTimer>
 #include <QVariantMap>
+
+#include "Platform/Common/BusSender.hpp"
 
 namespace tarnivox {
 
@@ -23,26 +21,6 @@ QVariantMap toVariantMap(const PropertyDictionary& userInfo) {
     else if (const auto* number = value.get<std::int64_t>()) map.insert(qtext(key), QVariant::fromValue<qlonglong>(*number));
   }
   return map;
-}
-
-// Who sent a notification, as far as the bus can tell.
-enum class SenderUser { ours, other, unconfirmed };
-
-// Only programs of this user may send us commands. The bus is asked for the sender's user while
-// the notification is handled; a sender that has left the bus by then (or that the bus cannot
-// name) is unconfirmed, and refused like another user's: a bus may admit other users too.
-SenderUser senderUser(const QString& sender, QString& why) {
-  auto* bus = QDBusConnection::sessionBus().interface();
-  if (!bus) {
-    why = QStringLiteral("not connected to the session bus");
-    return SenderUser::unconfirmed;
-  }
-  const QDBusReply<uint> user = bus->serviceUid(sender);
-  if (!user.isValid()) {
-    why = user.error().message();
-    return SenderUser::unconfirmed;
-  }
-  return user.value() == ::getuid() ? SenderUser::ours : SenderUser::other;
 }
 
 }  // namespace
@@ -87,13 +65,13 @@ void DistributedNotificationChannel::received(const QDBusMessage& message) {
   if (arguments[0].toString().toStdString() != observedName_) return;
 
   QString why;
-  switch (senderUser(message.service(), why)) {
-    case SenderUser::ours:
+  switch (busSenderUser(QDBusConnection::sessionBus(), message.service(), why)) {
+    case BusSenderUser::ours:
       break;
-    case SenderUser::other:
+    case BusSenderUser::other:
       logger_.error("Refused a notification from a sender of another user");
       return;
-    case SenderUser::unconfirmed:
+    case BusSenderUser::unconfirmed:
       logger_.error("Refused a notification whose sender's user cannot be confirmed: {}", why.toStdString());
       return;
   }

@@ -26,11 +26,18 @@ class BusClient {
   void sendNotification(const QVariantList& arguments) {
     auto message = QDBusMessage::createSignal("/", "io.tarnivox.Tarnivox.DistributedNotification", "Notification");
     message.setArguments(arguments);
+    send(message);
+  }
+
+  // Sends any message without waiting for its answer, and returns once the bus has passed it on.
+  void send(const QDBusMessage& message) {
     connection_.send(message);
     connection_.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                     "org.freedesktop.DBus", "GetId"),
                      QDBus::Block);
   }
+
+  QDBusConnection& connection() { return connection_; }
 
   // Leaves the bus and returns once the bus no longer knows this connection (the event loop does
   // not run meanwhile, so nothing received in between is handled yet). False if that did not

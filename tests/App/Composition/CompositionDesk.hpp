@@ -72,6 +72,7 @@ class CompositionDesk : public ::testing::Test {
     environment.systemBus = systemBus;
     environment.studioCompositor = studioCompositor;
     environment.dock = dock;
+    environment.widgetSnapshot = widgetSnapshot();
     app = std::make_unique<AppComposition>(std::move(environment), startup);
     app->trace = [this](std::string_view step) {
       steps.emplace_back(step);
@@ -106,6 +107,7 @@ class CompositionDesk : public ::testing::Test {
   std::ptrdiff_t indexOf(const std::string& step) const {
     return std::find(steps.begin(), steps.end(), step) - steps.begin();
   }
+  std::filesystem::path widgetSnapshot() const { return dir.path("data/AppGroup/widgets.json").toStdString(); }
   std::filesystem::path socket() const {
     return ControlProtocol::socketURL(AppPaths{.runtime = dir.path("run").toStdString()});
   }

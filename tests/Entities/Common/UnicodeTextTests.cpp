@@ -56,3 +56,21 @@ TEST(UnicodeText, TrimsWhiteSpaceWithLineBreaks) {
 
 }  // namespace
 }  // namespace tarnivox
+
+namespace tarnivox {
+namespace {
+
+TEST(UnicodeText, SearchIgnoresLetterCaseAndDiacriticalMarks) {
+  struct Case {
+    std::string_view text;
+    std::string_view search;
+    bool contained;
+  };
+  for (const auto& c : {Case{"Вечер", "вечер", true}, Case{"Ёлка", "ел", true}, Case{"Café", "CAFE", true},
+                        Case{"Cafe\xCC\x81", "café", true}, Case{"Вечер", "", true}, Case{"Вечер", "утро", false},
+                        Case{"Кино", "кинотеатр", false}})
+    EXPECT_EQ(unicode::searchContains(c.text, c.search), c.contained) << c.text << " / " << c.search;
+}
+
+}  // namespace
+}  // namespace tarnivox

@@ -1,0 +1,63 @@
+// The automation surfaces in the composition root: the widget snapshot follows the application
+// and is uncovered at quit, a saved preset changes the shortcut phrases, and the actions find the
+// executor and the Focus relay.
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "App/AppComposition.hpp"
+#include "App/Intents/AppCommandExecutor.hpp"
+#include "App/Intents/AppIntents.hpp"
+#include "App/Intents/IntentsBusService.hpp"
+#include "Features/ApplyPreset/PresetsModel.hpp"
+#include "Platform/Widgets/WidgetStore.hpp"
+#include "CompositionDesk.hpp"
+
+using namespace std::chrono_literals;
+
+namespace tarnivox {
+namespace {
+
+using Composition = testing::CompositionDesk;
+
+TEST_F(Composition, TheWidgetSnapshotFollowsTheDisplaysAndIsUncoveredAtQuit) {
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  // Written at creation, then 3 s after the displays came.
+  ASSERT_TRUE(settle([&] { return WidgetStore::load(widgetSnapshot()).displays.size() == 3; }));
+  auto snapshot = WidgetStore::load(widgetSnapshot());
+  EXPECT_EQ(snapshot.displays[0].id, "1552-41010-0");
+  EXPECT_TRUE(snapshot.presets.empty());
+
+  bool done = false;
+  auto blackout = [](AppCommandExecutor& commands, bool* finished) -> QCoro::Task<void> {
+    co_await commands.run(AppCommand::blackout("1552-41010-0", AppCommand::Switch::on));
+    *finished = true;
+  }(app->commands(), &done);
+  ASSERT_TRUE(settle([&] { return done && WidgetStore::load(widgetSnapshot()).displays[0].blackout; }));
+
+  app->willTerminate();
+  snapshot = WidgetStore::load(widgetSnapshot());
+  ASSERT_EQ(snapshot.displays.size(), 3u);
+  for (const auto& display : snapshot.displays) EXPECT_FALSE(display.blackout) << display.id;
+}
+
+TEST_F(Composition, ASavedPresetChangesTheShortcutPhrases) {
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  int changes = 0;
+  QObject::connect(&app->intents(), &IntentsBusService::ShortcutsChanged, [&] { ++changes; });
+  app->presets().saveCurrent("Вечер");
+  EXPECT_EQ(changes, 1);
+}
+
+TEST_F(Composition, TheActionsFindTheExecutorAndTheFocusRelay) {
+  build();
+  EXPECT_EQ(app->intentDependencies().executor(), &app->commands());
+  ASSERT_NE(app->intentDependencies().focusRelay(), nullptr);
+  EXPECT_TRUE(app->intentDependencies().focusRelay()->onChange);
+}
+
+}  // namespace
+}  // namespace tarnivox
