@@ -216,16 +216,23 @@ PictureInPictureOverlay::PictureInPictureOverlay(PictureInPictureState& state, U
   connect(&state_, &PictureInPictureState::croppingChanged, this, [this] { reflect(); });
   connect(&state_, &PictureInPictureState::controlsVisibleChanged, this, [this] {
     reveal_.animateTo(state_.controlsVisible() ? 1 : 0, Motion::easeInOut(0.25));
-    strip_->setAttribute(Qt::WA_TransparentForMouseEvents, !state_.controlsVisible());
-    for (auto* button : buttons_) button->setAttribute(Qt::WA_TransparentForMouseEvents, !state_.controlsVisible());
+    takeClicks(state_.controlsVisible());
   });
-  strip_->setAttribute(Qt::WA_TransparentForMouseEvents, !state_.controlsVisible());
-  for (auto* button : buttons_) button->setAttribute(Qt::WA_TransparentForMouseEvents, !state_.controlsVisible());
+  takeClicks(state_.controlsVisible());
   reflectStrip();
   reflect();
 }
 
 PictureInPictureOverlay::~PictureInPictureOverlay() = default;
+
+void PictureInPictureOverlay::takeClicks(bool takes) {
+  // Hidden controls are neither hit nor pressed.
+  strip_->setAttribute(Qt::WA_TransparentForMouseEvents, !takes);
+  for (auto* button : buttons_) {
+    button->setAttribute(Qt::WA_TransparentForMouseEvents, !takes);
+    button->setEnabled(takes);
+  }
+}
 
 void PictureInPictureOverlay::reflectStrip() {
   const auto& s = state_.settings();

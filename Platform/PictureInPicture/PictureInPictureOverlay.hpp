@@ -72,6 +72,7 @@ class PictureInPictureOverlay : public QWidget {
   void reflectStrip();
   void place();
   void toggleOpacity();
+  void takeClicks(bool takes);
 
   PictureInPictureState& state_;
   URLOpener* urlOpener_;
