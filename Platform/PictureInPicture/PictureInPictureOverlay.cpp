@@ -1,7 +1,6 @@
 #include "Platform/PictureInPicture/PictureInPictureOverlay.hpp"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -59,10 +58,12 @@ void paintGlass(QPainter& painter, const QRectF& shape, double radius) {
 class GlassStrip : public QWidget {
  public:
   explicit GlassStrip(QWidget* parent) : QWidget(parent) {}
+  std::function<double()> fade = [] { return 1.0; };
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
+    painter.setOpacity(fade());
     paintGlass(painter, rect(), height() / 2.0);
   }
 };
@@ -121,25 +122,29 @@ bool StripButton::hitButton(const QPoint& position) const {
 
 void StripButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setOpacity(isDown() ? 0.7 : 1.0);
+  painter.setOpacity((isDown() ? 0.7 : 1.0) * fade());
   const QColor colour = on_ ? Panel::accent() : QColor(Qt::white);
   Symbols::paint(painter, symbol_.toStdString(), QRectF(rect()).center(), 13, colour, QFont::Medium);
 }
 
 PictureInPictureOverlay::PictureInPictureOverlay(PictureInPictureState& state, URLOpener* urlOpener, QWidget* parent)
     : QWidget(parent), state_(state), urlOpener_(urlOpener), reveal_([this] {
-        stripOpacity_->setOpacity(reveal_.value());
+        strip_->update();
+        for (auto* button : buttons_) button->update();
       }, state.controlsVisible() ? 1 : 0) {
   setAttribute(Qt::WA_TranslucentBackground, true);
   setAttribute(Qt::WA_NoSystemBackground, true);
 
-  strip_ = new GlassStrip(this);
+  auto* glass = new GlassStrip(this);
+  glass->fade = [this] { return reveal_.value(); };
+  strip_ = glass;
   strip_->installEventFilter(this);
   auto* row = new QHBoxLayout(strip_);
   row->setContentsMargins(4, 4, 4, 4);
   row->setSpacing(2);
   for (int i = 0; i < itemCount; ++i) {
     auto* button = new StripButton(QString::fromUtf8(kItems[i].symbol), QString::fromUtf8(kItems[i].title), strip_);
+    button->fade = [this] { return reveal_.value(); };
     buttons_.push_back(button);
     if (i == exitFull) {
       separator_ = new Separator(strip_);
@@ -168,9 +173,6 @@ PictureInPictureOverlay::PictureInPictureOverlay(PictureInPictureState& state, U
     menu.exec(buttons_[fullMenu]->mapToGlobal(QPoint(0, 0)));
   });
   connect(buttons_[opacity], &QAbstractButton::clicked, this, [this] { toggleOpacity(); });
-  stripOpacity_ = new QGraphicsOpacityEffect(strip_);
-  stripOpacity_->setOpacity(reveal_.value());
-  strip_->setGraphicsEffect(stripOpacity_);
 
   failure_ = new FailureNotice(this);
   auto* column = new QVBoxLayout(failure_);

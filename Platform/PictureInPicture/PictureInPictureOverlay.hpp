@@ -13,7 +13,6 @@
 
 #include "Shared/Animation/AnimatedValue.hpp"
 
-class QGraphicsOpacityEffect;
 class QLabel;
 
 namespace tarnivox {
@@ -33,6 +32,8 @@ class StripButton : public QAbstractButton {
   void setOn(bool on, bool selected = true);
   bool isOn() const { return on_; }
   QString symbol() const { return symbol_; }
+  // How much of the button shows (the strip's fade); fully by default.
+  std::function<double()> fade = [] { return 1.0; };
   QSize sizeHint() const override { return {28, 28}; }
 
  protected:
@@ -77,7 +78,6 @@ class PictureInPictureOverlay : public QWidget {
   PictureInPictureState& state_;
   URLOpener* urlOpener_;
   QWidget* strip_;
-  QGraphicsOpacityEffect* stripOpacity_;
   std::vector<StripButton*> buttons_;  // in strip order
   QWidget* separator_;
   QWidget* failure_;

@@ -442,10 +442,12 @@ void rectangleInsetFilled(QPainter& p, double stroke) {
 
 // A clockwise arrow round to the right over a square.
 void rotateRight(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
   p.setPen(strokePen(p, stroke));
   p.setBrush(Qt::NoBrush);
   p.drawRoundedRect(QRectF(-0.42, -0.06, 0.5, 0.46), 0.06, 0.06);
   p.drawArc(QRectF(-0.3, -0.44, 0.64, 0.6), 180 * 16, -150 * 16);
+  p.setBrush(ink);
   strokePolyline(p, stroke, {{0.18, -0.3}, {0.3, -0.1}, {0.42, -0.3}});
 }
 
