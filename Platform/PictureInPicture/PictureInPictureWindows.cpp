@@ -213,7 +213,8 @@ QCoro::Task<void> PictureInPictureWindows::show(DisplayID display, std::string t
   }
   if (!hasCapturePermission()) throw DisplayCaptureError::noPermission();
   std::weak_ptr<bool> alive = alive_;
-  const auto found = co_await DisplayStream::findDisplays(services_.capture, services_.clock, {display});
+  std::vector<DisplayID> wanted(1, display);  // GCC 12 cannot keep a braced list in a coroutine frame
+  const auto found = co_await DisplayStream::findDisplays(services_.capture, services_.clock, std::move(wanted));
   if (!alive.lock() || find(source) != nullptr) co_return;
   const ShareableDisplay shareable = found.at(display);
   const Size size{shareable.frame.width(), shareable.frame.height()};
