@@ -112,6 +112,26 @@ TEST_F(Fixture, commandsStoreTheOptionsPerSource) {
   EXPECT_FALSE(state.settings().crop);
 }
 
+TEST_F(Fixture, storedOptionsAreBroughtIntoRangeAndUnreadableOnesGiveTheDefaults) {
+  const struct {
+    Json stored;
+    int turns;
+    bool floats;
+  } cases[] = {
+      {Json::parse(R"({"flipsHorizontally": false, "flipsVertically": false, "quarterTurns": 6, "floats": false,
+                       "opacity": 1, "passesClicks": false})"), 2, false},
+      {Json::parse(R"({"quarterTurns": "one"})"), 0, true},
+  };
+  for (const auto& c : cases) {
+    settings.setJsonData("pictureInPicture.settings.1-2-3", c.stored);
+    auto& window = shown(7);
+    EXPECT_EQ(window.state().settings().quarterTurns, c.turns);
+    EXPECT_EQ(window.state().settings().floats, c.floats);
+    EXPECT_EQ(window.panel().level(), c.floats ? PictureInPictureWindow::floatingLevel : 0);
+    pictures.close(7);
+  }
+}
+
 TEST_F(Fixture, aNewPictureFitsFortyPercentOfTheOtherScreenAndSnapsToItsEdges) {
   auto& window = shown(7);
   // 1920 × 1080 in 40 % of 1440 × 875.
@@ -245,6 +265,15 @@ TEST_F(Fixture, anApplicationPictureFollowsItsWindowsEverySecond) {
   EXPECT_NE(std::find(messages.begin(), messages.end(), "Notes has no windows left on 8; closing its picture"),
             messages.end());
   clock.advance(std::chrono::seconds(3));
+  EXPECT_EQ(events.size(), 1u);
+
+  // Closed on request: it stops following and reports nothing.
+  desk.modify([](Desk& live, auto&) { live.capture.windows[0].onScreen = true; });
+  testing::runTask(pictures.showApp(notes));
+  EXPECT_TRUE(pictures.isFollowing(notes));
+  pictures.closeApp(notes);
+  EXPECT_FALSE(pictures.isFollowing(notes));
+  clock.advance(std::chrono::seconds(2));
   EXPECT_EQ(events.size(), 1u);
 }
 
