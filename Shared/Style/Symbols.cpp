@@ -489,6 +489,77 @@ void rectangleInsetFilled(QPainter& p, double stroke) {
   p.drawRoundedRect(QRectF(-0.3, -0.2, 0.6, 0.4), 0.04, 0.04);
 }
 
+// A clockwise arrow round to the right over a square.
+void rotateRight(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  p.setPen(strokePen(p, stroke));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(QRectF(-0.42, -0.06, 0.5, 0.46), 0.06, 0.06);
+  p.drawArc(QRectF(-0.3, -0.44, 0.64, 0.6), 180 * 16, -150 * 16);
+  p.setBrush(ink);
+  strokePolyline(p, stroke, {{0.18, -0.3}, {0.3, -0.1}, {0.42, -0.3}});
+}
+
+// Two triangles mirrored about a vertical line, with an arrow over them.
+void mirrorHorizontal(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  strokePolyline(p, stroke, {{0, -0.46}, {0, 0.46}});
+  strokePolyline(p, stroke, {{-0.34, -0.36}, {0.34, -0.36}});
+  strokePolyline(p, stroke, {{-0.24, -0.44}, {-0.34, -0.36}, {-0.24, -0.28}});
+  strokePolyline(p, stroke, {{0.24, -0.44}, {0.34, -0.36}, {0.24, -0.28}});
+  p.setPen(strokePen(p, stroke));
+  p.setBrush(Qt::NoBrush);
+  const QPointF left[] = {{-0.1, -0.16}, {-0.1, 0.4}, {-0.46, 0.4}};
+  p.drawPolygon(left, 3);
+  p.setBrush(ink);
+  const QPointF right[] = {{0.1, -0.16}, {0.1, 0.4}, {0.46, 0.4}};
+  p.drawPolygon(right, 3);
+}
+
+// The same, mirrored about a horizontal line.
+void mirrorVertical(QPainter& p, double stroke) {
+  p.save();
+  p.rotate(90);
+  p.scale(1, -1);
+  mirrorHorizontal(p, stroke);
+  p.restore();
+}
+
+// Two crossing L shapes of a cropping frame.
+void cropGlyph(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.26, -0.46}, {-0.26, 0.26}, {0.46, 0.26}});
+  strokePolyline(p, stroke, {{-0.46, -0.26}, {0.26, -0.26}, {0.26, 0.46}});
+}
+
+// A pushpin, outlined or filled.
+void pushpin(QPainter& p, double stroke, bool filled) {
+  const QColor ink = p.brush().color();
+  p.setPen(strokePen(p, stroke));
+  p.setBrush(filled ? QBrush(ink) : QBrush(Qt::NoBrush));
+  QPainterPath head;
+  head.moveTo(-0.18, -0.44);
+  head.lineTo(0.18, -0.44);
+  head.lineTo(0.12, -0.12);
+  head.lineTo(0.3, 0.08);
+  head.lineTo(-0.3, 0.08);
+  head.lineTo(-0.12, -0.12);
+  head.closeSubpath();
+  p.drawPath(head);
+  strokePolyline(p, stroke, {{0, 0.08}, {0, 0.46}});
+}
+
+// An arrow pointer with motion lines behind it.
+void cursorMotion(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  p.setPen(strokePen(p, stroke * 0.8));
+  p.setBrush(ink);
+  const QPointF arrow[] = {{-0.06, -0.42}, {0.42, 0.02}, {0.16, 0.06}, {0.28, 0.36}, {0.18, 0.4}, {0.06, 0.1}, {-0.1, 0.26}};
+  p.drawPolygon(arrow, 7);
+  strokePolyline(p, stroke, {{-0.46, -0.16}, {-0.22, -0.16}});
+  strokePolyline(p, stroke, {{-0.46, 0.04}, {-0.18, 0.04}});
+  strokePolyline(p, stroke, {{-0.4, 0.24}, {-0.2, 0.24}});
+}
+
 // Two arrows pointing at the centre from opposite corners.
 void arrowsInward(QPainter& p, double stroke) {
   strokePolyline(p, stroke, {{-0.42, -0.42}, {-0.06, -0.06}});
@@ -647,6 +718,13 @@ const std::map<std::string_view, Glyph>& table() {
       {"rectangle.inset.filled", rectangleInsetFilled},
       {"arrow.down.right.and.arrow.up.left", arrowsInward},
       {"square.and.arrow.up", squareAndArrowUp},
+      {"rotate.right", rotateRight},
+      {"arrow.left.and.right.righttriangle.left.righttriangle.right", mirrorHorizontal},
+      {"arrow.up.and.down.righttriangle.up.righttriangle.down", mirrorVertical},
+      {"crop", cropGlyph},
+      {"pin", [](QPainter& p, double s) { pushpin(p, s, false); }},
+      {"pin.fill", [](QPainter& p, double s) { pushpin(p, s, true); }},
+      {"cursorarrow.motionlines", cursorMotion},
   };
   return glyphs;
 }

@@ -26,6 +26,8 @@ CaptureDesk::Window parseWindow(const Json& value) {
   window.minimized = json::optional<bool>(value, "minimized").value_or(false);
   window.fullScreen = json::optional<bool>(value, "fullScreen").value_or(false);
   window.onScreen = json::optional<bool>(value, "onScreen").value_or(!window.minimized);
+  window.title = json::optional<std::string>(value, "title").value_or("");
+  window.bundleID = json::optional<std::string>(value, "bundleID");
   return window;
 }
 

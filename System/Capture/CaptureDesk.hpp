@@ -25,6 +25,8 @@ struct CaptureDesk {
     bool minimized = false;
     bool fullScreen = false;
     bool onScreen = true;
+    std::string title;                   // empty: an untitled window
+    std::optional<std::string> bundleID;  // the application's bundle identifier, when it has one
     friend bool operator==(const Window&, const Window&) = default;
   };
 

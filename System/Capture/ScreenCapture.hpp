@@ -47,6 +47,9 @@ struct ShareableWindow {
   std::string ownerName;
   Rect frame;
   bool onScreen = true;
+  std::int32_t layer = 0;
+  std::string title;                   // empty: untitled
+  std::optional<std::string> bundleID;  // of the owning application, when it reports one
   friend bool operator==(const ShareableWindow&, const ShareableWindow&) = default;
 };
 
@@ -63,6 +66,8 @@ struct WindowListEntry {
   std::int32_t layer = 0;
   Rect bounds;  // global points
   bool onScreen = true;
+  std::string title;
+  std::optional<std::string> bundleID;
 };
 
 // What a capture shows at one moment: the display's place, the windows on it (back to front,
