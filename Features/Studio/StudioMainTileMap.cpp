@@ -16,6 +16,7 @@
 #include <QToolTip>
 
 #include "Entities/Studio/StudioPlan.hpp"
+#include "Features/Studio/StudioMainTileAccessible.hpp"
 #include "Features/Studio/StudioModel.hpp"
 #include "Shared/Animation/Motion.hpp"
 #include "Shared/Controls/PanelChip.hpp"
@@ -186,62 +187,9 @@ QPainterPath rounded(const QRectF& r, double radius) {
 
 }  // namespace
 
-// The board as a screen reader sees it: one adjustable element over the host tiles.
-class StudioMainTileAccessible : public QAccessibleWidget {
- public:
-  explicit StudioMainTileAccessible(StudioMainTileMap* map) : QAccessibleWidget(map, QAccessible::Slider) {}
-
-  QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name) return QStringLiteral("Основной экран студии");
-    if (t == QAccessible::Value)
-      return QStringLiteral("экран %1 из %2").arg(model().mainTile() + 1).arg(model().layout().count());
-    return QAccessibleWidget::text(t);
-  }
-  int childCount() const override { return 0; }
-  QAccessibleInterface* child(int) const override { return nullptr; }
-
-  QStringList actionNames() const override {
-    QStringList names{increaseAction(), decreaseAction()};
-    for (int tile : hosts()) names << QStringLiteral("Сделать основным экран %1").arg(tile + 1);
-    names << QStringLiteral("Основной экран — авто");
-    return names;
-  }
-  QString localizedActionName(const QString& name) const override { return name; }
-  QString localizedActionDescription(const QString& name) const override { return name; }
-  QStringList keyBindingsForAction(const QString&) const override { return {}; }
-  void doAction(const QString& name) override {
-    const std::vector<int> list = hosts();
-    const auto at = std::find(list.begin(), list.end(), model().mainTile());
-    if (name == increaseAction()) {
-      if (at != list.end() && std::next(at) != list.end()) model().chooseMainTile(*std::next(at));
-      return;
-    }
-    if (name == decreaseAction()) {
-      if (at != list.end() && at != list.begin()) model().chooseMainTile(*std::prev(at));
-      return;
-    }
-    if (name == QStringLiteral("Основной экран — авто")) {
-      model().chooseMainTile(std::nullopt);
-      return;
-    }
-    for (int tile : list)
-      if (name == QStringLiteral("Сделать основным экран %1").arg(tile + 1)) model().chooseMainTile(tile);
-  }
-
- private:
-  StudioMainTileMap& map() const { return *static_cast<StudioMainTileMap*>(widget()); }
-  StudioModel& model() const { return map().model_; }
-  std::vector<int> hosts() const {
-    std::vector<int> list;
-    for (int i = 0; i < model().layout().count(); ++i)
-      if (map().isHost(i)) list.push_back(i);
-    return list;
-  }
-};
-
 namespace {
 QAccessibleInterface* mapAccessible(const QString&, QObject* object) {
-  if (auto* map = qobject_cast<StudioMainTileMap*>(object)) return new StudioMainTileAccessible(map);
+  if (auto* map = qobject_cast<StudioMainTileMap*>(object)) return new StudioMainTileAccessible(map, map->model());
   return nullptr;
 }
 }  // namespace

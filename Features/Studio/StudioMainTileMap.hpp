@@ -53,6 +53,7 @@ class StudioMainTileMap : public QWidget {
   // Centres of the canvas's dot rows (or columns) along an extent of this many points.
   static std::vector<double> dotCentres(double extent);
 
+  StudioModel& model() const { return model_; }
   std::optional<int> cursor() const { return cursor_; }
   std::optional<int> hovered() const { return hovered_; }
   PanelChip& autoChip() const { return *chip_; }
@@ -88,8 +89,6 @@ class StudioMainTileMap : public QWidget {
   QSize minimumSizeHint() const override;
 
  private:
-  friend class StudioMainTileAccessible;
-
   void reflectModel();
   void reflectMain();
   void reflectLift();
