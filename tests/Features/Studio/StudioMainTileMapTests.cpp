@@ -140,8 +140,13 @@ TEST(StudioMainTileMapTexts, NamesPlacesAndReasons) {
 TEST_F(StudioMainTileMapTest, CaptionShowsAMoveAndItsFailure) {
   auto map = makeMap(StudioLayout::three);
   renderViews(*map, "studio-map-three");
-  auto start = startRunning();
-  clock.advance(2 * settle);
+  auto start = model->start();
+  ASSERT_EQ(model->state(), StudioModel::State::starting);
+  QTest::mouseClick(map.get(), Qt::LeftButton, {}, centre(map->tileRect(0)));
+  map->autoChip().click();
+  EXPECT_FALSE(model->mainChoice()) << "the map does not respond while the studio starts";
+  EXPECT_FALSE(map->autoChip().isEnabled());
+  clock.advance(3 * settle);
   ASSERT_TRUE(model->isRunning());
   model->chooseMainTile(0);
   ASSERT_TRUE(model->isMovingMain());
