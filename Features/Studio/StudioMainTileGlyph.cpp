@@ -4,15 +4,14 @@
 
 #include <QAccessible>
 #include <QEvent>
-#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolTip>
 
 #include "Features/Studio/StudioMainTileAccessible.hpp"
 #include "Features/Studio/StudioMainTileMap.hpp"
 #include "Features/Studio/StudioModel.hpp"
+#include "Features/Studio/StudioTilePointer.hpp"
 #include "Shared/Animation/Motion.hpp"
 #include "Shared/Style/Panel.hpp"
 
@@ -117,15 +116,7 @@ void StudioMainTileGlyph::reflectModel() {
 }
 
 bool StudioMainTileGlyph::event(QEvent* event) {
-  if (event->type() == QEvent::ToolTip) {
-    auto* help = static_cast<QHelpEvent*>(event);
-    const QString text = toolTipAt(help->pos());
-    if (text.isEmpty())
-      QToolTip::hideText();
-    else
-      QToolTip::showText(help->globalPos(), text, this);
-    return true;
-  }
+  if (StudioTilePointer::answerToolTip(*this, event, [this](QPointF at) { return toolTipAt(at); })) return true;
   return QWidget::event(event);
 }
 
@@ -182,10 +173,7 @@ void StudioMainTileGlyph::paintEvent(QPaintEvent*) {
   const QRectF from = markerRect(edge, cellAt(std::min(layout.count() - 1, previousMain_)));
   const QRectF to = markerRect(edge, cellAt(main));
   const double t = slide_.value();
-  const QRectF marker(from.topLeft() + (to.topLeft() - from.topLeft()) * t,
-                      QSizeF(from.width() + (to.width() - from.width()) * t,
-                             from.height() + (to.height() - from.height()) * t));
-  Panel::fillCapsule(painter, marker, Panel::accent());
+  Panel::fillCapsule(painter, StudioTilePointer::blend(from, to, t), Panel::accent());
 }
 
 }  // namespace tarnivox

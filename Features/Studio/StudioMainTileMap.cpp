@@ -7,17 +7,16 @@
 #include <QAccessibleActionInterface>
 #include <QAccessibleWidget>
 #include <QFocusEvent>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <QToolTip>
 
 #include "Entities/Studio/StudioPlan.hpp"
 #include "Features/Studio/StudioMainTileAccessible.hpp"
 #include "Features/Studio/StudioModel.hpp"
+#include "Features/Studio/StudioTilePointer.hpp"
 #include "Shared/Animation/Motion.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Style/Panel.hpp"
@@ -399,15 +398,7 @@ void StudioMainTileMap::resizeEvent(QResizeEvent* event) {
 }
 
 bool StudioMainTileMap::event(QEvent* event) {
-  if (event->type() == QEvent::ToolTip) {
-    auto* help = static_cast<QHelpEvent*>(event);
-    const QString text = toolTipAt(help->pos());
-    if (text.isEmpty())
-      QToolTip::hideText();
-    else
-      QToolTip::showText(help->globalPos(), text, this);
-    return true;
-  }
+  if (StudioTilePointer::answerToolTip(*this, event, [this](QPointF at) { return toolTipAt(at); })) return true;
   return QWidget::event(event);
 }
 
@@ -513,9 +504,7 @@ void StudioMainTileMap::paintEvent(QPaintEvent*) {
     const double t = glide_.value();
     const QRectF a = g.tiles[static_cast<std::size_t>(from)];
     const QRectF b = g.tiles[static_cast<std::size_t>(main)];
-    const QRectF chrome(a.topLeft() + (b.topLeft() - a.topLeft()) * t,
-                        QSizeF(a.width() + (b.width() - a.width()) * t, a.height() + (b.height() - a.height()) * t));
-    paintChrome(painter, chrome);
+    paintChrome(painter, StudioTilePointer::blend(a, b, t));
     painter.restore();
   }
   if (focused_) {
