@@ -438,6 +438,11 @@ std::optional<int> StudioModel::mainChoice() const {
 
 int StudioModel::mainTile() const { return layout_.mainTile(dockEdge(), mainChoice()); }
 
+void StudioModel::chooseMainTile(std::optional<int> tile) {
+  // A task runs on by itself once its handle is dropped.
+  [[maybe_unused]] auto task = setMainTile(tile);
+}
+
 QCoro::Task<void> StudioModel::setMainTile(std::optional<int> tile) {
   if (tile && !layout_.canHostDock(*tile, dockEdge())) co_return;
   const auto alive = alive_;

@@ -138,6 +138,9 @@ class StudioModel : public QObject {
   int mainTile() const;
   // None chooses automatically. A tile that cannot carry the Dock is ignored.
   QCoro::Task<void> setMainTile(std::optional<int> tile);
+  // Starts setMainTile and returns at once; progress and failure show in isMovingMain and
+  // mainMoveError. Every choice of a tile by the user goes through here.
+  void chooseMainTile(std::optional<int> tile);
 
   // Display changes and auto-start.
   void displaysChanged(const std::vector<Display>& online);

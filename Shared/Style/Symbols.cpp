@@ -613,6 +613,63 @@ void menubarRectangle(QPainter& p, double stroke) {
   strokePolyline(p, stroke, {{-0.44, -0.14}, {0.44, -0.14}});
 }
 
+// The arrow with two arcs beside its tip: a double click.
+void cursorarrowClick2(QPainter& p, double stroke) {
+  p.save();
+  p.translate(0.08, 0.06);
+  p.scale(0.85, 0.85);
+  cursorArrow(p, stroke);
+  p.restore();
+  outline(p, stroke);
+  p.drawArc(QRectF(-0.5, -0.58, 0.44, 0.44), 30 * 16, 120 * 16);
+  p.drawArc(QRectF(-0.62, -0.7, 0.68, 0.68), 30 * 16, 120 * 16);
+}
+
+// Three four-pointed stars, one large and two small.
+void sparkles(QPainter& p, double) {
+  const auto star = [](QPainterPath& path, QPointF c, double r) {
+    const double w = r * 0.28;
+    path.moveTo(c.x(), c.y() - r);
+    path.quadTo(c.x() + w, c.y() - w, c.x() + r, c.y());
+    path.quadTo(c.x() + w, c.y() + w, c.x(), c.y() + r);
+    path.quadTo(c.x() - w, c.y() + w, c.x() - r, c.y());
+    path.quadTo(c.x() - w, c.y() - w, c.x(), c.y() - r);
+    path.closeSubpath();
+  };
+  QPainterPath path;
+  star(path, {-0.1, 0.1}, 0.34);
+  star(path, {0.28, -0.26}, 0.17);
+  star(path, {0.3, 0.3}, 0.12);
+  p.setPen(Qt::NoPen);
+  p.drawPath(path);
+}
+
+// A screen with the menu bar at the top and the Dock at the bottom.
+void menubarDockRectangle(QPainter& p, double stroke) {
+  menubarRectangle(p, stroke);
+  p.setPen(Qt::NoPen);
+  p.drawRoundedRect(QRectF(-0.24, 0.12, 0.48, 0.12), 0.05, 0.05);
+}
+
+// An apple with a leaf and a bite out of its right side.
+void appleLogo(QPainter& p, double) {
+  QPainterPath fruit;
+  fruit.moveTo(0, -0.2);
+  fruit.cubicTo(0.2, -0.32, 0.42, -0.22, 0.4, -0.04);
+  fruit.cubicTo(0.24, 0.02, 0.26, 0.24, 0.38, 0.26);
+  fruit.cubicTo(0.3, 0.44, 0.16, 0.5, 0, 0.42);
+  fruit.cubicTo(-0.16, 0.5, -0.4, 0.4, -0.4, 0.06);
+  fruit.cubicTo(-0.4, -0.3, -0.16, -0.32, 0, -0.2);
+  fruit.closeSubpath();
+  QPainterPath leaf;
+  leaf.moveTo(0.02, -0.26);
+  leaf.quadTo(0.02, -0.48, 0.2, -0.5);
+  leaf.quadTo(0.2, -0.3, 0.02, -0.26);
+  p.setPen(Qt::NoPen);
+  p.drawPath(fruit);
+  p.drawPath(leaf);
+}
+
 // A filled disc with a cross cut out of it.
 void xmarkCircleFilled(QPainter& p, double stroke) {
   QPainterPath disc;
@@ -710,6 +767,10 @@ const std::map<std::string_view, Glyph>& table() {
       {"waveform.path", waveformPath},
       {"wand.and.sparkles", wandAndSparkles},
       {"menubar.rectangle", menubarRectangle},
+      {"menubar.dock.rectangle", menubarDockRectangle},
+      {"cursorarrow.click.2", cursorarrowClick2},
+      {"sparkles", sparkles},
+      {"apple.logo", appleLogo},
       {"square.stack.3d.up", squareStack},
       {"xmark.circle.fill", xmarkCircleFilled},
       {"hand.raised.fill", handRaisedFilled},
