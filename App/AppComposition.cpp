@@ -99,7 +99,7 @@
 #include "System/Keyboard/DeskKeyboard.hpp"
 #include "System/Updates/UpdateFramework.hpp"
 #include "Screens/ControlPanelScreen.hpp"
-#include "Screens/MainWindowScreen.hpp"
+#include "Screens/MainWindow/MainWindowScreen.hpp"
 
 namespace tarnivox {
 
@@ -808,6 +808,8 @@ ViewEnvironment AppComposition::controlPanelEnvironment() const {
 
 ViewEnvironment AppComposition::mainWindowEnvironment() const {
   ViewEnvironment environment;
+  environment.put(&env_.clock);
+  environment.put(&env_.defaults);
   environment.put(displayList_.get());
   environment.put(modes_.get());
   environment.put(notchHiding_.get());
@@ -853,7 +855,8 @@ QWidget* AppComposition::controlPanelContent() {
 }
 
 QWidget* AppComposition::mainWindow() {
-  return new MainWindowScreen(*router_, *displayList_, *brightness_, donationURL, mainWindowEnvironment());
+  return new MainWindowScreen(*router_, *displayList_, *brightness_, *modes_, *arrangement_, *presets_, donationURL,
+                              *dockPresence_, mainWindowEnvironment());
 }
 
 }  // namespace tarnivox
