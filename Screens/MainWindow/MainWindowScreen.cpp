@@ -39,8 +39,8 @@ MainWindowScreen::MainWindowScreen(MainWindowRouter& router, DisplayListModel& d
   setWindowTitle(QStringLiteral("Tarnivox"));
   setMinimumHeight(minimumHeight);
   resize(defaultSize);
-  sidebar_->resize(MainWindowSidebar::idealWidth, sidebar_->height());
   detail_->setMinimumWidth(detailMinimumWidth);
+  detail_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   auto* detailLayout = new QVBoxLayout(detail_);
   detailLayout->setContentsMargins(0, 0, 0, 0);
   detail_->installEventFilter(this);

@@ -142,8 +142,8 @@ MainWindowSidebar::MainWindowSidebar(MainWindowRouter& router, QWidget* parent)
     : QWidget(parent), router_(router), list_(new QVBoxLayout), count_(Panel::captionLabel({})), preset_(Panel::captionLabel({})) {
   setMinimumWidth(minimumWidth);
   setMaximumWidth(maximumWidth);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   auto* content = new QWidget;
-  content->setAutoFillBackground(false);
   auto* contentLayout = new QVBoxLayout(content);
   contentLayout->setContentsMargins(6, 10, 6, 10);
   list_->setContentsMargins(0, 0, 0, 0);
@@ -152,6 +152,7 @@ MainWindowSidebar::MainWindowSidebar(MainWindowRouter& router, QWidget* parent)
   contentLayout->addStretch(1);
   auto* scroll = new QScrollArea;
   scroll->setWidget(content);
+  content->setAutoFillBackground(false);  // setWidget turns it on; the sidebar paints its own
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -169,6 +170,13 @@ MainWindowSidebar::MainWindowSidebar(MainWindowRouter& router, QWidget* parent)
   layout->setSpacing(0);
   layout->addWidget(scroll, 1);
   layout->addLayout(footer);
+}
+
+void MainWindowSidebar::paintEvent(QPaintEvent*) {
+  // A faint column of its own, with a hairline at its trailing edge.
+  QPainter painter(this);
+  painter.fillRect(rect(), Panel::withOpacity(Panel::primary(palette()), backgroundOpacity));
+  painter.fillRect(QRectF(width() - 1, 0, 1, height()), Panel::withOpacity(Panel::primary(palette()), 0.1));
 }
 
 void MainWindowSidebar::setRows(const std::vector<SidebarRow>& rows) {

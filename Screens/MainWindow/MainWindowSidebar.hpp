@@ -64,8 +64,16 @@ class MainWindowSidebar : public QWidget {
   QStringList footer() const;
 
   static constexpr int minimumWidth = 220;
-  static constexpr int idealWidth = 250;
+  // Room for a display's whole summary in the system font here; the window's default width
+  // leaves the detail column its minimum beside it.
+  static constexpr int idealWidth = 300;
   static constexpr int maximumWidth = 320;
+  static constexpr double backgroundOpacity = 0.035;
+
+  QSize sizeHint() const override { return {idealWidth, QWidget::sizeHint().height()}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   MainWindowRouter& router_;

@@ -71,8 +71,10 @@ FeatureTile::FeatureTile(Face face, std::function<void()> action, QWidget* acces
   texts->setSpacing(1);
   title_->setFont(Panel::nameFont());
   caption_->setMaximumHeight(2 * caption_->fontMetrics().lineSpacing() + 1);  // two lines at most
+  texts->addStretch(1);  // the texts keep together, centred in a tile taller than they are
   texts->addWidget(title_);
   texts->addWidget(caption_);
+  texts->addStretch(1);
   layout->addLayout(texts, 1);
   if (accessory) layout->addWidget(accessory, 0, Qt::AlignVCenter);
   if (action_) {

@@ -16,8 +16,8 @@ PageScaffold::PageScaffold(const QString& title, const QString& subtitle, QWidge
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   viewport()->setAutoFillBackground(false);
   title_->setFont(Panel::systemFont(22, QFont::Bold));
+  subtitle_->setWordWrap(false);
   auto* page = new QWidget;
-  page->setAutoFillBackground(false);
   auto* headings = new QVBoxLayout;
   headings->setSpacing(3);
   headings->addWidget(title_);
@@ -34,6 +34,7 @@ PageScaffold::PageScaffold(const QString& title, const QString& subtitle, QWidge
   if (content) layout->addWidget(content);
   layout->addStretch(1);
   setWidget(page);
+  page->setAutoFillBackground(false);  // setWidget turns it on; the page shows the window behind it
 }
 
 }  // namespace tarnivox

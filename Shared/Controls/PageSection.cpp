@@ -44,6 +44,7 @@ PageSection::PageSection(Label label, QWidget* content, QWidget* parent)
     columnLayout->addWidget(about_);
   }
   if (content_) columnLayout->addWidget(content_);
+  columnLayout->addStretch(1);  // a section taller than its content keeps it at the top
 
   body_->setContentsMargins(0, 0, 0, 0);
   body_->addWidget(label_, 0, Qt::AlignTop | Qt::AlignLeft);
@@ -52,6 +53,7 @@ PageSection::PageSection(Label label, QWidget* content, QWidget* parent)
   layout->setContentsMargins(0, 1 + ruleGap, 0, bottomPadding);
   layout->setSpacing(0);
   layout->addLayout(body_);
+  layout->addStretch(1);
   setWide(true);
 }
 

@@ -580,20 +580,30 @@ void commandKey(QPainter& p, double stroke) {
     p.drawEllipse(corner, 0.11, 0.11);
 }
 
+// `shape` with the strokes of `lines` cut out of it, so whatever is behind shows through.
+QPainterPath cutOut(QPainterPath shape, std::initializer_list<std::initializer_list<QPointF>> lines, double stroke) {
+  QPainterPath strokes;
+  for (const auto& line : lines) {
+    QPolygonF polyline;
+    for (const auto& point : line) polyline << point;
+    strokes.addPolygon(polyline);
+  }
+  QPainterPathStroker stroker;
+  stroker.setWidth(stroke);
+  stroker.setCapStyle(Qt::RoundCap);
+  stroker.setJoinStyle(Qt::RoundJoin);
+  return shape.subtracted(stroker.createStroke(strokes));
+}
+
 void plusRectanglesFilled(QPainter& p, double stroke) {
   const QColor ink = p.brush().color();
   outline(p, stroke);
   p.drawRoundedRect(QRectF(-0.46, -0.42, 0.6, 0.46), 0.06, 0.06);
+  QPainterPath front;
+  front.addRoundedRect(QRectF(-0.2, -0.12, 0.66, 0.52), 0.06, 0.06);
   p.setPen(Qt::NoPen);
   p.setBrush(ink);
-  p.drawRoundedRect(QRectF(-0.2, -0.12, 0.66, 0.52), 0.06, 0.06);
-  strokePolyline(p, stroke, {{0.13, 0.0}, {0.13, 0.28}});
-  strokePolyline(p, stroke, {{-0.01, 0.14}, {0.27, 0.14}});
-  // The plus is cut out of the front card.
-  p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-  strokePolyline(p, stroke, {{0.13, 0.0}, {0.13, 0.28}});
-  strokePolyline(p, stroke, {{-0.01, 0.14}, {0.27, 0.14}});
-  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p.drawPath(cutOut(front, {{{0.13, 0.0}, {0.13, 0.28}}, {{-0.01, 0.14}, {0.27, 0.14}}}, stroke));
 }
 
 void rectangleSplitThree(QPainter& p, double stroke, bool filled) {
@@ -613,17 +623,17 @@ void terminalWindow(QPainter& p, double stroke, bool filled) {
   const QColor ink = p.brush().color();
   const QRectF frame(-0.46, -0.36, 0.92, 0.72);
   if (filled) {
+    QPainterPath window;
+    window.addRoundedRect(frame, 0.1, 0.1);
     p.setPen(Qt::NoPen);
-    p.drawRoundedRect(frame, 0.1, 0.1);
-    p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-  } else {
-    outline(p, stroke);
-    p.drawRoundedRect(frame, 0.1, 0.1);
-    p.setBrush(ink);
+    p.drawPath(cutOut(window, {{{-0.28, -0.16}, {-0.12, 0.0}, {-0.28, 0.16}}, {{0.0, 0.18}, {0.24, 0.18}}}, stroke));
+    return;
   }
+  outline(p, stroke);
+  p.drawRoundedRect(frame, 0.1, 0.1);
+  p.setBrush(ink);
   strokePolyline(p, stroke, {{-0.28, -0.16}, {-0.12, 0.0}, {-0.28, 0.16}});
   strokePolyline(p, stroke, {{0.0, 0.18}, {0.24, 0.18}});
-  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 void ipadLandscape(QPainter& p, double stroke) {

@@ -96,6 +96,7 @@ TEST(FeatureTile, Renders) {
                                     new PanelSwitch("HiDPI")),
                     1, 0);
   grid.resize(560, 140);
+  clock.advance(std::chrono::seconds(1));  // the tile that is on has lit up
   testing::renderViews(grid, "feature-tiles");
 }
 
