@@ -1,7 +1,6 @@
 #include "Screens/MainWindow/MainWindowSidebar.hpp"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QMouseEvent>
@@ -11,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Shared/Controls/SelectableAccessible.hpp"
 #include "Shared/Controls/SidebarTile.hpp"
 #include "Shared/Style/Panel.hpp"
 
@@ -18,28 +18,22 @@ namespace tarnivox {
 
 namespace {
 
-// A sidebar row for assistive technologies: a list item, selectable, selected while highlighted;
-// a group title is a heading.
-class SidebarRowAccessible : public QAccessibleWidget {
+// A sidebar row for assistive technologies: a list item named by its title and described by its
+// summary, selectable, selected while highlighted; a group title is a heading.
+class SidebarRowAccessible : public SelectableAccessible {
  public:
   explicit SidebarRowAccessible(SidebarRowView* view)
-      : QAccessibleWidget(view, view->row().section ? QAccessible::ListItem : QAccessible::Heading) {}
+      : SelectableAccessible(view, view->row().section ? QAccessible::ListItem : QAccessible::Heading,
+                             [view]() -> std::optional<bool> {
+                               if (!view->row().section) return std::nullopt;
+                               return view->isSelected();
+                             }) {}
 
   QString text(QAccessible::Text kind) const override {
     const auto* view = static_cast<const SidebarRowView*>(widget());
     if (kind == QAccessible::Name) return view->row().title;
     if (kind == QAccessible::Description) return view->row().summary;
-    return QAccessibleWidget::text(kind);
-  }
-
-  QAccessible::State state() const override {
-    auto state = QAccessibleWidget::state();
-    const auto* view = static_cast<const SidebarRowView*>(widget());
-    if (view->row().section) {
-      state.selectable = true;
-      state.selected = view->isSelected();
-    }
-    return state;
+    return SelectableAccessible::text(kind);
   }
 };
 
@@ -73,12 +67,7 @@ void SidebarRowView::setSelected(bool selected) {
   if (selected_ == selected) return;
   selected_ = selected;
   update();
-  if (QAccessible::isActive()) {
-    QAccessible::State changed;
-    changed.selected = true;
-    QAccessibleStateChangeEvent event(this, changed);
-    QAccessible::updateAccessibility(&event);
-  }
+  announceSelectionChange(*this);
 }
 
 void SidebarRowView::mouseReleaseEvent(QMouseEvent* event) {

@@ -1,7 +1,6 @@
 #include "Shared/Controls/FeatureTile.hpp"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "Shared/Animation/Motion.hpp"
+#include "Shared/Controls/SelectableAccessible.hpp"
 #include "Shared/Controls/SidebarTile.hpp"
 #include "Shared/Style/PageStyle.hpp"
 #include "Shared/Style/Panel.hpp"
@@ -19,30 +19,13 @@ namespace tarnivox {
 
 namespace {
 
-// A button tile is a button, selected while on; a container tile a group whose texts and
-// accessory stay reachable one by one.
-class FeatureTileAccessible : public QAccessibleWidget {
- public:
-  explicit FeatureTileAccessible(FeatureTile* tile)
-      : QAccessibleWidget(tile, tile->hasAction() ? QAccessible::Button : QAccessible::Grouping) {
-    if (tile->hasAction()) addControllingSignal(QStringLiteral("clicked()"));
-  }
-
-  QAccessible::State state() const override {
-    auto state = QAccessibleWidget::state();
-    const auto* tile = static_cast<const FeatureTile*>(widget());
-    if (tile->hasAction()) {
-      state.selectable = true;
-      state.selected = tile->isOn();
-    }
-    return state;
-  }
-};
-
 QAccessibleInterface* featureTileAccessible(const QString& className, QObject* object) {
-  if (className == QLatin1String("tarnivox::FeatureTile") && object->isWidgetType())
-    return new FeatureTileAccessible(static_cast<FeatureTile*>(object));
-  return nullptr;
+  if (className != QLatin1String("tarnivox::FeatureTile") || !object->isWidgetType()) return nullptr;
+  // A button tile is a button, selected while on; a container tile a group whose texts and
+  // accessory stay reachable one by one.
+  auto* tile = static_cast<FeatureTile*>(object);
+  if (!tile->hasAction()) return new SelectableAccessible(tile, QAccessible::Grouping, {});
+  return new SelectableAccessible(tile, QAccessible::Button, [tile] { return std::optional(tile->isOn()); });
 }
 
 }  // namespace
@@ -88,12 +71,7 @@ void FeatureTile::setOn(bool on) {
   if (on_ == on) return;
   on_ = on;
   lit_.animateTo(on ? 1 : 0, Motion::spring(0.2, 0.85));
-  if (QAccessible::isActive()) {
-    QAccessible::State changed;
-    changed.selected = true;
-    QAccessibleStateChangeEvent event(this, changed);
-    QAccessible::updateAccessibility(&event);
-  }
+  announceSelectionChange(*this);
   update();
 }
 

@@ -2,6 +2,8 @@
 // displays' summaries, the footer, and the selection that follows the router.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+
 #include <nlohmann/json.hpp>
 
 #include "CompositionDesk.hpp"
@@ -195,6 +197,14 @@ TEST_F(MainWindowShell, TheSelectionFollowsTheRouterAndTheExperimentalSwitch) {
   EXPECT_EQ(router.section(), MainSection::console);
   EXPECT_EQ(selected(sidebar), "Консоль");
   EXPECT_EQ(detail(*screen), "Консоль");
+  // Assistive technologies see the rows as list items, the highlighted one selected.
+  auto* accessible = QAccessible::queryAccessibleInterface(console);
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_EQ(accessible->role(), QAccessible::ListItem);
+  EXPECT_EQ(accessible->text(QAccessible::Name), "Консоль");
+  EXPECT_TRUE(accessible->state().selected);
+  EXPECT_FALSE(QAccessible::queryAccessibleInterface(sidebar.rowViews()[0])->state().selected);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(sidebar.rowViews()[1])->role(), QAccessible::Heading);
   // A click on a group title selects nothing.
   QTest::mouseClick(sidebar.rowViews()[1], Qt::LeftButton);
   EXPECT_EQ(router.section(), MainSection::console);
