@@ -1,5 +1,7 @@
 #include "Shared/Controls/SelectableAccessible.hpp"
 
+#include <QWidget>
+
 namespace tarnivox {
 
 QAccessible::State SelectableAccessible::state() const {
