@@ -808,8 +808,6 @@ ViewEnvironment AppComposition::controlPanelEnvironment() const {
 
 ViewEnvironment AppComposition::mainWindowEnvironment() const {
   ViewEnvironment environment;
-  environment.put(&env_.clock);
-  environment.put(&env_.defaults);
   environment.put(displayList_.get());
   environment.put(modes_.get());
   environment.put(notchHiding_.get());
@@ -847,6 +845,9 @@ ViewEnvironment AppComposition::mainWindowEnvironment() const {
   environment.put(settingsTransfer_.get());
   environment.put(launchAtLogin_.get());
   environment.put(updates_.get());
+  // The clock of the pages' waits and the store of the settings the shell reads itself.
+  environment.put(&env_.clock);
+  environment.put(&env_.defaults);
   return environment;
 }
 

@@ -236,6 +236,10 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   EXPECT_EQ(panel.find<KeepAwakeModel>(), nullptr);
   EXPECT_EQ(panel.find<LaunchAtLoginModel>(), nullptr);
   EXPECT_EQ(panel.find<SettingsTransferModel>(), nullptr);
+  // The pages' clock and the settings store: the main window's alone.
+  EXPECT_EQ(window.find<Clock>(), &clock);
+  EXPECT_EQ(window.find<SettingsStore>(), &defaults);
+  EXPECT_EQ(panel.find<Clock>(), nullptr);
   // Protection, anchors and restore come right after HiDPI under both roots.
   for (const auto* environment : {&panel, &window}) {
     const auto& types = environment->types();
@@ -248,7 +252,7 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   EXPECT_EQ(window.find<RestoreModel>(), &app->restore());
   EXPECT_EQ(panel.find<ProtectionModel>(), &app->protection());
   EXPECT_EQ(panel.types().size(), 17u);
-  EXPECT_EQ(window.types().size(), 37u);
+  EXPECT_EQ(window.types().size(), 39u);
 
   // A view inside the control panel looks its models up through the root.
   std::unique_ptr<QWidget> content(app->controlPanelContent());
