@@ -115,7 +115,7 @@
 #include "System/Keyboard/DeskKeyboard.hpp"
 #include "System/Updates/UpdateFramework.hpp"
 #include "Screens/ControlPanelScreen.hpp"
-#include "Screens/MainWindowScreen.hpp"
+#include "Screens/MainWindow/MainWindowScreen.hpp"
 
 namespace tarnivox {
 
@@ -974,6 +974,9 @@ ViewEnvironment AppComposition::mainWindowEnvironment() const {
   environment.put(launchAtLogin_.get());
   environment.put(updates_.get());
   environment.put(studio_.get());
+  // The clock of the pages' waits and the store of the settings the shell reads itself.
+  environment.put(&env_.clock);
+  environment.put(&env_.defaults);
   return environment;
 }
 
@@ -982,7 +985,8 @@ QWidget* AppComposition::controlPanelContent() {
 }
 
 QWidget* AppComposition::mainWindow() {
-  return new MainWindowScreen(*router_, *displayList_, *brightness_, donationURL, mainWindowEnvironment());
+  return new MainWindowScreen(*router_, *displayList_, *brightness_, *modes_, *arrangement_, *presets_, donationURL,
+                              *dockPresence_, mainWindowEnvironment());
 }
 
 }  // namespace tarnivox

@@ -12,9 +12,6 @@ bool operator==(const Preset& a, const Preset& b) {
   return a.id == b.id && unicode::canonicallyEqual(a.name, b.name) && a.displays == b.displays;
 }
 
-namespace {
-
-// "1 экран", "2 экрана", "5 экранов", "21 экран", "12 экранов".
 std::string displayCount(std::size_t count) {
   const auto lastTwo = count % 100;
   const auto last = count % 10;
@@ -25,8 +22,6 @@ std::string displayCount(std::size_t count) {
     noun = "экрана";
   return std::to_string(count) + " " + noun;
 }
-
-}  // namespace
 
 std::string Preset::summary() const {
   std::vector<const DisplaySettings*> kept;

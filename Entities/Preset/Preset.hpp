@@ -13,6 +13,10 @@
 
 namespace tarnivox {
 
+// A number of displays with the noun in its Russian plural form: "1 экран", "2 экрана",
+// "5 экранов", "21 экран", "12 экранов".
+std::string displayCount(std::size_t count);
+
 struct Preset {
   Uuid id;  // never changes, also not on rename: everything refers to a preset by it
   std::string name;

@@ -704,6 +704,141 @@ void handRaisedFilled(QPainter& p, double) {
   p.drawPath(hand.simplified());
 }
 
+
+// The main window's sidebar and pages.
+void displayTwo(QPainter& p, double stroke) {
+  // Two screens, the back one up and to the right.
+  strokePolyline(p, stroke, {{-0.17, 0.22}, {-0.17, 0.36}});
+  strokePolyline(p, stroke, {{-0.32, 0.38}, {-0.02, 0.38}});
+  outline(p, stroke);  // last: the pens above take the colour from the brush
+  p.drawRoundedRect(QRectF(-0.12, -0.42, 0.58, 0.4), 0.05, 0.05);
+  p.drawRoundedRect(QRectF(-0.46, -0.18, 0.58, 0.4), 0.05, 0.05);
+}
+
+void gearshapeFilled(QPainter& p, double) {
+  QPainterPath gear;
+  gear.setFillRule(Qt::OddEvenFill);
+  constexpr int teeth = 8;
+  for (int i = 0; i < teeth * 2; ++i) {
+    const double angle = i * std::numbers::pi / teeth;
+    const double radius = i % 2 == 0 ? 0.46 : 0.34;
+    const QPointF a(radius * std::cos(angle - 0.12), radius * std::sin(angle - 0.12));
+    const QPointF b(radius * std::cos(angle + 0.12), radius * std::sin(angle + 0.12));
+    if (i == 0) gear.moveTo(a); else gear.lineTo(a);
+    gear.lineTo(b);
+  }
+  gear.closeSubpath();
+  gear.addEllipse(QPointF(0, 0), 0.14, 0.14);
+  p.setPen(Qt::NoPen);
+  p.drawPath(gear);
+}
+
+void squareStackFilled(QPainter& p, double stroke) {
+  const QPointF top[] = {{0, -0.42}, {0.44, -0.2}, {0, 0.02}, {-0.44, -0.2}};
+  p.setPen(Qt::NoPen);
+  p.drawPolygon(top, 4);
+  strokePolyline(p, stroke, {{-0.44, 0.0}, {0, 0.22}, {0.44, 0.0}});
+  strokePolyline(p, stroke, {{-0.44, 0.2}, {0, 0.42}, {0.44, 0.2}});
+}
+
+void boltFilled(QPainter& p, double) {
+  const QPointF bolt[] = {{0.08, -0.46}, {-0.3, 0.06}, {-0.02, 0.06}, {-0.1, 0.46}, {0.3, -0.08}, {0.02, -0.08}};
+  p.setPen(Qt::NoPen);
+  p.drawPolygon(bolt, 6);
+}
+
+void commandKey(QPainter& p, double stroke) {
+  // The looped square of the command key.
+  outline(p, stroke);
+  p.drawRect(QRectF(-0.16, -0.16, 0.32, 0.32));
+  for (const QPointF corner : {QPointF(-0.27, -0.27), QPointF(0.27, -0.27), QPointF(-0.27, 0.27), QPointF(0.27, 0.27)})
+    p.drawEllipse(corner, 0.11, 0.11);
+}
+
+// `shape` with the strokes of `lines` cut out of it, so whatever is behind shows through.
+QPainterPath cutOut(QPainterPath shape, std::initializer_list<std::initializer_list<QPointF>> lines, double stroke) {
+  QPainterPath strokes;
+  for (const auto& line : lines) {
+    QPolygonF polyline;
+    for (const auto& point : line) polyline << point;
+    strokes.addPolygon(polyline);
+  }
+  QPainterPathStroker stroker;
+  stroker.setWidth(stroke);
+  stroker.setCapStyle(Qt::RoundCap);
+  stroker.setJoinStyle(Qt::RoundJoin);
+  return shape.subtracted(stroker.createStroke(strokes));
+}
+
+void plusRectanglesFilled(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.46, -0.42, 0.6, 0.46), 0.06, 0.06);
+  QPainterPath front;
+  front.addRoundedRect(QRectF(-0.2, -0.12, 0.66, 0.52), 0.06, 0.06);
+  p.setPen(Qt::NoPen);
+  p.setBrush(ink);
+  p.drawPath(cutOut(front, {{{0.13, 0.0}, {0.13, 0.28}}, {{-0.01, 0.14}, {0.27, 0.14}}}, stroke));
+}
+
+void rectangleSplitThree(QPainter& p, double stroke, bool filled) {
+  if (!filled) outline(p, stroke);
+  for (int i = 0; i < 3; ++i) {
+    const QRectF part(-0.46 + i * 0.32, -0.3, 0.28, 0.6);
+    if (filled) {
+      p.setPen(Qt::NoPen);
+      p.drawRoundedRect(part, 0.05, 0.05);
+    } else {
+      p.drawRoundedRect(part, 0.05, 0.05);
+    }
+  }
+}
+
+void terminalWindow(QPainter& p, double stroke, bool filled) {
+  const QColor ink = p.brush().color();
+  const QRectF frame(-0.46, -0.36, 0.92, 0.72);
+  if (filled) {
+    QPainterPath window;
+    window.addRoundedRect(frame, 0.1, 0.1);
+    p.setPen(Qt::NoPen);
+    p.drawPath(cutOut(window, {{{-0.28, -0.16}, {-0.12, 0.0}, {-0.28, 0.16}}, {{0.0, 0.18}, {0.24, 0.18}}}, stroke));
+    return;
+  }
+  outline(p, stroke);
+  p.drawRoundedRect(frame, 0.1, 0.1);
+  p.setBrush(ink);
+  strokePolyline(p, stroke, {{-0.28, -0.16}, {-0.12, 0.0}, {-0.28, 0.16}});
+  strokePolyline(p, stroke, {{0.0, 0.18}, {0.24, 0.18}});
+}
+
+void ipadLandscape(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.46, -0.32, 0.92, 0.64), 0.08, 0.08);
+}
+
+void rectangleDashed(QPainter& p, double stroke) {
+  QPen pen(p.brush().color(), stroke, Qt::DashLine, Qt::FlatCap, Qt::RoundJoin);
+  pen.setDashPattern({1.5, 1.5});
+  p.setPen(pen);
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(QRectF(-0.44, -0.32, 0.88, 0.64), 0.06, 0.06);
+}
+
+void displayWarning(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  display(p, stroke);
+  p.setBrush(ink);
+  p.translate(0.26, 0.2);
+  p.scale(0.5, 0.5);
+  exclamationTriangle(p, stroke * 2);
+}
+
+void docOnDoc(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.3, -0.44, 0.56, 0.66), 0.08, 0.08);
+  p.drawRoundedRect(QRectF(-0.14, -0.24, 0.56, 0.66), 0.08, 0.08);
+}
+
 const std::map<std::string_view, Glyph>& table() {
   static const std::map<std::string_view, Glyph> glyphs{
       {"sun.max.fill", sunFilled},
@@ -786,6 +921,20 @@ const std::map<std::string_view, Glyph>& table() {
       {"pin", [](QPainter& p, double s) { pushpin(p, s, false); }},
       {"pin.fill", [](QPainter& p, double s) { pushpin(p, s, true); }},
       {"cursorarrow.motionlines", cursorMotion},
+      {"display.2", displayTwo},
+      {"gearshape.fill", gearshapeFilled},
+      {"square.stack.3d.up.fill", squareStackFilled},
+      {"bolt.fill", boltFilled},
+      {"command", commandKey},
+      {"plus.rectangle.fill.on.rectangle.fill", plusRectanglesFilled},
+      {"rectangle.split.3x1.fill", [](QPainter& p, double stroke) { rectangleSplitThree(p, stroke, true); }},
+      {"rectangle.split.3x1", [](QPainter& p, double stroke) { rectangleSplitThree(p, stroke, false); }},
+      {"terminal.fill", [](QPainter& p, double stroke) { terminalWindow(p, stroke, true); }},
+      {"terminal", [](QPainter& p, double stroke) { terminalWindow(p, stroke, false); }},
+      {"ipad.landscape", ipadLandscape},
+      {"rectangle.dashed", rectangleDashed},
+      {"display.trianglebadge.exclamationmark", displayWarning},
+      {"doc.on.doc", docOnDoc},
   };
   return glyphs;
 }

@@ -244,6 +244,10 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   EXPECT_EQ(panel.find<KeepAwakeModel>(), nullptr);
   EXPECT_EQ(panel.find<LaunchAtLoginModel>(), nullptr);
   EXPECT_EQ(panel.find<SettingsTransferModel>(), nullptr);
+  // The pages' clock and the settings store: the main window's alone.
+  EXPECT_EQ(window.find<Clock>(), &clock);
+  EXPECT_EQ(window.find<SettingsStore>(), &defaults);
+  EXPECT_EQ(panel.find<Clock>(), nullptr);
   // Protection, anchors and restore come right after HiDPI under both roots.
   for (const auto* environment : {&panel, &window}) {
     const auto& types = environment->types();
@@ -263,7 +267,7 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   EXPECT_EQ(panel.find<EDIDOverrideModel>(), nullptr);
   EXPECT_EQ(panel.find<DefaultResolutionModel>(), nullptr);
   EXPECT_EQ(panel.types().size(), 17u);
-  EXPECT_EQ(window.types().size(), 40u);
+  EXPECT_EQ(window.types().size(), 42u);
 
   // A view inside the control panel looks its models up through the root.
   std::unique_ptr<QWidget> content(app->controlPanelContent());

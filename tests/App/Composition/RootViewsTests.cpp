@@ -1,4 +1,4 @@
-// The two root views over the composed models: one card per display, and two control panels
+// The control panel over the composed models: one card per display, and two control panels
 // that show the same models.
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 #include "Features/Brightness/BrightnessModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Screens/DisplayStack.hpp"
-#include "Screens/MainWindowScreen.hpp"
 #include "Shared/Controls/CapsuleSlider.hpp"
 #include "Support/ViewTesting.hpp"
 
@@ -51,40 +50,12 @@ TEST_F(RootViews, TwoControlPanelsShowTheSameModels) {
   EXPECT_NEAR(app->brightness().levels().at(1).value(), 0.2, 1e-6);
 }
 
-TEST_F(RootViews, TheMainWindowRendersTheDisplays) {
-  build();
-  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
-  std::unique_ptr<QWidget> window(app->mainWindow());
-  testing::renderViews(*window, "main-window");
-  EXPECT_EQ(window->findChild<DisplayStack*>()->cardCount(), 3);
-}
-
-// The column of displays keeps the window's margins, grows with the window up to its own
-// width and then stays centred, at the top.
-TEST_F(RootViews, TheMainWindowCentresItsColumnOfDisplaysAtTheTop) {
-  build();
-  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
-  std::unique_ptr<QWidget> window(app->mainWindow());
-  auto* stack = window->findChild<DisplayStack*>();
-  constexpr int margin = MainWindowScreen::margin;
-  for (const int width : {MainWindowScreen::defaultSize.width(), 1400, 500}) {
-    SCOPED_TRACE(width);
-    window->resize(width, MainWindowScreen::defaultSize.height());
-    testing::renderWidget(*window, 1);  // shown offscreen and laid out
-    const QRect column = stack->geometry();
-    EXPECT_EQ(column.width(), std::min(MainWindowScreen::columnWidth, width - 2 * margin));
-    EXPECT_NEAR(column.left(), width - 1 - column.right(), 1);  // centred
-    EXPECT_GE(column.left(), margin);
-    EXPECT_EQ(column.top(), margin);
-  }
-}
-
-// At launch the window is up before the monitors have answered over DDC/CI: the volume of the
-// monitor that has one appears when the controls arrive, without the window being shown again.
+// At launch the control panel is up before the monitors have answered over DDC/CI: the volume of
+// the monitor that has one appears when the controls arrive, without the panel being shown again.
 TEST_F(RootViews, AMonitorsVolumeAppearsWhenItsControlsArrive) {
   testing::ScopedAnimationClock animations(clock);  // the sliders glide to the values that arrive
   build();
-  std::unique_ptr<QWidget> window(app->mainWindow());
+  std::unique_ptr<QWidget> window(app->controlPanelContent());
   window->setAttribute(Qt::WA_DontShowOnScreen);
   window->show();
   ASSERT_TRUE(settle([&] { return app->displayList().displays().size() == 3; }));
@@ -101,7 +72,7 @@ TEST_F(RootViews, AMonitorsVolumeAppearsWhenItsControlsArrive) {
   EXPECT_NEAR(shown.front()->slider()->value(), 0.3, 1e-6);  // the Studio Monitor's 30 of 100
   EXPECT_EQ(window->findChild<DisplayStack*>()->cardCount(), 3);
   clock.advance(std::chrono::seconds(1));
-  testing::renderViews(*window, "main-window-volume");
+  testing::renderViews(*window, "control-panel-volume");
 }
 
 }  // namespace

@@ -1,0 +1,111 @@
+#include "Screens/MainWindow/MainWindowScreen.hpp"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "Entities/Services/Settings/SettingsStore.hpp"
+#include "Entities/Settings/Experimental.hpp"
+#include "Features/ApplyPreset/PresetsModel.hpp"
+#include "Features/ArrangeDisplays/ArrangementModel.hpp"
+#include "Features/Brightness/BrightnessModel.hpp"
+#include "Features/DisplayList/DisplayListModel.hpp"
+#include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Features/RestoreConfiguration/RestoreModel.hpp"
+#include "Features/RestoreConfiguration/RestoreToast.hpp"
+#include "Features/Studio/StudioModel.hpp"
+#include "Features/ToggleHiDPI/HiDPIModel.hpp"
+#include "Screens/MainWindow/MainWindowSidebar.hpp"
+#include "Screens/MainWindow/UnavailablePage.hpp"
+
+namespace tarnivox {
+
+namespace Content = MainWindowSidebarContent;
+
+MainWindowScreen::MainWindowScreen(MainWindowRouter& router, DisplayListModel& displayList,
+                                   BrightnessModel& brightness, DisplayModesModel& modes,
+                                   ArrangementModel& arrangement, PresetsModel& presets, QString donationURL,
+                                   DockPresence& dockIcon, ViewEnvironment environment, QWidget* parent)
+    : QWidget(parent),
+      EnvironmentHost(std::move(environment)),
+      router_(router),
+      modes_(modes),
+      donationURL_(std::move(donationURL)),
+      dockIcon_(dockIcon),
+      defaults_(environmentModel<SettingsStore>(this)),
+      sources_{displayList, brightness, arrangement, presets, environmentModel<HiDPIModel>(this),
+               [studio = environmentModel<StudioModel>(this)](DisplayID display) {
+                 return studio && studio->tiles().contains(display);
+               }},
+      sidebar_(new MainWindowSidebar(router)),
+      detail_(new QWidget) {
+  setObjectName(QString::fromUtf8(MainWindowRouter::windowID.data(), MainWindowRouter::windowID.size()));
+  setWindowTitle(QStringLiteral("Tarnivox"));
+  setMinimumHeight(minimumHeight);
+  resize(defaultSize);
+  detail_->setMinimumWidth(detailMinimumWidth);
+  detail_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  auto* detailLayout = new QVBoxLayout(detail_);
+  detailLayout->setContentsMargins(0, 0, 0, 0);
+  detail_->installEventFilter(this);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(sidebar_, 0);
+  layout->addWidget(detail_, 1);
+  if (auto* restore = environmentModel<RestoreModel>(this)) {
+    restoreToast_ = new RestoreToast(*restore, detail_);
+    restoreToast_->raise();
+  }
+
+  const auto reflect = [this] { reflectModels(); };
+  connect(&router_, &MainWindowRouter::sectionChanged, this, reflect);
+  connect(&displayList, &DisplayListModel::displaysChanged, this, reflect);
+  connect(&brightness, &BrightnessModel::levelsChanged, this, reflect);
+  connect(&arrangement, &ArrangementModel::placementsChanged, this, reflect);
+  connect(&presets, &PresetsModel::presetsChanged, this, reflect);
+  connect(&presets, &PresetsModel::rulesChanged, this, reflect);
+  connect(&presets, &PresetsModel::activePresetIDChanged, this, reflect);
+  if (sources_.hiDPI) connect(sources_.hiDPI, &HiDPIModel::backingDisplaysChanged, this, reflect);
+  if (defaults_) defaults_->observe(Experimental::defaultsKey, this, reflect);
+  reflectModels();
+}
+
+bool MainWindowScreen::experimental() const {
+  return defaults_ && defaults_->boolValue(Experimental::defaultsKey);
+}
+
+std::optional<MainSection> MainWindowScreen::shownSection() const {
+  return Content::shownSection(router_.section(), experimental());
+}
+
+void MainWindowScreen::reflectModels() {
+  const auto shown = shownSection();
+  sidebar_->setRows(Content::rows(sources_, experimental()));
+  sidebar_->setSelection(shown);
+  sidebar_->setFooter(Content::footer(sources_));
+  // The page is made again only when another one is due, so a page keeps its state while the
+  // models it reads change.
+  const auto chosen = Content::detailPage(shown, sources_);
+  if (chosen == shownPage_) return;
+  shownPage_ = chosen;
+  delete page_;
+  page_ = new UnavailablePage(chosen.title, chosen.symbol);
+  static_cast<QVBoxLayout*>(detail_->layout())->addWidget(page_);
+  if (restoreToast_) restoreToast_->raise();
+}
+
+bool MainWindowScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == detail_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) placeToast();
+  return QWidget::eventFilter(watched, event);
+}
+
+void MainWindowScreen::placeToast() {
+  if (!restoreToast_) return;
+  const int width = std::min(toastWidth, detail_->width());
+  restoreToast_->setGeometry((detail_->width() - width) / 2, toastTop, width,
+                             restoreToast_->heightForWidth(width) > 0 ? restoreToast_->heightForWidth(width)
+                                                                      : restoreToast_->sizeHint().height());
+}
+
+}  // namespace tarnivox

@@ -1,0 +1,74 @@
+#pragma once
+// The main window's root view: the sidebar of destinations beside the detail column, which shows
+// the page of the router's section, with the restore notice over every page. It receives the
+// router and the models the sidebar reads as arguments and every other model through its
+// environment (HiDPI, restore, the settings store for the experimental switch; each optional).
+
+#include <optional>
+
+#include <QString>
+#include <QWidget>
+
+#include "App/ViewEnvironment.hpp"
+#include "Screens/MainWindow/MainWindowSidebarContent.hpp"
+
+namespace tarnivox {
+
+class ArrangementModel;
+class BrightnessModel;
+class DisplayListModel;
+class DisplayModesModel;
+class DockPresence;
+class MainWindowRouter;
+class MainWindowSidebar;
+class PresetsModel;
+class RestoreToast;
+class SettingsStore;
+
+class MainWindowScreen : public QWidget, public EnvironmentHost {
+  Q_OBJECT
+
+ public:
+  MainWindowScreen(MainWindowRouter& router, DisplayListModel& displayList, BrightnessModel& brightness,
+                   DisplayModesModel& modes, ArrangementModel& arrangement, PresetsModel& presets,
+                   QString donationURL, DockPresence& dockIcon, ViewEnvironment environment,
+                   QWidget* parent = nullptr);
+
+  MainWindowRouter& router() const { return router_; }
+  MainWindowSidebar* sidebar() const { return sidebar_; }
+  // The page the detail column shows.
+  QWidget* page() const { return page_; }
+  RestoreToast* restoreToast() const { return restoreToast_; }
+  // The section the sidebar highlights and the detail column shows.
+  std::optional<MainSection> shownSection() const;
+
+  // The window's default size, in points.
+  static constexpr QSize defaultSize{980, 620};
+  static constexpr int minimumHeight = 560;
+  static constexpr int detailMinimumWidth = 680;
+  static constexpr int toastWidth = 480;
+  static constexpr int toastTop = 12;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void reflectModels();
+  void placeToast();
+  bool experimental() const;
+
+  MainWindowRouter& router_;
+  // Handed to the pages that take them.
+  [[maybe_unused]] DisplayModesModel& modes_;
+  [[maybe_unused]] QString donationURL_;
+  [[maybe_unused]] DockPresence& dockIcon_;
+  SettingsStore* defaults_;
+  MainWindowSources sources_;
+  MainWindowSidebar* sidebar_;
+  QWidget* detail_;
+  QWidget* page_ = nullptr;
+  std::optional<MainWindowSidebarContent::DetailPage> shownPage_;
+  RestoreToast* restoreToast_ = nullptr;
+};
+
+}  // namespace tarnivox

@@ -1,0 +1,207 @@
+#include "Screens/MainWindow/MainWindowSidebar.hpp"
+
+#include <QAccessible>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Shared/Controls/SelectableAccessible.hpp"
+#include "Shared/Controls/SidebarTile.hpp"
+#include "Shared/Style/Panel.hpp"
+
+namespace tarnivox {
+
+namespace {
+
+// A sidebar row for assistive technologies: a list item named by its title and described by its
+// summary, selectable, selected while highlighted; a group title is a heading.
+class SidebarRowAccessible : public SelectableAccessible {
+ public:
+  explicit SidebarRowAccessible(SidebarRowView* view)
+      : SelectableAccessible(view, view->row().section ? QAccessible::ListItem : QAccessible::Heading,
+                             [view]() -> std::optional<bool> {
+                               if (!view->row().section) return std::nullopt;
+                               return view->isSelected();
+                             }) {}
+
+  QString text(QAccessible::Text kind) const override {
+    const auto* view = static_cast<const SidebarRowView*>(widget());
+    if (kind == QAccessible::Name) return view->row().title;
+    if (kind == QAccessible::Description) return view->row().summary;
+    return SelectableAccessible::text(kind);
+  }
+};
+
+QAccessibleInterface* sidebarRowAccessible(const QString& className, QObject* object) {
+  if (className == QLatin1String("tarnivox::SidebarRowView") && object->isWidgetType())
+    return new SidebarRowAccessible(static_cast<SidebarRowView*>(object));
+  return nullptr;
+}
+
+int heightOf(const SidebarRow& row) {
+  if (row.kind == SidebarRow::Kind::groupTitle) return SidebarRowView::groupTitleHeight;
+  return row.summary.isEmpty() && !row.section->displayID() ? SidebarRowView::rowHeight
+                                                            : SidebarRowView::displayRowHeight;
+}
+
+}  // namespace
+
+SidebarRowView::SidebarRowView(SidebarRow row, MainWindowRouter& router, QWidget* parent)
+    : QWidget(parent), row_(std::move(row)), router_(router) {
+  static const bool installed = [] {
+    QAccessible::installFactory(sidebarRowAccessible);
+    return true;
+  }();
+  (void)installed;
+  setFixedHeight(heightOf(row_));
+  setAccessibleName(row_.title);
+  if (row_.section) setCursor(Qt::ArrowCursor);
+}
+
+void SidebarRowView::setSelected(bool selected) {
+  if (selected_ == selected) return;
+  selected_ = selected;
+  update();
+  announceSelectionChange(*this);
+}
+
+void SidebarRowView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && row_.section && rect().contains(event->position().toPoint()))
+    router_.setSection(row_.section);
+}
+
+void SidebarRowView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QPalette& colours = palette();
+  if (row_.kind == SidebarRow::Kind::groupTitle) {
+    painter.setFont(Panel::systemFont(11, QFont::DemiBold));
+    painter.setPen(Panel::secondary(colours));
+    painter.drawText(QRectF(horizontalPadding, 8, width() - 2 * horizontalPadding, height() - 8),
+                     Qt::AlignLeft | Qt::AlignVCenter, row_.title);
+    return;
+  }
+  if (selected_) {
+    QPainterPath selection;
+    selection.addRoundedRect(QRectF(rect()).adjusted(4, 1, -4, -1), selectionRadius, selectionRadius);
+    painter.fillPath(selection, Panel::withOpacity(Panel::accent(), 0.22));
+  }
+  const double tileLeft = horizontalPadding + 2;
+  SidebarTile::paint(painter, QPointF(tileLeft, (height() - SidebarTile::size) / 2), row_.symbol, row_.tint);
+  double right = width() - horizontalPadding - 2;
+  if (row_.badge) {
+    const QFont badgeFont = Panel::systemFont(11, QFont::Medium);
+    const QString count = QString::number(*row_.badge);
+    const double badgeWidth = std::max(20.0, QFontMetricsF(badgeFont).horizontalAdvance(count) + 12);
+    const QRectF badge(right - badgeWidth, (height() - 18) / 2.0, badgeWidth, 18);
+    Panel::fillCapsule(painter, badge, Panel::withOpacity(Panel::primary(colours), 0.1));
+    painter.setFont(badgeFont);
+    painter.setPen(Panel::secondary(colours));
+    painter.drawText(badge, Qt::AlignCenter, count);
+    right = badge.left() - 6;
+  }
+  const double textLeft = tileLeft + SidebarTile::size + tileSpacing;
+  const QFont titleFont = Panel::systemFont(13);
+  const QFontMetricsF titleMetrics(titleFont);
+  painter.setFont(titleFont);
+  painter.setPen(Panel::primary(colours));
+  const double textWidth = std::max(0.0, right - textLeft);
+  if (row_.summary.isEmpty() && !row_.section->displayID()) {
+    painter.drawText(QRectF(textLeft, 0, textWidth, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     titleMetrics.elidedText(row_.title, Qt::ElideRight, textWidth));
+    return;
+  }
+  const QFont captionFont = Panel::captionFont();
+  const QFontMetricsF captionMetrics(captionFont);
+  const double top = (height() - titleMetrics.height() - 1 - captionMetrics.height()) / 2;
+  painter.drawText(QRectF(textLeft, top, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   titleMetrics.elidedText(row_.title, Qt::ElideRight, textWidth));
+  painter.setFont(captionFont);
+  painter.setPen(Panel::secondary(colours));
+  painter.drawText(QRectF(textLeft, top + titleMetrics.height() + 1, textWidth, captionMetrics.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, captionMetrics.elidedText(row_.summary, Qt::ElideRight, textWidth));
+}
+
+MainWindowSidebar::MainWindowSidebar(MainWindowRouter& router, QWidget* parent)
+    : QWidget(parent), router_(router), list_(new QVBoxLayout), count_(Panel::captionLabel({})), preset_(Panel::captionLabel({})) {
+  setMinimumWidth(minimumWidth);
+  setMaximumWidth(maximumWidth);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+  auto* content = new QWidget;
+  auto* contentLayout = new QVBoxLayout(content);
+  contentLayout->setContentsMargins(6, 10, 6, 10);
+  list_->setContentsMargins(0, 0, 0, 0);
+  list_->setSpacing(1);
+  contentLayout->addLayout(list_);
+  contentLayout->addStretch(1);
+  auto* scroll = new QScrollArea;
+  scroll->setWidget(content);
+  content->setAutoFillBackground(false);  // setWidget turns it on; the sidebar paints its own
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  count_->setWordWrap(false);
+  preset_->setWordWrap(false);
+  auto* footer = new QVBoxLayout;
+  footer->setContentsMargins(18, 10, 12, 10);
+  footer->setSpacing(1);
+  footer->addWidget(count_);
+  footer->addWidget(preset_);
+  preset_->setVisible(false);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(scroll, 1);
+  layout->addLayout(footer);
+}
+
+void MainWindowSidebar::paintEvent(QPaintEvent*) {
+  // A faint column of its own, with a hairline at its trailing edge.
+  QPainter painter(this);
+  painter.fillRect(rect(), Panel::withOpacity(Panel::primary(palette()), backgroundOpacity));
+  painter.fillRect(QRectF(width() - 1, 0, 1, height()), Panel::withOpacity(Panel::primary(palette()), 0.1));
+}
+
+void MainWindowSidebar::setRows(const std::vector<SidebarRow>& rows) {
+  if (rows == rows_) return;
+  rows_ = rows;
+  for (auto* view : views_) delete view;
+  views_.clear();
+  for (const auto& row : rows_) {
+    auto* view = new SidebarRowView(row, router_);
+    list_->addWidget(view);
+    views_.push_back(view);
+  }
+  setSelection(selection_);
+}
+
+void MainWindowSidebar::setSelection(std::optional<MainSection> section) {
+  selection_ = section;
+  for (auto* view : views_) view->setSelected(section && view->row().section == section);
+}
+
+void MainWindowSidebar::setFooter(const QStringList& lines) {
+  count_->setText(lines.value(0));
+  preset_->setText(lines.value(1));
+  preset_->setVisible(lines.size() > 1);
+}
+
+SidebarRowView* MainWindowSidebar::selectedRow() const {
+  for (auto* view : views_)
+    if (view->isSelected()) return view;
+  return nullptr;
+}
+
+QStringList MainWindowSidebar::footer() const {
+  QStringList lines{count_->text()};
+  if (!preset_->isHidden()) lines << preset_->text();
+  return lines;
+}
+
+}  // namespace tarnivox

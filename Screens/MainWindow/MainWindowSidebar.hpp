@@ -1,0 +1,88 @@
+#pragma once
+// The main window's sidebar: the rows of MainWindowSidebarContent, one widget each, and the
+// footer. The router's section decides which row is highlighted; only a click on a row writes the
+// router. The owner hands in new rows, the highlighted section and the footer when they change.
+
+#include <optional>
+#include <vector>
+
+#include <QStringList>
+#include <QWidget>
+
+#include "Screens/MainWindow/MainWindowSidebarContent.hpp"
+
+class QLabel;
+class QVBoxLayout;
+
+namespace tarnivox {
+
+class MainWindowRouter;
+
+// One row of the sidebar: a group title, or a symbol tile with a title (and a display's summary)
+// and a count badge. Assistive technologies see a list item that is selected while highlighted.
+class SidebarRowView : public QWidget {
+  Q_OBJECT
+
+ public:
+  SidebarRowView(SidebarRow row, MainWindowRouter& router, QWidget* parent = nullptr);
+
+  const SidebarRow& row() const { return row_; }
+  bool isSelected() const { return selected_; }
+  void setSelected(bool selected);
+
+  static constexpr int groupTitleHeight = 30;
+  static constexpr int rowHeight = 32;
+  static constexpr int displayRowHeight = 44;
+  static constexpr double horizontalPadding = 10;
+  static constexpr double tileSpacing = 8;
+  static constexpr double selectionRadius = 7;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  SidebarRow row_;
+  MainWindowRouter& router_;
+  bool selected_ = false;
+};
+
+class MainWindowSidebar : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit MainWindowSidebar(MainWindowRouter& router, QWidget* parent = nullptr);
+
+  // Rebuilds the rows only when they differ from the ones shown.
+  void setRows(const std::vector<SidebarRow>& rows);
+  void setSelection(std::optional<MainSection> section);
+  void setFooter(const QStringList& lines);
+
+  std::vector<SidebarRowView*> rowViews() const { return views_; }
+  // The highlighted row; null when none is.
+  SidebarRowView* selectedRow() const;
+  QStringList footer() const;
+
+  static constexpr int minimumWidth = 220;
+  // Room for a display's whole summary in the system font here; the window's default width
+  // leaves the detail column its minimum beside it.
+  static constexpr int idealWidth = 300;
+  static constexpr int maximumWidth = 320;
+  static constexpr double backgroundOpacity = 0.035;
+
+  QSize sizeHint() const override { return {idealWidth, QWidget::sizeHint().height()}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  MainWindowRouter& router_;
+  std::vector<SidebarRow> rows_;
+  std::vector<SidebarRowView*> views_;
+  std::optional<MainSection> selection_;
+  QVBoxLayout* list_;
+  QLabel* count_;
+  QLabel* preset_;
+};
+
+}  // namespace tarnivox

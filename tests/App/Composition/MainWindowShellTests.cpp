@@ -1,0 +1,230 @@
+// The main window's shell over the composed models on the built-in desk: the sidebar's rows, the
+// displays' summaries, the footer, and the selection that follows the router.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+
+#include <nlohmann/json.hpp>
+
+#include "CompositionDesk.hpp"
+#include "App/Intents/AppCommandExecutor.hpp"
+#include "Entities/Settings/Experimental.hpp"
+#include "Features/ApplyPreset/PresetsModel.hpp"
+#include "Features/DisplayList/DisplayListModel.hpp"
+#include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Features/ToggleHiDPI/HiDPIModel.hpp"
+#include "Platform/Presets/JSONPresetStore.hpp"
+#include "Screens/MainWindow/MainWindowScreen.hpp"
+#include "Screens/MainWindow/MainWindowSidebar.hpp"
+#include "Screens/MainWindow/UnavailablePage.hpp"
+#include "Shared/Style/TilePalette.hpp"
+#include "Support/ViewTesting.hpp"
+
+namespace tarnivox {
+namespace {
+
+constexpr DisplayID office = 3;
+
+class MainWindowShell : public testing::CompositionDesk {
+ protected:
+  MainWindowShell() : CompositionDesk(std::string(DeskFile::builtInText())) {}
+  void TearDown() override {
+    if (app) settle([&] { return !app->ddcRefresh() || app->ddcRefresh()->isSet(); });
+    runFor(std::chrono::seconds(10));
+  }
+
+  std::unique_ptr<MainWindowScreen> window() {
+    std::unique_ptr<MainWindowScreen> screen(static_cast<MainWindowScreen*>(app->mainWindow()));
+    return screen;
+  }
+
+  ControlProtocol::Reply run(std::vector<std::string> words) {
+    std::optional<ControlProtocol::Reply> reply;
+    auto task = keep(app->commands().handle(std::move(words)), &reply);
+    EXPECT_TRUE(settle([&] { return reply.has_value(); }));
+    return reply.value_or(ControlProtocol::Reply{-1, "no reply"});
+  }
+
+  // The built-in desk without one display: as if it were unplugged.
+  void followDeskWithout(std::optional<DisplayID> missing) {
+    auto text = nlohmann::json::parse(DeskFile::builtInText());
+    auto& displays = text["displays"];
+    if (missing)
+      displays.erase(std::remove_if(displays.begin(), displays.end(),
+                                    [&](const auto& display) { return display["id"] == *missing; }),
+                     displays.end());
+    desk.followFile(DeskFile::parse(text.dump(), dir.path("desk").toStdString()));
+  }
+
+  static std::vector<QString> titles(const MainWindowSidebar& sidebar) {
+    std::vector<QString> titles;
+    for (auto* view : sidebar.rowViews()) titles.push_back(view->row().title);
+    return titles;
+  }
+  static const SidebarRow* row(const MainWindowSidebar& sidebar, const QString& title) {
+    for (auto* view : sidebar.rowViews())
+      if (view->row().title == title) return &view->row();
+    return nullptr;
+  }
+  static QString selected(const MainWindowSidebar& sidebar) {
+    auto* view = sidebar.selectedRow();
+    return view ? view->row().title : QString();
+  }
+  static QString detail(const MainWindowScreen& screen) {
+    auto* page = qobject_cast<UnavailablePage*>(screen.page());
+    return page ? page->title() : QString();
+  }
+
+ private:
+  static QCoro::Task<> keep(QCoro::Task<ControlProtocol::Reply> task, std::optional<ControlProtocol::Reply>* reply) {
+    *reply = co_await std::move(task);
+  }
+};
+
+const QString percent(int value) { return QString::number(value) + QChar(0x00A0) + QLatin1Char('%'); }
+
+TEST_F(MainWindowShell, TheSidebarListsTheDeskTheDisplaysTheSettingsAndTheFeatures) {
+  const auto workID = *Uuid::parse("00000000-0000-0000-0000-000000000001");
+  JSONPresetStore(dir.path("support/Tarnivox/presets.json"))
+      .save({Preset{workID, "Работа", {}}, Preset{*Uuid::parse("00000000-0000-0000-0000-000000000002"), "Кино", {}}},
+            {});
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  auto screen = window();
+  screen->resize(MainWindowScreen::defaultSize);
+  const auto& sidebar = *screen->sidebar();
+  const std::vector<QString> expected{"Стол",        "Экраны",  "Built-in Display",    "DELL U2720Q",
+                                      "Office 24",   "Управление", "Основные настройки", "Пульт",
+                                      "Пресеты",     "Правила", "Горячие клавиши",     "Возможности",
+                                      "Виртуальные экраны", "Студия", "Консоль"};
+  EXPECT_EQ(titles(sidebar), expected);
+
+  using namespace TilePalette;
+  struct Case {
+    const char* title;
+    std::string symbol;
+    QColor tint;
+    std::optional<MainSection> section;
+    std::optional<int> badge;
+  };
+  const std::vector<Case> cases{
+      {"Стол", "display.2", tileBlue(), MainSection::desk, {}},
+      {"Built-in Display", "laptopcomputer", tileGray(), MainSection::display(1), {}},
+      {"DELL U2720Q", "display", tileGray(), MainSection::display(2), {}},
+      {"Основные настройки", "gearshape.fill", tileGray(), MainSection::general, {}},
+      {"Пульт", "menubar.rectangle", tileTeal(), MainSection::panel, {}},
+      {"Пресеты", "square.stack.3d.up.fill", tileOrange(), MainSection::presets, 2},
+      {"Правила", "bolt.fill", tilePurple(), MainSection::rules, {}},  // no rules: no badge
+      {"Горячие клавиши", "command", tileIndigo(), MainSection::hotkeys, {}},
+      {"Виртуальные экраны", "plus.rectangle.fill.on.rectangle.fill", tileGreen(), MainSection::virtualScreens, {}},
+      {"Студия", "rectangle.split.3x1.fill", tilePink(), MainSection::studio, {}},
+      {"Консоль", "terminal.fill", tileGray(), MainSection::console, {}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.title);
+    const auto* found = row(sidebar, QString::fromUtf8(test.title));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->symbol, test.symbol);
+    EXPECT_EQ(found->tint, test.tint);
+    EXPECT_EQ(found->section, test.section);
+    EXPECT_EQ(found->badge, test.badge);
+  }
+  EXPECT_EQ(row(sidebar, "Экраны")->section, std::nullopt);
+  EXPECT_EQ(row(sidebar, "Built-in Display")->summary,
+            QStringLiteral("Основной · 1512×982 · 120 Гц · ") + percent(75));
+  EXPECT_EQ(row(sidebar, "DELL U2720Q")->summary, QStringLiteral("1920×1080 · 60 Гц · ") + percent(60));
+  EXPECT_EQ(sidebar.footer(), QStringList{"3 экрана"});
+
+  EXPECT_EQ(run({"preset", "Работа"}).status, 0);
+  ASSERT_TRUE(settle([&] { return app->presets().activePresetID() == workID; }));
+  EXPECT_EQ(sidebar.footer(), (QStringList{"3 экрана", "Пресет «Работа»"}));
+  // Nothing chosen yet: the desk, and no row highlighted.
+  EXPECT_EQ(sidebar.selectedRow(), nullptr);
+  EXPECT_EQ(detail(*screen), "Стол");
+  testing::renderViews(*screen, "main-window");
+}
+
+TEST_F(MainWindowShell, AHiDPIBackingGetsNoRowAndOneDisplayIsNotTheMainOne) {
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  auto screen = window();
+  EXPECT_EQ(run({"scale", "Office 24", "1440"}).status, 0);  // a scaled backing: HiDPI on
+  ASSERT_TRUE(settle([&] {
+    const auto backing = app->hiDPI().backingDisplay(office);
+    return backing && app->displayList().displays().size() == 4;
+  }));
+  runFor(std::chrono::seconds(1));
+  EXPECT_EQ(screen->sidebar()->footer(), QStringList{"3 экрана"});
+  EXPECT_EQ(titles(*screen->sidebar()).size(), 15u);
+
+  auto text = nlohmann::json::parse(DeskFile::builtInText());
+  auto& displays = text["displays"];
+  displays.erase(displays.begin() + 1, displays.end());
+  desk.followFile(DeskFile::parse(text.dump(), dir.path("desk").toStdString()));
+  ASSERT_TRUE(settle([&] { return app->displayList().displays().size() == 1; }));
+  runFor(std::chrono::seconds(1));
+  EXPECT_EQ(row(*screen->sidebar(), "Built-in Display")->summary.contains("Основной"), false);
+  EXPECT_EQ(screen->sidebar()->footer(), QStringList{"1 экран"});
+}
+
+TEST_F(MainWindowShell, TheSelectionFollowsTheRouterAndTheExperimentalSwitch) {
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  auto screen = window();
+  auto& sidebar = *screen->sidebar();
+  auto& router = app->router();
+
+  // The integrations while the experimental features are off: the desk, nothing selected.
+  router.setSection(MainSection::links);
+  EXPECT_EQ(sidebar.selectedRow(), nullptr);
+  EXPECT_EQ(row(sidebar, "Интеграции"), nullptr);
+  EXPECT_EQ(detail(*screen), "Стол");
+  defaults.setValue(Experimental::defaultsKey, PropertyValue(true));
+  EXPECT_EQ(selected(sidebar), "Интеграции");
+  EXPECT_EQ(detail(*screen), "Интеграции");
+  EXPECT_EQ(router.section(), MainSection::links);
+
+  // A click writes the router; the router's value moves the highlight.
+  auto* console = [&] {
+    for (auto* view : sidebar.rowViews())
+      if (view->row().title == "Консоль") return view;
+    return static_cast<SidebarRowView*>(nullptr);
+  }();
+  ASSERT_NE(console, nullptr);
+  screen->resize(MainWindowScreen::defaultSize);
+  testing::renderWidget(*screen, 1);
+  QTest::mouseClick(console, Qt::LeftButton, {}, console->rect().center());
+  EXPECT_EQ(router.section(), MainSection::console);
+  EXPECT_EQ(selected(sidebar), "Консоль");
+  EXPECT_EQ(detail(*screen), "Консоль");
+  // Assistive technologies see the rows as list items, the highlighted one selected.
+  auto* accessible = QAccessible::queryAccessibleInterface(console);
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_EQ(accessible->role(), QAccessible::ListItem);
+  EXPECT_EQ(accessible->text(QAccessible::Name), "Консоль");
+  EXPECT_TRUE(accessible->state().selected);
+  EXPECT_FALSE(QAccessible::queryAccessibleInterface(sidebar.rowViews()[0])->state().selected);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(sidebar.rowViews()[1])->role(), QAccessible::Heading);
+  // A click on a group title selects nothing.
+  QTest::mouseClick(sidebar.rowViews()[1], Qt::LeftButton);
+  EXPECT_EQ(router.section(), MainSection::console);
+
+  // The shown display is unplugged: its row goes, nothing is selected, the router keeps it.
+  router.setSection(MainSection::display(office));
+  EXPECT_EQ(selected(sidebar), "Office 24");
+  EXPECT_EQ(detail(*screen), "Office 24");
+  followDeskWithout(office);
+  ASSERT_TRUE(settle([&] { return app->displayList().displays().size() == 2; }));
+  EXPECT_EQ(row(sidebar, "Office 24"), nullptr);
+  EXPECT_EQ(sidebar.selectedRow(), nullptr);
+  EXPECT_EQ(router.section(), MainSection::display(office));
+  EXPECT_EQ(detail(*screen), "Экран отключён");
+  testing::renderViews(*screen, "main-window-unplugged");
+  followDeskWithout(std::nullopt);
+  ASSERT_TRUE(settle([&] { return app->displayList().displays().size() == 3; }));
+  EXPECT_EQ(selected(sidebar), "Office 24");
+  EXPECT_EQ(detail(*screen), "Office 24");
+}
+
+}  // namespace
+}  // namespace tarnivox
