@@ -9,6 +9,9 @@
 #include "App/AppComposition.hpp"
 #include "App/Intents/AppCommandExecutor.hpp"
 #include "Entities/Preset/Preset.hpp"
+#include "Features/ConnectDisplay/ConnectionModel.hpp"
+#include "Features/ProtectConfiguration/LayoutAnchorModel.hpp"
+#include "Features/RestoreConfiguration/RestoreModel.hpp"
 #include "Features/Studio/StudioModel.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
 #include "Support/Doubles/FakePictureServices.hpp"
@@ -79,6 +82,37 @@ TEST_F(StudioComposition, APresetStartsTheStudioOnTheMonitorAndQuittingStopsIt) 
   EXPECT_FALSE(app->studio()->isActive());
   EXPECT_FALSE(fakeCompositor.running);
   EXPECT_EQ(virtualDisplays(), 0u);
+}
+
+
+// While the studio runs, the other displays it turns off go through the connection model and
+// come back at its stop, and restore and the anchors leave the arrangement to it.
+TEST_F(StudioComposition, TheOtherDisplaysGoOffThroughTheConnectionModelAndRestoreWaitsWhileItRuns) {
+  const auto presetID = *Uuid::parse("00000000-0000-0000-0000-000000000047");
+  DisplaySettings studioOn;
+  studioOn.studio = true;
+  JSONPresetStore(dir.path("support/Tarnivox/presets.json")).save({Preset{presetID, "Студия", {{monitorKey, studioOn}}}}, {});
+  studioCompositor = &fakeCompositor;
+  dock = &fakeDock;
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  app->studio()->setTurnsOffOthers(true);
+  EXPECT_FALSE(app->restore().isPaused());
+  EXPECT_FALSE(app->layoutAnchors().isPaused());
+
+  ASSERT_EQ(run({"preset", "Студия"}).status, 0);
+  ASSERT_TRUE(app->studio()->isRunning());
+  EXPECT_TRUE(app->restore().isPaused());
+  EXPECT_TRUE(app->layoutAnchors().isPaused());
+  ASSERT_TRUE(settle([&] { return !app->connection().disconnected().empty(); }));
+  for (const auto& off : app->connection().disconnected()) {
+    EXPECT_NE(off.id, monitor);
+    EXPECT_FALSE(app->studio()->tiles().contains(off.id));
+  }
+
+  app->studio()->stop();
+  EXPECT_TRUE(settle([&] { return app->connection().disconnected().empty(); }));
+  EXPECT_FALSE(app->restore().isPaused());
 }
 
 }  // namespace
