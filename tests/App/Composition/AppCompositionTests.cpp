@@ -25,6 +25,7 @@
 #include "Features/ProtectConfiguration/ProtectionModel.hpp"
 #include "Features/RestoreConfiguration/RestoreModel.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
+#include "Features/SignalFormat/SignalFormatModel.hpp"
 #include "Features/SwitchMode/DisplayModesModel.hpp"
 #include "Features/SwitchMode/NotchHidingModel.hpp"
 #include "Features/SwitchReferenceMode/ReferenceModeModel.hpp"
@@ -546,6 +547,21 @@ TEST_F(HardwareDescriptions, TheReportNamesThisBuildAndEveryDisplay) {
                                  std::string(BuildVersion::build) + "\n"))
       << report;
   EXPECT_NE(report.find("Displays: " + std::to_string(app->displayList().displays().size()) + "\n"), std::string::npos);
+}
+
+TEST_F(HardwareDescriptions, ALinkCarriesTheSignalsColourModeAsTheSignalFormatModelReadsIt) {
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  std::size_t withMode = 0;
+  for (const auto& display : app->displayList().displays()) {
+    app->displayInfo().load(display.id());
+    const auto link = app->displayInfo().link(display.id());
+    if (!link) continue;
+    EXPECT_EQ(link->colorMode, app->signalFormat().colorMode(display.id())) << display.name();
+    if (link->colorMode) ++withMode;
+  }
+  // At least the external monitors report their signal's colour mode.
+  EXPECT_GT(withMode, 0u);
 }
 
 }  // namespace
