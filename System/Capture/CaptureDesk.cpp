@@ -21,7 +21,9 @@ CaptureDesk::Window parseWindow(const Json& value) {
   if (window.id == 0) throw DecodingError("window id 0 is no window");
   window.pid = json::required<std::int32_t>(value, "pid");
   window.app = json::optional<std::string>(value, "app").value_or("");
-  window.frame = rectOf(value.at("frame"), "\"frame\"");
+  const auto frame = value.find("frame");
+  if (frame == value.end()) throw DecodingError("a window needs its \"frame\"");
+  window.frame = rectOf(*frame, "\"frame\"");
   window.layer = json::optional<std::int32_t>(value, "layer").value_or(0);
   window.minimized = json::optional<bool>(value, "minimized").value_or(false);
   window.fullScreen = json::optional<bool>(value, "fullScreen").value_or(false);

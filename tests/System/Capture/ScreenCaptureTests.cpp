@@ -53,6 +53,14 @@ TEST(CaptureDesk, windowsAndDockAreReadAndABadWindowIsSkipped) {
   EXPECT_TRUE(desk.capture.access);
   EXPECT_TRUE(deskWith(R"("capture": {"access": false})").capture.access == false);
   EXPECT_THROW(deskWith(R"("capture": 1)"), DecodingError);
+  // A window without its frame is skipped like any other bad window, never the whole desk.
+  problems.clear();
+  const Desk frameless =
+      deskWith(R"("windows": [{"id": 601, "pid": 1}, {"id": 602, "pid": 1, "frame": [0, 0, 1, 1]}])", &problems);
+  ASSERT_EQ(frameless.capture.windows.size(), 1u);
+  EXPECT_EQ(frameless.capture.windows[0].id, 602u);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("windows[0] skipped"), std::string::npos);
 }
 
 TEST(ScreenCapture, accessIsTheDeskFlagAndAskingGrantsItOnlyWhenTheUserWould) {
