@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 
@@ -119,24 +121,51 @@ class OnScreenApp::Accessibility {
 
   const QString& address() const { return address_; }
 
+  static QDBusMessage message(const Element& element, const char* interface, const char* method,
+                              const QVariantList& arguments = {}) {
+    auto message = QDBusMessage::createMethodCall(element.service, element.path, interface, method);
+    message.setArguments(arguments);
+    return message;
+  }
+
   // A call on the accessibility bus; an error reply when the object is gone.
   QDBusMessage call(const Element& element, const char* interface, const char* method,
                     const QVariantList& arguments = {}) {
-    auto message = QDBusMessage::createMethodCall(element.service, element.path, interface, method);
-    message.setArguments(arguments);
-    return bus_.call(message);
+    return bus_.call(message(element, interface, method, arguments));
+  }
+
+  // The calls all sent before the first reply is awaited, so that a walk over the tree costs one
+  // round trip per level rather than one per call.
+  std::vector<QDBusMessage> callAll(const std::vector<QDBusMessage>& messages) {
+    std::vector<QDBusPendingCall> pending;
+    pending.reserve(messages.size());
+    for (const auto& message : messages) pending.push_back(bus_.asyncCall(message));
+    std::vector<QDBusMessage> replies;
+    replies.reserve(pending.size());
+    for (auto& call : pending) {
+      call.waitForFinished();
+      replies.push_back(call.reply());
+    }
+    return replies;
   }
 
   QVariant property(const Element& element, const char* interface, const char* name) {
-    const auto reply = call(element, propertiesInterface, "Get", {QString(interface), QString(name)});
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    return propertyOf(call(element, propertiesInterface, "Get", {QString(interface), QString(name)}));
+  }
+  static QDBusMessage nameMessage(const Element& element) {
+    return message(element, propertiesInterface, "Get", {QString(accessibleInterface), QString("Name")});
+  }
+  static QVariant propertyOf(const QDBusMessage& reply) {
+    if (!answered(reply)) return {};
     return qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant();
   }
 
   std::vector<Element> children(const Element& element) {
-    const auto reply = call(element, accessibleInterface, "GetChildren");
+    return childrenOf(call(element, accessibleInterface, "GetChildren"));
+  }
+  static std::vector<Element> childrenOf(const QDBusMessage& reply) {
     std::vector<Element> found;
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return found;
+    if (!answered(reply)) return found;
     const auto argument = qvariant_cast<QDBusArgument>(reply.arguments().constFirst());
     argument.beginArray();
     while (!argument.atEnd()) {
@@ -153,27 +182,26 @@ class OnScreenApp::Accessibility {
   }
 
   // The state bits; 0 when the element is gone.
-  quint64 states(const Element& element) {
-    const auto reply = call(element, accessibleInterface, "GetState");
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return 0;
+  quint64 states(const Element& element) { return statesOf(call(element, accessibleInterface, "GetState")); }
+  static quint64 statesOf(const QDBusMessage& reply) {
+    if (!answered(reply)) return 0;
     const auto words = qdbus_cast<QList<uint>>(reply.arguments().constFirst());
     quint64 bits = 0;
     for (int i = 0; i < words.size() && i < 2; ++i) bits |= quint64(words[i]) << (32 * i);
     return bits;
   }
 
-  QString roleName(const Element& element) {
-    const auto reply = call(element, accessibleInterface, "GetRoleName");
-    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
-               ? reply.arguments().constFirst().toString()
-               : QString();
+  QString roleName(const Element& element) { return textOf(call(element, accessibleInterface, "GetRoleName")); }
+  static QString textOf(const QDBusMessage& reply) {
+    return answered(reply) ? reply.arguments().constFirst().toString() : QString();
   }
 
-  QString name(const Element& element) { return property(element, accessibleInterface, "Name").toString(); }
+  QString name(const Element& element) { return propertyOf(call(nameMessage(element))).toString(); }
+  QDBusMessage call(const QDBusMessage& message) { return bus_.call(message); }
 
   QRect extents(const Element& element) {
     const auto reply = call(element, "org.a11y.atspi.Component", "GetExtents", {QVariant::fromValue(uint(0))});
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    if (!answered(reply)) return {};
     const auto argument = qvariant_cast<QDBusArgument>(reply.arguments().constFirst());
     int x = 0, y = 0, width = 0, height = 0;
     argument.beginStructure();
@@ -199,6 +227,10 @@ class OnScreenApp::Accessibility {
   QDBusConnection session_;
   QDBusConnection bus_;
   QString address_;
+
+  static bool answered(const QDBusMessage& reply) {
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty();
+  }
 };
 
 OnScreenApp::OnScreenApp() {
@@ -373,31 +405,65 @@ std::vector<OnScreenApp::Element> OnScreenApp::windows() {
   return shown;
 }
 
+namespace {
+bool holds(quint64 states, unsigned state) { return states & (quint64(1) << state); }
+}  // namespace
+
 std::vector<OnScreenApp::Element> OnScreenApp::findAll(const QString& role, const std::optional<Element>& within) {
-  std::vector<Element> found;
-  // Depth first, leaving out what is not visible and everything under it.
-  const std::function<void(const Element&)> visit = [&](const Element& element) {
-    if (!(accessibility_->states(element) & (quint64(1) << State::visible))) return;
-    if (accessibility_->roleName(element) == role) found.push_back(element);
-    for (const auto& child : accessibility_->children(element)) visit(child);
+  // Level by level, each level's calls sent together; what is not visible is left out with
+  // everything under it. A node's position (child indices from the start) gives the tree order.
+  struct Node {
+    Element element;
+    std::vector<int> position;
   };
+  std::vector<Node> level;
   if (within) {
-    visit(*within);
+    level.push_back({*within, {0}});
   } else {
-    for (const auto& window : windows()) visit(window);
+    const auto shown = windows();
+    for (std::size_t i = 0; i < shown.size(); ++i) level.push_back({shown[i], {int(i)}});
   }
-  return found;
+  std::vector<Node> found;
+  while (!level.empty()) {
+    std::vector<QDBusMessage> calls;
+    for (const auto& node : level) {
+      for (const char* method : {"GetState", "GetRoleName", "GetChildren"}) {
+        calls.push_back(Accessibility::message(node.element, accessibleInterface, method));
+      }
+    }
+    const auto replies = accessibility_->callAll(calls);
+    std::vector<Node> next;
+    for (std::size_t i = 0; i < level.size(); ++i) {
+      if (!holds(Accessibility::statesOf(replies[3 * i]), State::visible)) continue;
+      if (Accessibility::textOf(replies[3 * i + 1]) == role) found.push_back(level[i]);
+      const auto below = Accessibility::childrenOf(replies[3 * i + 2]);
+      for (std::size_t j = 0; j < below.size(); ++j) {
+        auto position = level[i].position;
+        position.push_back(int(j));
+        next.push_back({below[j], std::move(position)});
+      }
+    }
+    level = std::move(next);
+  }
+  std::sort(found.begin(), found.end(), [](const Node& a, const Node& b) { return a.position < b.position; });
+  std::vector<Element> elements;
+  for (auto& node : found) elements.push_back(std::move(node.element));
+  return elements;
 }
 
 std::optional<OnScreenApp::Element> OnScreenApp::find(const QString& role, const QString& name,
                                                       const std::optional<Element>& within) {
-  for (const auto& element : findAll(role, within)) {
-    if (accessibility_->name(element) == name) {
-      note(QStringLiteral("find(%1, %2): %3").arg(role, quoted(name), element.path));
-      return element;
+  const auto candidates = findAll(role, within);
+  std::vector<QDBusMessage> calls;
+  for (const auto& element : candidates) calls.push_back(Accessibility::nameMessage(element));
+  const auto names = accessibility_->callAll(calls);
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (Accessibility::propertyOf(names[i]).toString() == name) {
+      note(QStringLiteral("find(%1, %2): %3").arg(role, quoted(name), candidates[i].path));
+      return candidates[i];
     }
   }
-  note(QStringLiteral("find(%1, %2): none").arg(role, quoted(name)));
+  note(QStringLiteral("find(%1, %2): none among %3").arg(role, quoted(name)).arg(candidates.size()));
   return std::nullopt;
 }
 
@@ -413,10 +479,6 @@ QString OnScreenApp::roleName(const Element& element) { return accessibility_->r
 std::vector<OnScreenApp::Element> OnScreenApp::children(const Element& element) {
   return accessibility_->children(element);
 }
-
-namespace {
-bool holds(quint64 states, unsigned state) { return states & (quint64(1) << state); }
-}  // namespace
 
 bool OnScreenApp::isSelected(const std::optional<Element>& element) {
   const bool answer = element && holds(accessibility_->states(*element), State::selected);
