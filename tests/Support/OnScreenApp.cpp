@@ -53,10 +53,12 @@ enum State : unsigned {
 };
 
 // Each program the harness runs, and the package that brings it.
-constexpr std::array<std::pair<const char*, const char*>, 4> tools{{
+constexpr std::array<std::pair<const char*, const char*>, 6> tools{{
     {"Xvfb", "xvfb"},
     {"xdotool", "xdotool"},
     {"import", "imagemagick"},
+    {"xwininfo", "x11-utils"},
+    {"xprop", "x11-utils"},
     {"dbus-daemon", "dbus-daemon"},
 }};
 
@@ -537,17 +539,21 @@ QString OnScreenApp::log() const { return QString::fromUtf8(readFile(home_.path(
 
 // --- Acting ---
 
-QString OnScreenApp::xdotool(const QStringList& arguments, const QString& what) {
+QString OnScreenApp::runTool(const QString& program, const QStringList& arguments, const QString& what) {
   QProcess tool;
   tool.setProcessEnvironment(environment_);
-  tool.start("xdotool", arguments);
+  tool.start(program, arguments);
   if (!tool.waitForFinished(int(waitBound.count())) || tool.exitStatus() != QProcess::NormalExit ||
       tool.exitCode() != 0) {
     tool.kill();
-    fail(QStringLiteral("xdotool %1 failed (%2): %3")
-             .arg(arguments.join(' '), what, QString::fromUtf8(tool.readAllStandardError())));
+    fail(QStringLiteral("%1 %2 failed (%3): %4")
+             .arg(program, arguments.join(' '), what, QString::fromUtf8(tool.readAllStandardError())));
   }
   return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+QString OnScreenApp::xdotool(const QStringList& arguments, const QString& what) {
+  return runTool("xdotool", arguments, what);
 }
 
 void OnScreenApp::pointTo(QPoint point) {
@@ -582,20 +588,52 @@ void OnScreenApp::drag(QPoint from, QPoint to) {
   xdotool({"mouseup", "1"}, "release the button");
 }
 
+QStringList OnScreenApp::visibleWindows(const QString& title) {
+  if (!application_) return {};
+  // Qt names its windows' process (_NET_WM_PID); without a window manager nothing else does.
+  // Every condition must hold (xdotool's default is any); it exits 1 when it finds nothing.
+  QProcess tool;
+  tool.setProcessEnvironment(environment_);
+  tool.start("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(application_->processId()), "--name",
+                         "^" + QRegularExpression::escape(title) + "$"});
+  tool.waitForFinished(int(waitBound.count()));
+  const auto ids = QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  note(QStringLiteral("windows %1: %2").arg(quoted(title), ids.isEmpty() ? "none" : ids.join(' ')));
+  return ids;
+}
+
+QRect OnScreenApp::windowFrame(const QString& id) {
+  QProcess tool;
+  tool.setProcessEnvironment(environment_);
+  tool.start("xwininfo", {"-id", id});
+  tool.waitForFinished(int(waitBound.count()));
+  const auto info = QString::fromUtf8(tool.readAllStandardOutput());
+  const auto number = [&](const char* label) {
+    return QRegularExpression(QStringLiteral("%1:\\s*(-?\\d+)").arg(label)).match(info).captured(1).toInt();
+  };
+  const QRect frame(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height"));
+  note(QStringLiteral("window %1 at %2x%3%4%5%6%7")
+           .arg(id)
+           .arg(frame.width())
+           .arg(frame.height())
+           .arg(frame.x() < 0 ? "" : "+")
+           .arg(frame.x())
+           .arg(frame.y() < 0 ? "" : "+")
+           .arg(frame.y()));
+  return frame;
+}
+
+QString OnScreenApp::windowProperty(const QString& id, const QString& property) {
+  return runTool("xprop", {"-id", id, property}, "read " + property);
+}
+
 QString OnScreenApp::windowID(const QString& title) {
   QString id;
   waitUntil(
       [&] {
-        if (!application_) return false;
-        // Qt names its windows' process (_NET_WM_PID); without a window manager nothing else does.
-        QProcess tool;
-        tool.setProcessEnvironment(environment_);
-        tool.start("xdotool", {"search", "--onlyvisible", "--pid", QString::number(application_->processId()),
-                               "--name", "^" + QRegularExpression::escape(title) + "$"});
-        tool.waitForFinished(int(waitBound.count()));
-        id = QString::fromUtf8(tool.readAllStandardOutput()).section('\n', 0, 0).trimmed();
-        note(QStringLiteral("window %1: %2").arg(quoted(title), id.isEmpty() ? "none" : id));
-        return !id.isEmpty();
+        const auto ids = visibleWindows(title);
+        if (!ids.isEmpty()) id = ids.constFirst();
+        return !ids.isEmpty();
       },
       QStringLiteral("a visible X window titled %1").arg(quoted(title)).toStdString());
   return id;

@@ -159,6 +159,14 @@ class OnScreenApp {
   // The visible window titled `window` to <build folder>/renders/onscreen-<name>.png, for review.
   void shot(const QString& name, const QString& window = QStringLiteral("Tarnivox"));
 
+  // --- X windows ---
+  // The ids of the application's visible X windows titled exactly `title` (xdotool search).
+  QStringList visibleWindows(const QString& title);
+  // Where an X window lies on the screen (xwininfo); empty when it is gone.
+  QRect windowFrame(const QString& id);
+  // One property of an X window as xprop prints it, e.g. "WM_HINTS".
+  QString windowProperty(const QString& id, const QString& property);
+
   const QProcessEnvironment& environment() const { return environment_; }
   QString homePath(const QString& below = {}) const { return home_.path(below); }
   const QString& display() const { return display_; }
@@ -173,6 +181,7 @@ class OnScreenApp {
   std::optional<Element> applicationRoot();
   void note(const QString& reading);
   QString xdotool(const QStringList& arguments, const QString& what);
+  QString runTool(const QString& tool, const QStringList& arguments, const QString& what);
   QString windowID(const QString& title);
   void pointTo(QPoint point);
 
