@@ -54,6 +54,7 @@ struct OnScreenFailure : std::runtime_error {
 // "filler"; a checkable button (PanelSwitch, RowSwitch) a "check box" whose state is `isChecked`.
 namespace Role {
 inline constexpr char filler[] = "filler";
+inline constexpr char frame[] = "frame";
 inline constexpr char listItem[] = "list item";
 inline constexpr char heading[] = "heading";
 inline constexpr char pushButton[] = "push button";
