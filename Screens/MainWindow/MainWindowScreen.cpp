@@ -14,7 +14,9 @@
 #include "Features/RestoreConfiguration/RestoreModel.hpp"
 #include "Features/RestoreConfiguration/RestoreToast.hpp"
 #include "Features/Studio/StudioModel.hpp"
+#include "Features/MediaKeys/MediaKeysModel.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
+#include "Screens/MainWindow/GeneralPage.hpp"
 #include "Screens/MainWindow/MainWindowSidebar.hpp"
 #include "Screens/MainWindow/UnavailablePage.hpp"
 
@@ -90,9 +92,15 @@ void MainWindowScreen::reflectModels() {
   if (chosen == shownPage_) return;
   shownPage_ = chosen;
   delete page_;
-  page_ = new UnavailablePage(chosen.title, chosen.symbol);
+  page_ = makePage(shown, chosen);
   static_cast<QVBoxLayout*>(detail_->layout())->addWidget(page_);
   if (restoreToast_) restoreToast_->raise();
+}
+
+QWidget* MainWindowScreen::makePage(std::optional<MainSection> shown, const Content::DetailPage& chosen) {
+  if (shown == MainSection::general && defaults_)
+    return new GeneralPage(dockIcon_, environmentModel<MediaKeysModel>(this), donationURL_, *defaults_, detail_);
+  return new UnavailablePage(chosen.title, chosen.symbol);
 }
 
 bool MainWindowScreen::eventFilter(QObject* watched, QEvent* event) {

@@ -839,6 +839,130 @@ void docOnDoc(QPainter& p, double stroke) {
   p.drawRoundedRect(QRectF(-0.14, -0.24, 0.56, 0.66), 0.08, 0.08);
 }
 
+// --- The general settings' symbols.
+
+// An application square with a badge at its top-trailing corner.
+void appBadge(QPainter& p, double stroke) {
+  p.setPen(Qt::NoPen);
+  p.drawEllipse(QPointF(0.3, -0.3), 0.14, 0.14);
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.4, -0.3, 0.7, 0.7), 0.16, 0.16);
+}
+
+// A globe: the outline, the equator and one meridian's ellipse.
+void globe(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.drawEllipse(QPointF(0, 0), 0.42, 0.42);
+  p.drawEllipse(QPointF(0, 0), 0.18, 0.42);
+  p.drawLine(QPointF(-0.42, 0), QPointF(0.42, 0));
+  p.drawLine(QPointF(0, -0.42), QPointF(0, 0.42));
+}
+
+// Two arrows side by side, one up and one down.
+void arrowUpArrowDown(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.18, 0.4}, {-0.18, -0.4}});
+  strokePolyline(p, stroke, {{-0.36, -0.22}, {-0.18, -0.4}, {0, -0.22}});
+  strokePolyline(p, stroke, {{0.18, -0.4}, {0.18, 0.4}});
+  strokePolyline(p, stroke, {{0, 0.22}, {0.18, 0.4}, {0.36, 0.22}});
+}
+
+void squareAndArrowDown(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.16, -0.1}, {-0.34, -0.1}, {-0.34, 0.44}, {0.34, 0.44}, {0.34, -0.1}, {0.16, -0.1}});
+  strokePolyline(p, stroke, {{0, -0.44}, {0, 0.16}});
+  strokePolyline(p, stroke, {{-0.16, 0}, {0, 0.16}, {0.16, 0}});
+}
+
+// Remembered settings: a ring turning back on itself round a small clock hand.
+void memories(QPainter& p, double stroke) {
+  p.setPen(strokePen(p, stroke));
+  p.setBrush(Qt::NoBrush);
+  p.drawArc(QRectF(-0.38, -0.38, 0.76, 0.76), 120 * 16, 300 * 16);
+  const QPointF start(-0.19, -0.33);
+  strokePolyline(p, stroke, {start + QPointF(-0.16, -0.02), start, start + QPointF(0.02, 0.16)});
+  strokePolyline(p, stroke, {{0, -0.16}, {0, 0}, {0.13, 0.1}});
+}
+
+// A cup with its handle on a saucer.
+void cupAndSaucerFilled(QPainter& p, double stroke) {
+  p.setPen(Qt::NoPen);
+  QPainterPath cup;
+  cup.moveTo(-0.36, -0.18);
+  cup.lineTo(0.2, -0.18);
+  cup.cubicTo(0.2, 0.12, 0.1, 0.26, -0.08, 0.26);
+  cup.cubicTo(-0.26, 0.26, -0.36, 0.12, -0.36, -0.18);
+  p.drawPath(cup);
+  strokePolyline(p, stroke, {{-0.46, 0.36}, {0.3, 0.36}});
+  p.setBrush(Qt::NoBrush);  // last: the pen above takes the colour from the brush
+  p.drawEllipse(QRectF(0.14, -0.1, 0.22, 0.2));
+}
+
+// A laboratory flask, filled.
+void flaskFilled(QPainter& p, double) {
+  p.setPen(Qt::NoPen);
+  QPainterPath flask;
+  flask.moveTo(-0.12, -0.44);
+  flask.lineTo(0.12, -0.44);
+  flask.lineTo(0.12, -0.1);
+  flask.lineTo(0.38, 0.32);
+  flask.quadTo(0.44, 0.44, 0.3, 0.44);
+  flask.lineTo(-0.3, 0.44);
+  flask.quadTo(-0.44, 0.44, -0.38, 0.32);
+  flask.lineTo(-0.12, -0.1);
+  flask.closeSubpath();
+  p.drawPath(flask);
+}
+
+void ellipsis(QPainter& p, double) {
+  p.setPen(Qt::NoPen);
+  for (const double x : {-0.32, 0.0, 0.32}) p.drawEllipse(QPointF(x, 0), 0.07, 0.07);
+}
+
+// The crescent with two small stars.
+void moonStarsFilled(QPainter& p, double) {
+  p.setPen(Qt::NoPen);
+  QPainterPath disc;
+  disc.addEllipse(QPointF(-0.08, 0.08), 0.34, 0.34);
+  QPainterPath bite;
+  bite.addEllipse(QPointF(0.1, -0.08), 0.27, 0.27);
+  p.drawPath(disc.subtracted(bite));
+  const auto star = [&](QPointF c, double r) {
+    QPainterPath path;
+    const double w = r * 0.3;
+    path.moveTo(c.x(), c.y() - r);
+    path.lineTo(c.x() + w, c.y() - w);
+    path.lineTo(c.x() + r, c.y());
+    path.lineTo(c.x() + w, c.y() + w);
+    path.lineTo(c.x(), c.y() + r);
+    path.lineTo(c.x() - w, c.y() + w);
+    path.lineTo(c.x() - r, c.y());
+    path.lineTo(c.x() - w, c.y() - w);
+    path.closeSubpath();
+    p.drawPath(path);
+  };
+  star(QPointF(0.3, -0.3), 0.13);
+  star(QPointF(0.38, 0.04), 0.08);
+}
+
+void heartFilled(QPainter& p, double) {
+  p.setPen(Qt::NoPen);
+  QPainterPath heart;
+  heart.moveTo(0, 0.4);
+  heart.cubicTo(-0.5, 0.05, -0.46, -0.4, -0.2, -0.4);
+  heart.cubicTo(-0.08, -0.4, 0, -0.3, 0, -0.22);
+  heart.cubicTo(0, -0.3, 0.08, -0.4, 0.2, -0.4);
+  heart.cubicTo(0.46, -0.4, 0.5, 0.05, 0, 0.4);
+  p.drawPath(heart);
+}
+
+// The counter-clockwise arrow seen in a mirror.
+void arrowClockwise(QPainter& p, double stroke) {
+  p.save();
+  p.scale(-1, 1);
+  arrowCounterclockwise(p, stroke);
+  p.restore();
+}
+
+
 const std::map<std::string_view, Glyph>& table() {
   static const std::map<std::string_view, Glyph> glyphs{
       {"sun.max.fill", sunFilled},
@@ -935,6 +1059,17 @@ const std::map<std::string_view, Glyph>& table() {
       {"rectangle.dashed", rectangleDashed},
       {"display.trianglebadge.exclamationmark", displayWarning},
       {"doc.on.doc", docOnDoc},
+      {"app.badge", appBadge},
+      {"globe", globe},
+      {"arrow.up.arrow.down", arrowUpArrowDown},
+      {"square.and.arrow.down", squareAndArrowDown},
+      {"memories", memories},
+      {"cup.and.saucer.fill", cupAndSaucerFilled},
+      {"flask.fill", flaskFilled},
+      {"ellipsis", ellipsis},
+      {"moon.stars.fill", moonStarsFilled},
+      {"heart.fill", heartFilled},
+      {"arrow.clockwise", arrowClockwise},
   };
   return glyphs;
 }
