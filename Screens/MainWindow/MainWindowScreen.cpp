@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "Entities/Services/Settings/SettingsStore.hpp"
+#include "Entities/Services/Time/Clock.hpp"
 #include "Entities/Settings/Experimental.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Features/ArrangeDisplays/ArrangementModel.hpp"
@@ -15,6 +16,7 @@
 #include "Features/RestoreConfiguration/RestoreToast.hpp"
 #include "Features/Studio/StudioModel.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
+#include "Screens/MainWindow/DeskScreen.hpp"
 #include "Screens/MainWindow/MainWindowSidebar.hpp"
 #include "Screens/MainWindow/UnavailablePage.hpp"
 
@@ -29,6 +31,8 @@ MainWindowScreen::MainWindowScreen(MainWindowRouter& router, DisplayListModel& d
     : QWidget(parent),
       EnvironmentHost(std::move(environment)),
       router_(router),
+      displayList_(displayList),
+      arrangement_(arrangement),
       modes_(modes),
       donationURL_(std::move(donationURL)),
       dockIcon_(dockIcon),
@@ -90,7 +94,11 @@ void MainWindowScreen::reflectModels() {
   if (chosen == shownPage_) return;
   shownPage_ = chosen;
   delete page_;
-  page_ = new UnavailablePage(chosen.title, chosen.symbol);
+  page_ = nullptr;
+  if (shown.value_or(MainSection::desk) == MainSection::desk)
+    if (auto* clock = environmentModel<Clock>(this))
+      page_ = new DeskScreen(arrangement_, displayList_, modes_, *clock);
+  if (!page_) page_ = new UnavailablePage(chosen.title, chosen.symbol);
   static_cast<QVBoxLayout*>(detail_->layout())->addWidget(page_);
   if (restoreToast_) restoreToast_->raise();
 }

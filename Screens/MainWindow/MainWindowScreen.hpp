@@ -59,7 +59,9 @@ class MainWindowScreen : public QWidget, public EnvironmentHost {
 
   MainWindowRouter& router_;
   // Handed to the pages that take them.
-  [[maybe_unused]] DisplayModesModel& modes_;
+  DisplayListModel& displayList_;
+  ArrangementModel& arrangement_;
+  DisplayModesModel& modes_;
   [[maybe_unused]] QString donationURL_;
   [[maybe_unused]] DockPresence& dockIcon_;
   SettingsStore* defaults_;
