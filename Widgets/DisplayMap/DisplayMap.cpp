@@ -61,7 +61,7 @@ class MapHandle : public QWidget {
   bool selected_ = false;
 };
 
-class MapHandleAccessible : public QAccessibleWidget, public QAccessibleActionInterface {
+class MapHandleAccessible : public QAccessibleWidget {
  public:
   explicit MapHandleAccessible(MapHandle* handle) : QAccessibleWidget(handle, QAccessible::Button) {}
   QAccessible::State state() const override {
@@ -71,20 +71,16 @@ class MapHandleAccessible : public QAccessibleWidget, public QAccessibleActionIn
     s.invisible = false;
     return s;
   }
-  void* interface_cast(QAccessible::InterfaceType type) override {
-    if (type == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface*>(this);
-    return QAccessibleWidget::interface_cast(type);
-  }
   QStringList actionNames() const override { return {pressAction()}; }
   void doAction(const QString& name) override {
     if (name == pressAction()) static_cast<MapHandle*>(widget())->press();
   }
-  QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
 QAccessibleInterface* mapHandleAccessible(const QString& className, QObject* object) {
-  if (className != QLatin1String("tarnivox::MapHandle") || !object->isWidgetType()) return nullptr;
-  return new MapHandleAccessible(static_cast<MapHandle*>(object));
+  if (className != QLatin1String("QWidget") || !object->isWidgetType()) return nullptr;
+  auto* handle = dynamic_cast<MapHandle*>(static_cast<QWidget*>(object));
+  return handle ? new MapHandleAccessible(handle) : nullptr;
 }
 
 }  // namespace

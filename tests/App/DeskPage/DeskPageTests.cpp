@@ -1,4 +1,6 @@
 // The display map on the built-in desk, the desk page, its inspector and the desk mini map.
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -42,7 +44,7 @@ class Host : public QWidget, public EnvironmentHost {
 class BuiltInDesk : public ::testing::Test {
  protected:
   BuiltInDesk() {
-    displayList.refresh();
+    displayList.rename(1, std::nullopt);  // reads the displays
     arrangement.reload();
   }
   Rect tileRect(const DisplayMap& map, DisplayID id) const {
@@ -181,17 +183,19 @@ TEST_F(BuiltInDesk, TheInspectorDescribesDell) {
   EXPECT_EQ(inspector->rowValue(QStringLiteral("Разрешение")), QStringLiteral("1920×1080"));
   EXPECT_FALSE(inspector->hasRow(QStringLiteral("Контраст")));  // no DDC model here
 
-  // Switching "Основной" off changes nothing.
-  inspector->mainSwitch().click();
+  // The main display's switch cannot be turned off; turning DELL's on makes it main.
+  auto* main = new DeskInspector(arrangement, *arrangement.placement(1), displayList, modes, &host);
+  ASSERT_TRUE(main->mainSwitch().isChecked());
+  const std::size_t calls = log.messages("Arrangement").size();
+  main->mainSwitch().click();
+  EXPECT_TRUE(main->mainSwitch().isChecked());
+  EXPECT_TRUE(arrangement.placement(1)->isMain);
+  EXPECT_EQ(log.messages("Arrangement").size(), calls);
   EXPECT_FALSE(inspector->mainSwitch().isChecked());
   inspector->mainSwitch().click();
-  EXPECT_TRUE(arrangement.placement(2)->isMain);
-  const std::size_t calls = log.messages("Arrangement").size();
-  auto* again = new DeskInspector(arrangement, *arrangement.placement(2), displayList, modes, &host);
-  again->mainSwitch().click();
-  EXPECT_TRUE(again->mainSwitch().isChecked());
-  EXPECT_TRUE(arrangement.placement(2)->isMain);
-  EXPECT_EQ(log.messages("Arrangement").size(), calls);
+  // Making it main asks for the origins that put it at 0, 0.
+  ASSERT_EQ(log.messages("Arrangement").size(), calls + 1);
+  EXPECT_EQ(log.messages("Arrangement").back(), "Did apply origins 1: (-1512, 0), 2: (0, 0), 3: (1920, 0)");
 
   // The panel lists its HiDPI group.
   auto* panel = new DeskInspector(arrangement, *arrangement.placement(1), displayList, modes, &host);
@@ -247,11 +251,14 @@ TEST(DeskContentTest, NoMirrorCandidatesWhileOthersMirrorTheSelectedDisplay) {
 class DeskPageTest : public ::testing::Test {
  protected:
   DeskPageTest() {
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    host.setAttribute(Qt::WA_DontShowOnScreen);
     service.placementList = {placed(1, "Built-in Display", Rect(0, 0, 1512, 982), true),
                              placed(2, "DELL U2720Q", Rect(1512, 0, 1920, 1080)),
                              placed(3, "Office 24", Rect(3432, 0, 1920, 1080))};
     arrangement.reload();
   }
+  ~DeskPageTest() override { QLocale::setDefault(saved); }
   DeskScreen* page() {
     auto* page = new DeskScreen(arrangement, displayList, modes, clock, &host);
     page->setAttribute(Qt::WA_DontShowOnScreen);
@@ -259,6 +266,7 @@ class DeskPageTest : public ::testing::Test {
     return page;
   }
 
+  const QLocale saved;
   ScopedLogCapture log;
   VirtualClock clock;
   testing::ScopedAnimationClock animations{clock};
@@ -346,7 +354,7 @@ TEST_F(DeskPageTest, ANoticeLivesFifteenSecondsFromItsOwnChangeAndLeavingTheDesk
 
   arrangement.mirror(3, 2);
   ASSERT_TRUE(arrangement.mirrorChange());
-  desk->show();
+  host.show();
   desk->hide();
   EXPECT_FALSE(arrangement.mirrorChange());
   delete desk;

@@ -39,6 +39,7 @@ std::vector<DisplayPlacement> mirroredSet() {
 
 TEST_F(MapGeometryTest, AMasterWithTwoMirrorsShrinksTheFittingAreaAndStacksItsMirrorsBehindIt) {
   make(mirroredSet());
+  model->setSelection(std::nullopt);
   const auto g = geometry();
   EXPECT_EQ(g.fitting, (Size{800 - 28 - 32, 500 - 28 - 48}));
   const Rect master = g.rects.at(2);
