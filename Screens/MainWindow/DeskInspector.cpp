@@ -203,7 +203,7 @@ void DeskInspector::addRow(const QString& title, QWidget* value) {
 void DeskInspector::addRule() {
   auto* rule = new QWidget;
   rule->setFixedHeight(9);
-  rule->setObjectName(QStringLiteral("rule"));
+  rules_.push_back(rule);
   static_cast<QVBoxLayout*>(layout())->addWidget(rule);
 }
 
@@ -229,7 +229,7 @@ void DeskInspector::paintEvent(QPaintEvent*) {
   painter.setPen(QPen(Panel::withOpacity(Panel::primary(palette()), 0.12), 1));
   painter.drawPath(glass);
   // The rules between the groups of rows.
-  for (const auto* child : findChildren<QWidget*>(QStringLiteral("rule"), Qt::FindDirectChildrenOnly)) {
+  for (const auto* child : rules_) {
     const QRectF line(child->geometry().left(), child->geometry().center().y(), child->width(), 1);
     painter.fillRect(line, Panel::withOpacity(Panel::primary(palette()), 0.12));
   }

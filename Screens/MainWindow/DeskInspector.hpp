@@ -58,6 +58,7 @@ class DeskInspector : public QWidget {
   DisplayListModel& displayList_;
   DisplayModesModel& modes_;
   std::vector<std::pair<QString, QWidget*>> rows_;
+  std::vector<QWidget*> rules_;  // where the rules are drawn
   PanelSwitch* mainSwitch_ = nullptr;
   PanelChip* mirrorChip_ = nullptr;
   QMenu* mirrorMenu_ = nullptr;

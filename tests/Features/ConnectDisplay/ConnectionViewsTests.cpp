@@ -142,6 +142,7 @@ TEST_F(ConnectionViewsTest, CardsComeAndGoOnTheSpringAndAtOnceUnderReducedMotion
   for (const bool reduced : {false, true}) {
     SCOPED_TRACE(reduced ? "reduced motion" : "motion");
     AnimationDriver::shared().setReducedMotion(reduced);
+    model.displaysChanged({three[0], three[1]});  // display 2 is back on
     model.disconnect(2, "DELL U2720Q", "key-2", true);
     TransitionBox* coming = list->box(2);
     ASSERT_TRUE(coming);
