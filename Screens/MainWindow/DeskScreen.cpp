@@ -104,6 +104,9 @@ class Strip : public QWidget {
       : symbol_(std::move(symbol)), banner_(banner), label_(new QLabel(text)), button_(new PanelChip(button, PanelChip::Kind::selected)) {
     label_->setFont(Panel::systemFont(12.5, QFont::Medium));
     label_->setTextFormat(Qt::PlainText);
+    // In a banner the text gives way; the button keeps its whole title.
+    if (banner) label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    button_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     usePointingHandWhileEnabled(*button_);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(banner ? 12 + 22 : 14 + 24, 0, 6, 0);
