@@ -192,6 +192,7 @@ class ViewWindows : public ::testing::Test {
              connection.disconnect(safetyMonitor, "Display", "k", false);
            else
              connection.reconnectAll();
+           clock.advance(2s);  // a card comes and goes on a spring
          },
          [this] { return std::make_unique<DisconnectedDisplaysList>(&connection); }},
         {"TransitionBox",
