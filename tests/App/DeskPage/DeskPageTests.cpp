@@ -389,6 +389,17 @@ TEST_F(DeskPageTest, APageMadeBeforeItsWindowPlacesItFindsTheWindowsModelsWhenSh
   EXPECT_FALSE(desk->inspector()->hasRow(QStringLiteral("Поворот")));
 }
 
+TEST_F(DeskPageTest, ADisplayWithoutModesShowsADashAndADisabledMenuAndAMissingOneNoRow) {
+  repository.displayList = {Display(2, "DELL U2720Q", false, std::nullopt, false, "DELL U2720Q", false, false)};
+  displayList.rename(2, std::nullopt);  // reads the displays
+  auto* dell = new DeskInspector(arrangement, *arrangement.placement(2), displayList, modes, &host);
+  ASSERT_TRUE(dell->resolutionChip());
+  EXPECT_EQ(dell->rowValue(QStringLiteral("Разрешение")), QStringLiteral("—"));
+  EXPECT_FALSE(dell->resolutionChip()->isEnabled());
+  auto* office = new DeskInspector(arrangement, *arrangement.placement(3), displayList, modes, &host);
+  EXPECT_FALSE(office->hasRow(QStringLiteral("Разрешение")));
+}
+
 TEST_F(DeskPageTest, TheScaleChoiceAndTheMiniMapShareOneSetting) {
   auto* desk = page();
   DeskMiniMap mini(arrangement, nullptr, {});
