@@ -16,6 +16,7 @@
 #include "Platform/Presets/JSONPresetStore.hpp"
 #include "Screens/MainWindow/MainWindowScreen.hpp"
 #include "Screens/MainWindow/MainWindowSidebar.hpp"
+#include "Screens/MainWindow/DeskScreen.hpp"
 #include "Screens/MainWindow/UnavailablePage.hpp"
 #include "App/DockPresence.hpp"
 #include "Screens/MainWindow/GeneralPage.hpp"
@@ -76,6 +77,8 @@ class MainWindowShell : public testing::CompositionDesk {
     return view ? view->row().title : QString();
   }
   static QString detail(const MainWindowScreen& screen) {
+    // The desk is built; the other pages still show their titles.
+    if (qobject_cast<DeskScreen*>(screen.page())) return QStringLiteral("Стол");
     auto* page = qobject_cast<UnavailablePage*>(screen.page());
     return page ? page->title() : QString();
   }
