@@ -268,7 +268,7 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   EXPECT_EQ(panel.find<EDIDOverrideModel>(), nullptr);
   EXPECT_EQ(panel.find<DefaultResolutionModel>(), nullptr);
   EXPECT_EQ(panel.types().size(), 17u);
-  EXPECT_EQ(window.types().size(), 42u);
+  EXPECT_EQ(window.types().size(), 43u);
 
   // A view inside the control panel looks its models up through the root.
   std::unique_ptr<QWidget> content(app->controlPanelContent());
