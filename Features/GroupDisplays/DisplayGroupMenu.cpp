@@ -13,21 +13,6 @@
 
 namespace tarnivox {
 
-namespace {
-
-// A symbol of our table as a menu item's icon, drawn at twice its size for sharp screens.
-QIcon symbolIcon(const char* symbol, const QColor& colour) {
-  constexpr double ratio = 2;
-  QPixmap pixmap(QSize(int(DisplayGroupMenu::iconPoints * ratio), int(DisplayGroupMenu::iconPoints * ratio)));
-  pixmap.setDevicePixelRatio(ratio);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  const double half = DisplayGroupMenu::iconPoints / 2;
-  Symbols::paint(painter, symbol, QPointF(half, half), DisplayGroupMenu::iconPoints, colour, QFont::Medium);
-  return QIcon(pixmap);
-}
-
-}  // namespace
 
 DisplayGroupMenu::DisplayGroupMenu(DisplayGroupsModel* model, DisplayID display, QWidget* parent)
     : QWidget(parent), model_(model), display_(display) {
@@ -57,7 +42,7 @@ void DisplayGroupMenu::fill() {
             [this, id = group.id](bool member) { model_->setMember(member, display_, id); });
   }
   if (!model_->groups().empty()) menu_->addSeparator();
-  auto* add = menu_->addAction(symbolIcon("plus", Panel::primary(palette())), QStringLiteral("Новая группа"));
+  auto* add = menu_->addAction(Symbols::icon("plus", Panel::primary(palette()), iconPoints), QStringLiteral("Новая группа"));
   connect(add, &QAction::triggered, this, [this] { model_->add(display_); });
 }
 

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QPointF>
 
 class QPainter;
@@ -21,5 +22,8 @@ bool has(std::string_view name);
 // gap shows in every render.
 void paint(QPainter& painter, std::string_view name, QPointF centre, double points, const QColor& colour,
            QFont::Weight weight = QFont::Normal);
+
+// `name` as an icon of `points` (a menu item's), drawn at twice its size for sharp screens.
+QIcon icon(std::string_view name, const QColor& colour, double points = 13);
 
 }  // namespace tarnivox::Symbols
