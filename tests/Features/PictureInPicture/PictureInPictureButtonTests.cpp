@@ -96,6 +96,7 @@ TEST_F(PictureInPictureButtonTest, TheChipShowsAndHidesTheDisplaysPicture) {
 
 TEST_F(PictureInPictureButtonTest, TheMenuOffersTheOtherDisplaysAndTheCaptureOptions) {
   auto* menu = button->buildMenu();
+  testing::renderViews(*menu, "pip-menu");
   EXPECT_THAT(titles(menu), ElementsAre("Показать в окне", "Окно с этого экрана…", "Окна приложения…",
                                         "—Показать на весь экран на…", "Side", "—Захват", "Частота кадров",
                                         "Показывать курсор"));

@@ -83,6 +83,7 @@ TEST_F(SidecarMenuTest, ItemsSwitchAndAFailureShowsAboveTheButton) {
   EXPECT_THAT(titles(menu->buildMenu()),
               ElementsAre("Подключить «iPad»", "Отключить «Studio iPad»", "—", "Обновить список"));
   testing::renderViews(host, "sidecar-menu");
+  testing::renderViews(*menu->buildMenu(), "sidecar-menu-items");
   service.failWithCode = 3;
   menu->buildMenu()->actions()[0]->trigger();
   ASSERT_TRUE(testing::pumpUntil([&] { return model.error().has_value(); }));
