@@ -26,19 +26,10 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 
-class CountingSidecarService : public testing::FakeSidecarService {
- public:
-  mutable int listings = 0;
-  std::vector<SidecarDevice> devices() const override {
-    ++listings;
-    return FakeSidecarService::devices();
-  }
-};
-
 class SidecarMenuTest : public ::testing::Test {
  protected:
   VirtualClock clock;
-  CountingSidecarService service;
+  testing::FakeSidecarService service;
   SidecarModel model{service, clock};
   MemorySettingsStore defaults;
   QWidget host;

@@ -17,20 +17,10 @@ using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-// Counts the lists it is asked for.
-class CountingSidecarService : public testing::FakeSidecarService {
- public:
-  mutable int listings = 0;
-  std::vector<SidecarDevice> devices() const override {
-    ++listings;
-    return FakeSidecarService::devices();
-  }
-};
-
 class SidecarModelTest : public ::testing::Test {
  protected:
   VirtualClock clock;
-  CountingSidecarService service;
+  testing::FakeSidecarService service;
   ScopedLogCapture log;
   SidecarModel model{service, clock};
 };

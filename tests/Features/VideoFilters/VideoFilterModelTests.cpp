@@ -16,6 +16,7 @@
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "tests/Support/Doubles/FakeDisplayRepository.hpp"
 #include "tests/Support/Doubles/FakePictureServices.hpp"
+#include "tests/Support/BackgroundJobs.hpp"
 #include "tests/Support/FileContents.hpp"
 #include "tests/Support/RunTask.hpp"
 #include "tests/Support/TempDir.hpp"
@@ -44,35 +45,18 @@ class VideoFilterModelTest : public ::testing::Test {
   MemorySettingsStore defaults;
   testing::TempDir temp;
   ScopedLogCapture log;
-  // Background work waits here until the test runs it, in the order it chooses.
-  std::deque<std::function<void()>> jobs;
+  testing::BackgroundJobs jobs;
   std::unique_ptr<VideoFilterModel> model;
 
   std::filesystem::path lutFolder() const { return std::filesystem::path(temp.path().toStdString()) / "luts"; }
 
   VideoFilterModel& make() {
     model = std::make_unique<VideoFilterModel>(service, repository, lutFolder(), defaults, clock,
-                                               [this](std::function<void()> work) { jobs.push_back(std::move(work)); });
+                                               jobs.runner());
     return *model;
   }
-  // Runs every background job (and those they lead to) and delivers the results.
-  void finishWork() {
-    for (int round = 0; round < 100; ++round) {
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-      if (jobs.empty()) return;
-      while (!jobs.empty()) {
-        auto job = std::move(jobs.front());
-        jobs.pop_front();
-        job();
-      }
-    }
-  }
-  void runJob(std::size_t index) {
-    auto job = std::move(jobs.at(index));
-    jobs.erase(jobs.begin() + static_cast<std::ptrdiff_t>(index));
-    job();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-  }
+  void finishWork() { jobs.finish(); }
+  void runJob(std::size_t index) { jobs.run(index); }
   // Lets the coalescing delay pass and the bake finish.
   void pushNow() {
     clock.advance(VideoFilterModel::pushDelay);
@@ -353,7 +337,7 @@ TEST_F(VideoFilterModelTest, TablesLoadAtStartAndCleanUpKeepsWhatIsNotOurs) {
 
 TEST_F(VideoFilterModelTest, NoReferencedTableReadsNothing) {
   make();
-  EXPECT_THAT(jobs, IsEmpty());
+  EXPECT_TRUE(jobs.empty());
   EXPECT_EQ(clock.pendingCount(), 0u);
 }
 

@@ -20,6 +20,7 @@
 #include "Shared/Controls/LookTile.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/PanelDisclosureGroup.hpp"
+#include "Support/BackgroundJobs.hpp"
 #include "Support/Doubles/FakeDisplayRepository.hpp"
 #include "Support/Doubles/FakePictureServices.hpp"
 #include "Support/EventLoop.hpp"
@@ -38,9 +39,9 @@ class VideoFilterSectionTest : public ::testing::Test {
   testing::FakeDisplayRepository repository;
   MemorySettingsStore defaults;
   testing::TempDir temp;
-  std::deque<std::function<void()>> jobs;
-  VideoFilterModel model{service,  repository, std::filesystem::path(temp.path().toStdString()) / "luts",
-                         defaults, clock,      [this](std::function<void()> work) { jobs.push_back(std::move(work)); }};
+  testing::BackgroundJobs jobs;
+  VideoFilterModel model{service, repository, std::filesystem::path(temp.path().toStdString()) / "luts",
+                         defaults, clock,     jobs.runner()};
   QWidget host;
   VideoFilterSection* section = nullptr;
 
@@ -55,16 +56,7 @@ class VideoFilterSectionTest : public ::testing::Test {
   // Drags a slider to where `value` lies on its track.
   static void drag(TuneSlider* slider, double value) { slider->write(slider->valueForFraction(slider->fraction(value))); }
   VideoFilter current() const { return model.filter(kDisplay); }
-  void finishWork() {
-    for (int round = 0; round < 20; ++round) {
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-      while (!jobs.empty()) {
-        auto job = std::move(jobs.front());
-        jobs.pop_front();
-        job();
-      }
-    }
-  }
+  void finishWork() { jobs.finish(); }
 };
 
 TEST_F(VideoFilterSectionTest, AnUnfilteredDisplayMarksTheOriginalAndOffersNoReset) {
