@@ -12,6 +12,7 @@
 #include "App/DockPresence.hpp"
 #include "App/FanOutInputs.hpp"
 #include "App/FloatingControlPanelWindow.hpp"
+#include "App/Relaunch.hpp"
 #include "App/Intents/AppCommandExecutor.hpp"
 #include "App/Intents/AppDependencyManager.hpp"
 #include "App/Intents/AppIntents.hpp"
@@ -549,6 +550,8 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   settingsFiles_ = std::make_unique<LocalSettingsFiles>();
   settingsTransfer_ = std::make_unique<SettingsTransferModel>(*presetStore_, defaults, *settingsFiles_);
   settingsTransfer_->onPresetsImported = [presets = presets_.get()] { presets->reload(); };
+  // After an import or a change of language the application starts again, on the same options.
+  relaunch_ = std::make_unique<Relaunch>(env_.executable, env_.startOptions, QCoreApplication::applicationPid());
 
   startupStep("automation and widgets");
   // The automation actions and queries find the executor here.
@@ -1021,6 +1024,8 @@ ViewEnvironment AppComposition::mainWindowEnvironment() const {
   environment.put(hotkeys_.get());
   environment.put(keepAwake_.get());
   environment.put(settingsTransfer_.get());
+  environment.put(relaunch_.get());
+  environment.put(urlOpener_.get());
   environment.put(launchAtLogin_.get());
   environment.put(updates_.get());
   environment.put(studio_.get());

@@ -19,6 +19,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include "App/StartupTrace.hpp"
 #include "App/ViewEnvironment.hpp"
@@ -156,6 +157,7 @@ class StudioModel;
 class PresetStudio;
 class UnixSocketCommandServer;
 class URLOpener;
+class Relaunch;
 class WindowServer;
 class Workspace;
 
@@ -197,6 +199,8 @@ struct AppEnvironment {
   std::filesystem::path widgetSnapshot;
   // Whether the automation actions are offered on the session bus under the application's name.
   bool offersAutomation = false;
+  // The options the run started with, links left out: a relaunch passes them on.
+  QStringList startOptions;
 };
 
 class AppComposition {
@@ -237,6 +241,7 @@ class AppComposition {
   KeepAwakeModel& keepAwake() { return *keepAwake_; }
   LaunchAtLoginModel& launchAtLogin() { return *launchAtLogin_; }
   SettingsTransferModel& settingsTransfer() { return *settingsTransfer_; }
+  Relaunch& relaunch() { return *relaunch_; }
   // The automation actions and the widgets' end in the application.
   IntentsBusService& intents() { return *intentsBus_; }
   WidgetBridge& widgetBridge() { return *widgetBridge_; }
@@ -435,6 +440,7 @@ class AppComposition {
   std::unique_ptr<ConsoleModel> console_;
   std::unique_ptr<LocalSettingsFiles> settingsFiles_;
   std::unique_ptr<SettingsTransferModel> settingsTransfer_;
+  std::unique_ptr<Relaunch> relaunch_;
   std::unique_ptr<PowerSourceObserver> powerSource_;
   std::unique_ptr<StatusItemMenu> statusItemMenu_;
   // Over a control panel of its own; goes before the models its content shows.

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "App/AppComposition.hpp"
+#include "App/Relaunch.hpp"
 #include "App/DockPresence.hpp"
 #include "App/FloatingControlPanelWindow.hpp"
 #include "App/Intents/AppCommandExecutor.hpp"
@@ -66,6 +67,7 @@ AppDelegate::AppDelegate(AppComposition& app, Clock& clock, SettingsStore& defau
   mainWindow_->addActions({putAway, quit});
 
   app_.statusItemMenu().onQuit = [this] { requestTermination(); };
+  app_.relaunch().onQuit = [this] { requestTermination(); };
   app_.windowServer().onQuitRequest = [this](bool withReason) { systemQuitRequest(withReason); };
   app_.windowServer().onApplicationActivated = [this] { didBecomeActive(); };
   auto& windows = app_.applicationWindows();
@@ -79,6 +81,7 @@ AppDelegate::AppDelegate(AppComposition& app, Clock& clock, SettingsStore& defau
 
 AppDelegate::~AppDelegate() {
   app_.statusItemMenu().onQuit = nullptr;
+  app_.relaunch().onQuit = nullptr;
   app_.windowServer().onQuitRequest = nullptr;
   app_.windowServer().onApplicationActivated = nullptr;
   app_.applicationWindows().statusItemFrame = nullptr;

@@ -39,4 +39,9 @@ AppOptions AppOptions::parse(const QStringList& arguments) {
   return options;
 }
 
+QStringList AppOptions::startOptions() const {
+  if (!deskFile) return {};
+  return {QStringLiteral("--desk"), *deskFile};
+}
+
 }  // namespace tarnivox

@@ -36,6 +36,8 @@ struct AppOptions {
 
   // Reads the arguments after the program name (the first element).
   static AppOptions parse(const QStringList& arguments);
+  // The options that start a run like this one, links left out: "--desk" and its file when given.
+  QStringList startOptions() const;
 };
 
 }  // namespace tarnivox

@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTranslator>
 
 #include <cstdio>
 #include <memory>
@@ -19,6 +20,8 @@
 #include "App/StartupTrace.hpp"
 #include "App/TerminationSignals.hpp"
 #include "App/UpdateController.hpp"
+#include "Screens/MainWindow/GeneralPageContent.hpp"
+#include "Shared/Style/AppIcon.hpp"
 #include "Entities/Command/AppCommand.hpp"
 #include "Entities/Command/ControlProtocol.hpp"
 #include "Entities/Common/AppIdentity.hpp"
@@ -77,6 +80,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QString::fromUtf8(AppIdentity::name.data(), AppIdentity::name.size()));
   QApplication::setOrganizationDomain(QStringLiteral("tarnivox.io"));
   QApplication::setQuitOnLastWindowClosed(false);
+  QApplication::setWindowIcon(AppIcon::icon());
 
   // QApplication has taken out Qt's own options; what is left is ours.
   const auto options = AppOptions::parse(QApplication::arguments());
@@ -131,6 +135,15 @@ int main(int argc, char** argv) {
 
   FolderMigration::run(paths);
   FileSettingsStore settings(QString::fromStdString(paths.settingsFile().string()), clock);
+  // The language the user chose, where a translation of it is installed beside the program.
+  QTranslator translator;
+  if (const auto& language = GeneralPageContent::launchLanguage(settings); !language.isEmpty()) {
+    if (translator.load(QStringLiteral("tarnivox_") + language,
+                        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations"))))
+      QCoreApplication::installTranslator(&translator);
+    else
+      log.info("No translation for the language {}; the interface stays Russian", language.toStdString());
+  }
   startup.begin("desk");
   std::optional<SimulatedDesk> desk;
   try {
@@ -176,6 +189,7 @@ int main(int argc, char** argv) {
     environment.pictureInPicture = &pictures;
     environment.widgetSnapshot = WidgetStore::fileLocation();
     environment.offersAutomation = true;
+    environment.startOptions = options.startOptions();
     AppComposition app(std::move(environment), &startup);
     startup.begin("delegate");
     AppDelegate delegate(app, clock, settings, [] { QCoreApplication::quit(); });

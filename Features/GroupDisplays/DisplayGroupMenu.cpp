@@ -13,6 +13,13 @@
 
 namespace tarnivox {
 
+namespace {
+
+QIcon symbolIcon(const char* symbol, const QColor& colour) {
+  return Symbols::icon(symbol, DisplayGroupMenu::iconPoints, colour);
+}
+
+}  // namespace
 
 DisplayGroupMenu::DisplayGroupMenu(DisplayGroupsModel* model, DisplayID display, QWidget* parent)
     : QWidget(parent), model_(model), display_(display) {
@@ -42,7 +49,7 @@ void DisplayGroupMenu::fill() {
             [this, id = group.id](bool member) { model_->setMember(member, display_, id); });
   }
   if (!model_->groups().empty()) menu_->addSeparator();
-  auto* add = menu_->addAction(Symbols::icon("plus", Panel::primary(palette()), iconPoints), QStringLiteral("Новая группа"));
+  auto* add = menu_->addAction(symbolIcon("plus", Panel::primary(palette())), QStringLiteral("Новая группа"));
   connect(add, &QAction::triggered, this, [this] { model_->add(display_); });
 }
 

@@ -136,12 +136,12 @@ QMenu* PictureInPictureButton::buildMenu() {
   const auto targets = model_->fullScreenTargets(display_);
 
   const QColor ink = Panel::primary(palette());
-  menu->addAction(Symbols::icon("pip.enter", ink), QStringLiteral("Показать в окне"), this, [this] {
+  menu->addAction(Symbols::icon("pip.enter", 13, ink), QStringLiteral("Показать в окне"), this, [this] {
     run([model = model_, display = display_]() -> QCoro::Task<void> {
       if (model) co_await model->show(display, std::nullopt);
     });
   });
-  menu->addAction(Symbols::icon("macwindow", ink), QStringLiteral("Окно с этого экрана…"), this, [this] {
+  menu->addAction(Symbols::icon("macwindow", 13, ink), QStringLiteral("Окно с этого экрана…"), this, [this] {
     run([self = QPointer(this), model = model_, display = display_]() -> QCoro::Task<void> {
       if (!model) co_return;
       auto list = co_await model->windows(display);
@@ -149,7 +149,7 @@ QMenu* PictureInPictureButton::buildMenu() {
       self->setPicker(list ? std::optional<SourceList>(std::move(*list)) : std::nullopt);
     });
   });
-  menu->addAction(Symbols::icon("macwindow.on.rectangle", ink), QStringLiteral("Окна приложения…"), this, [this] {
+  menu->addAction(Symbols::icon("macwindow.on.rectangle", 13, ink), QStringLiteral("Окна приложения…"), this, [this] {
     run([self = QPointer(this), model = model_, display = display_]() -> QCoro::Task<void> {
       if (!model) co_return;
       auto list = co_await model->apps(display);

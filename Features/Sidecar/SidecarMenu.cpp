@@ -80,15 +80,15 @@ QMenu* SidecarMenu::buildMenu() {
   for (const auto& device : devices) {
     const QString name = QString::fromStdString(device.name);
     auto* action = device.isConnected
-                       ? menu_->addAction(Symbols::icon("xmark.circle", ink), QStringLiteral("Отключить «%1»").arg(name))
-                       : menu_->addAction(Symbols::icon("ipad.landscape", ink), QStringLiteral("Подключить «%1»").arg(name));
+                       ? menu_->addAction(Symbols::icon("xmark.circle", 13, ink), QStringLiteral("Отключить «%1»").arg(name))
+                       : menu_->addAction(Symbols::icon("ipad.landscape", 13, ink), QStringLiteral("Подключить «%1»").arg(name));
     action->setEnabled(!model_->busy());
     connect(action, &QAction::triggered, this, [model = model_, device] {
       if (model) (void)model->toggle(device);
     });
   }
   menu_->addSeparator();
-  menu_->addAction(Symbols::icon("arrow.clockwise", ink), QStringLiteral("Обновить список"), this, [this] {
+  menu_->addAction(Symbols::icon("arrow.clockwise", 13, ink), QStringLiteral("Обновить список"), this, [this] {
     if (model_) model_->refresh();
   });
   return menu_;

@@ -3,6 +3,7 @@
 // the page of the router's section, with the restore notice over every page. It receives the
 // router and the models the sidebar reads as arguments and every other model through its
 // environment (HiDPI, restore, the settings store for the experimental switch; each optional).
+// The general section shows the general page, which needs the settings store.
 
 #include <optional>
 
@@ -55,13 +56,17 @@ class MainWindowScreen : public QWidget, public EnvironmentHost {
  private:
   void reflectModels();
   void placeToast();
+  // The page of the shown section; a section whose page is not built shows its title.
+  QWidget* makePage(std::optional<MainSection> shown, const MainWindowSidebarContent::DetailPage& chosen);
   bool experimental() const;
 
   MainWindowRouter& router_;
   // Handed to the pages that take them.
-  [[maybe_unused]] DisplayModesModel& modes_;
-  [[maybe_unused]] QString donationURL_;
-  [[maybe_unused]] DockPresence& dockIcon_;
+  DisplayListModel& displayList_;
+  ArrangementModel& arrangement_;
+  DisplayModesModel& modes_;
+  QString donationURL_;
+  DockPresence& dockIcon_;
   SettingsStore* defaults_;
   MainWindowSources sources_;
   MainWindowSidebar* sidebar_;

@@ -27,11 +27,16 @@ QSize LinkButton::sizeHint() const {
                int(std::ceil(std::max(metrics.height(), symbolPoints))));
 }
 
+void LinkButton::setTint(const QColor& tint) {
+  tint_ = tint;
+  update();
+}
+
 void LinkButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setOpacity(isEnabled() ? (isDown() ? pressedOpacity : 1.0) : disabledOpacity);
-  const QColor colour = Panel::accent();
+  const QColor colour = tint_.isValid() ? tint_ : Panel::accent();
   double x = 0;
   if (!symbol_.isEmpty()) {
     Symbols::paint(painter, symbol_.toStdString(), QPointF(symbolPoints / 2, height() / 2.0), symbolPoints, colour,

@@ -1,8 +1,11 @@
 #pragma once
 // A button drawn as a link: a symbol and a one-line label in the accent colour, without a
-// background, with the pointing hand over it.
+// background, with the pointing hand over it; another tint can be set.
 
 #include <QAbstractButton>
+#include <QColor>
+
+#include "Shared/Style/Panel.hpp"
 
 namespace tarnivox {
 
@@ -13,6 +16,9 @@ class LinkButton : public QAbstractButton {
   LinkButton(const QString& text, QString symbol, QWidget* parent = nullptr);
 
   QString symbol() const { return symbol_; }
+  // The colour of the symbol and label; the accent colour until set.
+  QColor tint() const { return tint_.isValid() ? tint_ : Panel::accent(); }
+  void setTint(const QColor& tint);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -28,6 +34,7 @@ class LinkButton : public QAbstractButton {
 
  private:
   QString symbol_;
+  QColor tint_;
 };
 
 }  // namespace tarnivox

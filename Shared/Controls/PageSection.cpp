@@ -23,8 +23,8 @@ PageSection::PageSection(Label label, QWidget* content, QWidget* parent)
   if (label.symbol) titleRow->addWidget(new SidebarTileView(*label.symbol, label.tint));
   auto* title = new QLabel(label.title);
   title->setFont(Panel::systemFont(14, QFont::DemiBold));
-  titleRow->addWidget(title);
-  titleRow->addStretch(1);
+  title->setWordWrap(true);  // a long title takes a second line rather than being cut
+  titleRow->addWidget(title, 1);
   labelLayout->addLayout(titleRow);
   if (label.caption) {
     auto* caption = Panel::captionLabel(*label.caption);

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QPixmap>
 #include <QPolygonF>
 
 namespace tarnivox::Symbols {
@@ -297,6 +298,37 @@ void rectangleOnRectangle(QPainter& p, double stroke) {
   strokePolyline(p, stroke, {{-0.24, -0.14}, {-0.24, -0.34}, {0.44, -0.34}, {0.44, 0.16}, {0.24, 0.16}});
 }
 
+void rectangleOnRectangleSlash(QPainter& p, double stroke) {
+  rectangleOnRectangle(p, stroke);
+  strokePolyline(p, stroke, {{-0.44, -0.44}, {0.44, 0.44}});
+}
+
+void rectangleFilledOnRectangleFilled(QPainter& p, double stroke) {
+  p.setPen(Qt::NoPen);
+  p.drawRoundedRect(QRectF(-0.44, -0.14, 0.68, 0.5), 0.07, 0.07);
+  strokePolyline(p, stroke, {{-0.24, -0.22}, {-0.24, -0.34}, {0.44, -0.34}, {0.44, 0.16}, {0.32, 0.16}});
+}
+
+// Two arrows on one line, pointing apart.
+void arrowLeftArrowRight(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.4, -0.14}, {0.4, -0.14}});
+  strokePolyline(p, stroke, {{0.2, -0.32}, {0.4, -0.14}, {0.2, 0.04}});
+  strokePolyline(p, stroke, {{-0.4, 0.18}, {0.4, 0.18}});
+  strokePolyline(p, stroke, {{-0.2, 0.0}, {-0.4, 0.18}, {-0.2, 0.36}});
+}
+
+void arrowDownRight(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.32, -0.32}, {0.3, 0.3}});
+  strokePolyline(p, stroke, {{0.3, -0.04}, {0.3, 0.3}, {-0.04, 0.3}});
+}
+
+void arrowsOutward(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.42, -0.42}, {-0.08, -0.08}});
+  strokePolyline(p, stroke, {{-0.42, -0.2}, {-0.42, -0.42}, {-0.2, -0.42}});
+  strokePolyline(p, stroke, {{0.42, 0.42}, {0.08, 0.08}});
+  strokePolyline(p, stroke, {{0.42, 0.2}, {0.42, 0.42}, {0.2, 0.42}});
+}
+
 void infoCircle(QPainter& p, double stroke) {
   const QColor ink = p.brush().color();
   outline(p, stroke);
@@ -425,18 +457,6 @@ void xmarkCircle(QPainter& p, double stroke) {
   strokePolyline(p, stroke, {{-0.15, 0.15}, {0.15, -0.15}});
 }
 
-// A circular arrow turning clockwise, its head at the top right.
-void arrowClockwise(QPainter& p, double stroke) {
-  const QColor ink = p.brush().color();
-  outline(p, stroke);
-  QPainterPath arc;
-  arc.arcMoveTo(QRectF(-0.36, -0.36, 0.72, 0.72), 60);
-  arc.arcTo(QRectF(-0.36, -0.36, 0.72, 0.72), 60, 300);
-  p.drawPath(arc);
-  p.setBrush(ink);
-  strokePolyline(p, stroke, {{0.06, -0.4}, {0.2, -0.31}, {0.1, -0.17}});
-}
-
 // Three sliders with their knobs at different places.
 void sliderHorizontal3(QPainter& p, double stroke) {
   const QColor ink = p.brush().color();
@@ -467,13 +487,6 @@ void cubeFilled(QPainter& p, double) {
   p.drawPolygon(QPolygonF({{-0.4, -0.16}, {-0.03, 0.05}, {-0.03, 0.46}, {-0.4, 0.25}}));
   p.setBrush(Panel::withOpacity(ink, 0.55));
   p.drawPolygon(QPolygonF({{0.4, -0.16}, {0.03, 0.05}, {0.03, 0.46}, {0.4, 0.25}}));
-}
-
-// An open tray with an arrow coming down into it.
-void squareAndArrowDown(QPainter& p, double stroke) {
-  strokePolyline(p, stroke, {{-0.18, -0.08}, {-0.36, -0.08}, {-0.36, 0.42}, {0.36, 0.42}, {0.36, -0.08}, {0.18, -0.08}});
-  strokePolyline(p, stroke, {{0, -0.44}, {0, 0.18}});
-  strokePolyline(p, stroke, {{-0.14, 0.04}, {0, 0.18}, {0.14, 0.04}});
 }
 
 // A light bulb with its screw base.
@@ -946,6 +959,130 @@ void docOnDoc(QPainter& p, double stroke) {
   p.drawRoundedRect(QRectF(-0.14, -0.24, 0.56, 0.66), 0.08, 0.08);
 }
 
+// --- The general settings' symbols.
+
+// An application square with a badge at its top-trailing corner.
+void appBadge(QPainter& p, double stroke) {
+  p.setPen(Qt::NoPen);
+  p.drawEllipse(QPointF(0.3, -0.3), 0.14, 0.14);
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.4, -0.3, 0.7, 0.7), 0.16, 0.16);
+}
+
+// A globe: the outline, the equator and one meridian's ellipse.
+void globe(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.drawEllipse(QPointF(0, 0), 0.42, 0.42);
+  p.drawEllipse(QPointF(0, 0), 0.18, 0.42);
+  p.drawLine(QPointF(-0.42, 0), QPointF(0.42, 0));
+  p.drawLine(QPointF(0, -0.42), QPointF(0, 0.42));
+}
+
+// Two arrows side by side, one up and one down.
+void arrowUpArrowDown(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.18, 0.4}, {-0.18, -0.4}});
+  strokePolyline(p, stroke, {{-0.36, -0.22}, {-0.18, -0.4}, {0, -0.22}});
+  strokePolyline(p, stroke, {{0.18, -0.4}, {0.18, 0.4}});
+  strokePolyline(p, stroke, {{0, 0.22}, {0.18, 0.4}, {0.36, 0.22}});
+}
+
+void squareAndArrowDown(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.16, -0.1}, {-0.34, -0.1}, {-0.34, 0.44}, {0.34, 0.44}, {0.34, -0.1}, {0.16, -0.1}});
+  strokePolyline(p, stroke, {{0, -0.44}, {0, 0.16}});
+  strokePolyline(p, stroke, {{-0.16, 0}, {0, 0.16}, {0.16, 0}});
+}
+
+// Remembered settings: a ring turning back on itself round a small clock hand.
+void memories(QPainter& p, double stroke) {
+  p.setPen(strokePen(p, stroke));
+  p.setBrush(Qt::NoBrush);
+  p.drawArc(QRectF(-0.38, -0.38, 0.76, 0.76), 120 * 16, 300 * 16);
+  const QPointF start(-0.19, -0.33);
+  strokePolyline(p, stroke, {start + QPointF(-0.16, -0.02), start, start + QPointF(0.02, 0.16)});
+  strokePolyline(p, stroke, {{0, -0.16}, {0, 0}, {0.13, 0.1}});
+}
+
+// A cup with its handle on a saucer.
+void cupAndSaucerFilled(QPainter& p, double stroke) {
+  p.setPen(Qt::NoPen);
+  QPainterPath cup;
+  cup.moveTo(-0.36, -0.18);
+  cup.lineTo(0.2, -0.18);
+  cup.cubicTo(0.2, 0.12, 0.1, 0.26, -0.08, 0.26);
+  cup.cubicTo(-0.26, 0.26, -0.36, 0.12, -0.36, -0.18);
+  p.drawPath(cup);
+  strokePolyline(p, stroke, {{-0.46, 0.36}, {0.3, 0.36}});
+  p.setBrush(Qt::NoBrush);  // last: the pen above takes the colour from the brush
+  p.drawEllipse(QRectF(0.14, -0.1, 0.22, 0.2));
+}
+
+// A laboratory flask, filled.
+void flaskFilled(QPainter& p, double) {
+  p.setPen(Qt::NoPen);
+  QPainterPath flask;
+  flask.moveTo(-0.12, -0.44);
+  flask.lineTo(0.12, -0.44);
+  flask.lineTo(0.12, -0.1);
+  flask.lineTo(0.38, 0.32);
+  flask.quadTo(0.44, 0.44, 0.3, 0.44);
+  flask.lineTo(-0.3, 0.44);
+  flask.quadTo(-0.44, 0.44, -0.38, 0.32);
+  flask.lineTo(-0.12, -0.1);
+  flask.closeSubpath();
+  p.drawPath(flask);
+}
+
+void ellipsis(QPainter& p, double) {
+  p.setPen(Qt::NoPen);
+  for (const double x : {-0.32, 0.0, 0.32}) p.drawEllipse(QPointF(x, 0), 0.07, 0.07);
+}
+
+// The crescent with two small stars.
+void moonStarsFilled(QPainter& p, double) {
+  p.setPen(Qt::NoPen);
+  QPainterPath disc;
+  disc.addEllipse(QPointF(-0.08, 0.08), 0.34, 0.34);
+  QPainterPath bite;
+  bite.addEllipse(QPointF(0.1, -0.08), 0.27, 0.27);
+  p.drawPath(disc.subtracted(bite));
+  const auto star = [&](QPointF c, double r) {
+    QPainterPath path;
+    const double w = r * 0.3;
+    path.moveTo(c.x(), c.y() - r);
+    path.lineTo(c.x() + w, c.y() - w);
+    path.lineTo(c.x() + r, c.y());
+    path.lineTo(c.x() + w, c.y() + w);
+    path.lineTo(c.x(), c.y() + r);
+    path.lineTo(c.x() - w, c.y() + w);
+    path.lineTo(c.x() - r, c.y());
+    path.lineTo(c.x() - w, c.y() - w);
+    path.closeSubpath();
+    p.drawPath(path);
+  };
+  star(QPointF(0.3, -0.3), 0.13);
+  star(QPointF(0.38, 0.04), 0.08);
+}
+
+void heartFilled(QPainter& p, double) {
+  p.setPen(Qt::NoPen);
+  QPainterPath heart;
+  heart.moveTo(0, 0.4);
+  heart.cubicTo(-0.5, 0.05, -0.46, -0.4, -0.2, -0.4);
+  heart.cubicTo(-0.08, -0.4, 0, -0.3, 0, -0.22);
+  heart.cubicTo(0, -0.3, 0.08, -0.4, 0.2, -0.4);
+  heart.cubicTo(0.46, -0.4, 0.5, 0.05, 0, 0.4);
+  p.drawPath(heart);
+}
+
+// The counter-clockwise arrow seen in a mirror.
+void arrowClockwise(QPainter& p, double stroke) {
+  p.save();
+  p.scale(-1, 1);
+  arrowCounterclockwise(p, stroke);
+  p.restore();
+}
+
+
 const std::map<std::string_view, Glyph>& table() {
   static const std::map<std::string_view, Glyph> glyphs{
       {"sun.max.fill", sunFilled},
@@ -989,6 +1126,11 @@ const std::map<std::string_view, Glyph>& table() {
       {"play.rectangle", playRectangle},
       {"timer", timer},
       {"rectangle.on.rectangle", rectangleOnRectangle},
+      {"rectangle.on.rectangle.slash", rectangleOnRectangleSlash},
+      {"rectangle.fill.on.rectangle.fill", rectangleFilledOnRectangleFilled},
+      {"arrow.left.arrow.right", arrowLeftArrowRight},
+      {"arrow.down.right", arrowDownRight},
+      {"arrow.up.left.and.arrow.down.right", arrowsOutward},
       {"info.circle", infoCircle},
       {"plus", plus},
       {"trash", trash},
@@ -1002,11 +1144,9 @@ const std::map<std::string_view, Glyph>& table() {
       {"pip.exit", pictureInPictureExit},
       {"macwindow", macwindow},
       {"xmark.circle", xmarkCircle},
-      {"arrow.clockwise", arrowClockwise},
       {"slider.horizontal.3", sliderHorizontal3},
       {"perspective", perspective},
       {"cube.fill", cubeFilled},
-      {"square.and.arrow.down", squareAndArrowDown},
       {"lightbulb", lightbulb},
       {"star", starOutline},
       {"star.fill", starFilled},
@@ -1052,6 +1192,17 @@ const std::map<std::string_view, Glyph>& table() {
       {"rectangle.dashed", rectangleDashed},
       {"display.trianglebadge.exclamationmark", displayWarning},
       {"doc.on.doc", docOnDoc},
+      {"app.badge", appBadge},
+      {"globe", globe},
+      {"arrow.up.arrow.down", arrowUpArrowDown},
+      {"square.and.arrow.down", squareAndArrowDown},
+      {"memories", memories},
+      {"cup.and.saucer.fill", cupAndSaucerFilled},
+      {"flask.fill", flaskFilled},
+      {"ellipsis", ellipsis},
+      {"moon.stars.fill", moonStarsFilled},
+      {"heart.fill", heartFilled},
+      {"arrow.clockwise", arrowClockwise},
   };
   return glyphs;
 }
@@ -1086,14 +1237,14 @@ void paint(QPainter& painter, std::string_view name, QPointF centre, double poin
   painter.restore();
 }
 
-QIcon icon(std::string_view name, const QColor& colour, double points) {
+QIcon icon(std::string_view name, double points, const QColor& colour, QFont::Weight weight) {
   constexpr double ratio = 2;
   QPixmap pixmap(QSize(int(points * ratio), int(points * ratio)));
   pixmap.setDevicePixelRatio(ratio);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
-  const double half = points / 2;
-  paint(painter, name, QPointF(half, half), points, colour, QFont::Medium);
+  paint(painter, name, QPointF(points / 2, points / 2), points, colour, weight);
+  painter.end();
   return QIcon(pixmap);
 }
 

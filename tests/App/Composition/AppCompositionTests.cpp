@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "App/AppComposition.hpp"
+#include "App/Relaunch.hpp"
+#include "Entities/Services/Common/URLOpener.hpp"
 #include "App/Intents/AppCommandExecutor.hpp"
 #include "App/StartupTrace.hpp"
 #include "Entities/Services/Time/VirtualClock.hpp"
@@ -268,7 +270,11 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   EXPECT_EQ(panel.find<EDIDOverrideModel>(), nullptr);
   EXPECT_EQ(panel.find<DefaultResolutionModel>(), nullptr);
   EXPECT_EQ(panel.types().size(), 17u);
-  EXPECT_EQ(window.types().size(), 43u);
+  // The relaunch and the opener of pages for the general page: the main window's alone.
+  EXPECT_EQ(window.find<Relaunch>(), &app->relaunch());
+  EXPECT_EQ(window.find<URLOpener>(), &app->urlOpener());
+  EXPECT_EQ(panel.find<Relaunch>(), nullptr);
+  EXPECT_EQ(window.types().size(), 45u);
 
   // A view inside the control panel looks its models up through the root.
   std::unique_ptr<QWidget> content(app->controlPanelContent());

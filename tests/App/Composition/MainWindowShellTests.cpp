@@ -17,6 +17,11 @@
 #include "Screens/MainWindow/MainWindowScreen.hpp"
 #include "Screens/MainWindow/MainWindowSidebar.hpp"
 #include "Screens/MainWindow/UnavailablePage.hpp"
+#include "App/DockPresence.hpp"
+#include "Screens/MainWindow/GeneralPage.hpp"
+#include "Screens/MainWindow/AppIconTiles.hpp"
+#include "Screens/MainWindow/HUDStylePicker.hpp"
+#include "Entities/Settings/MenuBarIcon.hpp"
 #include "Shared/Style/TilePalette.hpp"
 #include "Support/ViewTesting.hpp"
 
@@ -224,6 +229,27 @@ TEST_F(MainWindowShell, TheSelectionFollowsTheRouterAndTheExperimentalSwitch) {
   ASSERT_TRUE(settle([&] { return app->displayList().displays().size() == 3; }));
   EXPECT_EQ(selected(sidebar), "Office 24");
   EXPECT_EQ(detail(*screen), "Office 24");
+}
+
+TEST_F(MainWindowShell, TheGeneralSectionShowsTheGeneralPageOverTheComposedModels) {
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  auto screen = window();
+  app->router().setSection(MainSection::general);
+  auto* page = qobject_cast<GeneralPage*>(screen->page());
+  ASSERT_NE(page, nullptr);
+  // The hotkeys' default binding names the control panel's combination; the Dock tiles write the
+  // Dock presence; the HUD section is there with the key model.
+  defaults.setValue(MenuBarIcon::defaultsKey, PropertyValue(false));
+  EXPECT_EQ(page->hiddenIconCaption()->text().toStdString(), "Без значка «Пульт» открывается сочетанием ⌥⌘D");
+  page->iconTiles()->dockTiles()[1]->click();
+  EXPECT_EQ(app->dockPresence().mode(), DockIconMode::always);
+  ASSERT_NE(page->hudPicker(), nullptr);
+  EXPECT_NE(page->settingsFileRow(), nullptr);
+  EXPECT_NE(page->loginRow(), nullptr);
+  // Another section shows another page.
+  app->router().setSection(MainSection::desk);
+  EXPECT_EQ(qobject_cast<GeneralPage*>(screen->page()), nullptr);
 }
 
 }  // namespace

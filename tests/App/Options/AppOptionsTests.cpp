@@ -22,6 +22,12 @@ TEST(AppOptions, ReadsTheDeskFileInBothForms) {
   EXPECT_EQ(AppOptions::parse({"Tarnivox", "--desk", "--help"}).action, Action::run);
 }
 
+TEST(AppOptions, TheStartOptionsCarryTheDeskFileAndNoLink) {
+  EXPECT_EQ(AppOptions::parse({"Tarnivox"}).startOptions(), QStringList());
+  EXPECT_EQ(AppOptions::parse({"Tarnivox", "tarnivox://open/desk", "--desk=my desk.json"}).startOptions(),
+            (QStringList{"--desk", "my desk.json"}));
+}
+
 TEST(AppOptions, KeepsLinksInTheirOrderBesideTheDeskFile) {
   const auto options =
       AppOptions::parse({"Tarnivox", "tarnivox://open/desk", "--desk", "a.json", "TARNIVOX://preset/Night"});
