@@ -12,6 +12,7 @@
 
 #include "Entities/VideoFilter/VideoFilterLook.hpp"
 #include "Features/VideoFilters/VideoFilterModel.hpp"
+#include "Shared/Controls/ColumnsLayout.hpp"
 #include "Shared/Controls/FlowLayout.hpp"
 #include "Shared/Controls/LinkButton.hpp"
 #include "Shared/Controls/LookTile.hpp"
@@ -225,7 +226,8 @@ void VideoFilterSection::build() {
   geometryColumn->setSpacing(TuneGroup::spacing);
   geometryColumn->addWidget(caption(QStringLiteral("В «Студии» геометрия не действует")));
   auto* geometrySliders = new QWidget;
-  auto* geometryGrid = new TuneColumnsLayout(geometrySliders);
+  // Geometry's columns stand further apart than the groups'.
+  auto* geometryGrid = new ColumnsLayout({int(TuneSlider::Columns::minimumWidth), 24, 10, false}, geometrySliders);
   const auto teal = Track::fill(Panel::teal());
   geometryGrid->addWidget(makeSlider(QStringLiteral("Масштаб"), &VideoFilter::zoom, VideoFilter::zoomRange, 0.01, teal));
   geometryGrid->addWidget(
