@@ -209,12 +209,25 @@ Json VideoFilter::toJson() const {
   return out;
 }
 
-VideoFilter VideoFilter::fromJson(const Json& value) {
+VideoFilter VideoFilter::decode(const Json& value, std::optional<std::string>* droppedLUT) {
   json::requireObject(value, "VideoFilter");
+  const bool lenient = droppedLUT != nullptr;
   VideoFilter filter;
-  for (const auto& [key, field] : kDoubleFields) filter.*field = json::required<double>(value, key);
-  for (const auto& [key, field] : kBoolFields) filter.*field = json::required<bool>(value, key);
-  filter.lut = json::optional<LUTReference>(value, "lut");
+  // Leniently read, a member that is missing (or null, as a non-finite number is written)
+  // keeps its neutral value; one of the wrong type still makes the record unreadable.
+  for (const auto& [key, field] : kDoubleFields)
+    filter.*field = lenient ? json::optional<double>(value, key).value_or(filter.*field) : json::required<double>(value, key);
+  for (const auto& [key, field] : kBoolFields)
+    filter.*field = lenient ? json::optional<bool>(value, key).value_or(filter.*field) : json::required<bool>(value, key);
+  if (lenient) {
+    try {
+      filter.lut = json::optional<LUTReference>(value, "lut");
+    } catch (const DecodingError& error) {
+      *droppedLUT = error.what();
+    }
+  } else {
+    filter.lut = json::optional<LUTReference>(value, "lut");
+  }
   filter.whiteNits = json::optional<double>(value, "whiteNits");
   if (filter.whiteNits && *filter.whiteNits < 0) filter.whiteNits.reset();
   for (double VideoFilter::*exponent : {&VideoFilter::contrast, &VideoFilter::gamma})
@@ -225,6 +238,13 @@ VideoFilter VideoFilter::fromJson(const Json& value) {
         &VideoFilter::liftGreen, &VideoFilter::liftBlue, &VideoFilter::lutMix})
     filter.*number = std::clamp(filter.*number, -storedGradeLimit, storedGradeLimit);
   return filter;
+}
+
+VideoFilter VideoFilter::fromJson(const Json& value) { return decode(value, nullptr); }
+
+VideoFilter VideoFilter::fromStoredJson(const Json& value, std::optional<std::string>& droppedLUT) {
+  droppedLUT.reset();
+  return decode(value, &droppedLUT);
 }
 
 }  // namespace tarnivox

@@ -21,6 +21,7 @@
 #include "Screens/MainWindow/DeskScreen.hpp"
 #include "Screens/MainWindow/MainWindowSidebar.hpp"
 #include "Screens/MainWindow/UnavailablePage.hpp"
+#include "Screens/MainWindow/VirtualScreensPage.hpp"
 
 namespace tarnivox {
 
@@ -106,6 +107,8 @@ QWidget* MainWindowScreen::makePage(std::optional<MainSection> shown, const Cont
     if (auto* clock = environmentModel<Clock>(this)) return new DeskScreen(arrangement_, displayList_, modes_, *clock);
   if (shown == MainSection::general && defaults_)
     return new GeneralPage(dockIcon_, environmentModel<MediaKeysModel>(this), donationURL_, *defaults_, detail_);
+  if (shown == MainSection::virtualScreens)
+    return new VirtualScreensPage(true, [router = &router_] { router->setSection(MainSection::studio); }, detail_);
   return new UnavailablePage(chosen.title, chosen.symbol);
 }
 

@@ -1,5 +1,9 @@
 #include "Shared/Style/Symbols.hpp"
 
+#include <QPixmap>
+
+#include "Shared/Style/Panel.hpp"
+
 #include <cmath>
 #include <functional>
 #include <map>
@@ -415,6 +419,90 @@ void pictureInPicture(QPainter& p, double stroke) {
   p.setPen(Qt::NoPen);
   p.setBrush(ink);
   p.drawRoundedRect(QRectF(0.0, 0.0, 0.32, 0.2), 0.04, 0.04);
+}
+
+// Picture in picture, entering: the screen with an arrow from its centre into the small one.
+void pictureInPictureEnter(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  pictureInPicture(p, stroke);
+  p.setBrush(ink);
+  strokePolyline(p, stroke, {{-0.22, -0.16}, {-0.04, 0.0}});
+  strokePolyline(p, stroke, {{-0.16, 0.0}, {-0.04, 0.0}, {-0.04, -0.12}});
+}
+
+// Picture in picture, leaving: the arrow points from the small picture back out.
+void pictureInPictureExit(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  pictureInPicture(p, stroke);
+  p.setBrush(ink);
+  strokePolyline(p, stroke, {{-0.04, 0.0}, {-0.22, -0.16}});
+  strokePolyline(p, stroke, {{-0.22, -0.04}, {-0.22, -0.16}, {-0.1, -0.16}});
+}
+
+// A window: a rounded frame with its title bar.
+void macwindow(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.44, -0.34, 0.88, 0.68), 0.08, 0.08);
+  p.setBrush(ink);
+  strokePolyline(p, stroke, {{-0.44, -0.16}, {0.44, -0.16}});
+}
+
+void xmarkCircle(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  p.drawEllipse(QPointF(0, 0), 0.42, 0.42);
+  p.setBrush(ink);
+  strokePolyline(p, stroke, {{-0.15, -0.15}, {0.15, 0.15}});
+  strokePolyline(p, stroke, {{-0.15, 0.15}, {0.15, -0.15}});
+}
+
+// Three sliders with their knobs at different places.
+void sliderHorizontal3(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  for (const auto& [y, knob] : {std::pair{-0.28, 0.16}, std::pair{0.0, -0.18}, std::pair{0.28, 0.06}}) {
+    strokePolyline(p, stroke, {{-0.42, y}, {0.42, y}});
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawEllipse(QPointF(knob, y), 0.09, 0.09);
+  }
+}
+
+// A plane seen in perspective: a trapezium narrowing towards the top.
+void perspective(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  p.drawPolygon(QPolygonF({{-0.2, -0.34}, {0.2, -0.34}, {0.44, 0.34}, {-0.44, 0.34}}));
+  p.setBrush(ink);
+  strokePolyline(p, stroke, {{0, -0.34}, {0, 0.34}});
+}
+
+// A solid cube: its three visible faces.
+void cubeFilled(QPainter& p, double) {
+  const QColor ink = p.brush().color();
+  p.setPen(Qt::NoPen);
+  p.setBrush(ink);
+  p.drawPolygon(QPolygonF({{0, -0.44}, {0.4, -0.22}, {0, 0.0}, {-0.4, -0.22}}));
+  p.setBrush(Panel::withOpacity(ink, 0.75));
+  p.drawPolygon(QPolygonF({{-0.4, -0.16}, {-0.03, 0.05}, {-0.03, 0.46}, {-0.4, 0.25}}));
+  p.setBrush(Panel::withOpacity(ink, 0.55));
+  p.drawPolygon(QPolygonF({{0.4, -0.16}, {0.03, 0.05}, {0.03, 0.46}, {0.4, 0.25}}));
+}
+
+// A light bulb with its screw base.
+void lightbulb(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  QPainterPath bulb;
+  bulb.moveTo(-0.12, 0.16);
+  bulb.cubicTo(-0.12, 0.02, -0.3, -0.04, -0.3, -0.2);
+  bulb.arcTo(QRectF(-0.3, -0.5, 0.6, 0.6), 180, -180);
+  bulb.cubicTo(0.3, -0.04, 0.12, 0.02, 0.12, 0.16);
+  bulb.closeSubpath();
+  p.drawPath(bulb);
+  p.setBrush(ink);
+  strokePolyline(p, stroke, {{-0.12, 0.28}, {0.12, 0.28}});
+  strokePolyline(p, stroke, {{-0.08, 0.4}, {0.08, 0.4}});
 }
 
 // A five-pointed star, filled or outlined.
@@ -1052,6 +1140,14 @@ const std::map<std::string_view, Glyph>& table() {
       {"macwindow.on.rectangle", macwindowOnRectangle},
       {"aspectratio", aspectRatio},
       {"pip", pictureInPicture},
+      {"pip.enter", pictureInPictureEnter},
+      {"pip.exit", pictureInPictureExit},
+      {"macwindow", macwindow},
+      {"xmark.circle", xmarkCircle},
+      {"slider.horizontal.3", sliderHorizontal3},
+      {"perspective", perspective},
+      {"cube.fill", cubeFilled},
+      {"lightbulb", lightbulb},
       {"star", starOutline},
       {"star.fill", starFilled},
       {"star.slash", starSlash},

@@ -274,7 +274,7 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   EXPECT_EQ(window.find<Relaunch>(), &app->relaunch());
   EXPECT_EQ(window.find<URLOpener>(), &app->urlOpener());
   EXPECT_EQ(panel.find<Relaunch>(), nullptr);
-  EXPECT_EQ(window.types().size(), 44u);
+  EXPECT_EQ(window.types().size(), 45u);
 
   // A view inside the control panel looks its models up through the root.
   std::unique_ptr<QWidget> content(app->controlPanelContent());
