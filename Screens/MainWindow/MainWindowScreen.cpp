@@ -6,7 +6,17 @@
 
 #include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Entities/Settings/Experimental.hpp"
+#include "App/Intents/AppCommandExecutor.hpp"
+#include "Entities/Services/Common/URLOpener.hpp"
+#include "Entities/Services/Time/Clock.hpp"
+#include "Features/AdjustDDC/MonitorControlsModel.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
+#include "Features/CommandLine/CommandLineModel.hpp"
+#include "Features/ConnectDisplay/ConnectionModel.hpp"
+#include "Features/Console/ConsoleModel.hpp"
+#include "Features/HTTPInterface/HTTPInterfaceModel.hpp"
+#include "Features/Hotkeys/HotkeysModel.hpp"
+#include "Features/Notifications/DistributedNotificationsModel.hpp"
 #include "Features/ArrangeDisplays/ArrangementModel.hpp"
 #include "Features/Brightness/BrightnessModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
@@ -15,6 +25,9 @@
 #include "Features/RestoreConfiguration/RestoreToast.hpp"
 #include "Features/Studio/StudioModel.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
+#include "Screens/MainWindow/ConsolePage.hpp"
+#include "Screens/MainWindow/HotkeysPage.hpp"
+#include "Screens/MainWindow/IntegrationsPage.hpp"
 #include "Screens/MainWindow/MainWindowSidebar.hpp"
 #include "Screens/MainWindow/UnavailablePage.hpp"
 
@@ -90,9 +103,31 @@ void MainWindowScreen::reflectModels() {
   if (chosen == shownPage_) return;
   shownPage_ = chosen;
   delete page_;
-  page_ = new UnavailablePage(chosen.title, chosen.symbol);
+  page_ = makePage(shown);
+  if (!page_) page_ = new UnavailablePage(chosen.title, chosen.symbol);
   static_cast<QVBoxLayout*>(detail_->layout())->addWidget(page_);
   if (restoreToast_) restoreToast_->raise();
+}
+
+QWidget* MainWindowScreen::makePage(std::optional<MainSection> shown) {
+  auto* clock = environmentModel<Clock>(this);
+  if (!shown || !clock) return nullptr;
+  if (*shown == MainSection::console) {
+    auto* console = environmentModel<ConsoleModel>(this);
+    return console ? new ConsolePage(*console, *clock) : nullptr;
+  }
+  if (*shown == MainSection::hotkeys)
+    return new HotkeysPage(sources_, {environmentModel<HotkeysModel>(this), environmentModel<MonitorControlsModel>(this),
+                                      environmentModel<ConnectionModel>(this), defaults_});
+  if (*shown == MainSection::links) {
+    IntegrationsPage::Models models{environmentModel<CommandLineModel>(this), environmentModel<HTTPInterfaceModel>(this),
+                                    environmentModel<DistributedNotificationsModel>(this),
+                                    environmentModel<URLOpener>(this), nullptr};
+    if (auto* commands = environmentModel<AppCommandExecutor>(this))
+      models.runLink = [commands](const std::string& link) { commands->handle(link); };
+    return new IntegrationsPage(sources_, std::move(models), *clock);
+  }
+  return nullptr;
 }
 
 bool MainWindowScreen::eventFilter(QObject* watched, QEvent* event) {

@@ -54,6 +54,8 @@ class MainWindowScreen : public QWidget, public EnvironmentHost {
 
  private:
   void reflectModels();
+  // The page of a section that has one; nothing where the detail shows the section's title.
+  QWidget* makePage(std::optional<MainSection> shown);
   void placeToast();
   bool experimental() const;
 

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QPixmap>
 #include <QPolygonF>
 
 namespace tarnivox::Symbols {
@@ -839,6 +840,118 @@ void docOnDoc(QPainter& p, double stroke) {
   p.drawRoundedRect(QRectF(-0.14, -0.24, 0.56, 0.66), 0.08, 0.08);
 }
 
+// The pages of integrations and hotkeys.
+
+void questionMark(QPainter& p, double stroke) {
+  const QBrush ink = p.brush();
+  p.setPen(strokePen(p, stroke));
+  p.setBrush(Qt::NoBrush);
+  QPainterPath hook;
+  hook.moveTo(-0.2, -0.18);
+  hook.cubicTo(-0.2, -0.46, 0.22, -0.46, 0.22, -0.2);
+  hook.cubicTo(0.22, -0.02, 0, 0, 0, 0.14);
+  p.drawPath(hook);
+  p.setPen(Qt::NoPen);
+  p.setBrush(ink);
+  p.drawEllipse(QPointF(0, 0.36), stroke * 0.7, stroke * 0.7);
+}
+
+// Three slider tracks, each with its knob at another place.
+void slidersHorizontal(QPainter& p, double stroke) {
+  const double knobs[] = {-0.16, 0.18, -0.02};
+  for (int track = 0; track < 3; ++track) {
+    const double y = -0.28 + track * 0.28;
+    strokePolyline(p, stroke, {{-0.42, y}, {0.42, y}});
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(knobs[track], y), 0.09, 0.09);
+  }
+}
+
+// A card with two more peeking out above it.
+void rectangleStack(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.3, -0.38}, {0.3, -0.38}});
+  strokePolyline(p, stroke, {{-0.36, -0.26}, {0.36, -0.26}});
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.44, -0.14, 0.88, 0.54), 0.08, 0.08);
+}
+
+// The sun in outline with short rays.
+void sunMinOutline(QPainter& p, double stroke) {
+  for (int ray = 0; ray < 8; ++ray) {
+    const double angle = ray * std::numbers::pi / 4;
+    const QPointF direction(std::cos(angle), std::sin(angle));
+    strokePolyline(p, stroke, {direction * 0.32, direction * 0.4});
+  }
+  outline(p, stroke);
+  p.drawEllipse(QPointF(0, 0), 0.17, 0.17);
+}
+
+void moonOutline(QPainter& p, double stroke) {
+  QPainterPath disc;
+  disc.addEllipse(QPointF(0, 0.02), 0.38, 0.38);
+  QPainterPath bite;
+  bite.addEllipse(QPointF(0.2, -0.16), 0.3, 0.3);
+  outline(p, stroke);
+  p.drawPath(disc.subtracted(bite));
+}
+
+// Three layers seen at a slant, stacked.
+void layersThree(QPainter& p, double stroke) {
+  outline(p, stroke);
+  for (int layer = 2; layer >= 0; --layer) {
+    const double y = -0.2 + layer * 0.18;
+    const QPointF diamond[] = {{0, y - 0.2}, {0.42, y}, {0, y + 0.2}, {-0.42, y}};
+    p.drawPolygon(diamond, 4);
+  }
+}
+
+// A globe of meridians and parallels.
+void network(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.drawEllipse(QPointF(0, 0), 0.42, 0.42);
+  p.drawEllipse(QPointF(0, 0), 0.18, 0.42);
+  p.drawLine(QPointF(-0.42, 0), QPointF(0.42, 0));
+  p.drawLine(QPointF(0, -0.42), QPointF(0, 0.42));
+}
+
+// Two arrows pointing out to opposite corners.
+void arrowsOutward(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.38, -0.38}, {-0.06, -0.06}});
+  strokePolyline(p, stroke, {{-0.38, -0.12}, {-0.38, -0.38}, {-0.12, -0.38}});
+  strokePolyline(p, stroke, {{0.38, 0.38}, {0.06, 0.06}});
+  strokePolyline(p, stroke, {{0.38, 0.12}, {0.38, 0.38}, {0.12, 0.38}});
+}
+
+void playFilled(QPainter& p, double) {
+  p.setPen(Qt::NoPen);
+  const QPointF triangle[] = {{-0.28, -0.38}, {0.38, 0}, {-0.28, 0.38}};
+  p.drawPolygon(triangle, 3);
+}
+
+// An open ring turning clockwise, its arrow head at the top.
+void arrowClockwise(QPainter& p, double stroke) {
+  const QPointF top(0, -0.34);
+  strokePolyline(p, stroke, {top + QPointF(-0.13, -0.13), top, top + QPointF(-0.13, 0.13)});
+  p.setBrush(Qt::NoBrush);
+  p.drawArc(QRectF(-0.36, -0.34, 0.72, 0.72), 90 * 16, 300 * 16);
+}
+
+// A filled disc with a tick cut out of it.
+void checkmarkCircleFilled(QPainter& p, double stroke) {
+  p.setPen(Qt::NoPen);
+  QPainterPath disc;
+  disc.addEllipse(QPointF(0, 0), 0.44, 0.44);
+  QPainterPath tick;
+  tick.moveTo(-0.2, 0.0);
+  tick.lineTo(-0.05, 0.16);
+  tick.lineTo(0.22, -0.16);
+  QPainterPathStroker stroker;
+  stroker.setWidth(stroke * 1.2);
+  stroker.setCapStyle(Qt::RoundCap);
+  stroker.setJoinStyle(Qt::RoundJoin);
+  p.drawPath(disc.subtracted(stroker.createStroke(tick)));
+}
+
 const std::map<std::string_view, Glyph>& table() {
   static const std::map<std::string_view, Glyph> glyphs{
       {"sun.max.fill", sunFilled},
@@ -935,6 +1048,17 @@ const std::map<std::string_view, Glyph>& table() {
       {"rectangle.dashed", rectangleDashed},
       {"display.trianglebadge.exclamationmark", displayWarning},
       {"doc.on.doc", docOnDoc},
+      {"questionmark", questionMark},
+      {"slider.horizontal.3", slidersHorizontal},
+      {"rectangle.stack", rectangleStack},
+      {"sun.min", sunMinOutline},
+      {"moon", moonOutline},
+      {"square.2.layers.3d", layersThree},
+      {"network", network},
+      {"arrow.up.left.and.arrow.down.right", arrowsOutward},
+      {"play.fill", playFilled},
+      {"arrow.clockwise", arrowClockwise},
+      {"checkmark.circle.fill", checkmarkCircleFilled},
   };
   return glyphs;
 }
@@ -967,6 +1091,21 @@ void paint(QPainter& painter, std::string_view name, QPointF centre, double poin
     painter.drawRect(QRectF(-0.4, -0.4, 0.8, 0.8));
   }
   painter.restore();
+}
+
+QIcon icon(std::string_view name, double points, const QColor& colour) {
+  QIcon icon;
+  for (const int ratio : {1, 2}) {
+    const int side = int(std::ceil(points));
+    QPixmap pixmap(side * ratio, side * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paint(painter, name, QPointF(side / 2.0, side / 2.0), points, colour);
+    painter.end();
+    icon.addPixmap(pixmap);
+  }
+  return icon;
 }
 
 }  // namespace tarnivox::Symbols

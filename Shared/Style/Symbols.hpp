@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QPointF>
 
 class QPainter;
@@ -21,5 +22,8 @@ bool has(std::string_view name);
 // gap shows in every render.
 void paint(QPainter& painter, std::string_view name, QPointF centre, double points, const QColor& colour,
            QFont::Weight weight = QFont::Normal);
+
+// `name` as an icon for Qt's own buttons and menus, `points` square, drawn at 1× and 2×.
+QIcon icon(std::string_view name, double points, const QColor& colour);
 
 }  // namespace tarnivox::Symbols
