@@ -21,7 +21,7 @@ RuleToken::RuleToken(std::optional<QPixmap> icon, std::string systemImage, std::
   setAccessibleName(label_);
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-  setFixedHeight(height);
+  setFixedHeight(chipHeight);
 }
 
 void RuleToken::setLabelFont(const QFont& font) {
@@ -50,11 +50,11 @@ QRectF RuleToken::labelRect(const QRectF& rect) const {
 
 QSize RuleToken::sizeHint() const {
   const double text = QFontMetricsF(font_).horizontalAdvance(label_);
-  return {int(std::ceil(horizontalPadding * 2 + iconWidth() + spacing + text)), height};
+  return {int(std::ceil(horizontalPadding * 2 + iconWidth() + spacing + text)), chipHeight};
 }
 
 QSize RuleToken::minimumSizeHint() const {
-  return {int(std::ceil(horizontalPadding * 2 + iconWidth())), height};
+  return {int(std::ceil(horizontalPadding * 2 + iconWidth())), chipHeight};
 }
 
 void RuleToken::paintEvent(QPaintEvent*) {

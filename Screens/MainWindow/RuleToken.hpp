@@ -42,7 +42,7 @@ class RuleToken : public QWidget {
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
-  static constexpr int height = 24;
+  static constexpr int chipHeight = 24;
   static constexpr double horizontalPadding = 9;
   static constexpr double spacing = 5;
   static constexpr double iconSide = 16;
