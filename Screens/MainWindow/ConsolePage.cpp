@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -71,23 +72,29 @@ constexpr int categoryWidth = 110;
 constexpr int cardPadding = 12;
 constexpr double spinnerPoints = 10;
 
-int width(const QWidget* view) { return view ? view->width() : 0; }
+// The width a row is laid out at: the asked one when the view measures itself for a width,
+// else the view's own.
+int width(const QStyleOptionViewItem& option, const QWidget* view) {
+  if (option.rect.width() > 0) return option.rect.width();
+  return view ? view->width() : 0;
+}
 
 // A run: "› line" in the secondary colour, then the reply, "Готово" or a progress mark.
 class RunDelegate : public QStyledItemDelegate {
  public:
   RunDelegate(const ConsoleRunsModel& runs, QWidget* view) : QStyledItemDelegate(view), runs_(runs), view_(view) {}
 
-  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const auto& run = runs_.run(index.row());
     const QFontMetricsF metrics(font());
-    const double textWidth = std::max(1, width(view_) - 2 * rowHorizontal);
+    const int rowWidth = width(option, view_);
+    const double textWidth = std::max(1, rowWidth - 2 * rowHorizontal);
     double height = rowVertical * 2 + metrics.height() + runLineSpacing;
     const auto reply = ConsoleContent::reply(run);
     height += reply.look == ConsoleContent::Reply::Look::running
                   ? std::max(metrics.height(), spinnerPoints)
                   : metrics.boundingRect(QRectF(0, 0, textWidth, 1e6), Qt::TextWrapAnywhere, reply.text).height();
-    return {width(view_), std::max(SettingRow::minimumHeight, int(std::ceil(height)))};
+    return {rowWidth, std::max(SettingRow::minimumHeight, int(std::ceil(height)))};
   }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -133,15 +140,16 @@ class EntryDelegate : public QStyledItemDelegate {
   EntryDelegate(const ConsoleEntriesModel& entries, QWidget* view)
       : QStyledItemDelegate(view), entries_(entries), view_(view) {}
 
-  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const auto& entry = entries_.entry(index.row());
     const QFontMetricsF metrics(font());
-    const double messageWidth = std::max(1.0, width(view_) - messageLeft(metrics));
+    const int rowWidth = width(option, view_);
+    const double messageWidth = std::max(1.0, rowWidth - messageLeft(metrics));
     const double height =
         metrics.boundingRect(QRectF(0, 0, messageWidth, 1e6), Qt::TextWrapAnywhere, QString::fromStdString(entry.message))
             .height();
     const int spacing = index.row() + 1 < entries_.rowCount() ? entrySpacing : 0;
-    return {width(view_), int(std::ceil(std::max(height, metrics.height()))) + spacing};
+    return {rowWidth, int(std::ceil(std::max(height, metrics.height()))) + spacing};
   }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -265,25 +273,32 @@ GrowingListView::GrowingListView(QWidget* parent) : QListView(parent) {
   setUniformItemSizes(false);
   setAutoFillBackground(false);
   viewport()->setAutoFillBackground(false);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
 }
 
-int GrowingListView::contentHeight() const {
+int GrowingListView::heightForWidth(int width) const {
   if (!model() || !itemDelegate()) return 0;
   int height = 0;
   QStyleOptionViewItem option;
+  option.rect = QRect(0, 0, width, 0);
   for (int row = 0; row < model()->rowCount(); ++row)
     height += itemDelegate()->sizeHint(option, model()->index(row, 0)).height();
   return height;
 }
 
-QSize GrowingListView::sizeHint() const { return {QListView::sizeHint().width(), contentHeight()}; }
+QSize GrowingListView::sizeHint() const { return {QListView::sizeHint().width(), heightForWidth(width())}; }
+
+void GrowingListView::rowsChanged() {
+  updateGeometry();
+  doItemsLayout();
+}
 
 void GrowingListView::resizeEvent(QResizeEvent* event) {
   QListView::resizeEvent(event);
-  // Heights follow the width, since messages wrap.
-  setFixedHeight(contentHeight());
-  doItemsLayout();
+  // Rows wrap, so their heights follow the width.
+  if (event->oldSize().width() != event->size().width()) rowsChanged();
 }
 
 void GrowingListView::keyPressEvent(QKeyEvent* event) {
@@ -386,6 +401,9 @@ ConsolePage::ConsolePage(ConsoleModel& model, Clock& clock, QWidget* parent)
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(0, 0, 0, 0);
   page->addWidget(scaffold_);
+  // The blocks are as tall as their rows; the page's free height stays below them.
+  for (auto* block : {static_cast<QWidget*>(runsGroup_), entriesCard_, commands, log, content})
+    block->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
   connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) { model_.setInput(text.toStdString()); });
   connect(field_, &QLineEdit::returnPressed, this, [this] {
@@ -409,13 +427,13 @@ void ConsolePage::reflectModel() {
   const auto input = QString::fromStdString(model_.input());
   if (field_->text() != input) field_->setText(input);
   runsGroup_->setVisible(!model_.runs().empty());
-  runsView_->setFixedHeight(runsView_->contentHeight());
+  runsView_->rowsChanged();
   if (auto* button = levels_->button(int(model_.minimumLevel()))) button->setChecked(true);
   const auto state = ConsoleContent::logState(model_);
   readFailed_->setVisible(state == ConsoleContent::LogState::readFailed);
   empty_->setVisible(state == ConsoleContent::LogState::empty);
   entriesCard_->setVisible(state == ConsoleContent::LogState::entries);
-  entriesView_->setFixedHeight(entriesView_->contentHeight());
+  entriesView_->rowsChanged();
 }
 
 bool ConsolePage::eventFilter(QObject* watched, QEvent* event) {

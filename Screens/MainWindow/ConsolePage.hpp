@@ -95,9 +95,12 @@ class GrowingListView : public QListView {
  public:
   explicit GrowingListView(QWidget* parent = nullptr);
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
-  // The rows' heights at the view's width, summed.
-  int contentHeight() const;
+  QSize minimumSizeHint() const override { return {0, 0}; }
+  bool hasHeightForWidth() const override { return true; }
+  // The rows' heights at that width, summed.
+  int heightForWidth(int width) const override;
+  // The rows changed: the view measures itself again.
+  void rowsChanged();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

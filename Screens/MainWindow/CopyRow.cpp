@@ -58,6 +58,7 @@ CopyRow::CopyRow(Clock& clock, std::function<void(const QString&)> run, QWidget*
   texts->setSpacing(2);
   title_->setFont(Panel::nameFont());
   title_->setTextFormat(Qt::PlainText);
+  title_->setWordWrap(true);
   Panel::styleAsCaption(*text_);
   text_->setFont(monospacedFont(textPoints));
   texts->addWidget(title_);

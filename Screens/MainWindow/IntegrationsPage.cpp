@@ -133,9 +133,8 @@ QWidget* IntegrationsPage::shortcutsSection() {
     flow->addWidget(new RuleToken(std::nullopt, action.symbol, std::nullopt, action.title));
 
   auto* buttons = new QWidget;
-  auto* row = new QHBoxLayout(buttons);
+  auto* row = new FlowLayout(8, buttons);  // the two buttons wrap in a narrow window
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
   createShortcut_ = new QPushButton(QStringLiteral("Создать быструю команду"));
   createShortcut_->setIcon(Symbols::icon("plus", 12, Panel::onAmber()));
   createShortcut_->setDefault(true);
@@ -150,7 +149,6 @@ QWidget* IntegrationsPage::shortcutsSection() {
   openShortcuts_ = new QPushButton(QStringLiteral("Открыть «Быстрые команды»"));
   row->addWidget(createShortcut_);
   row->addWidget(openShortcuts_);
-  row->addStretch(1);
 
   auto* body = column({tokens, buttons, Panel::captionLabel(QStringLiteral("В редакторе введите Tarnivox в поиске действий справа."))}, 12);
   return new PageSection({QStringLiteral("Быстрые команды"), QStringLiteral("Проще всего"),

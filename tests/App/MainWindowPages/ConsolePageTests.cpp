@@ -125,6 +125,7 @@ TEST_F(ConsolePageTest, TheLogIsFilteredByLevelAndCopiedOldestFirst) {
   page.copyButton()->click();
   EXPECT_EQ(ours(), (QStringList{"notice [PageTest] one", "error [PageTest] two", "fault [PageTest] three"}));
   for (const auto& line : clipboard().split('\n')) EXPECT_FALSE(line.contains(" debug ") || line.contains(" info ")) << line.toStdString();
+  QCoreApplication::processEvents();  // the layout the filter asked for, as before any paint
   testing::renderViews(*screen, "console-log");
 }
 

@@ -280,6 +280,15 @@ TEST_F(IntegrationsPageTest, CreateShortcutGoesToTheOpenerAndMissingChannelsLeav
   EXPECT_TRUE(full.notificationsCaption()->text().contains("<code>io.tarnivox.Tarnivox.command</code>"));
   full.notificationsSwitch()->click();
   EXPECT_TRUE(model<DistributedNotificationsModel>().isEnabled());
+
+  // The whole page with both channels on, for review.
+  model<HTTPInterfaceModel>().setEnabled(true);
+  app->presets().saveCurrent("Работа");
+  IntegrationsPage whole(window, {&app->commandLine(), &model<HTTPInterfaceModel>(),
+                                  &model<DistributedNotificationsModel>(), &opener, nullptr},
+                         clock);
+  whole.resize(700, 2700);
+  testing::renderViews(whole, "integrations-both-channels");
 }
 
 }  // namespace
