@@ -1,15 +1,29 @@
 #include "Screens/MainWindow/CopyRow.hpp"
 
+#include <QAccessible>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "Shared/Controls/CopyButton.hpp"
 #include "Shared/Controls/RowGroup.hpp"
+#include "Shared/Controls/SelectableAccessible.hpp"
 #include "Shared/Controls/SymbolButton.hpp"
 #include "Shared/Style/Panel.hpp"
 
 namespace tarnivox {
+
+namespace {
+
+// A copy row for assistive technologies: a list item named by its title, holding its buttons.
+QAccessibleInterface* copyRowAccessible(const QString& className, QObject* object) {
+  if (className == QLatin1String("tarnivox::CopyRow") && object->isWidgetType())
+    return new SelectableAccessible(static_cast<QWidget*>(object), QAccessible::ListItem,
+                                    [] { return std::optional<bool>(); });
+  return nullptr;
+}
+
+}  // namespace
 
 QFont monospacedFont(double points, QFont::Weight weight) {
   QFont font = Panel::systemFont(points, weight);
@@ -52,6 +66,7 @@ CopyRow::CopyRow(Clock& clock, std::function<void(const QString&)> run, QWidget*
       text_(new MiddleElidedLabel),
       copyButton_(new CopyButton(QStringLiteral("Скопировать"), QStringLiteral("Скопировать"),
                                  [this] { return copied_; }, clock)) {
+  installAccessible();
   auto* layout = new QHBoxLayout(this);
   layout->setSpacing(12);
   auto* texts = new QVBoxLayout;
@@ -72,6 +87,14 @@ CopyRow::CopyRow(Clock& clock, std::function<void(const QString&)> run, QWidget*
   }
   layout->addWidget(copyButton_);
   applyRowPadding(*this);
+}
+
+void CopyRow::installAccessible() {
+  static const bool installed = [] {
+    QAccessible::installFactory(copyRowAccessible);
+    return true;
+  }();
+  (void)installed;
 }
 
 void CopyRow::setContent(const QString& title, const QString& shown, const QString& copied) {

@@ -60,6 +60,8 @@ class CopyRow : public QWidget {
   static constexpr double textPoints = 11.5;
 
  private:
+  static void installAccessible();
+
   QLabel* title_;
   MiddleElidedLabel* text_;
   QString copied_;
