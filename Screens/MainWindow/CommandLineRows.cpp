@@ -8,7 +8,7 @@
 #include "Features/CommandLine/CommandLineModel.hpp"
 #include "Screens/MainWindow/CopyRow.hpp"
 #include "Shared/Controls/CopyButton.hpp"
-#include "Shared/Controls/PanelSwitch.hpp"
+#include "Shared/Controls/RowSwitch.hpp"
 #include "Shared/Controls/RowGroup.hpp"
 #include "Shared/Controls/SymbolCaption.hpp"
 #include "Shared/Style/Panel.hpp"
@@ -39,7 +39,7 @@ void showChannelError(QLabel& row, const std::optional<std::string>& error) {
 CommandLineRows::CommandLineRows(CommandLineModel& model, Clock& clock, RowGroup& group)
     : QObject(&group),
       model_(model),
-      switch_(new PanelSwitch(QStringLiteral("Команда tvx"))),
+      switch_(new RowSwitch(QStringLiteral("Команда tvx"), [&model](bool on) { model.setEnabled(on); })),
       installRow_(new QWidget),
       install_(new QPushButton),
       installed_(new SymbolCaption(QStringLiteral("checkmark.circle.fill"), QStringLiteral("Установлена в ~/.local/bin"))),
@@ -78,9 +78,6 @@ CommandLineRows::CommandLineRows(CommandLineModel& model, Clock& clock, RowGroup
   group.addRow(systemLinkRow_);
   group.addRow(error_);
 
-  connect(switch_, &QAbstractButton::toggled, this, [this](bool on) {
-    if (on != model_.isEnabled()) model_.setEnabled(on);
-  });
   connect(install_, &QPushButton::clicked, this, [this] { model_.install(); });
   connect(&model, &CommandLineModel::isEnabledChanged, this, &CommandLineRows::reflectModel);
   connect(&model, &CommandLineModel::isInstalledChanged, this, &CommandLineRows::reflectModel);
@@ -89,7 +86,7 @@ CommandLineRows::CommandLineRows(CommandLineModel& model, Clock& clock, RowGroup
 }
 
 void CommandLineRows::reflectModel() {
-  switch_->setChecked(model_.isEnabled());
+  switch_->setOn(model_.isEnabled());
   installRow_->setVisible(model_.isEnabled());
   systemLinkRow_->setVisible(model_.isEnabled());
   install_->setText(model_.isInstalled() ? QStringLiteral("Установить заново") : QStringLiteral("Установить команду tvx"));

@@ -20,7 +20,7 @@ namespace tarnivox {
 class CommandLineModel;
 class CopyButton;
 class MiddleElidedLabel;
-class PanelSwitch;
+class RowSwitch;
 class RowGroup;
 class SettingRow;
 class SymbolCaption;
@@ -35,7 +35,7 @@ class CommandLineRows : public QObject {
  public:
   CommandLineRows(CommandLineModel& model, Clock& clock, RowGroup& group);
 
-  PanelSwitch* toggle() const { return switch_; }
+  RowSwitch* toggle() const { return switch_; }
   QPushButton* installButton() const { return install_; }
   SymbolCaption* installedLabel() const { return installed_; }
   QWidget* installRow() const { return installRow_; }
@@ -48,7 +48,7 @@ class CommandLineRows : public QObject {
   void reflectModel();
 
   CommandLineModel& model_;
-  PanelSwitch* switch_;
+  RowSwitch* switch_;
   QWidget* installRow_;
   QPushButton* install_;
   SymbolCaption* installed_;

@@ -9,7 +9,7 @@
 #include "Screens/MainWindow/CopyRow.hpp"
 #include "Screens/MainWindow/IntegrationsContent.hpp"
 #include "Shared/Controls/CopyButton.hpp"
-#include "Shared/Controls/PanelSwitch.hpp"
+#include "Shared/Controls/RowSwitch.hpp"
 #include "Shared/Controls/RowGroup.hpp"
 #include "Shared/Controls/SymbolButton.hpp"
 #include "Shared/Style/Panel.hpp"
@@ -19,7 +19,7 @@ namespace tarnivox {
 HTTPInterfaceRows::HTTPInterfaceRows(HTTPInterfaceModel& model, Clock& clock, RowGroup& group)
     : QObject(&group),
       model_(model),
-      switch_(new PanelSwitch(QStringLiteral("HTTP-интерфейс"))),
+      switch_(new RowSwitch(QStringLiteral("HTTP-интерфейс"), [&model](bool on) { model.setEnabled(on); })),
       port_(new QLineEdit),
       portRow_(new SettingRow(QStringLiteral("Порт"), std::nullopt, std::nullopt, {}, port_)),
       tokenRow_(new QWidget),
@@ -55,9 +55,6 @@ HTTPInterfaceRows::HTTPInterfaceRows(HTTPInterfaceModel& model, Clock& clock, Ro
   group.addRow(tokenRow_);
   group.addRow(error_);
 
-  connect(switch_, &QAbstractButton::toggled, this, [this](bool on) {
-    if (on != model_.isEnabled()) model_.setEnabled(on);
-  });
   connect(port_, &QLineEdit::editingFinished, this, &HTTPInterfaceRows::commitPort);
   connect(newToken_, &QAbstractButton::clicked, this, [this] { model_.regenerateToken(); });
   connect(&model, &HTTPInterfaceModel::isEnabledChanged, this, &HTTPInterfaceRows::reflectModel);
@@ -74,7 +71,7 @@ void HTTPInterfaceRows::commitPort() {
 }
 
 void HTTPInterfaceRows::reflectModel() {
-  switch_->setChecked(model_.isEnabled());
+  switch_->setOn(model_.isEnabled());
   portRow_->setVisible(model_.isEnabled());
   tokenRow_->setVisible(model_.isEnabled());
   if (!port_->hasFocus() || !port_->isModified()) port_->setText(QString::number(model_.port()));

@@ -16,7 +16,7 @@ namespace tarnivox {
 
 class CopyButton;
 class HTTPInterfaceModel;
-class PanelSwitch;
+class RowSwitch;
 class RowGroup;
 class SettingRow;
 class SymbolButton;
@@ -27,7 +27,7 @@ class HTTPInterfaceRows : public QObject {
  public:
   HTTPInterfaceRows(HTTPInterfaceModel& model, Clock& clock, RowGroup& group);
 
-  PanelSwitch* toggle() const { return switch_; }
+  RowSwitch* toggle() const { return switch_; }
   SettingRow* portRow() const { return portRow_; }
   QLineEdit* portField() const { return port_; }
   QWidget* tokenRow() const { return tokenRow_; }
@@ -43,7 +43,7 @@ class HTTPInterfaceRows : public QObject {
   void commitPort();
 
   HTTPInterfaceModel& model_;
-  PanelSwitch* switch_;
+  RowSwitch* switch_;
   QLineEdit* port_;
   SettingRow* portRow_;
   QWidget* tokenRow_;

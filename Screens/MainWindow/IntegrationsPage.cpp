@@ -19,7 +19,7 @@
 #include "Shared/Controls/FlowLayout.hpp"
 #include "Shared/Controls/PageScaffold.hpp"
 #include "Shared/Controls/PageSection.hpp"
-#include "Shared/Controls/PanelSwitch.hpp"
+#include "Shared/Controls/RowSwitch.hpp"
 #include "Shared/Controls/RowGroup.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
@@ -42,7 +42,6 @@ QWidget* titledGroup(const QString& title, std::initializer_list<QWidget*> rows)
   auto* heading = new QLabel(title);
   heading->setFont(Panel::systemFont(11, QFont::DemiBold));
   heading->setForegroundRole(QPalette::PlaceholderText);
-  heading->setAccessibleDescription(QStringLiteral("heading"));
   layout->addWidget(heading);
   for (auto* row : rows) layout->addWidget(row);
   return group;
@@ -196,16 +195,14 @@ QWidget* IntegrationsPage::programsSection(HTTPInterfaceModel& model) {
   auto* group = new RowGroup;
   httpRows_ = new HTTPInterfaceRows(model, clock_, *group);
   if (auto* notifications = models_.notifications) {
-    notificationsSwitch_ = new PanelSwitch(QStringLiteral("Уведомления для других приложений"));
+    notificationsSwitch_ = new RowSwitch(QStringLiteral("Уведомления для других приложений"),
+                                         [notifications](bool on) { notifications->setEnabled(on); });
     auto* row = new SettingRow(QStringLiteral("Уведомления для других приложений"), QString(), std::nullopt, {},
                                notificationsSwitch_);
     notificationsCaption_ = row->caption();
     notificationsCaption_->setTextFormat(Qt::RichText);
     notificationsCaption_->setText(Content::notificationsCaption());
     group->addRow(row);
-    connect(notificationsSwitch_, &QAbstractButton::toggled, this, [notifications](bool on) {
-      if (on != notifications->isEnabled()) notifications->setEnabled(on);
-    });
   }
   httpExamples_ = new CopyRowGroup(clock_, nullptr);
   httpExamplesGroup_ = titledGroup(QStringLiteral("Примеры"), {httpExamples_});
@@ -234,7 +231,7 @@ void IntegrationsPage::reflectModels() {
     httpExamplesGroup_->setVisible(model->isEnabled());
   }
   if (auto* model = models_.notifications; model && notificationsSwitch_)
-    notificationsSwitch_->setChecked(model->isEnabled());
+    notificationsSwitch_->setOn(model->isEnabled());
 }
 
 }  // namespace tarnivox

@@ -26,7 +26,7 @@ class DistributedNotificationsModel;
 class HTTPInterfaceModel;
 class HTTPInterfaceRows;
 class PageScaffold;
-class PanelSwitch;
+class RowSwitch;
 class RowGroup;
 class URLOpener;
 
@@ -82,7 +82,7 @@ class IntegrationsPage : public QWidget {
   HTTPInterfaceRows* httpRows() const { return httpRows_; }
   QWidget* httpExamplesGroup() const { return httpExamplesGroup_; }
   CopyRowGroup* httpExamples() const { return httpExamples_; }
-  PanelSwitch* notificationsSwitch() const { return notificationsSwitch_; }
+  RowSwitch* notificationsSwitch() const { return notificationsSwitch_; }
   QLabel* notificationsCaption() const { return notificationsCaption_; }
 
  private:
@@ -109,7 +109,7 @@ class IntegrationsPage : public QWidget {
   HTTPInterfaceRows* httpRows_ = nullptr;
   QWidget* httpExamplesGroup_ = nullptr;
   CopyRowGroup* httpExamples_ = nullptr;
-  PanelSwitch* notificationsSwitch_ = nullptr;
+  RowSwitch* notificationsSwitch_ = nullptr;
   QLabel* notificationsCaption_ = nullptr;
 };
 

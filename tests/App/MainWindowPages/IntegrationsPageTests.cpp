@@ -30,7 +30,7 @@
 #include "Screens/MainWindow/HTTPInterfaceRows.hpp"
 #include "Screens/MainWindow/IntegrationsPage.hpp"
 #include "Shared/Controls/CopyButton.hpp"
-#include "Shared/Controls/PanelSwitch.hpp"
+#include "Shared/Controls/RowSwitch.hpp"
 #include "Shared/Controls/RowGroup.hpp"
 #include "Shared/Controls/SymbolButton.hpp"
 #include "Shared/Controls/SymbolCaption.hpp"
