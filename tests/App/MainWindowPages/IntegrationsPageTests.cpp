@@ -230,7 +230,8 @@ TEST_F(IntegrationsPageTest, TheChannelRowsInstallTheToolAndKeepOnlyPortsInRange
     std::int64_t port;
   };
   const std::vector<Case> cases{{"1024", 1024},   {"1023", 1024},  {"65536", 1024}, {"abc", 1024},
-                                {"99999999999999999999", 1024},   {"65535", 65535}, {"", 65535}};
+                                {"99999999999999999999", 1024},   {"4294968320", 1024},  // 2^32 + 1024
+                                {"65535", 65535}, {"", 65535}};
   for (const auto& test : cases) {
     SCOPED_TRACE(test.typed.toStdString());
     typePort(*http.portField(), test.typed);
