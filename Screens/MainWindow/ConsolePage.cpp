@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "Screens/MainWindow/CopyRow.hpp"
+#include "Screens/MainWindow/PageColumn.hpp"
 #include "Shared/Controls/CopyButton.hpp"
 #include "Shared/Controls/PageScaffold.hpp"
 #include "Shared/Controls/RowGroup.hpp"
@@ -338,12 +339,7 @@ ConsolePage::ConsolePage(ConsoleModel& model, Clock& clock, QWidget* parent)
   runsView_->setAccessibleName(QStringLiteral("Команды"));
   runsGroup_->addRow(runsView_);
 
-  auto* commands = new QWidget;
-  auto* commandLayout = new QVBoxLayout(commands);
-  commandLayout->setContentsMargins(0, 0, 0, 0);
-  commandLayout->setSpacing(8);
-  commandLayout->addWidget(field_);
-  commandLayout->addWidget(runsGroup_);
+  auto* commands = pageColumn({field_, runsGroup_}, 8);
 
   auto* divider = new QFrame;
   divider->setFrameShape(QFrame::HLine);
@@ -390,12 +386,7 @@ ConsolePage::ConsolePage(ConsoleModel& model, Clock& clock, QWidget* parent)
   logLayout->addWidget(empty_);
   logLayout->addWidget(entriesCard_);
 
-  auto* content = new QWidget;
-  auto* layout = new QVBoxLayout(content);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(20);
-  layout->addWidget(commands);
-  layout->addWidget(log);
+  auto* content = pageColumn({commands, log}, 20);
   scaffold_ = new PageScaffold(QStringLiteral("Консоль"), QStringLiteral("Команды tvx и журнал приложения"), nullptr,
                                content);
   auto* page = new QVBoxLayout(this);

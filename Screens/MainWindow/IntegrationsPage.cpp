@@ -15,6 +15,7 @@
 #include "Screens/MainWindow/CommandLineRows.hpp"
 #include "Screens/MainWindow/CopyRow.hpp"
 #include "Screens/MainWindow/HTTPInterfaceRows.hpp"
+#include "Screens/MainWindow/PageColumn.hpp"
 #include "Screens/MainWindow/RuleToken.hpp"
 #include "Shared/Controls/FlowLayout.hpp"
 #include "Shared/Controls/PageScaffold.hpp"
@@ -45,16 +46,6 @@ QWidget* titledGroup(const QString& title, std::initializer_list<QWidget*> rows)
   layout->addWidget(heading);
   for (auto* row : rows) layout->addWidget(row);
   return group;
-}
-
-QWidget* column(std::initializer_list<QWidget*> parts, int spacing) {
-  auto* widget = new QWidget;
-  auto* layout = new QVBoxLayout(widget);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
-  for (auto* part : parts)
-    if (part) layout->addWidget(part);
-  return widget;
 }
 
 std::vector<CopyRowGroup::Entry> linkEntries(const std::vector<IntegrationLink>& links) {
@@ -149,7 +140,7 @@ QWidget* IntegrationsPage::shortcutsSection() {
   row->addWidget(createShortcut_);
   row->addWidget(openShortcuts_);
 
-  auto* body = column({tokens, buttons, Panel::captionLabel(QStringLiteral("В редакторе введите Tarnivox в поиске действий справа."))}, 12);
+  auto* body = pageColumn({tokens, buttons, Panel::captionLabel(QStringLiteral("В редакторе введите Tarnivox в поиске действий справа."))}, 12);
   return new PageSection({QStringLiteral("Быстрые команды"), QStringLiteral("Проще всего"),
                           QStringLiteral("Соберите быструю команду из действий Tarnivox и запускайте её из Spotlight, "
                                          "меню-бара, Siri или по нажатию клавиш. Действия умеют всё:"),
@@ -167,7 +158,7 @@ QWidget* IntegrationsPage::linksSection() {
   openLinks_ = new CopyRowGroup(clock_, run);
   openLinks_->setEntries(linkEntries(Content::openLinks()));
   brightnessGroup_ = titledGroup(QStringLiteral("Задать яркость"), {brightnessLinks_});
-  auto* body = column({titledGroup(QStringLiteral("Применить пресет"), {presetLinks_, noPresets_}), brightnessGroup_,
+  auto* body = pageColumn({titledGroup(QStringLiteral("Применить пресет"), {presetLinks_, noPresets_}), brightnessGroup_,
                        titledGroup(QStringLiteral("Открыть окно"), {openLinks_})},
                       14);
   return new PageSection(
@@ -188,7 +179,7 @@ QWidget* IntegrationsPage::terminalSection(CommandLineModel& model) {
                           QStringLiteral("Команда tvx в Терминале делает всё то же, что «Быстрые команды»: удобно в "
                                          "скриптах и для опытных."),
                           "terminal", TilePalette::tileGray()},
-                         column({group, commandLineExamplesGroup_}, 14));
+                         pageColumn({group, commandLineExamplesGroup_}, 14));
 }
 
 QWidget* IntegrationsPage::programsSection(HTTPInterfaceModel& model) {
@@ -211,7 +202,7 @@ QWidget* IntegrationsPage::programsSection(HTTPInterfaceModel& model) {
                                          "экранов. Без токена запрос не выполнится, поэтому сайт в браузере не сможет "
                                          "управлять экранами."),
                           "network", TilePalette::tileBlue()},
-                         column({group, httpExamplesGroup_}, 14));
+                         pageColumn({group, httpExamplesGroup_}, 14));
 }
 
 void IntegrationsPage::reflectModels() {
