@@ -6,6 +6,7 @@
 
 #include "App/AppComposition.hpp"
 #include "App/Intents/AppCommandExecutor.hpp"
+#include "Entities/Services/Common/URLOpener.hpp"
 #include "App/StartupTrace.hpp"
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Features/Brightness/BrightnessModel.hpp"
@@ -249,6 +250,10 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   EXPECT_EQ(window.find<Clock>(), &clock);
   EXPECT_EQ(window.find<SettingsStore>(), &defaults);
   EXPECT_EQ(panel.find<Clock>(), nullptr);
+  // Where the integrations page sends links: the main window's alone.
+  EXPECT_EQ(window.find<AppCommandExecutor>(), &app->commands());
+  EXPECT_EQ(window.find<URLOpener>(), &app->urlOpener());
+  EXPECT_EQ(panel.find<AppCommandExecutor>(), nullptr);
   // Protection, anchors and restore come right after HiDPI under both roots.
   for (const auto* environment : {&panel, &window}) {
     const auto& types = environment->types();
@@ -268,7 +273,7 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   EXPECT_EQ(panel.find<EDIDOverrideModel>(), nullptr);
   EXPECT_EQ(panel.find<DefaultResolutionModel>(), nullptr);
   EXPECT_EQ(panel.types().size(), 17u);
-  EXPECT_EQ(window.types().size(), 42u);
+  EXPECT_EQ(window.types().size(), 44u);
 
   // A view inside the control panel looks its models up through the root.
   std::unique_ptr<QWidget> content(app->controlPanelContent());
