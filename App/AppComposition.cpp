@@ -1035,6 +1035,9 @@ ViewEnvironment AppComposition::mainWindowEnvironment() const {
   // The clock of the pages' waits and the store of the settings the shell reads itself.
   environment.put(&env_.clock);
   environment.put(&env_.defaults);
+  // Where the integrations page sends links: ours run as if another program had opened them.
+  environment.put(commands_.get());
+  environment.put(urlOpener_.get());
   return environment;
 }
 

@@ -83,6 +83,10 @@ std::string lettersAndDigitsLowercased(std::string_view text) {
   return out;
 }
 
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+  return canonicalForm(lowercased(a)) == canonicalForm(lowercased(b));
+}
+
 std::string canonicalForm(std::string_view text) {
   const auto* normalizer = composedForm();
   if (!normalizer) return std::string(text);

@@ -21,6 +21,9 @@ std::string lettersAndDigitsLowercased(std::string_view text);
 bool searchContains(std::string_view text, std::string_view search);
 // Whether two texts are canonically equivalent ("é" precomposed or as "e" + U+0301).
 bool canonicallyEqual(std::string_view a, std::string_view b);
+// Whether two texts are the same ignoring letter case and canonical differences, as commands
+// match display and preset names.
+bool equalIgnoringCase(std::string_view a, std::string_view b);
 // The composed (NFC) form: canonically equivalent texts give the same bytes, so it hashes them.
 std::string canonicalForm(std::string_view text);
 // The composed forms of a set's texts: two sets are canonically equal when these are equal.

@@ -5,9 +5,18 @@
 #include <QVBoxLayout>
 
 #include "Entities/Services/Settings/SettingsStore.hpp"
-#include "Entities/Services/Time/Clock.hpp"
 #include "Entities/Settings/Experimental.hpp"
+#include "App/Intents/AppCommandExecutor.hpp"
+#include "Entities/Services/Common/URLOpener.hpp"
+#include "Entities/Services/Time/Clock.hpp"
+#include "Features/AdjustDDC/MonitorControlsModel.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
+#include "Features/CommandLine/CommandLineModel.hpp"
+#include "Features/ConnectDisplay/ConnectionModel.hpp"
+#include "Features/Console/ConsoleModel.hpp"
+#include "Features/HTTPInterface/HTTPInterfaceModel.hpp"
+#include "Features/Hotkeys/HotkeysModel.hpp"
+#include "Features/Notifications/DistributedNotificationsModel.hpp"
 #include "Features/ArrangeDisplays/ArrangementModel.hpp"
 #include "Features/Brightness/BrightnessModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
@@ -19,6 +28,9 @@
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
 #include "Screens/MainWindow/GeneralPage.hpp"
 #include "Screens/MainWindow/DeskScreen.hpp"
+#include "Screens/MainWindow/ConsolePage.hpp"
+#include "Screens/MainWindow/HotkeysPage.hpp"
+#include "Screens/MainWindow/IntegrationsPage.hpp"
 #include "Screens/MainWindow/MainWindowSidebar.hpp"
 #include "Screens/MainWindow/UnavailablePage.hpp"
 #include "Screens/MainWindow/VirtualScreensPage.hpp"
@@ -103,12 +115,26 @@ void MainWindowScreen::reflectModels() {
 }
 
 QWidget* MainWindowScreen::makePage(std::optional<MainSection> shown, const Content::DetailPage& chosen) {
-  if (shown.value_or(MainSection::desk) == MainSection::desk)
-    if (auto* clock = environmentModel<Clock>(this)) return new DeskScreen(arrangement_, displayList_, modes_, *clock);
+  auto* clock = environmentModel<Clock>(this);
+  if (shown.value_or(MainSection::desk) == MainSection::desk && clock)
+    return new DeskScreen(arrangement_, displayList_, modes_, *clock);
   if (shown == MainSection::general && defaults_)
     return new GeneralPage(dockIcon_, environmentModel<MediaKeysModel>(this), donationURL_, *defaults_, detail_);
   if (shown == MainSection::virtualScreens)
     return new VirtualScreensPage(true, [router = &router_] { router->setSection(MainSection::studio); }, detail_);
+  if (shown == MainSection::console && clock)
+    if (auto* console = environmentModel<ConsoleModel>(this)) return new ConsolePage(*console, *clock);
+  if (shown == MainSection::hotkeys && clock)
+    return new HotkeysPage(sources_, {environmentModel<HotkeysModel>(this), environmentModel<MonitorControlsModel>(this),
+                                      environmentModel<ConnectionModel>(this), defaults_});
+  if (shown == MainSection::links && clock) {
+    IntegrationsPage::Models models{environmentModel<CommandLineModel>(this), environmentModel<HTTPInterfaceModel>(this),
+                                    environmentModel<DistributedNotificationsModel>(this),
+                                    environmentModel<URLOpener>(this), nullptr};
+    if (auto* commands = environmentModel<AppCommandExecutor>(this))
+      models.runLink = [commands](const std::string& link) { commands->handle(link); };
+    return new IntegrationsPage(sources_, std::move(models), *clock);
+  }
   return new UnavailablePage(chosen.title, chosen.symbol);
 }
 

@@ -1083,6 +1083,93 @@ void arrowClockwise(QPainter& p, double stroke) {
 }
 
 
+// The pages of integrations and hotkeys.
+
+void questionMark(QPainter& p, double stroke) {
+  const QBrush ink = p.brush();
+  p.setPen(strokePen(p, stroke));
+  p.setBrush(Qt::NoBrush);
+  QPainterPath hook;
+  hook.moveTo(-0.2, -0.18);
+  hook.cubicTo(-0.2, -0.46, 0.22, -0.46, 0.22, -0.2);
+  hook.cubicTo(0.22, -0.02, 0, 0, 0, 0.14);
+  p.drawPath(hook);
+  p.setPen(Qt::NoPen);
+  p.setBrush(ink);
+  p.drawEllipse(QPointF(0, 0.36), stroke * 0.7, stroke * 0.7);
+}
+
+// Three slider tracks, each with its knob at another place.
+void slidersHorizontal(QPainter& p, double stroke) {
+  const double knobs[] = {-0.16, 0.18, -0.02};
+  for (int track = 0; track < 3; ++track) {
+    const double y = -0.28 + track * 0.28;
+    strokePolyline(p, stroke, {{-0.42, y}, {0.42, y}});
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(knobs[track], y), 0.09, 0.09);
+  }
+}
+
+// A card with two more peeking out above it.
+void rectangleStack(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.3, -0.38}, {0.3, -0.38}});
+  strokePolyline(p, stroke, {{-0.36, -0.26}, {0.36, -0.26}});
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.44, -0.14, 0.88, 0.54), 0.08, 0.08);
+}
+
+// The sun in outline with short rays.
+void sunMinOutline(QPainter& p, double stroke) {
+  for (int ray = 0; ray < 8; ++ray) {
+    const double angle = ray * std::numbers::pi / 4;
+    const QPointF direction(std::cos(angle), std::sin(angle));
+    strokePolyline(p, stroke, {direction * 0.32, direction * 0.4});
+  }
+  outline(p, stroke);
+  p.drawEllipse(QPointF(0, 0), 0.17, 0.17);
+}
+
+void moonOutline(QPainter& p, double stroke) {
+  QPainterPath disc;
+  disc.addEllipse(QPointF(0, 0.02), 0.38, 0.38);
+  QPainterPath bite;
+  bite.addEllipse(QPointF(0.2, -0.16), 0.3, 0.3);
+  outline(p, stroke);
+  p.drawPath(disc.subtracted(bite));
+}
+
+// Three layers seen at a slant, stacked.
+void layersThree(QPainter& p, double stroke) {
+  outline(p, stroke);
+  for (int layer = 2; layer >= 0; --layer) {
+    const double y = -0.2 + layer * 0.18;
+    const QPointF diamond[] = {{0, y - 0.2}, {0.42, y}, {0, y + 0.2}, {-0.42, y}};
+    p.drawPolygon(diamond, 4);
+  }
+}
+
+void playFilled(QPainter& p, double) {
+  p.setPen(Qt::NoPen);
+  const QPointF triangle[] = {{-0.28, -0.38}, {0.38, 0}, {-0.28, 0.38}};
+  p.drawPolygon(triangle, 3);
+}
+
+// A filled disc with a tick cut out of it.
+void checkmarkCircleFilled(QPainter& p, double stroke) {
+  p.setPen(Qt::NoPen);
+  QPainterPath disc;
+  disc.addEllipse(QPointF(0, 0), 0.44, 0.44);
+  QPainterPath tick;
+  tick.moveTo(-0.2, 0.0);
+  tick.lineTo(-0.05, 0.16);
+  tick.lineTo(0.22, -0.16);
+  QPainterPathStroker stroker;
+  stroker.setWidth(stroke * 1.2);
+  stroker.setCapStyle(Qt::RoundCap);
+  stroker.setJoinStyle(Qt::RoundJoin);
+  p.drawPath(disc.subtracted(stroker.createStroke(tick)));
+}
+
 const std::map<std::string_view, Glyph>& table() {
   static const std::map<std::string_view, Glyph> glyphs{
       {"sun.max.fill", sunFilled},
@@ -1194,6 +1281,14 @@ const std::map<std::string_view, Glyph>& table() {
       {"doc.on.doc", docOnDoc},
       {"app.badge", appBadge},
       {"globe", globe},
+      {"questionmark", questionMark},
+      {"rectangle.stack", rectangleStack},
+      {"sun.min", sunMinOutline},
+      {"moon", moonOutline},
+      {"square.2.layers.3d", layersThree},
+      {"network", globe},
+      {"play.fill", playFilled},
+      {"checkmark.circle.fill", checkmarkCircleFilled},
       {"arrow.up.arrow.down", arrowUpArrowDown},
       {"square.and.arrow.down", squareAndArrowDown},
       {"memories", memories},

@@ -251,6 +251,10 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   EXPECT_EQ(window.find<Clock>(), &clock);
   EXPECT_EQ(window.find<SettingsStore>(), &defaults);
   EXPECT_EQ(panel.find<Clock>(), nullptr);
+  // Where the integrations page sends links: the main window's alone.
+  EXPECT_EQ(window.find<AppCommandExecutor>(), &app->commands());
+  EXPECT_EQ(window.find<URLOpener>(), &app->urlOpener());
+  EXPECT_EQ(panel.find<AppCommandExecutor>(), nullptr);
   // Protection, anchors and restore come right after HiDPI under both roots.
   for (const auto* environment : {&panel, &window}) {
     const auto& types = environment->types();
@@ -274,7 +278,7 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   EXPECT_EQ(window.find<Relaunch>(), &app->relaunch());
   EXPECT_EQ(window.find<URLOpener>(), &app->urlOpener());
   EXPECT_EQ(panel.find<Relaunch>(), nullptr);
-  EXPECT_EQ(window.types().size(), 45u);
+  EXPECT_EQ(window.types().size(), 46u);
 
   // A view inside the control panel looks its models up through the root.
   std::unique_ptr<QWidget> content(app->controlPanelContent());

@@ -76,11 +76,11 @@ class MainWindowShell : public testing::CompositionDesk {
     auto* view = sidebar.selectedRow();
     return view ? view->row().title : QString();
   }
+  // The title of the shown page: a page's accessible name, or the placeholder's title.
   static QString detail(const MainWindowScreen& screen) {
-    // The desk is built; the other pages still show their titles.
     if (qobject_cast<DeskScreen*>(screen.page())) return QStringLiteral("Стол");
-    auto* page = qobject_cast<UnavailablePage*>(screen.page());
-    return page ? page->title() : QString();
+    if (auto* page = qobject_cast<UnavailablePage*>(screen.page())) return page->title();
+    return screen.page() ? screen.page()->accessibleName() : QString();
   }
 
  private:
