@@ -83,6 +83,7 @@
 #include "Platform/Display/CGDisplayRepository.hpp"
 #include "Platform/Display/IORegistryDisplayInfo.hpp"
 #include "Platform/Display/LibraryDisplayOverrides.hpp"
+#include "Platform/Display/WorkspaceDesktopPictures.hpp"
 #include "Platform/Display/MonitorPanel.hpp"
 #include "Platform/Display/MonitorPanelReferenceModes.hpp"
 #include "Platform/Display/SkyLightDisplayControl.hpp"
@@ -255,6 +256,7 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   mediaKeys_ = std::make_unique<MediaKeysModel>(*mediaKeyTap_, defaults, clock,
                                                 [this](const BrightnessKeyPress& press) { return onBrightnessKey(press); });
   urlOpener_ = std::make_unique<DesktopURLOpener>();
+  desktopPictures_ = std::make_unique<WorkspaceDesktopPictures>(env_.desk, env_.workspace);
 
   startupStep("monitor control");
   // Monitor control.
@@ -928,6 +930,7 @@ ViewEnvironment AppComposition::controlPanelEnvironment() const {
   environment.put(mediaKeys_.get());
   environment.put(updates_.get());
   environment.put(studio_.get());
+  environment.put(desktopPictures_.get());
   return environment;
 }
 
@@ -974,6 +977,7 @@ ViewEnvironment AppComposition::mainWindowEnvironment() const {
   environment.put(launchAtLogin_.get());
   environment.put(updates_.get());
   environment.put(studio_.get());
+  environment.put(desktopPictures_.get());
   // The clock of the pages' waits and the store of the settings the shell reads itself.
   environment.put(&env_.clock);
   environment.put(&env_.defaults);

@@ -152,6 +152,7 @@ class UnixSocketCommandServer;
 class URLOpener;
 class WindowServer;
 class Workspace;
+class DesktopPictures;
 
 // What the composition root is built over: the desk and its window server and workspace, the
 // clock, the user defaults and the places of the application's files.
@@ -352,6 +353,7 @@ class AppComposition {
   std::unique_ptr<BrightnessKeyChain> brightnessKeys_;
   std::unique_ptr<MediaKeysModel> mediaKeys_;
   std::unique_ptr<URLOpener> urlOpener_;
+  std::unique_ptr<DesktopPictures> desktopPictures_;
   std::unique_ptr<AudioOutputMatcher> audioOutput_;
   std::unique_ptr<DDCControlsModel> ddcControls_;
   std::unique_ptr<MonitorControlsModel> monitorControls_;

@@ -15,6 +15,7 @@
 #include "Features/RestoreConfiguration/RestoreToast.hpp"
 #include "Features/Studio/StudioModel.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
+#include "Screens/MainWindow/DisplayPage.hpp"
 #include "Screens/MainWindow/MainWindowSidebar.hpp"
 #include "Screens/MainWindow/UnavailablePage.hpp"
 
@@ -29,6 +30,8 @@ MainWindowScreen::MainWindowScreen(MainWindowRouter& router, DisplayListModel& d
     : QWidget(parent),
       EnvironmentHost(std::move(environment)),
       router_(router),
+      displayList_(displayList),
+      brightness_(brightness),
       modes_(modes),
       donationURL_(std::move(donationURL)),
       dockIcon_(dockIcon),
@@ -84,6 +87,20 @@ void MainWindowScreen::reflectModels() {
   sidebar_->setRows(Content::rows(sources_, experimental()));
   sidebar_->setSelection(shown);
   sidebar_->setFooter(Content::footer(sources_));
+  // A display's page follows its display's new values; it is made again only for another display.
+  if (const auto display = shownDisplay(shown)) {
+    auto* displayPage = qobject_cast<DisplayPage*>(page_);
+    if (displayPage && displayPage->display().id() == display->id()) {
+      displayPage->setDisplay(*display);
+      return;
+    }
+    shownPage_.reset();
+    delete page_;
+    page_ = new DisplayPage(*display, brightness_, modes_, displayList_, detail_);
+    static_cast<QVBoxLayout*>(detail_->layout())->addWidget(page_);
+    if (restoreToast_) restoreToast_->raise();
+    return;
+  }
   // The page is made again only when another one is due, so a page keeps its state while the
   // models it reads change.
   const auto chosen = Content::detailPage(shown, sources_);
@@ -93,6 +110,14 @@ void MainWindowScreen::reflectModels() {
   page_ = new UnavailablePage(chosen.title, chosen.symbol);
   static_cast<QVBoxLayout*>(detail_->layout())->addWidget(page_);
   if (restoreToast_) restoreToast_->raise();
+}
+
+std::optional<Display> MainWindowScreen::shownDisplay(std::optional<MainSection> shown) const {
+  const auto id = shown ? shown->displayID() : std::nullopt;
+  if (!id) return std::nullopt;
+  for (const auto& display : Content::listedDisplays(sources_))
+    if (display.id() == *id) return display;
+  return std::nullopt;
 }
 
 bool MainWindowScreen::eventFilter(QObject* watched, QEvent* event) {

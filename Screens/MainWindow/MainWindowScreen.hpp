@@ -56,10 +56,14 @@ class MainWindowScreen : public QWidget, public EnvironmentHost {
   void reflectModels();
   void placeToast();
   bool experimental() const;
+  // The listed display the shown section names; none for the other sections.
+  std::optional<Display> shownDisplay(std::optional<MainSection> shown) const;
 
   MainWindowRouter& router_;
   // Handed to the pages that take them.
-  [[maybe_unused]] DisplayModesModel& modes_;
+  DisplayListModel& displayList_;
+  BrightnessModel& brightness_;
+  DisplayModesModel& modes_;
   [[maybe_unused]] QString donationURL_;
   [[maybe_unused]] DockPresence& dockIcon_;
   SettingsStore* defaults_;

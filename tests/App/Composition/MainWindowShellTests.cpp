@@ -14,7 +14,10 @@
 #include "Features/MainWindow/MainWindowRouter.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
+#include "Screens/MainWindow/DisplayPage.hpp"
 #include "Screens/MainWindow/MainWindowScreen.hpp"
+#include "Shared/Controls/PageScaffold.hpp"
+#include <QLabel>
 #include "Screens/MainWindow/MainWindowSidebar.hpp"
 #include "Screens/MainWindow/UnavailablePage.hpp"
 #include "Shared/Style/TilePalette.hpp"
@@ -70,7 +73,9 @@ class MainWindowShell : public testing::CompositionDesk {
     auto* view = sidebar.selectedRow();
     return view ? view->row().title : QString();
   }
+  // The shown page's title: a display's page or the placeholder of a page not built.
   static QString detail(const MainWindowScreen& screen) {
+    if (auto* display = qobject_cast<DisplayPage*>(screen.page())) return display->scaffold()->title()->text();
     auto* page = qobject_cast<UnavailablePage*>(screen.page());
     return page ? page->title() : QString();
   }
