@@ -1,5 +1,8 @@
 #include "Screens/MainWindow/DisplayPage.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
@@ -123,23 +126,52 @@ class FactChip : public QWidget {
   std::string symbol_;
 };
 
-// One statistic: the value large, its title under it.
-QWidget* statView(const Content::Stat& stat) {
-  auto* view = new QWidget;
-  auto* layout = new QVBoxLayout(view);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(2);
-  auto* value = new QLabel(stat.value);
-  value->setTextFormat(Qt::PlainText);
-  value->setFont(Panel::systemFont(DisplayPage::statPoints, QFont::DemiBold));
-  auto* title = new QLabel(stat.title);
-  Panel::styleAsCaption(*title);
-  layout->addWidget(value);
-  layout->addWidget(title);
-  view->setAccessibleName(stat.title + QStringLiteral(": ") + stat.value);
-  view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  return view;
-}
+// One statistic: the value large, its title under it. A narrow row shrinks the value to 70 %
+// of its size, then cuts it short.
+class StatView : public QWidget {
+ public:
+  explicit StatView(Content::Stat stat) : stat_(std::move(stat)) {
+    setAccessibleName(stat_.title + QStringLiteral(": ") + stat_.value);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  }
+  QSize sizeHint() const override {
+    const QFontMetricsF value(valueFont(1));
+    const QFontMetricsF title(Panel::captionFont());
+    return QSize(int(std::ceil(std::max(value.horizontalAdvance(stat_.value), title.horizontalAdvance(stat_.title)))),
+                 int(std::ceil(value.height() + spacing + title.height())));
+  }
+  QSize minimumSizeHint() const override {
+    return QSize(int(std::ceil(QFontMetricsF(valueFont(minimumScale)).horizontalAdvance(stat_.value) / 2)),
+                 sizeHint().height());
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const double natural = QFontMetricsF(valueFont(1)).horizontalAdvance(stat_.value);
+    const double scale = std::clamp(width() / std::max(natural, 1.0), minimumScale, 1.0);
+    const QFont value = valueFont(scale);
+    const QFontMetricsF valueMetrics(valueFont(1));
+    p.setFont(value);
+    p.setPen(Panel::primary(palette()));
+    const QRectF valueRect(0, 0, width(), valueMetrics.height());
+    p.drawText(valueRect, Qt::AlignLeft | Qt::AlignBottom,
+               QFontMetricsF(value).elidedText(stat_.value, Qt::ElideRight, width()));
+    p.setFont(Panel::captionFont());
+    p.setPen(Panel::secondary(palette()));
+    const QRectF titleRect(0, valueRect.bottom() + spacing, width(), height() - valueRect.bottom() - spacing);
+    p.drawText(titleRect, Qt::AlignLeft | Qt::AlignTop,
+               QFontMetricsF(Panel::captionFont()).elidedText(stat_.title, Qt::ElideRight, width()));
+  }
+
+ private:
+  static QFont valueFont(double scale) { return Panel::systemFont(DisplayPage::statPoints * scale, QFont::DemiBold); }
+  static constexpr double minimumScale = 0.7;
+  static constexpr double spacing = 2;
+  Content::Stat stat_;
+};
+
+QWidget* statView(const Content::Stat& stat) { return new StatView(stat); }
 
 QWidget* statDivider() {
   auto* divider = new QFrame;
@@ -420,7 +452,7 @@ void DisplayPage::reflectHeader() {
     }
     for (std::size_t i = 0; i < stats_.size(); ++i) {
       if (i > 0) statsRow_->addWidget(statDivider());
-      statsRow_->addWidget(statView(stats_[i]), 1);
+      statsRow_->addWidget(statView(stats_[i]));
     }
   }
   auto facts = Content::facts(sources);

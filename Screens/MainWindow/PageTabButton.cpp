@@ -109,7 +109,8 @@ QFont PageTabButton::labelFont() const {
 double PageTabButton::labelWidth() const {
   // Measured in the heavier face, so the label keeps its width when the tab is chosen.
   const QFontMetricsF metrics(Panel::systemFont(fontPoints, QFont::DemiBold));
-  double width = symbolPoints + spacing + metrics.horizontalAdvance(title_);
+  // A point to spare, so the measured title is never cut short by rounding.
+  double width = symbolPoints + spacing + metrics.horizontalAdvance(title_) + 1;
   if (marked_) width += spacing + dotSize;
   return width;
 }

@@ -14,7 +14,7 @@ DisplayThumbnail::DisplayThumbnail(DisplayID display, double width, const Deskto
   // The picture is drawn here, inside the rounded frame; the wallpaper view only loads it.
   wallpaper_->setVisible(false);
   connect(wallpaper_, &DisplayWallpaper::imageChanged, this, qOverload<>(&QWidget::update));
-  const QSizeF points = size(width);
+  const QSizeF points = sizeFor(width);
   setFixedSize(int(std::lround(points.width())), int(std::lround(points.height())));
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }

@@ -20,7 +20,7 @@ class DisplayThumbnail : public QWidget {
 
   void setDisplay(DisplayID display);
   DisplayWallpaper* wallpaper() const { return wallpaper_; }
-  static QSizeF size(double width) { return {width, width * 37 / 58}; }
+  static QSizeF sizeFor(double width) { return {width, width * 37 / 58}; }
 
   static constexpr double defaultWidth = 58;
   static constexpr double stripHeight = 4;
