@@ -140,17 +140,17 @@ class StatView : public QWidget {
     return QSize(int(std::ceil(std::max(value.horizontalAdvance(stat_.value), title.horizontalAdvance(stat_.title)))),
                  int(std::ceil(value.height() + spacing + title.height())));
   }
-  QSize minimumSizeHint() const override {
-    return QSize(int(std::ceil(QFontMetricsF(valueFont(minimumScale)).horizontalAdvance(stat_.value) / 2)),
-                 sizeHint().height());
+  QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
+  void setScale(double scale) {
+    scale_ = scale;
+    update();
   }
+  static constexpr double minimumScale = 0.7;
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    const double natural = QFontMetricsF(valueFont(1)).horizontalAdvance(stat_.value);
-    const double scale = std::clamp(width() / std::max(natural, 1.0), minimumScale, 1.0);
-    const QFont value = valueFont(scale);
+    const QFont value = valueFont(scale_);
     const QFontMetricsF valueMetrics(valueFont(1));
     p.setFont(value);
     p.setPen(Panel::primary(palette()));
@@ -166,23 +166,76 @@ class StatView : public QWidget {
 
  private:
   static QFont valueFont(double scale) { return Panel::systemFont(DisplayPage::statPoints * scale, QFont::DemiBold); }
-  static constexpr double minimumScale = 0.7;
   static constexpr double spacing = 2;
   Content::Stat stat_;
+  double scale_ = 1;
 };
 
-QWidget* statView(const Content::Stat& stat) { return new StatView(stat); }
+// The statistics side by side with a divider between each two, spread over the row; a narrow
+// row shrinks every value alike (to 70 % at most) before cutting any short.
+class StatsRow : public QWidget {
+ public:
+  void setStats(const std::vector<Content::Stat>& stats) {
+    for (auto* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete child;
+    views_.clear();
+    dividers_.clear();
+    for (std::size_t i = 0; i < stats.size(); ++i) {
+      if (i > 0) {
+        auto* divider = new QFrame(this);
+        divider->setFrameShape(QFrame::VLine);
+        divider->show();
+        dividers_.push_back(divider);
+      }
+      auto* view = new StatView(stats[i]);
+      view->setParent(this);
+      view->show();
+      views_.push_back(view);
+    }
+    updateGeometry();
+    place();
+  }
+  QSize sizeHint() const override {
+    int width = 0;
+    int height = 0;
+    for (auto* view : views_) {
+      width += view->sizeHint().width();
+      height = std::max(height, view->sizeHint().height());
+    }
+    return QSize(width + int(dividers_.size()) * (2 * dividerPadding + 1), std::max(height, dividerHeight));
+  }
+  QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
 
-QWidget* statDivider() {
-  auto* divider = new QFrame;
-  divider->setFrameShape(QFrame::VLine);
-  divider->setFixedHeight(32);
-  auto* padded = new QWidget;
-  auto* layout = new QHBoxLayout(padded);
-  layout->setContentsMargins(16, 0, 16, 0);
-  layout->addWidget(divider);
-  return padded;
-}
+ protected:
+  void resizeEvent(QResizeEvent*) override { place(); }
+
+ private:
+  void place() {
+    if (views_.empty()) return;
+    const double dividers = double(dividers_.size()) * (2 * dividerPadding + 1);
+    double natural = 0;
+    for (auto* view : views_) natural += view->sizeHint().width();
+    const double room = std::max(0.0, width() - dividers);
+    const double scale = std::clamp(room / std::max(natural, 1.0), StatView::minimumScale, 1.0);
+    const double extra = std::max(0.0, room - natural * scale) / double(views_.size());
+    double x = 0;
+    for (std::size_t i = 0; i < views_.size(); ++i) {
+      if (i > 0) {
+        dividers_[i - 1]->setGeometry(int(std::lround(x + dividerPadding)), (height() - dividerHeight) / 2, 1,
+                                      dividerHeight);
+        x += 2 * dividerPadding + 1;
+      }
+      const double w = views_[i]->sizeHint().width() * scale + extra;
+      views_[i]->setScale(scale);
+      views_[i]->setGeometry(int(std::lround(x)), (height() - views_[i]->sizeHint().height()) / 2,
+                             int(std::lround(w)), views_[i]->sizeHint().height());
+      x += w;
+    }
+  }
+  static constexpr int dividerPadding = 16;
+  static constexpr int dividerHeight = 32;
+  std::vector<StatView*> views_;
+  std::vector<QFrame*> dividers_;
+};
 
 // The link mark of a tile that leads elsewhere: "вкл." while on, then a chevron.
 class LinkMark : public QWidget {
@@ -406,9 +459,8 @@ QWidget* DisplayPage::buildHeader() {
   layout->addWidget(thumbnail_, 0, Qt::AlignVCenter);
   auto* column = new QVBoxLayout;
   column->setSpacing(14);
-  statsRow_ = new QHBoxLayout;
-  statsRow_->setSpacing(0);
-  column->addLayout(statsRow_);
+  statsRow_ = new StatsRow;
+  column->addWidget(statsRow_);
   auto* facts = new QWidget;
   factsRow_ = new FlowLayout(6, facts);
   column->addWidget(facts);
@@ -444,16 +496,10 @@ void DisplayPage::reflect() {
 void DisplayPage::reflectHeader() {
   const auto sources = this->sources();
   auto stats = Content::stats(sources);
-  if (stats != stats_ || statsRow_->isEmpty()) {
+  if (stats != stats_ || !statsShown_) {
     stats_ = std::move(stats);
-    while (auto* item = statsRow_->takeAt(0)) {
-      delete item->widget();
-      delete item;
-    }
-    for (std::size_t i = 0; i < stats_.size(); ++i) {
-      if (i > 0) statsRow_->addWidget(statDivider());
-      statsRow_->addWidget(statView(stats_[i]));
-    }
+    statsShown_ = true;
+    static_cast<StatsRow*>(statsRow_)->setStats(stats_);
   }
   auto facts = Content::facts(sources);
   if (facts != facts_) {

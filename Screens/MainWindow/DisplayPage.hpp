@@ -195,7 +195,8 @@ class DisplayPage : public QWidget {
   DisplayThumbnail* thumbnail_ = nullptr;
   QWidget* renameButton_ = nullptr;
   QPointer<DisplayRenameDialog> renameDialog_;
-  QHBoxLayout* statsRow_ = nullptr;
+  QWidget* statsRow_ = nullptr;
+  bool statsShown_ = false;
   FlowLayout* factsRow_ = nullptr;
   std::vector<DisplayPageContent::Stat> stats_;
   std::vector<DisplayPageContent::Fact> facts_;

@@ -50,7 +50,7 @@ class PageTabButton : public QWidget {
   static constexpr double dotSize = 6;
   static constexpr double railHeight = 2.5;
   static constexpr double hoverRadius = 7;
-  static constexpr int horizontalPadding = 10;
+  static constexpr int horizontalPadding = 4;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
