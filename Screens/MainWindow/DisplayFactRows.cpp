@@ -109,6 +109,25 @@ std::vector<Row> hardwareRows(const DisplayHardwareInfo& info) {
   return rows;
 }
 
+std::vector<Row> keyRows(const std::string& hardwareKey, const std::optional<DisplayHardwareInfo>& info,
+                         std::uint32_t displayID) {
+  std::vector<Row> rows;
+  auto key = row(QStringLiteral("Ключ устройства"), text(hardwareKey));
+  key.selectable = true;
+  key.copies = key.value;
+  rows.push_back(key);
+  const auto parts = key.value.split(QLatin1Char('-'), Qt::SkipEmptyParts);
+  if (parts.size() == 3) {
+    rows.push_back(row(QStringLiteral("Код производителя"), parts[0]));
+    rows.push_back(row(QStringLiteral("Код модели"), parts[1]));
+    if (!info || !info->serial)
+      rows.push_back(row(QStringLiteral("Серийный номер"), parts[2] == QStringLiteral("0") ? QStringLiteral("—") : parts[2]));
+  }
+  rows.push_back(row(QStringLiteral("Номер в системе"), QString::number(displayID)));
+  for (auto& shown : rows) shown.selectable = true;
+  return rows;
+}
+
 std::optional<double> capacity(const DisplayLink& link) {
   const auto bandwidth = link.bandwidth();
   if (!bandwidth || !(*bandwidth > 0)) return std::nullopt;

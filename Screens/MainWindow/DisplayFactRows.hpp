@@ -57,6 +57,12 @@ std::optional<Load> load(const DisplayLink& link, const QLocale& locale = QLocal
 double barWidth(double load, double trackWidth);
 inline constexpr double minimumBarWidth = 8;
 
+// The identifiers commands and support use: the device key (copied by its button), the maker
+// and model codes and the serial number from a key of exactly three parts (the serial only when
+// the hardware rows have none; "0" reads "—"), and the system's number of the display.
+std::vector<Row> keyRows(const std::string& hardwareKey, const std::optional<DisplayHardwareInfo>& info,
+                         std::uint32_t displayID);
+
 // The panel's chips in order; the connector chip (first, when shown) is the one with a glyph.
 std::vector<QString> chips(const DisplayLink& link, const QLocale& locale = QLocale());
 // The panel has something to show: a connector other than the built-in one, a capacity, a DSC

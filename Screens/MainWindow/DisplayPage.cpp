@@ -47,6 +47,12 @@
 #include "Features/ConnectDisplay/DisconnectDisplayButton.hpp"
 #include "Features/ConnectDisplay/DisconnectedDisplaysList.hpp"
 #include "Features/DisplayInfo/DisplayInfoModel.hpp"
+#include "Features/ProtectConfiguration/LayoutAnchorModel.hpp"
+#include "Features/RotateDisplay/RotationModel.hpp"
+#include "Entities/Services/Haptics/HapticFeedback.hpp"
+#include "Features/ForceHDR/HDRModel.hpp"
+#include "Features/SignalFormat/SignalFormatModel.hpp"
+#include "Features/SwitchMode/NotchHidingModel.hpp"
 #include "Features/OverrideDefaultResolution/DefaultResolutionModel.hpp"
 #include "Features/OverrideDefaultResolution/DefaultResolutionSection.hpp"
 #include "Features/OverrideEDID/EDIDOverrideModel.hpp"
@@ -296,6 +302,12 @@ DisplayPage::DisplayPage(Display display, BrightnessModel& brightness, DisplayMo
       edidOverride_(environmentModel<EDIDOverrideModel>(this)),
       defaultResolution_(environmentModel<DefaultResolutionModel>(this)),
       connection_(environmentModel<ConnectionModel>(this)),
+      notchHiding_(environmentModel<NotchHidingModel>(this)),
+      hdr_(environmentModel<HDRModel>(this)),
+      signalFormat_(environmentModel<SignalFormatModel>(this)),
+      rotation_(environmentModel<RotationModel>(this)),
+      anchors_(environmentModel<LayoutAnchorModel>(this)),
+      haptics_(environmentModel<HapticFeedback>(this)),
       deepDim_(environmentModel<DeepDimModel>(this)),
       blackout_(environmentModel<BlackoutModel>(this)),
       protection_(environmentModel<ProtectionModel>(this)),
@@ -392,6 +404,12 @@ DisplayPage::DisplayPage(Display display, BrightnessModel& brightness, DisplayMo
   if (studio_) connect(studio_, &StudioModel::stateChanged, this, reflectAll);
   if (color_) connect(color_, &ColorAdjustModel::adjustmentsChanged, this, reflectAll);
   if (hardware_) connect(hardware_, &DisplayInfoModel::changed, this, reflectAll);
+  if (arrangement_) {
+    connect(arrangement_, &ArrangementModel::mirrorChangeChanged, this, reflectAll);
+    connect(arrangement_, &ArrangementModel::lastErrorChanged, this, reflectAll);
+  }
+  if (rotation_) connect(rotation_, &RotationModel::rotationsChanged, this, reflectAll);
+  if (anchors_) connect(anchors_, &LayoutAnchorModel::anchorsChanged, this, reflectAll);
   if (defaults_) defaults_->observe(Experimental::defaultsKey, this, reflectAll);
   reflect();
   loadDisplay();
@@ -693,7 +711,7 @@ DisplayPage::Plan DisplayPage::plan() const {
   const DisplayID id = display_.id();
   const bool isVirtual = Content::isVirtual(sources);
   const auto* placement = Content::placement(sources);
-  Plan plan{currentTab(), {}, false, false, false, display_};
+  Plan plan{currentTab(), {}, false, false, false, display_, Content::shownDisplay(sources), {}, {}, {}, {}};
   switch (plan.tab) {
     case Tab::picture: {
       plan.sections.push_back(SectionKind::brightness);
@@ -708,6 +726,8 @@ DisplayPage::Plan DisplayPage::plan() const {
       break;
     }
     case Tab::resolution: {
+      plan.sections.push_back(SectionKind::resolution);
+      plan.groups = modes_.groups(id);
       const bool external = placement && !isVirtual && !display_.isBuiltIn() && experimental();
       if (external && edidOverride_ && edidOverride_->isSupported() && hardware_)
         if (const auto info = hardware_->info(id); info && info->edidBytes) plan.sections.push_back(SectionKind::edid);
@@ -716,10 +736,33 @@ DisplayPage::Plan DisplayPage::plan() const {
     }
     case Tab::filters: break;
     case Tab::layout:
+      if (placement) {
+        plan.sections.push_back(SectionKind::layout);
+        plan.layout.placements = arrangement_->placements();
+        plan.layout.hiDPIOn = hiDPI_ && hiDPI_->isOn(id);
+        plan.layout.rotatable = rotation_ && rotation_->isSupported(id);
+        plan.layout.canMirror = arrangement_->canMirror();
+        plan.layout.hasMirrorChange = arrangement_->mirrorChange().has_value();
+        plan.layout.lastError = arrangement_->lastError();
+      }
+      if (protection_) {
+        plan.sections.push_back(SectionKind::protection);
+        plan.layout.modeProtected = protection_->isModeProtected(id);
+        plan.layout.arrangementProtected = protection_->isArrangementProtected(id);
+        plan.layout.hasAnchor = anchors_ && anchors_->shape(id).has_value();
+      }
       if (experimental() && !isVirtual && connection_ && connection_->isSupported())
         plan.sections.push_back(SectionKind::connection);
       break;
-    case Tab::info: break;
+    case Tab::info:
+      if (placement) {
+        plan.sections.push_back(SectionKind::info);
+        if (hardware_ && !isVirtual) {
+          plan.info = hardware_->info(id);
+          plan.link = hardware_->link(id);
+        }
+      }
+      break;
   }
   return plan;
 }
@@ -773,6 +816,32 @@ void DisplayPage::buildSections(const Plan& plan) {
                                   new MonitorControls(display_.id(), MonitorControls::input | MonitorControls::power,
                                                       monitor_));
         break;
+      case SectionKind::resolution:
+        section = new PageSection({QStringLiteral("Разрешение"), std::nullopt, std::nullopt, "aspectratio.fill", tileBlue()},
+                                  resolutionContent(plan));
+        break;
+      case SectionKind::layout:
+        section = new PageSection({QStringLiteral("Расположение"),
+                                   QStringLiteral("Какой экран главный и показывают ли экраны одно и то же"),
+                                   std::nullopt, "rectangle.3.group", tileBlue()},
+                                  arrangementContent(plan));
+        break;
+      case SectionKind::protection:
+        section = new PageSection(
+            {QStringLiteral("Защита"), std::nullopt,
+             QStringLiteral("Если macOS или другая программа поменяет разрешение или сдвинет экран, приложение вернёт "
+                            "как было. Поворот и цветовой профиль тоже, если macOS сбросит их при переподключении"),
+             "lock.shield.fill", tileGreen()},
+            protectionContent(plan));
+        break;
+      case SectionKind::info: {
+        // The drawn monitor is not built yet: the information tab starts with its sections.
+        auto* content = infoContent(plan);
+        tabContent_->addWidget(content);
+        for (auto* part : content->findChildren<PageSection*>(Qt::FindDirectChildrenOnly)) sectionViews_.push_back(part);
+        first = false;
+        continue;
+      }
       case SectionKind::edid:
         section = new PageSection(
             {QStringLiteral("Переопределение EDID"), std::nullopt,

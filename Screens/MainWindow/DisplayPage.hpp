@@ -12,7 +12,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "Entities/Arrangement/DisplayPlacement.hpp"
 #include "Entities/Display/Display.hpp"
+#include "Entities/Display/DisplayHardwareInfo.hpp"
+#include "Entities/Display/DisplayLink.hpp"
+#include "Entities/Display/ResolutionGroup.hpp"
 #include "Screens/MainWindow/DisplayPageContent.hpp"
 #include "Shared/Animation/AnimatedValue.hpp"
 
@@ -35,6 +39,12 @@ class DeepDimModel;
 class DesktopPictures;
 class DisplayGroupsModel;
 class ConnectionModel;
+class HDRModel;
+class HapticFeedback;
+class LayoutAnchorModel;
+class NotchHidingModel;
+class RotationModel;
+class SignalFormatModel;
 class DefaultResolutionModel;
 class DisplayInfoModel;
 class EDIDOverrideModel;
@@ -100,6 +110,9 @@ class DisplayPage : public QWidget {
   // The sections of the shown tab, in order.
   const std::vector<PageSection*>& sectionViews() const { return sectionViews_; }
   PageSection* sectionView(const QString& title) const;
+  // The information tab's "Подробнее" group; null on the other tabs.
+  QWidget* technicalGroup() const { return technical_; }
+  bool showsTechnical() const { return showsTechnical_; }
   // The brightness section's contrast slider; null while it has none.
   QWidget* contrastRow() const { return contrastRow_; }
   // The statistics and facts as shown.
@@ -124,6 +137,19 @@ class DisplayPage : public QWidget {
  private:
   enum class SectionKind { brightness, colour, monitor, resolution, edid, defaultResolution, filters, layout,
                            protection, connection, info };
+  // What the layout tab's rows depend on.
+  struct LayoutState {
+    std::vector<DisplayPlacement> placements;
+    bool hiDPIOn = false;
+    bool rotatable = false;
+    bool canMirror = false;
+    bool hasMirrorChange = false;
+    std::optional<std::string> lastError;
+    bool modeProtected = false;
+    bool arrangementProtected = false;
+    bool hasAnchor = false;
+    friend bool operator==(const LayoutState&, const LayoutState&) = default;
+  };
   struct Plan {
     Tab tab;
     std::vector<SectionKind> sections;
@@ -131,6 +157,11 @@ class DisplayPage : public QWidget {
     bool followsAndSyncs = false;
     bool picture = false;
     Display display;
+    Display shown;
+    std::vector<ResolutionGroup> groups;
+    LayoutState layout;
+    std::optional<DisplayHardwareInfo> info;
+    std::optional<DisplayLink> link;
     friend bool operator==(const Plan&, const Plan&) = default;
   };
 
@@ -148,6 +179,10 @@ class DisplayPage : public QWidget {
   void buildSections(const Plan& plan);
   PageSection* buildSection(SectionKind kind);
   QWidget* brightnessContent(const Plan& plan);
+  QWidget* resolutionContent(const Plan& plan);
+  QWidget* arrangementContent(const Plan& plan);
+  QWidget* protectionContent(const Plan& plan);
+  QWidget* infoContent(const Plan& plan);
   void choose(Tab tab);
   void scrollToTabs();
   int tabsScrollTarget() const;
@@ -172,6 +207,12 @@ class DisplayPage : public QWidget {
   EDIDOverrideModel* edidOverride_;
   DefaultResolutionModel* defaultResolution_;
   ConnectionModel* connection_;
+  NotchHidingModel* notchHiding_;
+  HDRModel* hdr_;
+  SignalFormatModel* signalFormat_;
+  RotationModel* rotation_;
+  LayoutAnchorModel* anchors_;
+  HapticFeedback* haptics_;
   DeepDimModel* deepDim_;
   BlackoutModel* blackout_;
   ProtectionModel* protection_;
@@ -214,6 +255,8 @@ class DisplayPage : public QWidget {
   std::optional<Plan> plan_;
   std::vector<PageSection*> sectionViews_;
   QWidget* contrastRow_ = nullptr;
+  QWidget* technical_ = nullptr;
+  bool showsTechnical_ = false;
   AnimatedValue scroll_;
 };
 

@@ -375,6 +375,38 @@ void aspectRatio(QPainter& p, double stroke) {
   strokePolyline(p, stroke, {{0.28, 0.02}, {0.28, 0.16}, {0.12, 0.16}});
 }
 
+// The filled frame with the two corner marks cut out of it.
+void aspectRatioFilled(QPainter& p, double stroke) {
+  QPainterPath frame;
+  frame.addRoundedRect(QRectF(-0.44, -0.3, 0.88, 0.6), 0.08, 0.08);
+  QPainterPathStroker marks;
+  marks.setWidth(stroke);
+  marks.setCapStyle(Qt::RoundCap);
+  QPainterPath corners;
+  corners.moveTo(-0.28, -0.02);
+  corners.lineTo(-0.28, -0.16);
+  corners.lineTo(-0.12, -0.16);
+  corners.moveTo(0.28, 0.02);
+  corners.lineTo(0.28, 0.16);
+  corners.lineTo(0.12, 0.16);
+  p.setPen(Qt::NoPen);
+  p.drawPath(frame.subtracted(marks.createStroke(corners)));
+}
+
+// A dot with two waves on each side.
+void dotRadiowaves(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  for (const double radius : {0.22, 0.4}) {
+    const QRectF ring(-radius, -radius, 2 * radius, 2 * radius);
+    p.drawArc(ring, -40 * 16, 80 * 16);
+    p.drawArc(ring, 140 * 16, 80 * 16);
+  }
+  p.setPen(Qt::NoPen);
+  p.setBrush(ink);
+  p.drawEllipse(QPointF(0, 0), 0.08, 0.08);
+}
+
 // Picture in picture: a screen with a small filled one in its lower right corner.
 void pictureInPicture(QPainter& p, double stroke) {
   const QColor ink = p.brush().color();
@@ -980,6 +1012,8 @@ const std::map<std::string_view, Glyph>& table() {
       {"lock.shield.fill", lockShieldFilled},
       {"rectangle.3.group", rectangleThreeGroup},
       {"pencil", pencil},
+      {"aspectratio.fill", aspectRatioFilled},
+      {"dot.radiowaves.left.and.right", dotRadiowaves},
       {"memorychip", memorychip},
       {"star.square", starSquare},
       {"powerplug.fill", powerplugFilled},

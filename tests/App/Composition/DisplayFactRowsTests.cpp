@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "Screens/MainWindow/DisplayFactRows.hpp"
+#include "Screens/MainWindow/DisplayLinkPanel.hpp"
+#include "Support/ViewTesting.hpp"
 
 namespace tarnivox {
 namespace {
@@ -100,6 +102,29 @@ TEST(DisplayFactRowsTest, TheLoadColourAndBarFollowTheShareOfTheCapacity) {
   EXPECT_DOUBLE_EQ(Rows::barWidth(0.5, 300), 150);
 }
 
+TEST(DisplayFactRowsTest, ThePanelDrawsTheBarOnlyWithANeed) {
+  struct Case {
+    const char* name;
+    DisplayLink link;
+    bool bar;
+  };
+  auto dsc = hbr3();
+  dsc.dsc = true;
+  auto hdmi = hbr3(1, 3.564e9 / 0.8 / 0.8);
+  hdmi.connector = DisplayLink::Connector::hdmi;
+  auto usb = hbr3(1, 3.564e9 / 0.8 / 0.95);
+  usb.connector = DisplayLink::Connector::usbC;
+  for (const auto& test : {Case{"display-link-green", hbr3(), true}, Case{"display-link-orange", hdmi, true},
+                           Case{"display-link-red", usb, true}, Case{"display-link-dsc", dsc, false}}) {
+    SCOPED_TRACE(test.name);
+    DisplayLinkPanel panel(test.link);
+    panel.resize(420, panel.sizeHint().height());
+    EXPECT_EQ(panel.bar() != nullptr, test.bar);
+    testing::fitToWidth(panel, 420);
+    testing::renderViews(panel, test.name);
+  }
+}
+
 TEST(DisplayFactRowsTest, OnlyALinkWithAFactToShowHasFacts) {
   DisplayLink builtIn;
   builtIn.connector = DisplayLink::Connector::builtIn;
@@ -168,6 +193,30 @@ TEST(DisplayFactRowsTest, HardwareRowsShowWhatIsKnown) {
   EXPECT_EQ(value(rows, "EDID"), "Версия 1.4");
   parsed.edid->preferred = EDID::Timing{3840, 2160, 0};
   EXPECT_EQ(value(Rows::hardwareRows(parsed), "Родной режим"), "3840×2160");
+}
+
+TEST(DisplayFactRowsTest, TheKeyGivesTheCodesAndTheSerialOnlyWhereTheHardwareRowsLackIt) {
+  const auto labels = [](const std::vector<Rows::Row>& rows) {
+    QStringList labels;
+    for (const auto& row : rows) labels << row.label;
+    return labels;
+  };
+  auto rows = Rows::keyRows("1552-41010-0", std::nullopt, 1);
+  EXPECT_EQ(labels(rows), (QStringList{"Ключ устройства", "Код производителя", "Код модели", "Серийный номер",
+                                       "Номер в системе"}));
+  EXPECT_EQ(value(rows, "Код производителя"), "1552");
+  EXPECT_EQ(value(rows, "Код модели"), "41010");
+  EXPECT_EQ(value(rows, "Серийный номер"), "—");
+  EXPECT_EQ(value(rows, "Номер в системе"), "1");
+  EXPECT_EQ(rows[0].copies, "1552-41010-0");
+
+  DisplayHardwareInfo dell;
+  dell.serial = "ABC123";
+  rows = Rows::keyRows("4268-16816-1112687436", dell, 2);
+  EXPECT_EQ(value(rows, "Серийный номер"), std::nullopt);  // the hardware rows show it
+  EXPECT_EQ(value(Rows::keyRows("4268-16816-1112687436", DisplayHardwareInfo{}, 2), "Серийный номер"),
+            "1112687436");
+  EXPECT_EQ(labels(Rows::keyRows("1552--7", std::nullopt, 1)), (QStringList{"Ключ устройства", "Номер в системе"}));
 }
 
 }  // namespace

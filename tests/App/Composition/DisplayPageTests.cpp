@@ -27,7 +27,14 @@
 #include "Screens/MainWindow/DisplayTabBar.hpp"
 #include "Screens/MainWindow/MainWindowScreen.hpp"
 #include "Screens/MainWindow/PageTabButton.hpp"
+#include "Features/ToggleHiDPI/SmoothScaleSlider.hpp"
 #include "Shared/Controls/FeatureTile.hpp"
+#include "Shared/Controls/LinkButton.hpp"
+#include "Shared/Controls/PanelChip.hpp"
+#include "Shared/Controls/PanelDisclosureGroup.hpp"
+#include "Shared/Controls/RowGroup.hpp"
+#include "Shared/Controls/SymbolButton.hpp"
+#include <QClipboard>
 #include "Shared/Controls/PageScaffold.hpp"
 #include "Shared/Controls/PageSection.hpp"
 #include "Shared/Controls/PanelSwitch.hpp"
@@ -369,6 +376,79 @@ TEST_F(DisplayPageTest, TheExperimentalSectionsShowOnlyWhileTheSwitchIsOn) {
   shown->show(Tab::resolution);
   EXPECT_EQ(shown->sectionView("Разрешение по умолчанию"), nullptr);
   EXPECT_EQ(shown->sectionView("Переопределение EDID"), nullptr);
+}
+
+template <class Widget>
+Widget* child(QWidget& parent, const QString& name) {
+  for (auto* widget : parent.findChildren<Widget*>())
+    if (widget->accessibleName() == name || widget->property("text").toString() == name) return widget;
+  return nullptr;
+}
+
+TEST_F(DisplayPageTest, TheInformationTabListsTheIdentifiersBehindAClosedDisclosure) {
+  start();
+  auto* shown = page(dell);
+  shown->show(Tab::info);
+  runFor(std::chrono::seconds(1));
+  ASSERT_NE(shown->technicalGroup(), nullptr);
+  EXPECT_FALSE(static_cast<PanelDisclosureGroup*>(shown->technicalGroup())->isExpanded());
+  EXPECT_NE(shown->sectionView("Для команд и поддержки"), nullptr);
+  auto* copy = child<SymbolButton>(*shown, "Скопировать");
+  ASSERT_NE(copy, nullptr);
+  QApplication::clipboard()->setText("before");
+  copy->click();
+  EXPECT_EQ(QApplication::clipboard()->text(), "4268-16816-1112687436");
+  static_cast<PanelDisclosureGroup*>(shown->technicalGroup())->setExpanded(true);
+  runFor(std::chrono::milliseconds(500));
+  testing::renderViews(*shown, "display-page-dell-info");
+}
+
+TEST_F(DisplayPageTest, TheLayoutTabOffersMainMirroringAndTheDesk) {
+  start();
+  auto* shown = page(dell);
+  shown->show(Tab::layout);
+  runFor(std::chrono::milliseconds(500));
+  auto* makeMain = child<PanelChip>(*shown, "Сделать основным");
+  ASSERT_NE(makeMain, nullptr);
+  EXPECT_TRUE(makeMain->isEnabled());
+  EXPECT_NE(child<PanelChip>(*shown, "Повторять экран…"), nullptr);
+  testing::renderViews(*shown, "display-page-dell-layout");
+
+  auto& arrangement = model<ArrangementModel>();
+  arrangement.mirror(office, dell);
+  ASSERT_TRUE(settle([&] { return arrangement.placement(office) && arrangement.placement(office)->mirrorOf == dell; }));
+  runFor(std::chrono::seconds(1));
+  bool mirrored = false;
+  for (auto* row : shown->findChildren<SettingRow*>()) mirrored |= row->title()->text() == "Его повторяет: Office 24";
+  EXPECT_TRUE(mirrored);
+  shown = page(office);
+  shown->show(Tab::layout);
+  runFor(std::chrono::milliseconds(500));
+  bool repeats = false;
+  for (auto* row : shown->findChildren<SettingRow*>()) repeats |= row->title()->text() == "Повторяет «DELL U2720Q»";
+  EXPECT_TRUE(repeats);
+  makeMain = child<PanelChip>(*shown, "Сделать основным");
+  ASSERT_NE(makeMain, nullptr);
+  EXPECT_FALSE(makeMain->isEnabled());
+  auto* desk = child<LinkButton>(*shown, "Открыть «Стол»");
+  ASSERT_NE(desk, nullptr);
+  desk->click();
+  EXPECT_EQ(app->router().section(), MainSection::desk);
+}
+
+TEST_F(DisplayPageTest, TheResolutionTabOffersSmoothScaleWhereHiDPIIsOffered) {
+  start();
+  auto* shown = page(office);
+  shown->show(Tab::resolution);
+  runFor(std::chrono::milliseconds(500));
+  EXPECT_NE(shown->sectionView("Разрешение"), nullptr);
+  EXPECT_FALSE(shown->findChildren<SmoothScaleSlider*>().isEmpty());
+  shown = page(panel);
+  shown->show(Tab::resolution);
+  runFor(std::chrono::milliseconds(500));
+  EXPECT_NE(shown->sectionView("Разрешение"), nullptr);
+  EXPECT_TRUE(shown->findChildren<SmoothScaleSlider*>().isEmpty());  // the panel has sharp modes of its own
+  testing::renderViews(*shown, "display-page-panel-resolution");
 }
 
 TEST(DisplayPageContentTest, TheBrightnessSectionExplainsEachBackend) {
