@@ -34,6 +34,7 @@
 #include "Screens/MainWindow/DisplayFactRows.hpp"
 #include "Screens/MainWindow/DisplayLinkPanel.hpp"
 #include "Screens/MainWindow/DisplayPage.hpp"
+#include "Screens/MainWindow/MonitorHero.hpp"
 #include "Shared/Controls/LinkButton.hpp"
 #include "Shared/Controls/PageSection.hpp"
 #include "Shared/Controls/PanelChip.hpp"
@@ -77,10 +78,11 @@ class FactsGrid : public QWidget {
     auto* value = new QLabel(row.detail.isEmpty() ? row.value : row.value + QStringLiteral("  ") + row.detail);
     value->setFont(Panel::captionFont());
     value->setTextFormat(Qt::PlainText);
+    value->setWordWrap(true);
     if (row.selectable) value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     grid_->addWidget(label, line, 0, Qt::AlignLeft | Qt::AlignTop);
     if (row.copies.isEmpty()) {
-      grid_->addWidget(value, line, 1, Qt::AlignLeft | Qt::AlignTop);
+      grid_->addWidget(value, line, 1, Qt::AlignTop);
       return;
     }
     auto* cell = new QWidget;
@@ -256,6 +258,14 @@ QWidget* DisplayPage::infoContent(const Plan& plan) {
   using namespace TilePalette;
   const auto* placement = DisplayPageContent::placement(sources());
   auto* content = column(10);
+  MonitorHero::Input hero;
+  hero.isBuiltIn = display_.isBuiltIn();
+  hero.isVirtual = DisplayPageContent::isVirtual(sources());
+  if (placement && placement->physicalSizeMM)
+    hero.sizeMM = QSizeF(placement->physicalSizeMM->width, placement->physicalSizeMM->height);
+  hero.pixels = ResolutionGroup::nativePixels(modes_.groups(display_.id()));
+  hero.info = plan.info;
+  add(content, new MonitorHero(hero));
   if (plan.link && DisplayLinkPanel::hasFacts(*plan.link))
     add(content, new PageSection({QStringLiteral("Подключение"), std::nullopt, std::nullopt, "cable.connector", tileTeal()},
                                  new DisplayLinkPanel(*plan.link)));
