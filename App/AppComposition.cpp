@@ -912,6 +912,7 @@ const QString AppComposition::donationURL = QStringLiteral("https://tarnivox.io/
 
 ViewEnvironment AppComposition::controlPanelEnvironment() const {
   ViewEnvironment environment;
+  environment.put(modes_.get());
   environment.put(router_.get());
   environment.put(xdrBoost_.get());
   environment.put(blackout_.get());

@@ -1,8 +1,7 @@
 #pragma once
-// The displays of the display list, one card each: the display's name, its brightness and,
-// where the environment offers the DDC controls model, the monitor's volume, shown while the
-// model holds a volume for the display (the monitors answer after the cards are built).
-// Rebuilt whenever the display list changes. Shared by the control panel and the main window.
+// The displays of the display list, one `DisplayCard` each (a HiDPI backing and the studio's
+// tiles are shown through their monitor). Rebuilt whenever the display list changes. Shared by
+// the control panel and the main window.
 
 #include <QWidget>
 
