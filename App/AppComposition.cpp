@@ -912,7 +912,6 @@ const QString AppComposition::donationURL = QStringLiteral("https://tarnivox.io/
 
 ViewEnvironment AppComposition::controlPanelEnvironment() const {
   ViewEnvironment environment;
-  environment.put(modes_.get());
   environment.put(router_.get());
   environment.put(xdrBoost_.get());
   environment.put(blackout_.get());
@@ -986,7 +985,7 @@ ViewEnvironment AppComposition::mainWindowEnvironment() const {
 }
 
 QWidget* AppComposition::controlPanelContent() {
-  return new ControlPanelScreen(*displayList_, *brightness_, donationURL, controlPanelEnvironment());
+  return new ControlPanelScreen(*displayList_, *brightness_, *modes_, donationURL, controlPanelEnvironment());
 }
 
 QWidget* AppComposition::mainWindow() {

@@ -15,8 +15,9 @@ namespace {
 constexpr int kSpacing = 12;
 }  // namespace
 
-DisplayStack::DisplayStack(DisplayListModel& displayList, BrightnessModel& brightness, QWidget* parent)
-    : QWidget(parent), displayList_(displayList), brightness_(brightness), layout_(new QVBoxLayout(this)) {
+DisplayStack::DisplayStack(DisplayListModel& displayList, BrightnessModel& brightness, DisplayModesModel& modes,
+                           QWidget* parent)
+    : QWidget(parent), displayList_(displayList), brightness_(brightness), modes_(modes), layout_(new QVBoxLayout(this)) {
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(kSpacing);
   connect(&displayList_, &DisplayListModel::displaysChanged, this, [this] { rebuild(); });
@@ -36,15 +37,13 @@ void DisplayStack::rebuild() {
     delete item->widget();
     delete item;
   }
-  auto* modes = environmentModel<DisplayModesModel>(this);
-  if (!modes) return;  // the cards need the modes; the window gives them once it holds the stack
   auto* hiDPI = environmentModel<HiDPIModel>(this);
   auto* studio = environmentModel<StudioModel>(this);
   for (const auto& display : displayList_.displays()) {
     // A HiDPI backing and the studio's tiles are shown through their monitor.
     if (hiDPI && hiDPI->isBacking(display.id())) continue;
     if (studio && studio->tiles().contains(display.id())) continue;
-    layout_->addWidget(new DisplayCard(display, brightness_, *modes, this));
+    layout_->addWidget(new DisplayCard(display, brightness_, modes_, this));
   }
 }
 

@@ -11,12 +11,14 @@ namespace tarnivox {
 
 class BrightnessModel;
 class DisplayListModel;
+class DisplayModesModel;
 
 class DisplayStack : public QWidget {
   Q_OBJECT
 
  public:
-  DisplayStack(DisplayListModel& displayList, BrightnessModel& brightness, QWidget* parent = nullptr);
+  DisplayStack(DisplayListModel& displayList, BrightnessModel& brightness, DisplayModesModel& modes,
+               QWidget* parent = nullptr);
 
   // The number of display cards shown.
   int cardCount() const;
@@ -29,6 +31,7 @@ class DisplayStack : public QWidget {
 
   DisplayListModel& displayList_;
   BrightnessModel& brightness_;
+  DisplayModesModel& modes_;
   QVBoxLayout* layout_;
 };
 

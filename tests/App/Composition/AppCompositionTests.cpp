@@ -38,6 +38,7 @@
 #include "Platform/Notch/NotchCoverWindows.hpp"
 #include "Features/VirtualScreens/VirtualScreensModel.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
+#include "Entities/Services/Display/DesktopPictures.hpp"
 #include "Screens/DisplayStack.hpp"
 #include "System/Gamma/DisplayGamma.hpp"
 #include "CompositionDesk.hpp"
@@ -267,8 +268,11 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   EXPECT_EQ(panel.find<DisplayInfoModel>(), nullptr);
   EXPECT_EQ(panel.find<EDIDOverrideModel>(), nullptr);
   EXPECT_EQ(panel.find<DefaultResolutionModel>(), nullptr);
-  EXPECT_EQ(panel.types().size(), 17u);
-  EXPECT_EQ(window.types().size(), 42u);
+  // The desktop pictures the display thumbnails show: under both roots.
+  EXPECT_NE(panel.find<DesktopPictures>(), nullptr);
+  EXPECT_EQ(window.find<DesktopPictures>(), panel.find<DesktopPictures>());
+  EXPECT_EQ(panel.types().size(), 18u);
+  EXPECT_EQ(window.types().size(), 43u);
 
   // A view inside the control panel looks its models up through the root.
   std::unique_ptr<QWidget> content(app->controlPanelContent());
