@@ -17,7 +17,12 @@ class DisplayPageOnScreen : public ::testing::Test {
 
 TEST_F(DisplayPageOnScreen, TheRenameQuestionNamesTheMonitorEverywhere) {
   app.start();
+  // The window is up and answers the router before the click.
+  ASSERT_EQ(app.tvx({"open", "general"}).status, 0);
+  app.waitUntil([&] { return app.isSelected(app.find(Role::listItem, "Основные настройки")); },
+                "«Основные настройки» selected");
   app.click(app.get(Role::listItem, "DELL U2720Q"));
+  app.waitUntil([&] { return app.isSelected(app.find(Role::listItem, "DELL U2720Q")); }, "«DELL U2720Q» selected");
   app.waitUntil([&] { return app.find(Role::pushButton, "Переименовать…").has_value(); }, "the page's rename button");
   app.click(app.get(Role::pushButton, "Переименовать…"));
   app.waitUntil([&] { return app.find(Role::text, "Имя экрана").has_value(); }, "the rename field");
