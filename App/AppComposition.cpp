@@ -88,6 +88,7 @@
 #include "Platform/Display/CGDisplayRepository.hpp"
 #include "Platform/Display/IORegistryDisplayInfo.hpp"
 #include "Platform/Display/LibraryDisplayOverrides.hpp"
+#include "Platform/Display/WorkspaceDesktopPictures.hpp"
 #include "Platform/Display/MonitorPanel.hpp"
 #include "Platform/Display/MonitorPanelReferenceModes.hpp"
 #include "Platform/Display/SkyLightDisplayControl.hpp"
@@ -267,6 +268,7 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   mediaKeys_ = std::make_unique<MediaKeysModel>(*mediaKeyTap_, defaults, clock,
                                                 [this](const BrightnessKeyPress& press) { return onBrightnessKey(press); });
   urlOpener_ = std::make_unique<DesktopURLOpener>();
+  desktopPictures_ = std::make_unique<WorkspaceDesktopPictures>(env_.desk, env_.workspace);
 
   startupStep("monitor control");
   // Monitor control.
@@ -981,6 +983,7 @@ ViewEnvironment AppComposition::controlPanelEnvironment() const {
   environment.put(updates_.get());
   environment.put(studio_.get());
   environment.put(pictureInPicture_.get());
+  environment.put(desktopPictures_.get());
   return environment;
 }
 
@@ -1032,6 +1035,7 @@ ViewEnvironment AppComposition::mainWindowEnvironment() const {
   environment.put(pictureInPicture_.get());
   environment.put(videoFilters_.get());
   environment.put(sidecar_.get());
+  environment.put(desktopPictures_.get());
   // The clock of the pages' waits and the store of the settings the shell reads itself.
   environment.put(&env_.clock);
   environment.put(&env_.defaults);
@@ -1042,7 +1046,7 @@ ViewEnvironment AppComposition::mainWindowEnvironment() const {
 }
 
 QWidget* AppComposition::controlPanelContent() {
-  return new ControlPanelScreen(*displayList_, *brightness_, donationURL, controlPanelEnvironment());
+  return new ControlPanelScreen(*displayList_, *brightness_, *modes_, donationURL, controlPanelEnvironment());
 }
 
 QWidget* AppComposition::mainWindow() {

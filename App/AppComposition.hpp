@@ -160,6 +160,7 @@ class URLOpener;
 class Relaunch;
 class WindowServer;
 class Workspace;
+class DesktopPictures;
 
 // What the composition root is built over: the desk and its window server and workspace, the
 // clock, the user defaults and the places of the application's files.
@@ -372,6 +373,7 @@ class AppComposition {
   std::unique_ptr<BrightnessKeyChain> brightnessKeys_;
   std::unique_ptr<MediaKeysModel> mediaKeys_;
   std::unique_ptr<URLOpener> urlOpener_;
+  std::unique_ptr<DesktopPictures> desktopPictures_;
   std::unique_ptr<AudioOutputMatcher> audioOutput_;
   std::unique_ptr<DDCControlsModel> ddcControls_;
   std::unique_ptr<MonitorControlsModel> monitorControls_;

@@ -16,11 +16,11 @@ constexpr int kMargin = 14;
 }  // namespace
 
 ControlPanelScreen::ControlPanelScreen(DisplayListModel& displayList, BrightnessModel& brightness,
-                                       QString donationURL, ViewEnvironment environment, QWidget* parent)
+                                       DisplayModesModel& modes, QString donationURL, ViewEnvironment environment, QWidget* parent)
     : QWidget(parent),
       EnvironmentHost(std::move(environment)),
       donationURL_(std::move(donationURL)),
-      displays_(new DisplayStack(displayList, brightness, this)) {
+      displays_(new DisplayStack(displayList, brightness, modes, this)) {
   setObjectName(QStringLiteral("pult"));
   setFixedWidth(width);
   auto* layout = new QVBoxLayout(this);

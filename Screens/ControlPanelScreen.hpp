@@ -11,6 +11,7 @@ namespace tarnivox {
 
 class BrightnessModel;
 class DisplayListModel;
+class DisplayModesModel;
 class DisplayStack;
 class PresetMenu;
 
@@ -18,7 +19,8 @@ class ControlPanelScreen : public QWidget, public EnvironmentHost {
   Q_OBJECT
 
  public:
-  ControlPanelScreen(DisplayListModel& displayList, BrightnessModel& brightness, QString donationURL,
+  ControlPanelScreen(DisplayListModel& displayList, BrightnessModel& brightness, DisplayModesModel& modes,
+                     QString donationURL,
                      ViewEnvironment environment, QWidget* parent = nullptr);
 
   DisplayStack* displays() const { return displays_; }

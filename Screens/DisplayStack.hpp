@@ -1,8 +1,7 @@
 #pragma once
-// The displays of the display list, one card each: the display's name, its brightness and,
-// where the environment offers the DDC controls model, the monitor's volume, shown while the
-// model holds a volume for the display (the monitors answer after the cards are built).
-// Rebuilt whenever the display list changes. Shared by the control panel and the main window.
+// The displays of the display list, one `DisplayCard` each (a HiDPI backing and the studio's
+// tiles are shown through their monitor). Rebuilt whenever the display list changes. Shared by
+// the control panel and the main window.
 
 #include <QWidget>
 
@@ -12,12 +11,14 @@ namespace tarnivox {
 
 class BrightnessModel;
 class DisplayListModel;
+class DisplayModesModel;
 
 class DisplayStack : public QWidget {
   Q_OBJECT
 
  public:
-  DisplayStack(DisplayListModel& displayList, BrightnessModel& brightness, QWidget* parent = nullptr);
+  DisplayStack(DisplayListModel& displayList, BrightnessModel& brightness, DisplayModesModel& modes,
+               QWidget* parent = nullptr);
 
   // The number of display cards shown.
   int cardCount() const;
@@ -30,6 +31,7 @@ class DisplayStack : public QWidget {
 
   DisplayListModel& displayList_;
   BrightnessModel& brightness_;
+  DisplayModesModel& modes_;
   QVBoxLayout* layout_;
 };
 

@@ -31,6 +31,7 @@
 #include "Screens/MainWindow/ConsolePage.hpp"
 #include "Screens/MainWindow/HotkeysPage.hpp"
 #include "Screens/MainWindow/IntegrationsPage.hpp"
+#include "Screens/MainWindow/DisplayPage.hpp"
 #include "Screens/MainWindow/MainWindowSidebar.hpp"
 #include "Screens/MainWindow/UnavailablePage.hpp"
 #include "Screens/MainWindow/VirtualScreensPage.hpp"
@@ -48,6 +49,7 @@ MainWindowScreen::MainWindowScreen(MainWindowRouter& router, DisplayListModel& d
       router_(router),
       displayList_(displayList),
       arrangement_(arrangement),
+      brightness_(brightness),
       modes_(modes),
       donationURL_(std::move(donationURL)),
       dockIcon_(dockIcon),
@@ -103,6 +105,20 @@ void MainWindowScreen::reflectModels() {
   sidebar_->setRows(Content::rows(sources_, experimental()));
   sidebar_->setSelection(shown);
   sidebar_->setFooter(Content::footer(sources_));
+  // A display's page follows its display's new values; it is made again only for another display.
+  if (const auto display = shownDisplay(shown)) {
+    auto* displayPage = qobject_cast<DisplayPage*>(page_);
+    if (displayPage && displayPage->display().id() == display->id()) {
+      displayPage->setDisplay(*display);
+      return;
+    }
+    shownPage_.reset();
+    delete page_;
+    page_ = new DisplayPage(*display, brightness_, modes_, displayList_, detail_);
+    static_cast<QVBoxLayout*>(detail_->layout())->addWidget(page_);
+    if (restoreToast_) restoreToast_->raise();
+    return;
+  }
   // The page is made again only when another one is due, so a page keeps its state while the
   // models it reads change.
   const auto chosen = Content::detailPage(shown, sources_);
@@ -136,6 +152,14 @@ QWidget* MainWindowScreen::makePage(std::optional<MainSection> shown, const Cont
     return new IntegrationsPage(sources_, std::move(models), *clock);
   }
   return new UnavailablePage(chosen.title, chosen.symbol);
+}
+
+std::optional<Display> MainWindowScreen::shownDisplay(std::optional<MainSection> shown) const {
+  const auto id = shown ? shown->displayID() : std::nullopt;
+  if (!id) return std::nullopt;
+  for (const auto& display : Content::listedDisplays(sources_))
+    if (display.id() == *id) return display;
+  return std::nullopt;
 }
 
 bool MainWindowScreen::eventFilter(QObject* watched, QEvent* event) {

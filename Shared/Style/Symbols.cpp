@@ -411,6 +411,38 @@ void aspectRatio(QPainter& p, double stroke) {
   strokePolyline(p, stroke, {{0.28, 0.02}, {0.28, 0.16}, {0.12, 0.16}});
 }
 
+// The filled frame with the two corner marks cut out of it.
+void aspectRatioFilled(QPainter& p, double stroke) {
+  QPainterPath frame;
+  frame.addRoundedRect(QRectF(-0.44, -0.3, 0.88, 0.6), 0.08, 0.08);
+  QPainterPathStroker marks;
+  marks.setWidth(stroke);
+  marks.setCapStyle(Qt::RoundCap);
+  QPainterPath corners;
+  corners.moveTo(-0.28, -0.02);
+  corners.lineTo(-0.28, -0.16);
+  corners.lineTo(-0.12, -0.16);
+  corners.moveTo(0.28, 0.02);
+  corners.lineTo(0.28, 0.16);
+  corners.lineTo(0.12, 0.16);
+  p.setPen(Qt::NoPen);
+  p.drawPath(frame.subtracted(marks.createStroke(corners)));
+}
+
+// A dot with two waves on each side.
+void dotRadiowaves(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  for (const double radius : {0.22, 0.4}) {
+    const QRectF ring(-radius, -radius, 2 * radius, 2 * radius);
+    p.drawArc(ring, -40 * 16, 80 * 16);
+    p.drawArc(ring, 140 * 16, 80 * 16);
+  }
+  p.setPen(Qt::NoPen);
+  p.setBrush(ink);
+  p.drawEllipse(QPointF(0, 0), 0.08, 0.08);
+}
+
 // Picture in picture: a screen with a small filled one in its lower right corner.
 void pictureInPicture(QPainter& p, double stroke) {
   const QColor ink = p.brush().color();
@@ -725,6 +757,81 @@ void squareAndArrowUp(QPainter& p, double stroke) {
   strokePolyline(p, stroke, {{-0.16, -0.1}, {-0.34, -0.1}, {-0.34, 0.44}, {0.34, 0.44}, {0.34, -0.1}, {0.16, -0.1}});
   strokePolyline(p, stroke, {{0, 0.16}, {0, -0.44}});
   strokePolyline(p, stroke, {{-0.16, -0.28}, {0, -0.44}, {0.16, -0.28}});
+}
+
+// A shield with a padlock cut out of it.
+void lockShieldFilled(QPainter& p, double stroke) {
+  QPainterPath shield;
+  shield.moveTo(0, -0.46);
+  shield.cubicTo(0.16, -0.36, 0.3, -0.34, 0.4, -0.34);
+  shield.cubicTo(0.4, 0.06, 0.3, 0.32, 0, 0.48);
+  shield.cubicTo(-0.3, 0.32, -0.4, 0.06, -0.4, -0.34);
+  shield.cubicTo(-0.3, -0.34, -0.16, -0.36, 0, -0.46);
+  QPainterPath lock;
+  lock.addRoundedRect(QRectF(-0.15, -0.02, 0.3, 0.22), 0.03, 0.03);
+  QPainterPath shackle;
+  shackle.addRoundedRect(QRectF(-0.1, -0.18, 0.2, 0.26), 0.1, 0.1);
+  QPainterPath inner;
+  inner.addRoundedRect(QRectF(-0.1 + stroke, -0.18 + stroke, 0.2 - 2 * stroke, 0.26), 0.1 - stroke, 0.1 - stroke);
+  p.setPen(Qt::NoPen);
+  p.drawPath(shield.subtracted(lock.united(shackle.subtracted(inner))));
+}
+
+// Three rectangles: one wide on top, two side by side below.
+void rectangleThreeGroup(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.44, -0.38, 0.88, 0.34), 0.07, 0.07);
+  p.drawRoundedRect(QRectF(-0.44, 0.06, 0.4, 0.32), 0.07, 0.07);
+  p.drawRoundedRect(QRectF(0.04, 0.06, 0.4, 0.32), 0.07, 0.07);
+}
+
+// A pencil on the diagonal, its tip at the lower left.
+void pencil(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.rotate(-45);
+  p.drawPolygon(QPolygonF({QPointF(-0.5, 0), QPointF(-0.3, -0.1), QPointF(0.44, -0.1), QPointF(0.44, 0.1),
+                           QPointF(-0.3, 0.1)}));
+  p.drawLine(QPointF(-0.3, -0.1), QPointF(-0.3, 0.1));
+  p.drawLine(QPointF(0.3, -0.1), QPointF(0.3, 0.1));
+}
+
+// A chip with pins along its long sides.
+void memorychip(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.3, -0.4, 0.6, 0.8), 0.08, 0.08);
+  for (double y : {-0.24, 0.0, 0.24}) {
+    strokePolyline(p, stroke, {{-0.46, y}, {-0.3, y}});
+    strokePolyline(p, stroke, {{0.3, y}, {0.46, y}});
+  }
+}
+
+// A star in a rounded square.
+void starSquare(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.42, -0.42, 0.84, 0.84), 0.12, 0.12);
+  QPolygonF star;
+  for (int i = 0; i < 10; ++i) {
+    const double angle = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
+    const double radius = i % 2 == 0 ? 0.26 : 0.11;
+    star << QPointF(radius * std::cos(angle), radius * std::sin(angle) + 0.02);
+  }
+  p.drawPolygon(star);
+}
+
+// A plug: its body, two prongs above, the cable below.
+void powerplugFilled(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.12, -0.46}, {-0.12, -0.26}});
+  strokePolyline(p, stroke, {{0.12, -0.46}, {0.12, -0.26}});
+  strokePolyline(p, stroke, {{0, 0.2}, {0, 0.48}});
+  p.setPen(Qt::NoPen);
+  QPainterPath body;
+  body.moveTo(-0.28, -0.26);
+  body.lineTo(0.28, -0.26);
+  body.lineTo(0.28, 0.0);
+  body.cubicTo(0.28, 0.14, 0.16, 0.22, 0, 0.22);
+  body.cubicTo(-0.16, 0.22, -0.28, 0.14, -0.28, 0.0);
+  body.closeSubpath();
+  p.drawPath(body);
 }
 
 void menubarRectangle(QPainter& p, double stroke) {
@@ -1246,6 +1353,14 @@ const std::map<std::string_view, Glyph>& table() {
       {"waveform.path", waveformPath},
       {"wand.and.sparkles", wandAndSparkles},
       {"menubar.rectangle", menubarRectangle},
+      {"lock.shield.fill", lockShieldFilled},
+      {"rectangle.3.group", rectangleThreeGroup},
+      {"pencil", pencil},
+      {"aspectratio.fill", aspectRatioFilled},
+      {"dot.radiowaves.left.and.right", dotRadiowaves},
+      {"memorychip", memorychip},
+      {"star.square", starSquare},
+      {"powerplug.fill", powerplugFilled},
       {"menubar.dock.rectangle", menubarDockRectangle},
       {"cursorarrow.click.2", cursorarrowClick2},
       {"sparkles", sparkles},

@@ -40,6 +40,7 @@
 #include "Platform/Notch/NotchCoverWindows.hpp"
 #include "Features/VirtualScreens/VirtualScreensModel.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
+#include "Entities/Services/Display/DesktopPictures.hpp"
 #include "Screens/DisplayStack.hpp"
 #include "System/Gamma/DisplayGamma.hpp"
 #include "CompositionDesk.hpp"
@@ -273,12 +274,15 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   EXPECT_EQ(panel.find<DisplayInfoModel>(), nullptr);
   EXPECT_EQ(panel.find<EDIDOverrideModel>(), nullptr);
   EXPECT_EQ(panel.find<DefaultResolutionModel>(), nullptr);
-  EXPECT_EQ(panel.types().size(), 17u);
-  // The relaunch and the opener of pages for the general page: the main window's alone.
+    // The relaunch and the opener of pages for the general page: the main window's alone.
   EXPECT_EQ(window.find<Relaunch>(), &app->relaunch());
   EXPECT_EQ(window.find<URLOpener>(), &app->urlOpener());
   EXPECT_EQ(panel.find<Relaunch>(), nullptr);
-  EXPECT_EQ(window.types().size(), 46u);
+  EXPECT_EQ(window.types().size(), 47u);
+  // The desktop pictures the display thumbnails show: under both roots.
+  EXPECT_NE(panel.find<DesktopPictures>(), nullptr);
+  EXPECT_EQ(window.find<DesktopPictures>(), panel.find<DesktopPictures>());
+  EXPECT_EQ(panel.types().size(), 19u);
 
   // A view inside the control panel looks its models up through the root.
   std::unique_ptr<QWidget> content(app->controlPanelContent());
