@@ -7,6 +7,9 @@
 #include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Entities/Settings/Experimental.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
+#include "Features/Brightness/XDRBoostModel.hpp"
+#include "Features/Hotkeys/HotkeysModel.hpp"
+#include "Features/SwitchReferenceMode/ReferenceModeModel.hpp"
 #include "Features/ArrangeDisplays/ArrangementModel.hpp"
 #include "Features/Brightness/BrightnessModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
@@ -16,6 +19,7 @@
 #include "Features/Studio/StudioModel.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
 #include "Screens/MainWindow/MainWindowSidebar.hpp"
+#include "Screens/MainWindow/PresetsPage.hpp"
 #include "Screens/MainWindow/UnavailablePage.hpp"
 
 namespace tarnivox {
@@ -30,6 +34,7 @@ MainWindowScreen::MainWindowScreen(MainWindowRouter& router, DisplayListModel& d
       EnvironmentHost(std::move(environment)),
       router_(router),
       modes_(modes),
+      presets_(presets),
       donationURL_(std::move(donationURL)),
       dockIcon_(dockIcon),
       defaults_(environmentModel<SettingsStore>(this)),
@@ -90,9 +95,19 @@ void MainWindowScreen::reflectModels() {
   if (chosen == shownPage_) return;
   shownPage_ = chosen;
   delete page_;
-  page_ = new UnavailablePage(chosen.title, chosen.symbol);
+  page_ = makePage(shown, chosen);
   static_cast<QVBoxLayout*>(detail_->layout())->addWidget(page_);
   if (restoreToast_) restoreToast_->raise();
+}
+
+QWidget* MainWindowScreen::makePage(std::optional<MainSection> shown, const Content::DetailPage& chosen) {
+  if (shown == MainSection::presets)
+    return new PresetsPage(presets_,
+                           {environmentModel<DisplayListModel>(this), &modes_, environmentModel<HiDPIModel>(this),
+                            environmentModel<XDRBoostModel>(this), environmentModel<ReferenceModeModel>(this),
+                            environmentModel<StudioModel>(this)},
+                           environmentModel<HotkeysModel>(this));
+  return new UnavailablePage(chosen.title, chosen.symbol);
 }
 
 bool MainWindowScreen::eventFilter(QObject* watched, QEvent* event) {

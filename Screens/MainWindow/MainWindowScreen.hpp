@@ -56,10 +56,13 @@ class MainWindowScreen : public QWidget, public EnvironmentHost {
   void reflectModels();
   void placeToast();
   bool experimental() const;
+  // The page of the shown section, or what stands in for one not built yet.
+  QWidget* makePage(std::optional<MainSection> shown, const MainWindowSidebarContent::DetailPage& chosen);
 
   MainWindowRouter& router_;
   // Handed to the pages that take them.
-  [[maybe_unused]] DisplayModesModel& modes_;
+  DisplayModesModel& modes_;
+  PresetsModel& presets_;
   [[maybe_unused]] QString donationURL_;
   [[maybe_unused]] DockPresence& dockIcon_;
   SettingsStore* defaults_;

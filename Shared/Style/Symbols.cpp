@@ -686,6 +686,96 @@ void xmarkCircleFilled(QPainter& p, double stroke) {
   p.drawPath(disc.subtracted(cut.createStroke(cross)));
 }
 
+// A filled disc with a tick cut out of it.
+void checkmarkCircleFilled(QPainter& p, double stroke) {
+  QPainterPath disc;
+  disc.addEllipse(QPointF(0, 0), 0.44, 0.44);
+  QPainterPathStroker cut;
+  cut.setWidth(stroke * 1.1);
+  cut.setCapStyle(Qt::RoundCap);
+  cut.setJoinStyle(Qt::RoundJoin);
+  QPainterPath tick;
+  tick.moveTo(-0.19, 0.01);
+  tick.lineTo(-0.05, 0.16);
+  tick.lineTo(0.2, -0.14);
+  p.setPen(Qt::NoPen);
+  p.drawPath(disc.subtracted(cut.createStroke(tick)));
+}
+
+// A filled disc with a plus cut out of it.
+void plusCircleFilled(QPainter& p, double stroke) {
+  QPainterPath disc;
+  disc.addEllipse(QPointF(0, 0), 0.44, 0.44);
+  QPainterPathStroker cut;
+  cut.setWidth(stroke * 1.1);
+  cut.setCapStyle(Qt::RoundCap);
+  QPainterPath plusSign;
+  plusSign.moveTo(-0.2, 0);
+  plusSign.lineTo(0.2, 0);
+  plusSign.moveTo(0, -0.2);
+  plusSign.lineTo(0, 0.2);
+  p.setPen(Qt::NoPen);
+  p.drawPath(disc.subtracted(cut.createStroke(plusSign)));
+}
+
+void circleOutline(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.drawEllipse(QPointF(0, 0), 0.42, 0.42);
+}
+
+// A ring with three dots across its middle.
+void ellipsisCircle(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  p.drawEllipse(QPointF(0, 0), 0.42, 0.42);
+  p.setPen(Qt::NoPen);
+  p.setBrush(ink);
+  for (const double x : {-0.2, 0.0, 0.2}) p.drawEllipse(QPointF(x, 0), 0.05, 0.05);
+}
+
+// Two cards, the front one lower and wider, like a stack seen from above.
+void rectangleStack(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.4, -0.2, 0.8, 0.56), 0.08, 0.08);
+  strokePolyline(p, stroke, {{-0.32, -0.3}, {0.32, -0.3}});
+  strokePolyline(p, stroke, {{-0.24, -0.4}, {0.24, -0.4}});
+}
+
+// A pencil at a slant, tip down to the left.
+void pencil(QPainter& p, double stroke) {
+  outline(p, stroke);
+  const QPointF body[] = {{0.22, -0.4}, {0.4, -0.22}, {-0.18, 0.36}, {-0.42, 0.42}, {-0.36, 0.18}};
+  p.drawPolygon(body, 5);
+  strokePolyline(p, stroke, {{0.1, -0.28}, {0.28, -0.1}});
+}
+
+// A square with a plus, over the corner of another square behind it.
+void plusSquareOnSquare(QPainter& p, double stroke) {
+  outline(p, stroke);
+  strokePolyline(p, stroke, {{-0.42, 0.18}, {-0.42, -0.42}, {0.18, -0.42}});
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(QRectF(-0.26, -0.26, 0.68, 0.68), 0.08, 0.08);
+  strokePolyline(p, stroke, {{-0.08, 0.08}, {0.24, 0.08}});
+  strokePolyline(p, stroke, {{0.08, -0.08}, {0.08, 0.24}});
+}
+
+void arrowUp(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{0, 0.4}, {0, -0.4}});
+  strokePolyline(p, stroke, {{-0.28, -0.12}, {0, -0.4}, {0.28, -0.12}});
+}
+
+void arrowDown(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{0, -0.4}, {0, 0.4}});
+  strokePolyline(p, stroke, {{-0.28, 0.12}, {0, 0.4}, {0.28, 0.12}});
+}
+
+// A screen split into two halves side by side.
+void rectangleSplitTwo(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.44, -0.3, 0.88, 0.6), 0.08, 0.08);
+  strokePolyline(p, stroke, {{0, -0.3}, {0, 0.3}});
+}
+
 // A raised open hand, filled: four fingers over the palm and the thumb to the left.
 void handRaisedFilled(QPainter& p, double) {
   p.setPen(Qt::NoPen);
@@ -935,6 +1025,16 @@ const std::map<std::string_view, Glyph>& table() {
       {"rectangle.dashed", rectangleDashed},
       {"display.trianglebadge.exclamationmark", displayWarning},
       {"doc.on.doc", docOnDoc},
+      {"checkmark.circle.fill", checkmarkCircleFilled},
+      {"plus.circle.fill", plusCircleFilled},
+      {"circle", circleOutline},
+      {"ellipsis.circle", ellipsisCircle},
+      {"rectangle.stack", rectangleStack},
+      {"pencil", pencil},
+      {"plus.square.on.square", plusSquareOnSquare},
+      {"arrow.up", arrowUp},
+      {"arrow.down", arrowDown},
+      {"rectangle.split.2x1", rectangleSplitTwo},
   };
   return glyphs;
 }
