@@ -55,9 +55,8 @@ FieldTileHeader::FieldTileHeader(const FieldTile::Face& face, bool isIncluded, b
   title->setFont(Panel::nameFont());
   texts->addWidget(title);
   if (!isIncluded) {
-    auto* caption = Panel::captionLabel(face.note.value_or(QStringLiteral("не менять")));
-    caption->setObjectName(QStringLiteral("caption"));
-    texts->addWidget(caption);
+    caption_ = Panel::captionLabel(face.note.value_or(QStringLiteral("не менять")));
+    texts->addWidget(caption_);
   }
   row->addLayout(texts, 1);
   // Room for the mark, drawn by paintEvent.
@@ -90,7 +89,6 @@ FieldTile::FieldTile(Face face, bool isIncluded, bool canInclude, std::function<
   column->setContentsMargins(padding, padding, padding, padding);
   column->setSpacing(spacing);
   column->addWidget(header_);
-  caption_ = header_->findChild<QLabel*>(QStringLiteral("caption"));
   if (toggle) connect(header_, &QAbstractButton::clicked, this, [toggle = std::move(toggle)] { toggle(); });
   if (isIncluded && control) {
     control_ = control;
@@ -102,6 +100,8 @@ FieldTile::FieldTile(Face face, bool isIncluded, bool canInclude, std::function<
 }
 
 QAbstractButton* FieldTile::header() const { return header_; }
+
+QLabel* FieldTile::caption() const { return header_->caption(); }
 
 void FieldTile::paintEvent(QPaintEvent*) {
   QPainter painter(this);

@@ -39,7 +39,7 @@ class FieldTile : public QWidget {
   bool canInclude() const { return canInclude_; }
   QAbstractButton* header() const;
   // The caption under the title, or null while included.
-  QLabel* caption() const { return caption_; }
+  QLabel* caption() const;
   QWidget* control() const { return control_; }
 
   static constexpr int padding = 10;
@@ -60,7 +60,6 @@ class FieldTile : public QWidget {
   bool isIncluded_;
   bool canInclude_;
   FieldTileHeader* header_;
-  QLabel* caption_ = nullptr;
   QWidget* control_ = nullptr;
 };
 
@@ -74,6 +73,7 @@ class FieldTileHeader : public QAbstractButton {
   bool isIncluded() const { return isIncluded_; }
   // The mark at the trailing end: none when the inclusion cannot change.
   std::optional<std::string> mark() const;
+  QLabel* caption() const { return caption_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -81,6 +81,7 @@ class FieldTileHeader : public QAbstractButton {
  private:
   bool isIncluded_;
   bool canInclude_;
+  QLabel* caption_ = nullptr;
 };
 
 // Tiles two to a row, the rows stacked 8 points apart; an odd last tile takes its row alone.

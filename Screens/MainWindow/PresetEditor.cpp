@@ -1,6 +1,7 @@
 #include "Screens/MainWindow/PresetEditor.hpp"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -78,7 +79,7 @@ PresetEditor::PresetEditor(Preset original, PresetsModel& model, Models models, 
       save_(new QPushButton(QStringLiteral("Сохранить"))),
       column_(new QVBoxLayout) {
   setWindowTitle(state_.name);
-  setFixedSize(size);
+  setFixedSize(sheetSize);
   auto* frame = new QVBoxLayout(this);
   frame->setContentsMargins(0, 0, 0, 0);
   frame->setSpacing(0);
@@ -231,7 +232,9 @@ void PresetEditor::rebuild() {
   sections_ = sections;
   column_->insertWidget(1, sections_);
   if (scroll) {
-    scroll->widget()->adjustSize();
+    // Lay the new sections out now, so the scroll position can be kept and the sheet never
+    // shows them squeezed into the old height.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     scroll->verticalScrollBar()->setValue(scrolled);
   }
   rebuilding_ = false;

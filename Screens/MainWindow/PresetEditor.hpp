@@ -62,7 +62,7 @@ class PresetEditor : public QDialog {
   // Hands the edited preset to the model and closes; nothing while the name is blank.
   void save();
 
-  static constexpr QSize size{560, 640};
+  static constexpr QSize sheetSize{560, 640};
   static constexpr int padding = 20;
   static constexpr int spacing = 16;
   static constexpr int sectionSpacing = 10;

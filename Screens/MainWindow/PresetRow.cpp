@@ -61,6 +61,10 @@ PresetRow::PresetRow(Preset preset, PresetsModel& model, std::function<void()> o
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
   name_->setFrame(false);
+  // The name reads as text of the row, not as a box in it.
+  QPalette clear = name_->palette();
+  clear.setColor(QPalette::Base, Qt::transparent);
+  name_->setPalette(clear);
   name_->setPlaceholderText(QStringLiteral("Название"));
   name_->setFont(Panel::nameFont());
   name_->setAccessibleName(QStringLiteral("Название"));

@@ -56,8 +56,10 @@ PresetSectionHeader::PresetSectionHeader(const QString& title, bool hasDisplay, 
   texts->setSpacing(2);
   title_->setFont(Panel::titleFont());
   summary_->setWordWrap(false);
+  texts->addStretch(1);
   texts->addWidget(title_);
   texts->addWidget(summary_);
+  texts->addStretch(1);
   row->addLayout(texts, 1);
   row->addSpacing(int(markPoints) + 8);
   setSettings(std::nullopt);

@@ -91,11 +91,9 @@ void PresetsPage::reflectModel() {
       rows_.erase(found);
     } else {
       row = new PresetRow(preset, model_, [this, id = preset.id] {
-        for (const auto& candidate : model_.presets())
-          if (candidate.id == id) edit(candidate);
+        if (const auto held = find(id)) edit(*held);
       }, [this, id = preset.id] {
-        for (const auto& candidate : model_.presets())
-          if (candidate.id == id) askToDelete(candidate);
+        if (const auto held = find(id)) askToDelete(*held);
       });
     }
     group->addRow(row);
@@ -111,6 +109,13 @@ void PresetsPage::reflectModel() {
   group_ = group;
   group_->setVisible(!presets.empty());
   content_->layout()->addWidget(group_);
+}
+
+std::optional<Preset> PresetsPage::find(const Uuid& id) const {
+  // A copy: acting on the preset replaces the model's list.
+  for (const auto& preset : model_.presets())
+    if (preset.id == id) return preset;
+  return std::nullopt;
 }
 
 void PresetsPage::startSaving() {

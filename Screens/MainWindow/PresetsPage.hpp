@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QPointer>
@@ -67,6 +68,7 @@ class PresetsPage : public QWidget {
 
  private:
   void reflectModel();
+  std::optional<Preset> find(const Uuid& id) const;
 
   PresetsModel& model_;
   PresetEditor::Models models_;

@@ -670,52 +670,46 @@ void appleLogo(QPainter& p, double) {
   p.drawPath(leaf);
 }
 
-// A filled disc with a cross cut out of it.
-void xmarkCircleFilled(QPainter& p, double stroke) {
+// A filled disc with `mark` (in glyph units) cut out of it. The cut is worked out at a hundred
+// times the size: boolean operations flatten curves in the path's own units.
+void discWithout(QPainter& p, double stroke, const QPainterPath& mark) {
+  constexpr double scale = 100;
+  const QTransform up = QTransform::fromScale(scale, scale);
   QPainterPath disc;
-  disc.addEllipse(QPointF(0, 0), 0.44, 0.44);
+  disc.addEllipse(QPointF(0, 0), 44, 44);
   QPainterPathStroker cut;
-  cut.setWidth(stroke * 1.1);
-  cut.setCapStyle(Qt::RoundCap);
-  QPainterPath cross;
-  cross.moveTo(-0.15, -0.15);
-  cross.lineTo(0.15, 0.15);
-  cross.moveTo(0.15, -0.15);
-  cross.lineTo(-0.15, 0.15);
-  p.setPen(Qt::NoPen);
-  p.drawPath(disc.subtracted(cut.createStroke(cross)));
-}
-
-// A filled disc with a tick cut out of it.
-void checkmarkCircleFilled(QPainter& p, double stroke) {
-  QPainterPath disc;
-  disc.addEllipse(QPointF(0, 0), 0.44, 0.44);
-  QPainterPathStroker cut;
-  cut.setWidth(stroke * 1.1);
+  cut.setWidth(stroke * 1.1 * scale);
   cut.setCapStyle(Qt::RoundCap);
   cut.setJoinStyle(Qt::RoundJoin);
+  p.setPen(Qt::NoPen);
+  p.drawPath(QTransform::fromScale(1 / scale, 1 / scale).map(disc.subtracted(cut.createStroke(up.map(mark)))));
+}
+
+void checkmarkCircleFilled(QPainter& p, double stroke) {
   QPainterPath tick;
   tick.moveTo(-0.19, 0.01);
   tick.lineTo(-0.05, 0.16);
   tick.lineTo(0.2, -0.14);
-  p.setPen(Qt::NoPen);
-  p.drawPath(disc.subtracted(cut.createStroke(tick)));
+  discWithout(p, stroke, tick);
 }
 
-// A filled disc with a plus cut out of it.
 void plusCircleFilled(QPainter& p, double stroke) {
-  QPainterPath disc;
-  disc.addEllipse(QPointF(0, 0), 0.44, 0.44);
-  QPainterPathStroker cut;
-  cut.setWidth(stroke * 1.1);
-  cut.setCapStyle(Qt::RoundCap);
   QPainterPath plusSign;
   plusSign.moveTo(-0.2, 0);
   plusSign.lineTo(0.2, 0);
   plusSign.moveTo(0, -0.2);
   plusSign.lineTo(0, 0.2);
-  p.setPen(Qt::NoPen);
-  p.drawPath(disc.subtracted(cut.createStroke(plusSign)));
+  discWithout(p, stroke, plusSign);
+}
+
+// A filled disc with a cross cut out of it.
+void xmarkCircleFilled(QPainter& p, double stroke) {
+  QPainterPath cross;
+  cross.moveTo(-0.15, -0.15);
+  cross.lineTo(0.15, 0.15);
+  cross.moveTo(0.15, -0.15);
+  cross.lineTo(-0.15, 0.15);
+  discWithout(p, stroke, cross);
 }
 
 void circleOutline(QPainter& p, double stroke) {

@@ -6,6 +6,7 @@
 #include <QComboBox>
 
 #include "Screens/MainWindow/ModePicker.hpp"
+#include "Support/ViewTesting.hpp"
 
 namespace tarnivox {
 namespace {
@@ -83,6 +84,8 @@ TEST(ModePicker, ListsHiDPIBeforePlainAndMarksOnlyTheCurrentGroup) {
               ElementsAre(QStringLiteral("# Чёткие (HiDPI)"), QStringLiteral("1512×982"),
                           QStringLiteral("# Обычные"), QStringLiteral("1920×1080"),
                           QStringLiteral("1512×982 — сейчас")));
+  ModePicker picker(SavedMode(groups[2].modes[0]), groups, current, {});
+  testing::renderViews(picker, "mode-picker");
   // Without HiDPI groups only "Обычные"; without a current mode nothing carries the mark.
   EXPECT_THAT(texts(ModePicker::resolutionItems(SavedMode(groups[0].modes[0]), {groups[0]}, std::nullopt)),
               ElementsAre(QStringLiteral("# Обычные"), QStringLiteral("1920×1080")));

@@ -38,10 +38,11 @@ std::vector<PresetField> fields(const std::vector<PresetTile>& tiles) {
   return result;
 }
 
-const PresetTile* find(const std::vector<PresetTile>& tiles, PresetField field) {
+// By value: the tiles are often a temporary list.
+std::optional<PresetTile> find(const std::vector<PresetTile>& tiles, PresetField field) {
   for (const auto& tile : tiles)
-    if (tile.field == field) return &tile;
-  return nullptr;
+    if (tile.field == field) return tile;
+  return std::nullopt;
 }
 
 TEST(PresetEditorState, PreviewDimsForBlackoutAndBrightness) {
@@ -128,8 +129,8 @@ TEST(PresetEditorState, BrightnessStartsFromCurrentThenStoredThenHalf) {
     // Left out first, so the tile offers to include it.
     clearField(PresetField::brightness, state.displays[kPanel]);
     const auto tiles = state.offlineTiles(kPanel);
-    const auto* tile = find(tiles, PresetField::brightness);
-    ASSERT_NE(tile, nullptr);
+    const auto tile = find(tiles, PresetField::brightness);
+    ASSERT_NE(tile, std::nullopt);
     EXPECT_FALSE(tile->isIncluded);
     EXPECT_TRUE(tile->canInclude);
     state.toggle(kPanel, *tile);
@@ -147,10 +148,10 @@ TEST(PresetEditorState, AConnectedDisplayWithoutALevelHasNoBrightnessTileAnOffli
   PresetEditorState state(preset({}));
   state.toggleInclusion(kPanel);
   const auto online = state.onlineTiles(kPanel, display(1, "Panel"), {});
-  EXPECT_EQ(find(online, PresetField::brightness), nullptr);
-  EXPECT_NE(find(state.offlineTiles(kPanel), PresetField::brightness), nullptr);
+  EXPECT_EQ(find(online, PresetField::brightness), std::nullopt);
+  EXPECT_NE(find(state.offlineTiles(kPanel), PresetField::brightness), std::nullopt);
   state.current[kPanel] = brightness(0.4f);
-  EXPECT_NE(find(state.onlineTiles(kPanel, display(1, "Panel"), {}), PresetField::brightness), nullptr);
+  EXPECT_NE(find(state.onlineTiles(kPanel, display(1, "Panel"), {}), PresetField::brightness), std::nullopt);
 }
 
 TEST(PresetEditorState, WithoutAnEntryTogglesAndWritesChangeNothing) {
@@ -168,16 +169,16 @@ TEST(PresetEditorState, ExtraBrightnessIncludesOffAndTheModelsFactorLater) {
   facts.xdrCapable = true;
   PresetEditorState state(preset({{kPanel, {}}}));
   auto tiles = state.onlineTiles(kPanel, display(1, "Panel"), facts);
-  const auto* boost = find(tiles, PresetField::xdrBoost);
-  ASSERT_NE(boost, nullptr);
+  const auto boost = find(tiles, PresetField::xdrBoost);
+  ASSERT_NE(boost, std::nullopt);
   EXPECT_EQ(boost->control, Control::boost);
   state.toggle(kPanel, *boost);
   EXPECT_EQ(state.displays[kPanel].xdrBoost, 0.0f);
   // Not capable and not stored: no tile; stored: a tile even without the model.
   PresetEditorState plain(preset({{kPanel, {}}}));
-  EXPECT_EQ(find(plain.onlineTiles(kPanel, display(1, "Panel"), {}), PresetField::xdrBoost), nullptr);
+  EXPECT_EQ(find(plain.onlineTiles(kPanel, display(1, "Panel"), {}), PresetField::xdrBoost), std::nullopt);
   plain.displays[kPanel].xdrBoost = 1.5f;
-  EXPECT_NE(find(plain.onlineTiles(kPanel, display(1, "Panel"), {}), PresetField::xdrBoost), nullptr);
+  EXPECT_NE(find(plain.onlineTiles(kPanel, display(1, "Panel"), {}), PresetField::xdrBoost), std::nullopt);
 }
 
 TEST(PresetEditorState, ReferenceModeTileVariants) {
@@ -191,11 +192,11 @@ TEST(PresetEditorState, ReferenceModeTileVariants) {
   // Without the model's entry the stored index is shown as text; without either, no tile.
   EXPECT_EQ(find(state.onlineTiles(kPanel, panel, {}), PresetField::referenceMode)->control, Control::referenceText);
   PresetEditorState none(preset({{kPanel, {}}}));
-  EXPECT_EQ(find(none.onlineTiles(kPanel, panel, {}), PresetField::referenceMode), nullptr);
+  EXPECT_EQ(find(none.onlineTiles(kPanel, panel, {}), PresetField::referenceMode), std::nullopt);
   // An empty list: a tile that cannot be included while nothing holds a reference mode.
   facts.referenceModes = std::vector<ReferenceMode>();
-  const auto* empty = find(none.onlineTiles(kPanel, panel, facts), PresetField::referenceMode);
-  ASSERT_NE(empty, nullptr);
+  const auto empty = find(none.onlineTiles(kPanel, panel, facts), PresetField::referenceMode);
+  ASSERT_NE(empty, std::nullopt);
   EXPECT_FALSE(empty->canInclude);
   // With a list, a new inclusion starts at its first mode.
   facts.referenceModes = std::vector{ReferenceMode(4, "HDR")};
