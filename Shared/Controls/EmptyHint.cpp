@@ -15,26 +15,25 @@ EmptyHint::EmptyHint(const QString& title, const QString& text, const QString& e
       title_(new QLabel(title)),
       text_(Panel::captionLabel(text)),
       example_(Panel::captionLabel(example)) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(padding, padding, padding, padding);
-  column->setSpacing(spacing);
   title_->setFont(Panel::nameFont());
-  auto font = example_->font();
-  font.setItalic(true);
-  example_->setFont(font);
-  column->addWidget(title_);
-  column->addWidget(text_);
-  column->addWidget(example_);
+  auto italic = example_->font();
+  italic.setItalic(true);
+  example_->setFont(italic);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(padding, padding, padding, padding);
+  layout->setSpacing(spacing);
+  layout->addWidget(title_);
+  layout->addWidget(text_);
+  layout->addWidget(example_);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
 }
 
 void EmptyHint::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath shape;
-  shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), PageStyle::cornerRadius, PageStyle::cornerRadius);
-  painter.fillPath(shape, PageStyle::card(palette()));
-  painter.setPen(QPen(PageStyle::outline(palette()), 1));
-  painter.drawPath(shape);
+  QPainterPath card;
+  card.addRoundedRect(QRectF(rect()), PageStyle::cornerRadius, PageStyle::cornerRadius);
+  painter.fillPath(card, PageStyle::card(palette()));
 }
 
 }  // namespace tarnivox

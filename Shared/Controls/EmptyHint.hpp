@@ -1,6 +1,6 @@
 #pragma once
-// What a page shows in place of an empty list: a card with a title, a sentence on how to fill
-// the list, and an example.
+// What a page shows in place of an empty list: a title, an explaining line and an example in
+// italics, on a card without an outline.
 
 #include <QString>
 #include <QWidget>
@@ -19,8 +19,8 @@ class EmptyHint : public QWidget {
   QLabel* text() const { return text_; }
   QLabel* example() const { return example_; }
 
-  static constexpr int padding = 16;
-  static constexpr int spacing = 6;
+  static constexpr int padding = 14;
+  static constexpr int spacing = 4;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
