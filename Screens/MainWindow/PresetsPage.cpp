@@ -1,5 +1,6 @@
 #include "Screens/MainWindow/PresetsPage.hpp"
 
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -44,6 +45,9 @@ PresetsPage::PresetsPage(PresetsModel& model, PresetEditor::Models models, Hotke
                                          "одним нажатием из «Пульта», правилом или по ссылке."),
                           QStringLiteral("Например: «Работа» — LG 1440p, яркость 70%"))) {
   confirm = [this](const QString& title, const QString& message) { return askWithMessageBox(this, title, message); };
+  // The subtitle is longer than the narrowest detail column leaves beside the button: it wraps
+  // rather than widen the page past the window.
+  scaffold_->subtitle()->setWordWrap(true);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(scaffold_);
