@@ -338,6 +338,29 @@ QWidget* PresetEditor::choice(const QString& on, const QString& off, bool value,
   return row;
 }
 
+QWidget* PresetEditor::levelSlider(const std::string& key, PresetField field, ClosedRange<double> range,
+                                   const QBrush& fill, const QString& name, float level, int readoutWidth) {
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(sliderSpacing);
+  auto* slider = new CapsuleSlider(range.lowerBound, range.upperBound, QStringLiteral("sun.max.fill"), fill, sliderHeight);
+  slider->setAccessibleName(name);
+  // The slider shows the level within its range; the readout the level as stored.
+  slider->setValue(std::clamp(double(level), range.lowerBound, range.upperBound));
+  auto* percent = readout(percentText(double(level)), readoutWidth);
+  connect(slider, &SliderBase::edited, this, [this, key, field, percent](double value) {
+    DisplaySettings update;
+    if (field == PresetField::brightness) update.brightness = float(value);
+    if (field == PresetField::xdrBoost) update.xdrBoost = float(value);
+    writeQuietly(key, field, update);
+    percent->setText(percentText(double(float(value))));
+  });
+  layout->addWidget(slider, 1);
+  layout->addWidget(percent);
+  return row;
+}
+
 QWidget* PresetEditor::control(const std::string& key, const PresetTile& tile, const PresetDisplayFacts& facts) {
   const auto* settings = state_.settings(key);
   if (!settings) return nullptr;
@@ -361,25 +384,9 @@ QWidget* PresetEditor::control(const std::string& key, const PresetTile& tile, c
                             });
     }
     case Control::modeText: return new QLabel(ModePicker::label(*bound.mode));
-    case Control::brightness: {
-      auto* row = new QWidget;
-      auto* layout = new QHBoxLayout(row);
-      layout->setContentsMargins(0, 0, 0, 0);
-      layout->setSpacing(sliderSpacing);
-      auto* slider = new CapsuleSlider(0, 1, QStringLiteral("sun.max.fill"), Panel::yellow(), sliderHeight);
-      slider->setAccessibleName(QStringLiteral("Яркость"));
-      slider->setValue(double(*bound.brightness));
-      auto* percent = readout(percentText(double(*bound.brightness)), brightnessReadout);
-      connect(slider, &SliderBase::edited, this, [this, key, percent](double value) {
-        DisplaySettings update;
-        update.brightness = float(value);
-        writeQuietly(key, PresetField::brightness, update);
-        percent->setText(percentText(double(float(value))));
-      });
-      layout->addWidget(slider, 1);
-      layout->addWidget(percent);
-      return row;
-    }
+    case Control::brightness:
+      return levelSlider(key, PresetField::brightness, {0, 1}, QBrush(Panel::yellow()), QStringLiteral("Яркость"),
+                         *bound.brightness, brightnessReadout);
     case Control::onOff:
       return choice(QStringLiteral("Включить"), QStringLiteral("Выключить"),
                     tile.field == PresetField::hiDPI ? *bound.hiDPI : *bound.studio, writeBool);
@@ -393,23 +400,10 @@ QWidget* PresetEditor::control(const std::string& key, const PresetTile& tile, c
       layout->setContentsMargins(0, 0, 0, 0);
       layout->setSpacing(sliderSpacing);
       if (factor > 0 && maximum > 1) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(sliderSpacing);
         QLinearGradient amber = Panel::amber(QRectF(0, 0, 1, 1));
         amber.setCoordinateMode(QGradient::ObjectBoundingMode);
-        auto* slider = new CapsuleSlider(1, double(maximum), QStringLiteral("sun.max.fill"), QBrush(amber), sliderHeight);
-        slider->setAccessibleName(QStringLiteral("Экстра-яркость"));
-        slider->setValue(double(std::clamp(factor, 1.0f, maximum)));
-        auto* percent = readout(percentText(double(factor)), boostReadout);
-        connect(slider, &SliderBase::edited, this, [this, key, percent](double value) {
-          DisplaySettings update;
-          update.xdrBoost = float(value);
-          writeQuietly(key, PresetField::xdrBoost, update);
-          percent->setText(percentText(double(float(value))));
-        });
-        row->addWidget(slider, 1);
-        row->addWidget(percent);
-        layout->addLayout(row);
+        layout->addWidget(levelSlider(key, PresetField::xdrBoost, {1, double(maximum)}, QBrush(amber),
+                                      QStringLiteral("Экстра-яркость"), factor, boostReadout));
       }
       const float onFactor = models_.xdr ? facts.xdrFactor : 1.0f;
       layout->addWidget(choice(QStringLiteral("Включить"), QStringLiteral("Выключить"), factor > 0,

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <QBrush>
 #include <QDialog>
+
+#include "Entities/Common/ClosedRange.hpp"
 
 #include "Screens/MainWindow/PresetEditorState.hpp"
 
@@ -83,6 +86,9 @@ class PresetEditor : public QDialog {
   void rebuild();
   QWidget* section(const std::string& key, const Display* display);
   QWidget* control(const std::string& key, const PresetTile& tile, const PresetDisplayFacts& facts);
+  // A capsule slider over a level field with its percentage beside it.
+  QWidget* levelSlider(const std::string& key, PresetField field, ClosedRange<double> range, const QBrush& fill,
+                       const QString& name, float level, int readoutWidth);
   QWidget* choice(const QString& on, const QString& off, bool value, std::function<void(bool)> write);
   // A write that changes no layout: the value, the section's preview and summary.
   void writeQuietly(const std::string& key, PresetField field, const DisplaySettings& value);
