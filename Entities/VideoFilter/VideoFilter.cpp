@@ -18,8 +18,9 @@ namespace tarnivox {
 namespace {
 
 constexpr double kTolerance = 0.0005;
-// A cube of at least this many entries is baked on several threads, at most this many.
-constexpr std::size_t kParallelEntries = 24 * 24 * 24;
+// A cube of at least this many entries (the 64-entry sides of large tables, not the base 33) is
+// baked on several threads, at most this many: below it the threads cost more than they save.
+constexpr std::size_t kParallelEntries = 48 * 48 * 48;
 constexpr std::size_t kMostThreads = 8;
 
 bool near(double value, double target, double tolerance = kTolerance) { return std::fabs(value - target) < tolerance; }

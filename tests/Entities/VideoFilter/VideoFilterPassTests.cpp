@@ -241,7 +241,7 @@ TEST(VideoFilterCube, EveryEntryIsTheGradeOfItsLatticePoint) {
 namespace tarnivox {
 namespace {
 
-// Every entry of a cube large enough to be baked on several threads is the grade of its lattice
+// Every entry of a cube, also one large enough to be baked on several threads, is the grade of its lattice
 // colour, mixed with the table and scaled by the white gain.
 TEST(VideoFilterCube, EveryEntryIsTheGradedLatticeColourMixedWithTheTable) {
   VideoFilter filter;
@@ -257,7 +257,7 @@ TEST(VideoFilterCube, EveryEntryIsTheGradedLatticeColourMixedWithTheTable) {
   filter.liftBlue = 0.05;
   filter.lutMix = 0.6;
   const LUT3D table = identityTable(9, 0.8f);
-  for (const int size : {5, 33}) {
+  for (const int size : {5, 64}) {
     const auto cube = filter.cube(&table, 0.81f, size);
     const float w = std::pow(0.81f, 0.45454544f);
     const float last = static_cast<float>(size - 1);
