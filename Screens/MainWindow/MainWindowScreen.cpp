@@ -17,6 +17,8 @@
 #include "Features/HTTPInterface/HTTPInterfaceModel.hpp"
 #include "Features/Hotkeys/HotkeysModel.hpp"
 #include "Features/Notifications/DistributedNotificationsModel.hpp"
+#include "Features/Brightness/XDRBoostModel.hpp"
+#include "Features/SwitchReferenceMode/ReferenceModeModel.hpp"
 #include "Features/ArrangeDisplays/ArrangementModel.hpp"
 #include "Features/Brightness/BrightnessModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
@@ -33,6 +35,7 @@
 #include "Screens/MainWindow/IntegrationsPage.hpp"
 #include "Screens/MainWindow/DisplayPage.hpp"
 #include "Screens/MainWindow/MainWindowSidebar.hpp"
+#include "Screens/MainWindow/PresetsPage.hpp"
 #include "Screens/MainWindow/UnavailablePage.hpp"
 #include "Screens/MainWindow/VirtualScreensPage.hpp"
 
@@ -51,6 +54,7 @@ MainWindowScreen::MainWindowScreen(MainWindowRouter& router, DisplayListModel& d
       arrangement_(arrangement),
       brightness_(brightness),
       modes_(modes),
+      presets_(presets),
       donationURL_(std::move(donationURL)),
       dockIcon_(dockIcon),
       defaults_(environmentModel<SettingsStore>(this)),
@@ -151,6 +155,12 @@ QWidget* MainWindowScreen::makePage(std::optional<MainSection> shown, const Cont
       models.runLink = [commands](const std::string& link) { commands->handle(link); };
     return new IntegrationsPage(sources_, std::move(models), *clock);
   }
+  if (shown == MainSection::presets)
+    return new PresetsPage(presets_,
+                           {environmentModel<DisplayListModel>(this), &modes_, environmentModel<HiDPIModel>(this),
+                            environmentModel<XDRBoostModel>(this), environmentModel<ReferenceModeModel>(this),
+                            environmentModel<StudioModel>(this)},
+                           environmentModel<HotkeysModel>(this));
   return new UnavailablePage(chosen.title, chosen.symbol);
 }
 

@@ -68,6 +68,7 @@ class MainWindowScreen : public QWidget, public EnvironmentHost {
   ArrangementModel& arrangement_;
   BrightnessModel& brightness_;
   DisplayModesModel& modes_;
+  PresetsModel& presets_;
   QString donationURL_;
   DockPresence& dockIcon_;
   SettingsStore* defaults_;

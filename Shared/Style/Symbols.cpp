@@ -897,20 +897,96 @@ void appleLogo(QPainter& p, double) {
   p.drawPath(leaf);
 }
 
+// A filled disc with `mark` (in glyph units) cut out of it. The cut is worked out at a hundred
+// times the size: boolean operations flatten curves in the path's own units.
+void discWithout(QPainter& p, double stroke, const QPainterPath& mark) {
+  constexpr double scale = 100;
+  const QTransform up = QTransform::fromScale(scale, scale);
+  QPainterPath disc;
+  disc.addEllipse(QPointF(0, 0), 44, 44);
+  QPainterPathStroker cut;
+  cut.setWidth(stroke * 1.1 * scale);
+  cut.setCapStyle(Qt::RoundCap);
+  cut.setJoinStyle(Qt::RoundJoin);
+  p.setPen(Qt::NoPen);
+  p.drawPath(QTransform::fromScale(1 / scale, 1 / scale).map(disc.subtracted(cut.createStroke(up.map(mark)))));
+}
+
+void checkmarkCircleFilled(QPainter& p, double stroke) {
+  QPainterPath tick;
+  tick.moveTo(-0.19, 0.01);
+  tick.lineTo(-0.05, 0.16);
+  tick.lineTo(0.2, -0.14);
+  discWithout(p, stroke, tick);
+}
+
+void plusCircleFilled(QPainter& p, double stroke) {
+  QPainterPath plusSign;
+  plusSign.moveTo(-0.2, 0);
+  plusSign.lineTo(0.2, 0);
+  plusSign.moveTo(0, -0.2);
+  plusSign.lineTo(0, 0.2);
+  discWithout(p, stroke, plusSign);
+}
+
 // A filled disc with a cross cut out of it.
 void xmarkCircleFilled(QPainter& p, double stroke) {
-  QPainterPath disc;
-  disc.addEllipse(QPointF(0, 0), 0.44, 0.44);
-  QPainterPathStroker cut;
-  cut.setWidth(stroke * 1.1);
-  cut.setCapStyle(Qt::RoundCap);
   QPainterPath cross;
   cross.moveTo(-0.15, -0.15);
   cross.lineTo(0.15, 0.15);
   cross.moveTo(0.15, -0.15);
   cross.lineTo(-0.15, 0.15);
+  discWithout(p, stroke, cross);
+}
+
+void circleOutline(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.drawEllipse(QPointF(0, 0), 0.42, 0.42);
+}
+
+// A ring with three dots across its middle.
+void ellipsisCircle(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  p.drawEllipse(QPointF(0, 0), 0.42, 0.42);
   p.setPen(Qt::NoPen);
-  p.drawPath(disc.subtracted(cut.createStroke(cross)));
+  p.setBrush(ink);
+  for (const double x : {-0.2, 0.0, 0.2}) p.drawEllipse(QPointF(x, 0), 0.05, 0.05);
+}
+
+// Two cards, the front one lower and wider, like a stack seen from above.
+void rectangleStack(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.4, -0.2, 0.8, 0.56), 0.08, 0.08);
+  strokePolyline(p, stroke, {{-0.32, -0.3}, {0.32, -0.3}});
+  strokePolyline(p, stroke, {{-0.24, -0.4}, {0.24, -0.4}});
+}
+
+// A square with a plus, over the corner of another square behind it.
+void plusSquareOnSquare(QPainter& p, double stroke) {
+  outline(p, stroke);
+  strokePolyline(p, stroke, {{-0.42, 0.18}, {-0.42, -0.42}, {0.18, -0.42}});
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(QRectF(-0.26, -0.26, 0.68, 0.68), 0.08, 0.08);
+  strokePolyline(p, stroke, {{-0.08, 0.08}, {0.24, 0.08}});
+  strokePolyline(p, stroke, {{0.08, -0.08}, {0.08, 0.24}});
+}
+
+void arrowUp(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{0, 0.4}, {0, -0.4}});
+  strokePolyline(p, stroke, {{-0.28, -0.12}, {0, -0.4}, {0.28, -0.12}});
+}
+
+void arrowDown(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{0, -0.4}, {0, 0.4}});
+  strokePolyline(p, stroke, {{-0.28, 0.12}, {0, 0.4}, {0.28, 0.12}});
+}
+
+// A screen split into two halves side by side.
+void rectangleSplitTwo(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.44, -0.3, 0.88, 0.6), 0.08, 0.08);
+  strokePolyline(p, stroke, {{0, -0.3}, {0, 0.3}});
 }
 
 // A raised open hand, filled: four fingers over the palm and the thumb to the left.
@@ -1217,14 +1293,6 @@ void slidersHorizontal(QPainter& p, double stroke) {
   }
 }
 
-// A card with two more peeking out above it.
-void rectangleStack(QPainter& p, double stroke) {
-  strokePolyline(p, stroke, {{-0.3, -0.38}, {0.3, -0.38}});
-  strokePolyline(p, stroke, {{-0.36, -0.26}, {0.36, -0.26}});
-  outline(p, stroke);
-  p.drawRoundedRect(QRectF(-0.44, -0.14, 0.88, 0.54), 0.08, 0.08);
-}
-
 // The sun in outline with short rays.
 void sunMinOutline(QPainter& p, double stroke) {
   for (int ray = 0; ray < 8; ++ray) {
@@ -1259,22 +1327,6 @@ void playFilled(QPainter& p, double) {
   p.setPen(Qt::NoPen);
   const QPointF triangle[] = {{-0.28, -0.38}, {0.38, 0}, {-0.28, 0.38}};
   p.drawPolygon(triangle, 3);
-}
-
-// A filled disc with a tick cut out of it.
-void checkmarkCircleFilled(QPainter& p, double stroke) {
-  p.setPen(Qt::NoPen);
-  QPainterPath disc;
-  disc.addEllipse(QPointF(0, 0), 0.44, 0.44);
-  QPainterPath tick;
-  tick.moveTo(-0.2, 0.0);
-  tick.lineTo(-0.05, 0.16);
-  tick.lineTo(0.22, -0.16);
-  QPainterPathStroker stroker;
-  stroker.setWidth(stroke * 1.2);
-  stroker.setCapStyle(Qt::RoundCap);
-  stroker.setJoinStyle(Qt::RoundJoin);
-  p.drawPath(disc.subtracted(stroker.createStroke(tick)));
 }
 
 const std::map<std::string_view, Glyph>& table() {
@@ -1413,6 +1465,10 @@ const std::map<std::string_view, Glyph>& table() {
       {"moon.stars.fill", moonStarsFilled},
       {"heart.fill", heartFilled},
       {"arrow.clockwise", arrowClockwise},
+      {"plus.circle.fill", plusCircleFilled},
+      {"ellipsis.circle", ellipsisCircle},
+      {"plus.square.on.square", plusSquareOnSquare},
+      {"rectangle.split.2x1", rectangleSplitTwo},
   };
   return glyphs;
 }
