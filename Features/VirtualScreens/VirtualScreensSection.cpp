@@ -20,7 +20,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Features/Brightness/TransitionBox.hpp"
+#include "Shared/Controls/TransitionBox.hpp"
 #include "Features/VirtualScreens/RowParts.hpp"
 #include "Features/VirtualScreens/SymbolDisc.hpp"
 #include "Features/VirtualScreens/VirtualScreensModel.hpp"

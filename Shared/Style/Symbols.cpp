@@ -355,6 +355,50 @@ void recordCircle(QPainter& p, double stroke) {
   p.drawEllipse(QPointF(0, 0), 0.2, 0.2);
 }
 
+// A question mark: the hook and its dot.
+void questionMark(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  QPainterPath hook;
+  hook.moveTo(-0.2, -0.18);
+  hook.cubicTo(-0.2, -0.42, 0.24, -0.46, 0.24, -0.2);
+  hook.cubicTo(0.24, -0.02, 0, -0.02, 0, 0.14);
+  p.drawPath(hook);
+  p.setPen(Qt::NoPen);
+  p.setBrush(ink);
+  p.drawEllipse(QPointF(0, 0.34), stroke * 0.75, stroke * 0.75);
+}
+
+// A keyboard: a wide rounded body with three rows of keys and the space bar.
+void keyboard(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.46, -0.28, 0.92, 0.56), 0.08, 0.08);
+  p.setPen(Qt::NoPen);
+  p.setBrush(ink);
+  const double key = 0.09;
+  for (int row = 0; row < 2; ++row)
+    for (int column = 0; column < 6; ++column)
+      p.drawRect(QRectF(-0.34 + column * 0.13, -0.17 + row * 0.13, key, key));
+  p.drawRect(QRectF(-0.2, 0.1, 0.4, key));
+}
+
+// A filled disc with the check mark cut out of it.
+void checkmarkCircleFilled(QPainter& p, double stroke) {
+  QPainterPath disc;
+  disc.addEllipse(QPointF(0, 0), 0.44, 0.44);
+  QPainterPathStroker stroker;
+  stroker.setWidth(stroke * 1.2);
+  stroker.setCapStyle(Qt::RoundCap);
+  stroker.setJoinStyle(Qt::RoundJoin);
+  QPainterPath tick;
+  tick.moveTo(-0.2, 0.02);
+  tick.lineTo(-0.06, 0.17);
+  tick.lineTo(0.21, -0.15);
+  p.setPen(Qt::NoPen);
+  p.drawPath(disc.subtracted(stroker.createStroke(tick)));
+}
+
 // A window with its title bar in front of a screen.
 void macwindowOnRectangle(QPainter& p, double stroke) {
   const QColor ink = p.brush().color();
@@ -888,6 +932,9 @@ const std::map<std::string_view, Glyph>& table() {
       {"eye.slash", eyeSlash},
       {"cursorarrow", cursorArrow},
       {"record.circle", recordCircle},
+      {"questionmark", questionMark},
+      {"keyboard", keyboard},
+      {"checkmark.circle.fill", checkmarkCircleFilled},
       {"macwindow.on.rectangle", macwindowOnRectangle},
       {"aspectratio", aspectRatio},
       {"pip", pictureInPicture},
