@@ -26,10 +26,9 @@ ControlPanelScreen::ControlPanelScreen(DisplayListModel& displayList, Brightness
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
   if (auto* presets = environmentModel<PresetsModel>(this)) {
+    // The composition root gives the router its `open` hook, which brings the main window up.
     presets_ = new PresetMenu(*presets, [router = environmentModel<MainWindowRouter>(this)] {
-      if (!router) return;
-      router->setSection(MainSection::presets);
-      if (router->open) router->open();
+      if (router) router->show(MainSection::presets, {});
     }, this);
     layout->addWidget(presets_, 0, Qt::AlignLeft);
   }
