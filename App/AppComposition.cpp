@@ -974,6 +974,8 @@ ViewEnvironment AppComposition::mainWindowEnvironment() const {
   environment.put(launchAtLogin_.get());
   environment.put(updates_.get());
   environment.put(studio_.get());
+  // The opener of links the pages hand to the desktop.
+  environment.put(urlOpener_.get());
   // The clock of the pages' waits and the store of the settings the shell reads itself.
   environment.put(&env_.clock);
   environment.put(&env_.defaults);

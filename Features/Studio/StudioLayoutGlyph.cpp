@@ -24,6 +24,11 @@ void StudioLayoutGlyph::setLayout(StudioLayout layout) {
   update();
 }
 
+void StudioLayoutGlyph::setTint(std::optional<QColor> tint) {
+  tint_ = tint;
+  update();
+}
+
 QRectF StudioLayoutGlyph::cellRect(StudioLayout layout, int tile, const QRectF& area, double spacing) {
   const int columns = layout.columns();
   const int rows = layout.rows();
@@ -52,7 +57,7 @@ void StudioLayoutGlyph::paintEvent(QPaintEvent*) {
   // Inside a disabled chip the glyph fades with the chip.
   if (!isEnabled()) painter.setOpacity(disabledOpacity);
   const QRectF area(QPointF((width() - size_.width()) / 2, (height() - size_.height()) / 2), size_);
-  paint(painter, layout_, area, spacing_, palette().color(QPalette::ButtonText));
+  paint(painter, layout_, area, spacing_, tint_.value_or(palette().color(foregroundRole())));
 }
 
 }  // namespace tarnivox

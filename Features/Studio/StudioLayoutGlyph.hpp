@@ -1,7 +1,9 @@
 #pragma once
 // A tiny drawing of a studio layout: one row of two or three rounded cells, or two rows of
-// two, filling its size in the colour of the text around it (the palette's button text, so a
-// chip's label colour). Decorative: whatever shows it names the layout itself.
+// two, filling its size in the colour of the text around it (its foreground role, so a chip's
+// label colour), or in a tint of its own. Decorative: whatever shows it names the layout itself.
+
+#include <optional>
 
 #include <QColor>
 #include <QRectF>
@@ -26,6 +28,8 @@ class StudioLayoutGlyph : public QWidget {
 
   StudioLayout layout() const { return layout_; }
   void setLayout(StudioLayout layout);
+  // A colour of its own instead of the foreground's; none by default.
+  void setTint(std::optional<QColor> tint);
 
   // Cell `tile` (row-major) of a layout filling `area`, `spacing` apart across and down.
   static QRectF cellRect(StudioLayout layout, int tile, const QRectF& area, double spacing);
@@ -41,6 +45,7 @@ class StudioLayoutGlyph : public QWidget {
   StudioLayout layout_;
   QSizeF size_;
   double spacing_;
+  std::optional<QColor> tint_;
 };
 
 }  // namespace tarnivox

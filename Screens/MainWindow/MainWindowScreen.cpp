@@ -4,10 +4,12 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "Entities/Services/Common/URLOpener.hpp"
 #include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Entities/Settings/Experimental.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Features/ArrangeDisplays/ArrangementModel.hpp"
+#include "Features/ConnectDisplay/ConnectionModel.hpp"
 #include "Features/Brightness/BrightnessModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
@@ -16,6 +18,7 @@
 #include "Features/Studio/StudioModel.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
 #include "Screens/MainWindow/MainWindowSidebar.hpp"
+#include "Screens/MainWindow/StudioPage.hpp"
 #include "Screens/MainWindow/UnavailablePage.hpp"
 
 namespace tarnivox {
@@ -90,7 +93,13 @@ void MainWindowScreen::reflectModels() {
   if (chosen == shownPage_) return;
   shownPage_ = chosen;
   delete page_;
-  page_ = new UnavailablePage(chosen.title, chosen.symbol);
+  page_ = nullptr;
+  auto* studio = environmentModel<StudioModel>(this);
+  auto* opener = environmentModel<URLOpener>(this);
+  if (shown == MainSection::studio && studio && opener)
+    page_ = new StudioPage(*studio, *opener, environmentModel<ConnectionModel>(this));
+  else
+    page_ = new UnavailablePage(chosen.title, chosen.symbol);
   static_cast<QVBoxLayout*>(detail_->layout())->addWidget(page_);
   if (restoreToast_) restoreToast_->raise();
 }
