@@ -280,6 +280,10 @@ QWidget* StudioPage::layoutSection() {
     auto* caption = Panel::captionLabel(QString(), card);
     caption->setWordWrap(false);
     texts->addWidget(caption);
+    // Three cards share a narrow page: their texts give way (cut at the card's edge) rather than
+    // widen the page.
+    for (QLabel* text : {title, caption}) text->setMinimumWidth(1);
+    card->setMinimumWidth(1);
     line->addLayout(texts, 1);
     connect(card, &QAbstractButton::clicked, this, [this, layout] { model_.setLayout(layout); });
     row->addWidget(card, 1);

@@ -185,9 +185,10 @@ class StudioPageTest : public ::testing::Test {
   StudioPage& makePage(ConnectionModel* connection = nullptr) {
     if (!model) makeModel();
     page = std::make_unique<StudioPage>(*model, opener, connection);
-    page->resize(900, 1600);
-    testing::fitToWidth(*page, 900);
-    page->resize(900, 1900);
+    // The detail column of a main window at its default size.
+    page->resize(680, 1600);
+    testing::fitToWidth(*page, 680);
+    page->resize(680, 1900);
     return *page;
   }
   static bool shown(QWidget* widget) { return widget && widget->isVisibleTo(widget->window()); }
