@@ -22,6 +22,7 @@
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/PanelDisclosureButton.hpp"
 #include "Shared/Controls/PanelSwitch.hpp"
+#include "Shared/Controls/Popover.hpp"
 #include "Shared/Controls/TransitionBox.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
@@ -391,25 +392,18 @@ void StudioSection::reflectModel() {
 
 void StudioSection::openHelp() {
   if (!model_ || popover_) return;
-  popover_ = new QFrame(this, Qt::Popup);
-  popover_->setAttribute(Qt::WA_DeleteOnClose);
-  auto* layout = new QVBoxLayout(popover_);
-  layout->setContentsMargins(0, 0, 0, 0);
   std::function<void()> more;
   if (onMore_)
     more = [this] {
       closeHelp();
       onMore_();
     };
-  help_ = new StudioHelp(true, std::move(more), [this] { closeHelp(); }, popover_);
-  layout->addWidget(help_);
+  help_ = new StudioHelp(true, std::move(more), [this] { closeHelp(); });
+  popover_ = openPopover(*this, help_);
   connect(popover_, &QObject::destroyed, this, [this] {
     popover_ = nullptr;
     help_ = nullptr;
   });
-  popover_->adjustSize();
-  popover_->move(mapToGlobal(QPoint((width() - popover_->width()) / 2, height())));
-  popover_->show();
   help_->setFocus();
 }
 

@@ -285,13 +285,7 @@ void StudioAutoStartCard::reflectModel() {
 }
 
 void StudioAutoStartCard::rebuildTriggers() {
-  while (QLayoutItem* item = flow_->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->deleteLater();
-    }
-    delete item;
-  }
+  removeAllWidgets(*flow_);
   const auto target = model_.target();
   const auto order = Content::triggerOrder(model_.connected(), target ? std::optional(target->id()) : std::nullopt);
   std::vector<StudioAutoStart::Trigger> found;

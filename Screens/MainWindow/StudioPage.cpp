@@ -339,13 +339,7 @@ QList<StudioCardButton*> StudioPage::targetTiles() const {
 }
 
 void StudioPage::rebuildTargets() {
-  while (QLayoutItem* item = tiles_->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->deleteLater();
-    }
-    delete item;
-  }
+  removeAllWidgets(*tiles_);
   const auto target = model_.target();
   const bool active = model_.isActive();
   for (const auto& tile : Content::targetTiles(model_.availableTargets(), model_.connected(),

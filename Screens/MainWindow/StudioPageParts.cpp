@@ -5,10 +5,11 @@
 #include <QAccessible>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVBoxLayout>
 
+#include "Shared/Controls/Popover.hpp"
 #include "Shared/Controls/SelectableAccessible.hpp"
 #include "Shared/Style/PageStyle.hpp"
 #include "Shared/Style/Panel.hpp"
@@ -125,29 +126,32 @@ StudioNoteChip::StudioNoteChip(const QString& title, const QString& symbol, QStr
 
 void StudioNoteChip::open() {
   if (popover_) return;
-  popover_ = new QFrame(this, Qt::Popup);
-  popover_->setAttribute(Qt::WA_DeleteOnClose);
-  auto* column = new QVBoxLayout(popover_);
-  column->setContentsMargins(notePadding, notePadding, notePadding, notePadding);
-  auto* label = new QLabel(text_, popover_);
+  auto* label = new QLabel(text_);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   label->setFont(Panel::captionFont());
   label->setFixedWidth(popoverWidth - 2 * notePadding);
-  column->addWidget(label);
+  setKind(PanelChip::Kind::selected);
+  popover_ = openPopover(*this, label, notePadding);
   // However it closes, the chip is plain again.
   connect(popover_, &QObject::destroyed, this, [this] {
     popover_ = nullptr;
     setKind(PanelChip::Kind::plain);
   });
-  setKind(PanelChip::Kind::selected);
-  popover_->adjustSize();
-  popover_->move(mapToGlobal(QPoint(0, height() + 4)));
-  popover_->show();
 }
 
 void StudioNoteChip::close() {
   if (popover_) popover_->close();
+}
+
+void removeAllWidgets(QLayout& layout) {
+  while (QLayoutItem* item = layout.takeAt(0)) {
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    }
+    delete item;
+  }
 }
 
 }  // namespace tarnivox

@@ -13,6 +13,7 @@
 #include "Shared/Controls/PanelChip.hpp"
 
 class QFrame;
+class QLayout;
 
 namespace tarnivox {
 
@@ -74,5 +75,8 @@ class StudioNoteChip : public PanelChip {
   QString text_;
   QFrame* popover_ = nullptr;
 };
+
+// Takes every item out of `layout`, its widgets hidden at once and deleted later.
+void removeAllWidgets(QLayout& layout);
 
 }  // namespace tarnivox
