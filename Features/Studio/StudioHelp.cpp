@@ -16,6 +16,7 @@
 #include "Shared/Animation/SceneLoop.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/StepDots.hpp"
+#include "Shared/Controls/StepFooter.hpp"
 #include "Shared/Controls/StepPages.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
@@ -123,20 +124,12 @@ StudioHelp::StudioHelp(bool animates, std::function<void()> onMore, std::functio
                        keyboardArt()));
   column->addWidget(pages_, 1);
 
-  auto* footer = new QWidget(this);
-  auto* row = new QHBoxLayout(footer);
-  row->setContentsMargins(0, 0, 0, 0);
-  back_ = new PanelChip(QStringLiteral("Назад"), PanelChip::Kind::plain, footer);
-  more_ = new PanelChip(QStringLiteral("Подробнее"), PanelChip::Kind::plain, footer);
-  next_ = new PanelChip(QStringLiteral("Дальше"), PanelChip::Kind::selected, footer);
-  done_ = new PanelChip(QStringLiteral("Понятно"), PanelChip::Kind::selected, footer);
-  row->addWidget(back_);
-  row->addWidget(more_);
-  row->addStretch(1);
-  row->addWidget(next_);
-  row->addWidget(done_);
-  dots_ = new StepDots(stepCount, dotLook, pageMotion, footer);
-  footer->installEventFilter(this);
+  auto* footer = new StepFooter(stepCount, dotLook, pageMotion, QStringLiteral("Понятно"), this);
+  back_ = footer->back();
+  more_ = footer->more();
+  next_ = footer->next();
+  done_ = footer->finish();
+  dots_ = &footer->dots();
   column->addWidget(footer);
   connect(back_, &QAbstractButton::clicked, this, [this] { go(-1); });
   connect(more_, &QAbstractButton::clicked, this, [this] {
@@ -234,14 +227,6 @@ void StudioHelp::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QWidget::keyPressEvent(event);
-}
-
-bool StudioHelp::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == dots_->parentWidget() && event->type() == QEvent::Resize) {
-    dots_->setGeometry(dots_->parentWidget()->rect());
-    dots_->lower();
-  }
-  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace tarnivox

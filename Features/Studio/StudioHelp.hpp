@@ -46,7 +46,6 @@ class StudioHelp : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   bool animatesNow() const;

@@ -21,6 +21,7 @@
 #include "Shared/Controls/FlowLayout.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/StepDots.hpp"
+#include "Shared/Controls/StepFooter.hpp"
 #include "Shared/Controls/StepPages.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
@@ -188,19 +189,12 @@ VirtualScreensOnboarding::VirtualScreensOnboarding(VirtualScreensModel& model, b
   column->addWidget(pages_, 1);
 
   // The footer: "Назад" or "Подробнее", the step dots in the middle, "Дальше" or "Создать".
-  auto* footer = new QWidget(this);
-  auto* row = new QHBoxLayout(footer);
-  row->setContentsMargins(0, 0, 0, 0);
-  back_ = new PanelChip(QStringLiteral("Назад"), PanelChip::Kind::plain, footer);
-  more_ = new PanelChip(QStringLiteral("Подробнее"), PanelChip::Kind::plain, footer);
-  next_ = new PanelChip(QStringLiteral("Дальше"), PanelChip::Kind::selected, footer);
-  create_ = new PanelChip(QStringLiteral("Создать"), PanelChip::Kind::selected, footer);
-  row->addWidget(back_);
-  row->addWidget(more_);
-  row->addStretch(1);
-  row->addWidget(next_);
-  row->addWidget(create_);
-  dots_ = new StepDots(int(Step::size) + 1, dotLook, pageMotion, footer);
+  auto* footer = new StepFooter(int(Step::size) + 1, dotLook, pageMotion, QStringLiteral("Создать"), this);
+  back_ = footer->back();
+  more_ = footer->more();
+  next_ = footer->next();
+  create_ = footer->finish();
+  dots_ = &footer->dots();
   column->addWidget(footer);
   connect(back_, &QAbstractButton::clicked, this, [this] { go(-1); });
   connect(more_, &QAbstractButton::clicked, this, [this] {
@@ -208,7 +202,6 @@ VirtualScreensOnboarding::VirtualScreensOnboarding(VirtualScreensModel& model, b
   });
   connect(next_, &QAbstractButton::clicked, this, [this] { go(1); });
   connect(create_, &QAbstractButton::clicked, this, [this] { create(); });
-  footer->installEventFilter(this);
 
   auto* skip = new CaptionButton(QStringLiteral("Пропустить"), this);
   skip->adjustSize();
@@ -392,10 +385,6 @@ void VirtualScreensOnboarding::keyPressEvent(QKeyEvent* event) {
 }
 
 bool VirtualScreensOnboarding::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == dots_->parentWidget() && event->type() == QEvent::Resize) {
-    dots_->setGeometry(dots_->parentWidget()->rect());
-    dots_->lower();
-  }
   if (const QVariant index = watched->property("presetIndex"); index.isValid()) {
     const auto& preset = presets[std::size_t(index.toInt())];
     if (event->type() == QEvent::Enter) hover(preset);
