@@ -1041,7 +1041,6 @@ ViewEnvironment AppComposition::mainWindowEnvironment() const {
   environment.put(&env_.defaults);
   // Where the integrations page sends links: ours run as if another program had opened them.
   environment.put(commands_.get());
-  environment.put(urlOpener_.get());
   return environment;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,9 @@
 namespace tarnivox::unicode {
 
 // Full Unicode lower-casing, the same in every locale ("İ" becomes "i̇", "K" (Kelvin) "k").
+// The items joined as alternatives ("A, B или C") by the list patterns of `locale` (an ICU
+// locale id); plain separators where the locale has no list data.
+std::string alternativesList(std::span<const std::string> items, std::string_view locale = "ru");
 std::string lowercased(std::string_view text);
 // Lower case with only letters and digits kept ("LG HDR-4K" → "lghdr4k"), for loose name matching.
 std::string lettersAndDigitsLowercased(std::string_view text);

@@ -12,7 +12,6 @@
 #include "Features/AdjustDDC/MonitorControlsModel.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Features/CommandLine/CommandLineModel.hpp"
-#include "Features/ConnectDisplay/ConnectionModel.hpp"
 #include "Features/Console/ConsoleModel.hpp"
 #include "Features/HTTPInterface/HTTPInterfaceModel.hpp"
 #include "Features/Hotkeys/HotkeysModel.hpp"
@@ -20,6 +19,7 @@
 #include "Features/Brightness/XDRBoostModel.hpp"
 #include "Features/SwitchReferenceMode/ReferenceModeModel.hpp"
 #include "Features/ArrangeDisplays/ArrangementModel.hpp"
+#include "Features/ConnectDisplay/ConnectionModel.hpp"
 #include "Features/Brightness/BrightnessModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
@@ -36,6 +36,7 @@
 #include "Screens/MainWindow/DisplayPage.hpp"
 #include "Screens/MainWindow/MainWindowSidebar.hpp"
 #include "Screens/MainWindow/PresetsPage.hpp"
+#include "Screens/MainWindow/StudioPage.hpp"
 #include "Screens/MainWindow/UnavailablePage.hpp"
 #include "Screens/MainWindow/VirtualScreensPage.hpp"
 
@@ -161,6 +162,10 @@ QWidget* MainWindowScreen::makePage(std::optional<MainSection> shown, const Cont
                             environmentModel<XDRBoostModel>(this), environmentModel<ReferenceModeModel>(this),
                             environmentModel<StudioModel>(this)},
                            environmentModel<HotkeysModel>(this));
+  if (shown == MainSection::studio)
+    if (auto* studio = environmentModel<StudioModel>(this))
+      if (auto* opener = environmentModel<URLOpener>(this))
+        return new StudioPage(*studio, *opener, environmentModel<ConnectionModel>(this));
   return new UnavailablePage(chosen.title, chosen.symbol);
 }
 

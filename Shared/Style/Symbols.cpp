@@ -391,6 +391,152 @@ void recordCircle(QPainter& p, double stroke) {
   p.drawEllipse(QPointF(0, 0), 0.2, 0.2);
 }
 
+// A question mark: the hook and its dot.
+void questionMark(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  QPainterPath hook;
+  hook.moveTo(-0.2, -0.18);
+  hook.cubicTo(-0.2, -0.42, 0.24, -0.46, 0.24, -0.2);
+  hook.cubicTo(0.24, -0.02, 0, -0.02, 0, 0.14);
+  p.drawPath(hook);
+  p.setPen(Qt::NoPen);
+  p.setBrush(ink);
+  p.drawEllipse(QPointF(0, 0.34), stroke * 0.75, stroke * 0.75);
+}
+
+// A keyboard: a wide rounded body with three rows of keys and the space bar.
+void keyboard(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.46, -0.28, 0.92, 0.56), 0.08, 0.08);
+  p.setPen(Qt::NoPen);
+  p.setBrush(ink);
+  const double key = 0.09;
+  for (int row = 0; row < 2; ++row)
+    for (int column = 0; column < 6; ++column)
+      p.drawRect(QRectF(-0.34 + column * 0.13, -0.17 + row * 0.13, key, key));
+  p.drawRect(QRectF(-0.2, 0.1, 0.4, key));
+}
+
+// A filled disc with the check mark cut out of it.
+void checkmarkCircleFilled(QPainter& p, double stroke) {
+  QPainterPath disc;
+  disc.addEllipse(QPointF(0, 0), 0.44, 0.44);
+  QPainterPathStroker stroker;
+  stroker.setWidth(stroke * 1.2);
+  stroker.setCapStyle(Qt::RoundCap);
+  stroker.setJoinStyle(Qt::RoundJoin);
+  QPainterPath tick;
+  tick.moveTo(-0.2, 0.02);
+  tick.lineTo(-0.06, 0.17);
+  tick.lineTo(0.21, -0.15);
+  p.setPen(Qt::NoPen);
+  p.drawPath(disc.subtracted(stroker.createStroke(tick)));
+}
+
+// A plug: the body with its two prongs and the cable.
+void powerplug(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.24, -0.16, 0.48, 0.3), 0.08, 0.08);
+  p.setBrush(ink);
+  strokePolyline(p, stroke, {{-0.1, -0.16}, {-0.1, -0.38}});
+  strokePolyline(p, stroke, {{0.1, -0.16}, {0.1, -0.38}});
+  strokePolyline(p, stroke, {{0, 0.14}, {0, 0.42}});
+}
+
+// Three rectangles grouped: one wide above, two side by side below.
+void rectangleThreeGroup(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.42, -0.36, 0.84, 0.3), 0.06, 0.06);
+  p.drawRoundedRect(QRectF(-0.42, 0.04, 0.38, 0.32), 0.06, 0.06);
+  p.drawRoundedRect(QRectF(0.04, 0.04, 0.38, 0.32), 0.06, 0.06);
+}
+
+QPainterPath boltShape() {
+  QPainterPath bolt;
+  bolt.moveTo(0.08, -0.46);
+  bolt.lineTo(-0.26, 0.06);
+  bolt.lineTo(-0.02, 0.06);
+  bolt.lineTo(-0.1, 0.46);
+  bolt.lineTo(0.26, -0.08);
+  bolt.lineTo(0.02, -0.08);
+  bolt.closeSubpath();
+  return bolt;
+}
+
+void boltOutline(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.drawPath(boltShape());
+}
+
+// Three sliders: lines with a knob each at another place.
+void slidersHorizontal(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  for (const auto& [y, x] : {std::pair{-0.28, -0.14}, std::pair{0.0, 0.18}, std::pair{0.28, -0.04}}) {
+    strokePolyline(p, stroke, {{-0.42, y}, {0.42, y}});
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawEllipse(QPointF(x, y), 0.09, 0.09);
+  }
+}
+
+// The letter i: its stem and dot.
+void infoLetter(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  strokePolyline(p, stroke, {{0, -0.08}, {0, 0.38}});
+  p.setPen(Qt::NoPen);
+  p.setBrush(ink);
+  p.drawEllipse(QPointF(0, -0.32), stroke * 0.9, stroke * 0.9);
+}
+
+// A laptop crossed out.
+void laptopSlash(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.32, -0.3, 0.64, 0.42), 0.05, 0.05);
+  strokePolyline(p, stroke, {{-0.44, 0.24}, {0.44, 0.24}});
+  strokePolyline(p, stroke, {{-0.42, -0.42}, {0.42, 0.42}});
+}
+
+// A leaf with its middle vein.
+void leafFilled(QPainter& p, double stroke) {
+  QPainterPath leaf;
+  leaf.moveTo(-0.36, 0.36);
+  leaf.cubicTo(-0.4, -0.2, 0.0, -0.42, 0.42, -0.42);
+  leaf.cubicTo(0.42, 0.0, 0.2, 0.4, -0.36, 0.36);
+  QPainterPathStroker vein;
+  vein.setWidth(stroke * 0.8);
+  vein.setCapStyle(Qt::RoundCap);
+  QPainterPath line;
+  line.moveTo(-0.3, 0.3);
+  line.lineTo(0.2, -0.2);
+  p.setPen(Qt::NoPen);
+  p.drawPath(leaf.subtracted(vein.createStroke(line)));
+}
+
+// An octagon with an exclamation mark cut out of it.
+void exclamationOctagonFilled(QPainter& p, double stroke) {
+  QPolygonF octagon;
+  for (int i = 0; i < 8; ++i) {
+    const double angle = (22.5 + 45 * i) * std::numbers::pi / 180;
+    octagon << QPointF(0.46 * std::cos(angle), 0.46 * std::sin(angle));
+  }
+  QPainterPath shape;
+  shape.addPolygon(octagon);
+  shape.closeSubpath();
+  QPainterPath mark;
+  mark.addRoundedRect(QRectF(-stroke * 0.6, -0.26, stroke * 1.2, 0.32), stroke * 0.6, stroke * 0.6);
+  mark.addEllipse(QPointF(0, 0.2), stroke * 0.7, stroke * 0.7);
+  p.setPen(Qt::NoPen);
+  p.drawPath(shape.subtracted(mark));
+}
+
+void circleOutline(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.drawEllipse(QPointF(0, 0), 0.42, 0.42);
+}
+
 // A window with its title bar in front of a screen.
 void macwindowOnRectangle(QPainter& p, double stroke) {
   const QColor ink = p.brush().color();
@@ -1383,6 +1529,18 @@ const std::map<std::string_view, Glyph>& table() {
       {"eye.slash", eyeSlash},
       {"cursorarrow", cursorArrow},
       {"record.circle", recordCircle},
+      {"questionmark", questionMark},
+      {"powerplug", powerplug},
+      {"rectangle.3.group", rectangleThreeGroup},
+      {"bolt", boltOutline},
+      {"slider.horizontal.3", slidersHorizontal},
+      {"info", infoLetter},
+      {"laptopcomputer.slash", laptopSlash},
+      {"leaf.fill", leafFilled},
+      {"exclamationmark.octagon.fill", exclamationOctagonFilled},
+      {"circle", circleOutline},
+      {"keyboard", keyboard},
+      {"checkmark.circle.fill", checkmarkCircleFilled},
       {"macwindow.on.rectangle", macwindowOnRectangle},
       {"aspectratio", aspectRatio},
       {"pip", pictureInPicture},

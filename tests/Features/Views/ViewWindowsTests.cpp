@@ -17,7 +17,7 @@
 #include "Features/AdjustDDC/MonitorControlsModel.hpp"
 #include "Features/AdjustDDC/MonitorInputChip.hpp"
 #include "Features/AdjustDDC/VolumeSlider.hpp"
-#include "Features/Brightness/TransitionBox.hpp"
+#include "Shared/Controls/TransitionBox.hpp"
 #include "Features/Brightness/XDRBoostChip.hpp"
 #include "Features/Brightness/XDRBoostModel.hpp"
 #include "Features/ColorProfile/ColorProfileModel.hpp"
