@@ -715,7 +715,7 @@ void displayTwo(QPainter& p, double stroke) {
   p.drawRoundedRect(QRectF(-0.46, -0.18, 0.58, 0.4), 0.05, 0.05);
 }
 
-void gearshapeFilled(QPainter& p, double) {
+QPainterPath gearPath() {
   QPainterPath gear;
   gear.setFillRule(Qt::OddEvenFill);
   constexpr int teeth = 8;
@@ -729,8 +729,19 @@ void gearshapeFilled(QPainter& p, double) {
   }
   gear.closeSubpath();
   gear.addEllipse(QPointF(0, 0), 0.14, 0.14);
+  return gear;
+}
+
+void gearshapeFilled(QPainter& p, double) {
   p.setPen(Qt::NoPen);
-  p.drawPath(gear);
+  p.drawPath(gearPath());
+}
+
+// The gear's outline, slightly smaller so the stroke stays inside the box.
+void gearshape(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.scale(0.92, 0.92);
+  p.drawPath(gearPath());
 }
 
 void squareStackFilled(QPainter& p, double stroke) {
@@ -1070,6 +1081,7 @@ const std::map<std::string_view, Glyph>& table() {
       {"moon.stars.fill", moonStarsFilled},
       {"heart.fill", heartFilled},
       {"arrow.clockwise", arrowClockwise},
+      {"gearshape", gearshape},
   };
   return glyphs;
 }

@@ -40,7 +40,7 @@
 #include "Platform/Notch/NotchCoverWindows.hpp"
 #include "Features/VirtualScreens/VirtualScreensModel.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
-#include "Screens/DisplayStack.hpp"
+#include "Screens/ControlPanel/DisplayStack.hpp"
 #include "System/Gamma/DisplayGamma.hpp"
 #include "CompositionDesk.hpp"
 

@@ -1,4 +1,7 @@
-#include "Screens/DisplayStack.hpp"
+#include "Screens/ControlPanel/DisplayStack.hpp"
+
+#include "Features/Studio/StudioModel.hpp"
+#include "Features/ToggleHiDPI/HiDPIModel.hpp"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -39,7 +42,19 @@ void DisplayStack::rebuild() {
     delete item;
   }
   auto* ddc = environmentModel<DDCControlsModel>(this);
+  auto* hiDPI = environmentModel<HiDPIModel>(this);
+  auto* studio = environmentModel<StudioModel>(this);
+  if (hiDPI && !followsHiDPI_) {
+    followsHiDPI_ = true;
+    connect(hiDPI, &HiDPIModel::backingDisplaysChanged, this, [this] { rebuild(); });
+  }
+  if (studio && !followsStudio_) {
+    followsStudio_ = true;
+    connect(studio, &StudioModel::tilesChanged, this, [this] { rebuild(); });
+  }
   for (const auto& display : displayList_.displays()) {
+    // A HiDPI backing or a studio tile is shown through the display it stands for.
+    if ((hiDPI && hiDPI->isBacking(display.id())) || (studio && studio->tiles().contains(display.id()))) continue;
     auto* card = new QWidget(this);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);

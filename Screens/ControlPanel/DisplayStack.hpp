@@ -2,7 +2,8 @@
 // The displays of the display list, one card each: the display's name, its brightness and,
 // where the environment offers the DDC controls model, the monitor's volume, shown while the
 // model holds a volume for the display (the monitors answer after the cards are built).
-// Rebuilt whenever the display list changes. Shared by the control panel and the main window.
+// Rebuilt whenever the display list, the HiDPI backings or the studio's tiles change; a HiDPI
+// backing display and a studio tile get no card.
 
 #include <QWidget>
 
@@ -31,6 +32,8 @@ class DisplayStack : public QWidget {
   DisplayListModel& displayList_;
   BrightnessModel& brightness_;
   QVBoxLayout* layout_;
+  bool followsHiDPI_ = false;
+  bool followsStudio_ = false;
 };
 
 }  // namespace tarnivox
