@@ -37,13 +37,17 @@ sanitizer_build() {
 stage sanitizer-build sanitizer_build
 
 # The tree must also compile cleanly with GCC, Debian's default compiler: the libraries and the
-# executables, without optimisation, every warning an error. The sources of each folder compile as
-# one translation unit (TARNIVOX_UNITY): this checks warnings and compilation, not behaviour.
+# executables, every warning an error. The sources of each folder compile as one translation unit
+# (TARNIVOX_UNITY), and only as far as GCC's warnings go (-fsyntax-only: templates are still
+# instantiated, no code is generated): this checks warnings and compilation, not behaviour, so
+# it builds every object file and links nothing.
 gcc_check() {
   cmake -S . -B build/gcc-check -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE= \
-    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DTARNIVOX_UNITY=ON \
+    -DTARNIVOX_SYNTAX_ONLY=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DTARNIVOX_UNITY=ON \
     -DTARNIVOX_TESTS=OFF -DTARNIVOX_BENCHMARKS=OFF -DTARNIVOX_FUZZERS=OFF
-  cmake --build build/gcc-check
+  local objects
+  mapfile -t objects < <(ninja -C build/gcc-check -t targets all | sed -n 's/\.o: .*/.o/p')
+  ninja -C build/gcc-check "${objects[@]}"
 }
 stage gcc-check gcc_check
 

@@ -7,7 +7,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "Features/Brightness/TransitionBox.hpp"
 #include "Features/ConnectDisplay/ConnectionModel.hpp"
+#include "Shared/Animation/Motion.hpp"
 #include "Shared/Controls/CountdownLine.hpp"
 #include "Shared/Controls/NumericText.hpp"
 #include "Shared/Controls/PanelChip.hpp"
@@ -108,35 +110,58 @@ DisconnectedDisplaysList::DisconnectedDisplaysList(ConnectionModel* model, QWidg
 
 std::vector<DisconnectedDisplaysList::Card*> DisconnectedDisplaysList::cards() const {
   std::vector<Card*> ordered;
-  for (int i = 0; i < column_->count(); ++i)
-    if (auto* card = qobject_cast<Card*>(column_->itemAt(i)->widget())) ordered.push_back(card);
+  for (int i = 0; i < column_->count(); ++i) {
+    auto* box = qobject_cast<TransitionBox*>(column_->itemAt(i)->widget());
+    if (box && box->isShown()) ordered.push_back(static_cast<Card*>(box->content()));
+  }
   return ordered;
 }
 
+TransitionBox* DisconnectedDisplaysList::box(DisplayID display) const {
+  const auto found = boxes_.find(display);
+  return found == boxes_.end() ? nullptr : found->second;
+}
+
+void DisconnectedDisplaysList::offer() { hiding_.offer(!boxes_.empty() || !leaving_.empty()); }
+
 void DisconnectedDisplaysList::reflectModel() {
+  static const Motion spring = Motion::spring(0.25, 0.85);
   const auto& records = model_->disconnected();
-  hiding_.offer(!records.empty());
   // Cards of displays no longer off go; a card's own button may have brought that about.
-  for (auto it = cards_.begin(); it != cards_.end();) {
+  for (auto it = boxes_.begin(); it != boxes_.end();) {
     const bool listed = std::any_of(records.begin(), records.end(), [&](const auto& r) { return r.id == it->first; });
     if (listed) {
       ++it;
       continue;
     }
-    column_->removeWidget(it->second);
-    it->second->hide();
-    it->second->deleteLater();
-    it = cards_.erase(it);
+    TransitionBox* box = it->second;
+    leaving_.push_back(box);
+    connect(box, &TransitionBox::wentOut, this, [this, box] {
+      std::erase(leaving_, box);
+      column_->removeWidget(box);
+      box->deleteLater();
+      offer();
+    });
+    it = boxes_.erase(it);
+    box->setShown(false);
   }
   int index = 0;
   for (const auto& record : records) {
-    auto found = cards_.find(record.id);
-    if (found == cards_.end())
-      found = cards_.emplace(record.id, new Card(record.id, QString::fromStdString(record.name), *model_)).first;
-    column_->removeWidget(found->second);
-    column_->insertWidget(index++, found->second);
-    found->second->reflect(*model_);
+    auto found = boxes_.find(record.id);
+    if (found == boxes_.end()) {
+      auto* card = new Card(record.id, QString::fromStdString(record.name), *model_);
+      found = boxes_.emplace(record.id, new TransitionBox(card, false, spring, !built_)).first;
+      column_->insertWidget(index, found->second);
+      found->second->setShown(true);
+    } else {
+      column_->removeWidget(found->second);
+      column_->insertWidget(index, found->second);
+    }
+    ++index;
+    static_cast<Card*>(found->second->content())->reflect(*model_);
   }
+  built_ = true;
+  offer();
 }
 
 }  // namespace tarnivox

@@ -19,6 +19,7 @@ namespace tarnivox {
 
 class ConnectionModel;
 class CountdownLine;
+class TransitionBox;
 class PanelChip;
 class SymbolCaption;
 
@@ -30,18 +31,24 @@ class DisconnectedDisplaysList : public QWidget {
 
   explicit DisconnectedDisplaysList(ConnectionModel* model, QWidget* parent = nullptr);
 
-  // The cards in list order.
+  // The cards in list order; a card on its way out is no longer among them.
   std::vector<Card*> cards() const;
+  // The box a card comes and goes in; null for a display without a card.
+  TransitionBox* box(DisplayID display) const;
 
   static constexpr int spacing = 6;
 
  private:
   void reflectModel();
+  void offer();
 
   QPointer<ConnectionModel> model_;
   SelfHiding hiding_{*this};
   QVBoxLayout* column_ = nullptr;
-  std::map<DisplayID, Card*> cards_;
+  // Cards come in and go out on a spring; the first cards are there from the start.
+  std::map<DisplayID, TransitionBox*> boxes_;
+  std::vector<TransitionBox*> leaving_;
+  bool built_ = false;
 };
 
 // One display turned off.

@@ -15,16 +15,8 @@ namespace tarnivox {
 
 namespace {
 
-// A symbol of our table as a menu item's icon, drawn at twice its size for sharp screens.
 QIcon symbolIcon(const char* symbol, const QColor& colour) {
-  constexpr double ratio = 2;
-  QPixmap pixmap(QSize(int(DisplayGroupMenu::iconPoints * ratio), int(DisplayGroupMenu::iconPoints * ratio)));
-  pixmap.setDevicePixelRatio(ratio);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  const double half = DisplayGroupMenu::iconPoints / 2;
-  Symbols::paint(painter, symbol, QPointF(half, half), DisplayGroupMenu::iconPoints, colour, QFont::Medium);
-  return QIcon(pixmap);
+  return Symbols::icon(symbol, DisplayGroupMenu::iconPoints, colour);
 }
 
 }  // namespace

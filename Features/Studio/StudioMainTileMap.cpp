@@ -19,6 +19,8 @@
 #include "Features/Studio/StudioTilePointer.hpp"
 #include "Shared/Animation/Motion.hpp"
 #include "Shared/Controls/PanelChip.hpp"
+#include "Shared/Style/DotGrid.hpp"
+#include "Shared/Style/MapColor.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
 
@@ -30,15 +32,9 @@ constexpr double boardMarginX = 64;
 constexpr double boardMarginY = 36;
 constexpr double gutter = 12;
 
-// The map's colours that follow the light or dark appearance.
-QColor canvasColour(Panel::Appearance a) {
-  return a == Panel::Appearance::dark ? QColor::fromRgbF(0.082f, 0.086f, 0.106f) : QColor::fromRgbF(0.91f, 0.92f, 0.94f);
-}
+// The screen's colour, which follows the light or dark appearance.
 QColor panelColour(Panel::Appearance a) {
   return a == Panel::Appearance::dark ? QColor::fromRgbF(0.02f, 0.02f, 0.02f) : QColor::fromRgbF(0.12f, 0.12f, 0.12f);
-}
-QColor dotColour(Panel::Appearance a) {
-  return a == Panel::Appearance::dark ? QColor::fromRgbF(1, 1, 1, 0.10f) : QColor::fromRgbF(0, 0, 0, 0.12f);
 }
 
 QColor rgb(double r, double g, double b, double a = 1) {
@@ -287,11 +283,7 @@ QSizeF StudioMainTileMap::dockSize(DockEdge edge, QSizeF tile) {
 
 double StudioMainTileMap::dockMargin(QSizeF tile) { return std::max(2.0, 0.45 * dockIcon(tile)); }
 
-std::vector<double> StudioMainTileMap::dotCentres(double extent) {
-  std::vector<double> list;
-  for (double at = 11; at < extent; at += 22) list.push_back(at);
-  return list;
-}
+std::vector<double> StudioMainTileMap::dotCentres(double extent) { return DotGrid::centres(extent, dotStep); }
 
 QSize StudioMainTileMap::sizeHint() const { return {600, qRound(captionTop() + captionHeight * 2 + 4)}; }
 QSize StudioMainTileMap::minimumSizeHint() const { return {200, sizeHint().height()}; }
@@ -518,14 +510,10 @@ void StudioMainTileMap::paintEvent(QPaintEvent*) {
 void StudioMainTileMap::paintCanvas(QPainter& painter, const QRectF& block) const {
   const auto appearance = Panel::appearance(palette());
   const QPainterPath shape = rounded(block, canvasRadius);
-  painter.fillPath(shape, canvasColour(appearance));
+  painter.fillPath(shape, MapColor::windowBackground().resolved(appearance));
   painter.save();
   painter.setClipPath(shape);
-  QPainterPath dots;
-  const auto rows = dotCentres(block.height());
-  for (double x : dotCentres(block.width()))
-    for (double y : rows) dots.addEllipse(QPointF(x, y), 1, 1);
-  painter.fillPath(dots, dotColour(appearance));
+  dots_.paint(painter, block.size(), MapColor::dot().resolved(appearance));
   painter.restore();
 }
 

@@ -17,6 +17,7 @@
 #include "Entities/Studio/DockEdge.hpp"
 #include "Entities/Studio/StudioLayout.hpp"
 #include "Shared/Animation/AnimatedValue.hpp"
+#include "Shared/Style/DotGrid.hpp"
 
 namespace tarnivox {
 
@@ -72,6 +73,7 @@ class StudioMainTileMap : public QWidget {
   static constexpr double captionHeight = 16;
   static constexpr double tileRadius = 4;
   static constexpr double liftScale = 1.025;
+  static constexpr double dotStep = 22;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -114,6 +116,7 @@ class StudioMainTileMap : public QWidget {
   PanelChip* chip_;
   std::array<std::unique_ptr<AnimatedValue>, 4> lift_;
   AnimatedValue glide_;  // 0 shows the chrome on the previous main tile, 1 on the current one
+  mutable DotGrid dots_{dotStep};
   int previousMain_ = 0;
   int shownMain_ = 0;
 };

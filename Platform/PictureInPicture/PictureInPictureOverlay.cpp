@@ -1,6 +1,7 @@
 #include "Platform/PictureInPicture/PictureInPictureOverlay.hpp"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Entities/Services/Common/URLOpener.hpp"
@@ -131,12 +133,13 @@ PictureInPictureOverlay::PictureInPictureOverlay(PictureInPictureState& state, U
     : QWidget(parent), state_(state), urlOpener_(urlOpener), reveal_([this] {
         strip_->update();
         for (auto* button : buttons_) button->update();
-      }, state.controlsVisible() ? 1 : 0) {
+      }, state.controlsVisible() ? 1 : 0),
+      cropSwitch_([this] { cropSwitchFrame(); }, 0) {
   setAttribute(Qt::WA_TranslucentBackground, true);
   setAttribute(Qt::WA_NoSystemBackground, true);
 
   auto* glass = new GlassStrip(this);
-  glass->fade = [this] { return reveal_.value(); };
+  glass->fade = [this] { return stripFade(); };
   strip_ = glass;
   strip_->installEventFilter(this);
   auto* row = new QHBoxLayout(strip_);
@@ -144,7 +147,7 @@ PictureInPictureOverlay::PictureInPictureOverlay(PictureInPictureState& state, U
   row->setSpacing(2);
   for (int i = 0; i < itemCount; ++i) {
     auto* button = new StripButton(QString::fromUtf8(kItems[i].symbol), QString::fromUtf8(kItems[i].title), strip_);
-    button->fade = [this] { return reveal_.value(); };
+    button->fade = [this] { return stripFade(); };
     buttons_.push_back(button);
     if (i == exitFull) {
       separator_ = new Separator(strip_);
@@ -267,17 +270,56 @@ void PictureInPictureOverlay::reflect() {
   const bool cropping = !failed && state_.isCropping();
   failure_->setVisible(failed);
   if (failed) failureText_->setText(QString::fromStdString(*state_.failure()));
-  strip_->setVisible(!failed && !cropping);
   if ((failed || cropping) && popover_ != nullptr) toggleOpacity();
-  if (cropping && crop_ == nullptr) {
+  if (failed) {
+    // The notice replaces both at once.
+    delete crop_;
+    crop_ = nullptr;
+    cropSwitch_.jumpTo(0);
+  } else if (cropping && crop_ == nullptr) {
+    delete leavingCrop_;
+    leavingCrop_ = nullptr;
     crop_ = new CropEditor(state_, this);
     crop_->setGeometry(rect());
     crop_->show();
+    cropSwitch_.animateTo(1, Motion::spring(0.2, 0.85));
   } else if (!cropping && crop_ != nullptr) {
-    delete crop_;
+    leavingCrop_ = crop_;
     crop_ = nullptr;
+    leavingCrop_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    cropSwitch_.animateTo(0, Motion::spring(0.2, 0.85));
   }
+  cropSwitchFrame();
   place();
+}
+
+double PictureInPictureOverlay::stripFade() const {
+  return reveal_.value() * std::clamp(1 - cropSwitch_.value(), 0.0, 1.0);
+}
+
+void PictureInPictureOverlay::cropSwitchFrame() {
+  const bool failed = state_.failure().has_value();
+  const double shown = std::clamp(cropSwitch_.value(), 0.0, 1.0);
+  // The editor fades only while the switch runs; at rest it draws plainly.
+  if (auto* editor = crop_ != nullptr ? crop_ : leavingCrop_) {
+    auto* fade = static_cast<QGraphicsOpacityEffect*>(editor->graphicsEffect());
+    if (cropSwitch_.isRunning() && fade == nullptr) {
+      fade = new QGraphicsOpacityEffect;
+      editor->setGraphicsEffect(fade);  // owns it
+    } else if (!cropSwitch_.isRunning() && fade != nullptr) {
+      editor->setGraphicsEffect(nullptr);
+      fade = nullptr;
+    }
+    if (fade != nullptr) fade->setOpacity(shown);
+  }
+  // The strip shows while the editor is not fully in.
+  strip_->setVisible(!failed && (crop_ == nullptr || cropSwitch_.isRunning() || shown < 1));
+  if (!cropSwitch_.isRunning() && leavingCrop_ != nullptr) {
+    delete leavingCrop_;
+    leavingCrop_ = nullptr;
+  }
+  strip_->update();
+  for (auto* button : buttons_) button->update();
 }
 
 void PictureInPictureOverlay::place() {
@@ -287,6 +329,7 @@ void PictureInPictureOverlay::place() {
                       size.height());
   failure_->setGeometry(rect());
   if (crop_ != nullptr) crop_->setGeometry(rect());
+  if (leavingCrop_ != nullptr) leavingCrop_->setGeometry(rect());
   if (popover_ != nullptr) {
     popover_->adjustSize();
     const QRect button(buttons_[opacity]->mapTo(this, QPoint(0, 0)), buttons_[opacity]->size());

@@ -56,7 +56,10 @@ class PictureInPictureOverlay : public QWidget {
   // What is shown now (tests read them).
   QWidget* strip() const { return strip_; }
   QWidget* failureNotice() const { return failure_; }
+  // The crop editor while cropping; one on its way out after cropping is no longer it.
   CropEditor* cropEditor() const { return crop_; }
+  // 0 shows the strip, 1 the crop editor; between them while the switch springs.
+  double cropSwitch() const { return cropSwitch_.value(); }
   QWidget* opacityPopover() const { return popover_; }
   // The strip's items as shown, left to right: each button's title, "|" for the separator.
   QStringList items() const;
@@ -74,6 +77,9 @@ class PictureInPictureOverlay : public QWidget {
   void place();
   void toggleOpacity();
   void takeClicks(bool takes);
+  void cropSwitchFrame();
+  // How much of the strip shows: its own fade, less the crop editor's share.
+  double stripFade() const;
 
   PictureInPictureState& state_;
   URLOpener* urlOpener_;
@@ -87,6 +93,8 @@ class PictureInPictureOverlay : public QWidget {
   CapsuleSlider* opacitySlider_ = nullptr;
   QLabel* opacityText_ = nullptr;
   AnimatedValue reveal_;
+  CropEditor* leavingCrop_ = nullptr;  // fading out after cropping ended
+  AnimatedValue cropSwitch_;
 };
 
 // The button of the small window shown while clicks pass through: a click takes them back.

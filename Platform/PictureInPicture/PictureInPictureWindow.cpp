@@ -17,6 +17,7 @@
 #include "Shared/Animation/AnimationDriver.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "System/Notifications/NotificationCenter.hpp"
+#include "Platform/Common/TitledPanelDrag.hpp"
 #include "System/Notifications/NotificationNames.hpp"
 
 namespace tarnivox {
@@ -48,40 +49,16 @@ class PictureInPicturePanel : public ServerWindow {
  protected:
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() != Qt::LeftButton) return;
-    const QPointF local = event->position();
-    if (kCloseButton.insetBy(-4, -4).contains(Point{local.x(), local.y()})) {
+    if (drag_.press(event->position(), event->globalPosition(), frame()) == TitledPanelDrag::Press::close)
       owner_.closePanel();
-      return;
-    }
-    dragStart_ = event->globalPosition();
-    frameAtStart_ = frame();
-    if (local.y() < PictureInPictureWindow::titleBarHeight)
-      drag_ = Drag::move;
-    else if (local.x() > width() - kGrip && local.y() > height() - kGrip)
-      drag_ = Drag::resize;
   }
   void mouseMoveEvent(QMouseEvent* event) override {
-    if (drag_ == Drag::none) return;
-    const QPointF delta = event->globalPosition() - dragStart_;
-    const Rect start = frameAtStart_;
-    if (drag_ == Drag::move) {
-      setFrame(start.offsetBy(delta.x(), delta.y()), true);
-    } else {
-      const auto min = PictureInPictureWindow::minimumContentSize;
-      double w = std::max(min.width, start.width() + delta.x());
-      double h = std::max(min.height, start.height() - PictureInPictureWindow::titleBarHeight + delta.y());
-      if (aspect && *aspect > 0) {
-        h = std::round(w / *aspect);
-        if (h < min.height) {
-          h = min.height;
-          w = std::round(h * *aspect);
-        }
-      }
-      setFrame(Rect(start.minX(), start.minY(), w, h + PictureInPictureWindow::titleBarHeight), true);
-    }
+    const auto moved = drag_.frameAt(event->globalPosition(), aspect);
+    if (!moved) return;
+    setFrame(*moved, true);
     owner_.panelDidMove();
   }
-  void mouseReleaseEvent(QMouseEvent* /*event*/) override { drag_ = Drag::none; }
+  void mouseReleaseEvent(QMouseEvent* /*event*/) override { drag_.release(); }
   void resizeEvent(QResizeEvent* event) override {
     ServerWindow::resizeEvent(event);
     if (auto* content = &owner_.content(); content->parentWidget() == this)
@@ -106,10 +83,8 @@ class PictureInPicturePanel : public ServerWindow {
 
  private:
   PictureInPictureWindow& owner_;
-  enum class Drag { none, move, resize };
-  Drag drag_ = Drag::none;
-  QPointF dragStart_;
-  Rect frameAtStart_;
+  TitledPanelDrag drag_{{PictureInPictureWindow::titleBarHeight, kCloseButton, kGrip,
+                         PictureInPictureWindow::minimumContentSize}};
 };
 
 // The borderless window over another display that takes the keyboard.

@@ -12,12 +12,6 @@
 
 namespace tarnivox {
 
-namespace {
-
-constexpr double kGrip = 16;  // the resizing corner
-
-}  // namespace
-
 std::unique_ptr<FilterWindow> FilterWindow::make(WindowServer& server, ScreenCapture& capture, DisplayID display,
                                                  bool isArea, const std::string& autosaveKey, SettingsStore* frames,
                                                  RowWorkers* workers) {
@@ -126,7 +120,7 @@ QCoro::Task<void> FilterWindow::start(std::function<void(DisplayStream&)> attach
 void FilterWindow::teardown() {
   if (isClosed_) return;
   isClosed_ = true;
-  drag_ = Drag::none;
+  drag_.release();
   if (stream_) {
     stream_->stop();
     stream_.reset();
@@ -153,39 +147,21 @@ void FilterWindow::windowDidChange() {
   if (stream_) stream_->update(*sourceRect());
 }
 
-Rect FilterWindow::closeButton() const { return Rect(8, 8, 12, 12); }
+Rect FilterWindow::closeButton() const { return closeButtonRect; }
 
 void FilterWindow::mousePressEvent(QMouseEvent* event) {
   if (!isArea_ || isClosed_ || event->button() != Qt::LeftButton) return;
-  const QPointF local = event->position();
-  const Rect f = frame();
-  if (closeButton().insetBy(-4, -4).contains(Point{local.x(), local.y()})) {
-    userCloses();
-    return;
-  }
-  dragStart_ = event->globalPosition();
-  frameAtDragStart_ = f;
-  if (local.y() < titleBarHeight)
-    drag_ = Drag::move;
-  else if (local.x() > f.width() - kGrip && local.y() > f.height() - kGrip)
-    drag_ = Drag::resize;
+  if (drag_.press(event->position(), event->globalPosition(), frame()) == TitledPanelDrag::Press::close) userCloses();
 }
 
 void FilterWindow::mouseMoveEvent(QMouseEvent* event) {
-  if (drag_ == Drag::none) return;
-  const QPointF delta = event->globalPosition() - dragStart_;
-  const Rect start = frameAtDragStart_;
-  if (drag_ == Drag::move) {
-    setFrame(start.offsetBy(delta.x(), delta.y()), true);
-  } else {
-    const double width = std::max(minimumContentSize.width, start.width() + delta.x());
-    const double height = std::max(minimumContentSize.height + titleBarHeight, start.height() + delta.y());
-    setFrame(Rect(start.minX(), start.minY(), width, height), true);
-  }
+  const auto moved = drag_.frameAt(event->globalPosition());
+  if (!moved) return;
+  setFrame(*moved, true);
   windowDidChange();
 }
 
-void FilterWindow::mouseReleaseEvent(QMouseEvent* /*event*/) { drag_ = Drag::none; }
+void FilterWindow::mouseReleaseEvent(QMouseEvent* /*event*/) { drag_.release(); }
 
 void FilterWindow::resizeEvent(QResizeEvent* event) {
   LayerWindow::resizeEvent(event);

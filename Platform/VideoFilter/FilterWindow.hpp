@@ -17,6 +17,7 @@
 #include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Platform/Capture/DisplayStream.hpp"
 #include "Platform/Capture/LayerWindow.hpp"
+#include "Platform/Common/TitledPanelDrag.hpp"
 
 namespace tarnivox {
 
@@ -29,6 +30,8 @@ class FilterWindow : public LayerWindow {
   static constexpr std::uint32_t collectionBehaviour = 337;
   static constexpr double titleBarHeight = 28;
   static constexpr Size minimumContentSize{120, 80};
+  static constexpr Rect closeButtonRect{8, 8, 12, 12};
+  static constexpr double gripSize = 16;  // the resizing corner
 
   // None when no screen shows the display. An area remembers its frame in `frames` under
   // "VideoFilter." followed by `autosaveKey` and opens where it was left (pulled onto its screen).
@@ -90,10 +93,7 @@ class FilterWindow : public LayerWindow {
   std::unique_ptr<DisplayStream> stream_;
   bool isClosed_ = false;
   // A drag in progress: moving by the title bar or resizing by the corner.
-  enum class Drag { none, move, resize };
-  Drag drag_ = Drag::none;
-  QPointF dragStart_;
-  Rect frameAtDragStart_;
+  TitledPanelDrag drag_{{titleBarHeight, closeButtonRect, gripSize, minimumContentSize}};
 };
 
 }  // namespace tarnivox

@@ -5,7 +5,6 @@
 #include <numbers>
 
 #include <QGraphicsBlurEffect>
-#include <QGraphicsOpacityEffect>
 #include <QPainter>
 
 #include "Entities/Services/Settings/SettingsStore.hpp"
@@ -116,13 +115,10 @@ NotchHUDView::NotchHUDView(HUDModel& model, SettingsStore& defaults, std::option
   blurEffect_ = new QGraphicsBlurEffect(content_);
   blurEffect_->setBlurHints(QGraphicsBlurEffect::QualityHint);
   content_->setGraphicsEffect(blurEffect_);
-  // The rolling percentage fades with the rest of the content.
-  auto* fade = new QWidget(content_);
-  fade->setAttribute(Qt::WA_TransparentForMouseEvents);
-  fade->setGeometry(rect());
-  fadeEffect_ = new QGraphicsOpacityEffect(fade);
-  fade->setGraphicsEffect(fadeEffect_);
-  percent_ = new NumericText(fade);
+  // The rolling percentage blurs with the rest of the content and fades with it through its own
+  // opacity: an effect of its own inside the blur would not be painted.
+  percent_ = new NumericText(content_);
+  percent_->setAttribute(Qt::WA_TransparentForMouseEvents);
   percent_->setFont(Panel::systemFont(13, QFont::DemiBold));
   percent_->setMotion(spring());
   QPalette palette = percent_->palette();
@@ -194,7 +190,7 @@ void NotchHUDView::placeContent() {
   percent_->setGeometry(value.toAlignedRect());
   percent_->setVisible(layout_.valueIsPercent);
   blurEffect_->setBlurRadius(contentBlur());
-  fadeEffect_->setOpacity(std::clamp(contentOpacity_.value(), 0.0, 1.0) * std::clamp(islandOpacity_.value(), 0.0, 1.0));
+  percent_->setOpacity(std::clamp(contentOpacity_.value(), 0.0, 1.0) * std::clamp(islandOpacity_.value(), 0.0, 1.0));
   content_->update();
   update();
 }

@@ -17,7 +17,6 @@
 #include "Shared/Animation/AnimatedValue.hpp"
 
 class QGraphicsBlurEffect;
-class QGraphicsOpacityEffect;
 
 namespace tarnivox {
 
@@ -80,7 +79,6 @@ class NotchHUDView : public QWidget {
   Content* content_;
   NumericText* percent_;
   QGraphicsBlurEffect* blurEffect_;
-  QGraphicsOpacityEffect* fadeEffect_;
 };
 
 }  // namespace tarnivox

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "Entities/Services/Settings/SettingsStore.hpp"
+#include "Entities/Services/Time/Clock.hpp"
 #include "Entities/Settings/Experimental.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Features/ArrangeDisplays/ArrangementModel.hpp"
@@ -17,6 +18,7 @@
 #include "Features/MediaKeys/MediaKeysModel.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
 #include "Screens/MainWindow/GeneralPage.hpp"
+#include "Screens/MainWindow/DeskScreen.hpp"
 #include "Screens/MainWindow/MainWindowSidebar.hpp"
 #include "Screens/MainWindow/UnavailablePage.hpp"
 
@@ -31,6 +33,8 @@ MainWindowScreen::MainWindowScreen(MainWindowRouter& router, DisplayListModel& d
     : QWidget(parent),
       EnvironmentHost(std::move(environment)),
       router_(router),
+      displayList_(displayList),
+      arrangement_(arrangement),
       modes_(modes),
       donationURL_(std::move(donationURL)),
       dockIcon_(dockIcon),
@@ -98,6 +102,8 @@ void MainWindowScreen::reflectModels() {
 }
 
 QWidget* MainWindowScreen::makePage(std::optional<MainSection> shown, const Content::DetailPage& chosen) {
+  if (shown.value_or(MainSection::desk) == MainSection::desk)
+    if (auto* clock = environmentModel<Clock>(this)) return new DeskScreen(arrangement_, displayList_, modes_, *clock);
   if (shown == MainSection::general && defaults_)
     return new GeneralPage(dockIcon_, environmentModel<MediaKeysModel>(this), donationURL_, *defaults_, detail_);
   return new UnavailablePage(chosen.title, chosen.symbol);

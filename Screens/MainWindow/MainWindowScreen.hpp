@@ -62,7 +62,9 @@ class MainWindowScreen : public QWidget, public EnvironmentHost {
 
   MainWindowRouter& router_;
   // Handed to the pages that take them.
-  [[maybe_unused]] DisplayModesModel& modes_;
+  DisplayListModel& displayList_;
+  ArrangementModel& arrangement_;
+  DisplayModesModel& modes_;
   QString donationURL_;
   DockPresence& dockIcon_;
   SettingsStore* defaults_;

@@ -32,6 +32,13 @@ QSize NumericText::sizeHint() const {
   return QSize(int(std::ceil(metrics.horizontalAdvance(text_))), int(std::ceil(metrics.height())));
 }
 
+void NumericText::setOpacity(double opacity) {
+  opacity = std::clamp(opacity, 0.0, 1.0);
+  if (opacity == opacity_) return;
+  opacity_ = opacity;
+  update();
+}
+
 void NumericText::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setFont(font());
@@ -39,7 +46,7 @@ void NumericText::paintEvent(QPaintEvent*) {
   const double shown = std::clamp(roll_.value(), 0.0, 1.0);
   const double travel = height() * 0.6 * direction_;
   const auto draw = [&](const QString& text, double offset, double opacity) {
-    painter.setOpacity(opacity);
+    painter.setOpacity(opacity_ * opacity);
     painter.drawText(QRectF(rect()).translated(0, offset), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, text);
   };
   if (shown < 1) draw(previous_, -travel * shown, 1 - shown);

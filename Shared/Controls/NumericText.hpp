@@ -22,6 +22,10 @@ class NumericText : public QWidget {
   void setMotion(const Motion& motion) { motion_ = motion; }
   // A countdown rolls downwards at every change, whatever the value.
   void setCountsDown(bool countsDown) { countsDown_ = countsDown; }
+  // The whole text's opacity, for a view that fades it together with what it draws itself (a
+  // graphics effect here would nest inside that view's own, which Qt does not paint).
+  void setOpacity(double opacity);
+  double opacity() const { return opacity_; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -35,6 +39,7 @@ class NumericText : public QWidget {
   double value_ = 0;
   double direction_ = 1;  // 1: the new text comes from below
   bool countsDown_ = false;
+  double opacity_ = 1;
   AnimatedValue roll_;    // 0 shows the previous text, 1 the new one
   Motion motion_;
 };

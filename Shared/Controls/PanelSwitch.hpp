@@ -14,15 +14,21 @@ class PanelSwitch : public QAbstractButton {
 
   QSize sizeHint() const override;
 
-  static constexpr double trackWidth = 26;
+  static constexpr double trackWidth = 26;  // the mini size
   static constexpr double trackHeight = 15;
   static constexpr double knobInset = 1.5;
   static constexpr double offOpacity = 0.35;  // of the secondary label colour
   static constexpr double disabledOpacity = 0.45;
 
  protected:
+  // A switch whose track has this size.
+  PanelSwitch(const QString& title, QSizeF track, QWidget* parent);
+
   void paintEvent(QPaintEvent* event) override;
   bool hitButton(const QPoint& pos) const override;
+
+ private:
+  QSizeF track_;
 };
 
 }  // namespace tarnivox

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QPixmap>
 #include <QPolygonF>
 
 namespace tarnivox::Symbols {
@@ -291,6 +292,37 @@ void rectangleOnRectangle(QPainter& p, double stroke) {
   p.drawRoundedRect(QRectF(-0.44, -0.14, 0.68, 0.5), 0.07, 0.07);
   p.setBrush(ink);
   strokePolyline(p, stroke, {{-0.24, -0.14}, {-0.24, -0.34}, {0.44, -0.34}, {0.44, 0.16}, {0.24, 0.16}});
+}
+
+void rectangleOnRectangleSlash(QPainter& p, double stroke) {
+  rectangleOnRectangle(p, stroke);
+  strokePolyline(p, stroke, {{-0.44, -0.44}, {0.44, 0.44}});
+}
+
+void rectangleFilledOnRectangleFilled(QPainter& p, double stroke) {
+  p.setPen(Qt::NoPen);
+  p.drawRoundedRect(QRectF(-0.44, -0.14, 0.68, 0.5), 0.07, 0.07);
+  strokePolyline(p, stroke, {{-0.24, -0.22}, {-0.24, -0.34}, {0.44, -0.34}, {0.44, 0.16}, {0.32, 0.16}});
+}
+
+// Two arrows on one line, pointing apart.
+void arrowLeftArrowRight(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.4, -0.14}, {0.4, -0.14}});
+  strokePolyline(p, stroke, {{0.2, -0.32}, {0.4, -0.14}, {0.2, 0.04}});
+  strokePolyline(p, stroke, {{-0.4, 0.18}, {0.4, 0.18}});
+  strokePolyline(p, stroke, {{-0.2, 0.0}, {-0.4, 0.18}, {-0.2, 0.36}});
+}
+
+void arrowDownRight(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.32, -0.32}, {0.3, 0.3}});
+  strokePolyline(p, stroke, {{0.3, -0.04}, {0.3, 0.3}, {-0.04, 0.3}});
+}
+
+void arrowsOutward(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.42, -0.42}, {-0.08, -0.08}});
+  strokePolyline(p, stroke, {{-0.42, -0.2}, {-0.42, -0.42}, {-0.2, -0.42}});
+  strokePolyline(p, stroke, {{0.42, 0.42}, {0.08, 0.08}});
+  strokePolyline(p, stroke, {{0.42, 0.2}, {0.42, 0.42}, {0.2, 0.42}});
 }
 
 void infoCircle(QPainter& p, double stroke) {
@@ -1017,6 +1049,11 @@ const std::map<std::string_view, Glyph>& table() {
       {"play.rectangle", playRectangle},
       {"timer", timer},
       {"rectangle.on.rectangle", rectangleOnRectangle},
+      {"rectangle.on.rectangle.slash", rectangleOnRectangleSlash},
+      {"rectangle.fill.on.rectangle.fill", rectangleFilledOnRectangleFilled},
+      {"arrow.left.arrow.right", arrowLeftArrowRight},
+      {"arrow.down.right", arrowDownRight},
+      {"arrow.up.left.and.arrow.down.right", arrowsOutward},
       {"info.circle", infoCircle},
       {"plus", plus},
       {"trash", trash},
@@ -1114,6 +1151,17 @@ void paint(QPainter& painter, std::string_view name, QPointF centre, double poin
     painter.drawRect(QRectF(-0.4, -0.4, 0.8, 0.8));
   }
   painter.restore();
+}
+
+QIcon icon(std::string_view name, double points, const QColor& colour, QFont::Weight weight) {
+  constexpr double ratio = 2;
+  QPixmap pixmap(QSize(int(points * ratio), int(points * ratio)));
+  pixmap.setDevicePixelRatio(ratio);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  paint(painter, name, QPointF(points / 2, points / 2), points, colour, weight);
+  painter.end();
+  return QIcon(pixmap);
 }
 
 }  // namespace tarnivox::Symbols

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QPointF>
 
 class QPainter;
@@ -22,4 +23,6 @@ bool has(std::string_view name);
 void paint(QPainter& painter, std::string_view name, QPointF centre, double points, const QColor& colour,
            QFont::Weight weight = QFont::Normal);
 
+// `name` as a menu item's icon of `points`, drawn at twice its size for sharp screens.
+QIcon icon(std::string_view name, double points, const QColor& colour, QFont::Weight weight = QFont::Medium);
 }  // namespace tarnivox::Symbols

@@ -4,7 +4,8 @@
 
 namespace tarnivox::testing {
 
-PrivateBus::PrivateBus() : daemon_(std::make_unique<QProcess>()) {
+PrivateBus::PrivateBus(const QProcessEnvironment& environment) : daemon_(std::make_unique<QProcess>()) {
+  daemon_->setProcessEnvironment(environment);
   daemon_->start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"});
   if (!daemon_->waitForStarted(5'000)) return;
   QByteArray line;

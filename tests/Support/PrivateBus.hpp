@@ -3,6 +3,7 @@
 // address(). It touches no environment variable; SessionBus makes one the session bus.
 #include <memory>
 
+#include <QProcessEnvironment>
 #include <QString>
 
 class QProcess;
@@ -11,7 +12,8 @@ namespace tarnivox::testing {
 
 class PrivateBus {
  public:
-  PrivateBus();
+  // The daemon, and the services it activates, run with `environment`.
+  explicit PrivateBus(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
   ~PrivateBus();
   PrivateBus(const PrivateBus&) = delete;
   PrivateBus& operator=(const PrivateBus&) = delete;

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -13,6 +14,7 @@
 #include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Entities/Settings/Experimental.hpp"
+#include "Features/Brightness/TransitionBox.hpp"
 #include "Features/ConnectDisplay/ConnectionModel.hpp"
 #include "Features/ConnectDisplay/DisconnectDisplayButton.hpp"
 #include "Features/ConnectDisplay/DisconnectedDisplaysList.hpp"
@@ -125,6 +127,57 @@ TEST_F(ConnectionViewsTest, AFailedReconnectLeavesTheCardWithItsErrorLine) {
   EXPECT_EQ(list.cards()[0]->errorText().toStdString(), ConnectionModel::reconnectFailedText);
   fit(list);
   renderViews(list, "disconnected-display-failed");
+}
+
+TEST_F(ConnectionViewsTest, CardsComeAndGoOnTheSpringAndAtOnceUnderReducedMotion) {
+  model.displaysChanged(three);
+  model.disconnect(3, "Office 24", "key-3", true);
+  QWidget window;
+  auto* list = new DisconnectedDisplaysList(&model);
+  (new QVBoxLayout(&window))->addWidget(list);
+  // The cards there when the list is made need no transition.
+  ASSERT_TRUE(list->box(3));
+  EXPECT_EQ(list->box(3)->reveal(), 1);
+
+  for (const bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced ? "reduced motion" : "motion");
+    AnimationDriver::shared().setReducedMotion(reduced);
+    model.displaysChanged({three[0], three[1]});  // display 2 is back on
+    model.disconnect(2, "DELL U2720Q", "key-2", true);
+    TransitionBox* coming = list->box(2);
+    ASSERT_TRUE(coming);
+    ASSERT_EQ(list->cards().size(), 2u);
+    if (!reduced) {
+      EXPECT_LT(coming->reveal(), 0.5);
+      clock.advance(100ms);
+      EXPECT_GT(coming->reveal(), 0);
+      EXPECT_LT(coming->reveal(), 1);
+      clock.advance(1s);
+    }
+    EXPECT_NEAR(coming->reveal(), 1, 1e-3);
+
+    const QPointer<TransitionBox> going(coming);
+    model.reconnect(2);
+    EXPECT_EQ(list->cards().size(), 1u);  // at once, while its box closes
+    if (!reduced) {
+      ASSERT_TRUE(going);
+      EXPECT_TRUE(going->isPresent());
+      clock.advance(100ms);
+      EXPECT_GT(going->reveal(), 0);
+      EXPECT_LT(going->reveal(), 1);
+      clock.advance(1s);
+    }
+    EXPECT_TRUE(!going || !going->isPresent());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(going);
+  }
+  AnimationDriver::shared().setReducedMotion(false);
+
+  // The last card leaving keeps the list until it has gone.
+  model.reconnect(3);
+  EXPECT_TRUE(list->isVisibleTo(&window));
+  clock.advance(1s);
+  EXPECT_FALSE(list->isVisibleTo(&window));
 }
 
 }  // namespace

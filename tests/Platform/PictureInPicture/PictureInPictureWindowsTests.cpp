@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -12,6 +14,8 @@
 #include "Platform/PictureInPicture/CropEditor.hpp"
 #include "Platform/PictureInPicture/PictureInPictureContentView.hpp"
 #include "Platform/PictureInPicture/PictureInPictureOverlay.hpp"
+#include "Shared/Common/NumberText.hpp"
+#include "Shared/Controls/CapsuleSlider.hpp"
 #include "Support/Doubles/FakeDisplayRepository.hpp"
 #include "Support/Doubles/FakeSystemServices.hpp"
 #include "Support/RunTask.hpp"
@@ -435,6 +439,7 @@ TEST_F(Fixture, theCropEditorDrawsMovesAndReadsItsSelection) {
   EXPECT_NEAR(drawn.width(), 0.1, 1e-12);
   EXPECT_NEAR(drawn.height(), 0.2, 1e-12);
   window.state().setCropSelection(Rect(0.25, 0.25, 0.5, 0.5));
+  clock.advance(std::chrono::seconds(1));  // the switch from the strip has settled
   testing::renderViews(*overlay, "pip-crop-editor");
   editor->applyButton()->click();
   EXPECT_FALSE(window.state().isCropping());
@@ -445,6 +450,137 @@ TEST_F(Fixture, theBadgeRenders) {
   PassesClicksBadge badge([] {});
   testing::renderViews(badge, "pip-badge");
   EXPECT_EQ(badge.button()->accessibleName(), QStringLiteral("Снова принимать клики"));
+}
+
+TEST_F(Fixture, theStripAndTheCropEditorSwitchOnTheSpringAndAtOnceUnderReducedMotion) {
+  auto& window = shown(7);
+  auto* overlay = static_cast<PictureInPictureOverlay*>(window.content().overlay());
+  overlay->resize(400, 300);
+  for (const bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced ? "reduced motion" : "motion");
+    AnimationDriver::shared().setReducedMotion(reduced);
+    window.state().perform(PictureInPictureState::Command::plain(Kind::startCrop));
+    ASSERT_NE(overlay->cropEditor(), nullptr);
+    if (!reduced) {
+      EXPECT_LT(overlay->cropSwitch(), 0.5);
+      EXPECT_FALSE(overlay->strip()->isHidden());  // still fading out
+      clock.advance(std::chrono::milliseconds(60));
+      EXPECT_GT(overlay->cropSwitch(), 0);
+      EXPECT_LT(overlay->cropSwitch(), 1);
+      clock.advance(std::chrono::seconds(1));
+    }
+    EXPECT_NEAR(overlay->cropSwitch(), 1, 1e-3);
+    EXPECT_TRUE(overlay->strip()->isHidden());
+
+    const QPointer<CropEditor> leaving(overlay->cropEditor());
+    window.state().perform(PictureInPictureState::Command::plain(Kind::cancelCrop));
+    EXPECT_EQ(overlay->cropEditor(), nullptr);  // at once, while it fades out
+    EXPECT_FALSE(overlay->strip()->isHidden());
+    if (!reduced) {
+      EXPECT_TRUE(leaving);
+      clock.advance(std::chrono::milliseconds(60));
+      EXPECT_GT(overlay->cropSwitch(), 0);
+      EXPECT_LT(overlay->cropSwitch(), 1);
+      clock.advance(std::chrono::seconds(1));
+    }
+    EXPECT_NEAR(overlay->cropSwitch(), 0, 1e-3);
+    EXPECT_FALSE(leaving);
+  }
+  AnimationDriver::shared().setReducedMotion(false);
+}
+
+TEST_F(Fixture, theOpacityPopoverSetsTheOpacityAndClosesWhenTheStripGoes) {
+  auto& window = shown(7);
+  auto* overlay = static_cast<PictureInPictureOverlay*>(window.content().overlay());
+  overlay->resize(576, 324);
+  window.state().setControlsVisible(true);
+  clock.advance(std::chrono::seconds(1));
+  EXPECT_EQ(overlay->opacityPopover(), nullptr);
+  QTest::mouseClick(overlay->item("Прозрачность"), Qt::LeftButton, {}, QPoint(14, 14));
+  ASSERT_NE(overlay->opacityPopover(), nullptr);
+  auto* slider = overlay->opacityPopover()->findChild<CapsuleSlider*>();
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(slider->accessibleName(), QStringLiteral("Прозрачность"));
+  auto* percent = overlay->opacityPopover()->findChild<QLabel*>();
+  ASSERT_NE(percent, nullptr);
+  EXPECT_EQ(percent->text(), percentText(1.0));
+  // Keys move the slider as the user would; each step reaches the picture's settings.
+  QTest::keyClick(slider, Qt::Key_Left);
+  EXPECT_NEAR(window.state().settings().opacity, 0.93, 1e-9);
+  for (int i = 0; i < 11; ++i) QTest::keyClick(slider, Qt::Key_Left);
+  EXPECT_DOUBLE_EQ(window.state().settings().opacity, 0.3);
+  EXPECT_EQ(percent->text(), percentText(0.3));
+  testing::renderViews(*overlay, "pip-opacity-popover");
+  // A second click closes it; cropping and full screen close it too, and the strip comes back
+  // without it.
+  QTest::mouseClick(overlay->item("Прозрачность"), Qt::LeftButton, {}, QPoint(14, 14));
+  EXPECT_EQ(overlay->opacityPopover(), nullptr);
+  QTest::mouseClick(overlay->item("Прозрачность"), Qt::LeftButton, {}, QPoint(14, 14));
+  ASSERT_NE(overlay->opacityPopover(), nullptr);
+  window.state().perform(PictureInPictureState::Command::plain(Kind::startCrop));
+  EXPECT_EQ(overlay->opacityPopover(), nullptr);
+  window.state().perform(PictureInPictureState::Command::plain(Kind::cancelCrop));
+  clock.advance(std::chrono::seconds(1));
+  EXPECT_EQ(overlay->opacityPopover(), nullptr);
+  QTest::mouseClick(overlay->item("Прозрачность"), Qt::LeftButton, {}, QPoint(14, 14));
+  ASSERT_NE(overlay->opacityPopover(), nullptr);
+  overlay->chooseFullScreenTarget(0);
+  ASSERT_TRUE(window.state().isFullScreen());
+  EXPECT_EQ(overlay->opacityPopover(), nullptr);
+}
+
+TEST_F(Fixture, aDisplayLeavingOrChangingUnderFullScreenBringsThePanelBack) {
+  const struct {
+    const char* what;
+    const char* desk;
+  } cases[] = {
+      {"the display left", R"({"displays": [
+        {"id": 7, "screenName": "Studio", "main": true, "modes": [{"id": 1, "width": 1920, "height": 1080}]}],
+        "menuBar": {"height": 25}})"},
+      {"its frame changed", R"({"displays": [
+        {"id": 7, "screenName": "Studio", "main": true, "modes": [{"id": 1, "width": 1920, "height": 1080}]},
+        {"id": 8, "origin": [1920, 0], "screenName": "Side", "modes": [{"id": 3, "width": 1280, "height": 800}]}],
+        "menuBar": {"height": 25}})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    desk.followFile(DeskFile::parse(twoDisplays, "/tmp"));
+    desk.waitUntilIdle();
+    QCoreApplication::processEvents();
+    auto& window = shown(7);
+    window.state().perform(PictureInPictureState::Command::fullScreen(8));
+    ASSERT_TRUE(window.state().isFullScreen());
+    ASSERT_FALSE(window.panel().isOnScreen());
+    desk.followFile(DeskFile::parse(c.desk, "/tmp"));
+    desk.waitUntilIdle();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.state().isFullScreen());
+    EXPECT_EQ(window.fullScreenWindow(), nullptr);
+    EXPECT_TRUE(window.panel().isOnScreen());
+    pictures.close(7);
+    QCoreApplication::processEvents();
+  }
+}
+
+TEST_F(Fixture, setCaptureReachesOpenPicturesAndTheNextOnes) {
+  auto& first = shown(7);
+  ASSERT_TRUE(first.stream);
+  const auto configuration = [](PictureInPictureWindow& w) { return w.stream->captureStream().configuration(); };
+  pictures.setCapture(30, false);
+  EXPECT_EQ(configuration(first).minimumFrameInterval, Duration(std::chrono::nanoseconds(1000000000LL / 30)));
+  EXPECT_FALSE(configuration(first).showsCursor);
+  auto& second = shown(8);
+  EXPECT_EQ(configuration(second).minimumFrameInterval, Duration(std::chrono::nanoseconds(1000000000LL / 30)));
+  EXPECT_FALSE(configuration(second).showsCursor);
+  // No rate: no cap, for every open picture.
+  pictures.setCapture(std::nullopt, true);
+  for (auto* window : {&first, &second}) {
+    EXPECT_EQ(configuration(*window).minimumFrameInterval, Duration::zero());
+    EXPECT_TRUE(configuration(*window).showsCursor);
+  }
+  // A rate below one frame a second sets no cap either.
+  pictures.setCapture(0, true);
+  EXPECT_EQ(configuration(first).minimumFrameInterval, Duration::zero());
 }
 
 }  // namespace

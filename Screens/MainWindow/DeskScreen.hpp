@@ -1,0 +1,98 @@
+#pragma once
+// The desk: the displays' arrangement map filling the detail column, with its controls floating
+// over it on glass: the title and the scale choice, one banner per mirror set, a notice with an
+// undo button after every mirroring change (15 s on the clock), the inspector of the selected
+// display and the capsule with the map's two tools. Everything it shows and changes belongs to
+// the arrangement model; the page keeps only the tool in use.
+
+#include <optional>
+#include <vector>
+
+#include <QWidget>
+
+#include "Entities/Common/Uuid.hpp"
+#include "Entities/Services/Time/Clock.hpp"
+#include "Shared/Animation/AnimatedValue.hpp"
+
+class QAbstractButton;
+class QLabel;
+
+namespace tarnivox {
+
+class ArrangementModel;
+class DeskInspector;
+class DisplayListModel;
+class DisplayMap;
+class DisplayModesModel;
+class PanelChip;
+
+class DeskScreen : public QWidget {
+  Q_OBJECT
+
+ public:
+  enum class Tool { move, mirror };
+
+  DeskScreen(ArrangementModel& arrangement, DisplayListModel& displayList, DisplayModesModel& modes, Clock& clock,
+             QWidget* parent = nullptr);
+  ~DeskScreen() override;
+
+  Tool tool() const { return tool_; }
+  void setTool(Tool tool);
+
+  DisplayMap& map() const { return *map_; }
+  DeskInspector* inspector() const { return inspector_; }
+  QAbstractButton& segment(bool physical) const { return physical ? *physicalSegment_ : *pixelSegment_; }
+  QAbstractButton& toolButton(Tool tool) const { return tool == Tool::move ? *moveTool_ : *mirrorTool_; }
+  QLabel& hint() const { return *hint_; }
+  // The banners' texts and buttons, in the order of the mirror sets.
+  std::vector<QString> bannerTexts() const;
+  PanelChip* bannerButton(std::size_t index) const;
+  // The notice while it shows; null otherwise.
+  QWidget* notice() const { return notice_; }
+  QString noticeText() const;
+  PanelChip* noticeButton() const;
+
+  static constexpr int minimumWidth = 560;
+  static constexpr int minimumHeight = 440;
+  static constexpr double mirrorToolDisabledOpacity = 0.35;
+  static constexpr auto noticeLife = std::chrono::seconds(15);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  void reflectPlacements();
+  void reflectSelection();
+  void reflectScale();
+  void reflectMirrorChange();
+  void reflectTool();
+  void layoutOverlays();
+  void dismissNotice();
+
+  ArrangementModel& arrangement_;
+  DisplayListModel& displayList_;
+  DisplayModesModel& modes_;
+  Clock& clock_;
+  Tool tool_ = Tool::move;
+  bool couldMirror_;
+  DisplayMap* map_;
+  QWidget* header_;
+  QAbstractButton* physicalSegment_;
+  QAbstractButton* pixelSegment_;
+  QWidget* bannerColumn_;
+  std::vector<QWidget*> banners_;
+  QWidget* notice_ = nullptr;
+  std::optional<Uuid> noticeID_;
+  Timer noticeTimer_;
+  AnimatedValue noticeReveal_;
+  DeskInspector* inspector_ = nullptr;
+  QWidget* toolCapsule_;
+  QAbstractButton* moveTool_;
+  QAbstractButton* mirrorTool_;
+  QLabel* hint_;
+  AnimatedValue toolSlide_;  // 0 under the move tool, 1 under the mirror tool
+};
+
+}  // namespace tarnivox

@@ -1,0 +1,189 @@
+// The display map's geometry, its tiles' labels and notch, and the dot grid.
+#include <gtest/gtest.h>
+
+#include "DeskTestSupport.hpp"
+#include "Shared/Style/DotGrid.hpp"
+#include "Widgets/DisplayMap/DisplayMapGeometry.hpp"
+#include "Widgets/DisplayMap/DisplayTile.hpp"
+
+namespace tarnivox {
+namespace {
+
+using testing::placed;
+
+class MapGeometryTest : public ::testing::Test {
+ protected:
+  void make(std::vector<DisplayPlacement> list) {
+    service.placementList = std::move(list);
+    model = std::make_unique<ArrangementModel>(service, defaults, clock);
+    model->setPhysicalScale(false);
+    model->reload();
+  }
+  DisplayMapGeometry geometry(DisplayMapStyle style = DisplayMapStyle::window, MapInsets insets = {},
+                              Size map = {800, 500}) const {
+    return DisplayMapGeometry::of(*model, style, insets, map);
+  }
+
+  testing::FakeArrangementService service;
+  MemorySettingsStore defaults;
+  VirtualClock clock;
+  ScopedLogCapture log;
+  std::unique_ptr<ArrangementModel> model;
+};
+
+// A master (2) with two mirrors (3, 4) and a display beside it (1).
+std::vector<DisplayPlacement> mirroredSet() {
+  return {placed(1, "Panel", Rect(0, 0, 1000, 600), true), placed(3, "M1", Rect(1000, 0, 1000, 600), false, 2),
+          placed(2, "Master", Rect(1000, 0, 1000, 600)), placed(4, "M2", Rect(1000, 0, 1000, 600), false, 2)};
+}
+
+TEST_F(MapGeometryTest, AMasterWithTwoMirrorsShrinksTheFittingAreaAndStacksItsMirrorsBehindIt) {
+  make(mirroredSet());
+  model->setSelection(std::nullopt);
+  const auto g = geometry();
+  EXPECT_EQ(g.fitting, (Size{800 - 28 - 32, 500 - 28 - 48}));
+  const Rect master = g.rects.at(2);
+  const struct {
+    DisplayID mirror;
+    double dx, dy;
+  } stack[] = {{3, 16, 24}, {4, 32, 48}};
+  for (const auto& c : stack) {
+    SCOPED_TRACE(c.mirror);
+    EXPECT_DOUBLE_EQ(g.rects.at(c.mirror).minX() - master.minX(), c.dx);
+    EXPECT_DOUBLE_EQ(g.rects.at(c.mirror).minY() - master.minY(), c.dy);
+  }
+  ASSERT_EQ(g.badges.size(), 1u);
+  EXPECT_EQ(g.badges[0].master, 2u);
+  EXPECT_EQ(g.badges[0].centre, (Point{master.maxX() - 18, master.maxY()}));
+  // Mirrors first, in the model's order, then the others.
+  std::vector<DisplayID> order;
+  for (const auto& tile : g.tiles) order.push_back(tile.placement.id);
+  EXPECT_EQ(order, (std::vector<DisplayID>{3, 4, 1, 2}));
+}
+
+TEST_F(MapGeometryTest, TheSelectedTileIsDrawnAboveTheOthersAndTheDraggedOneAboveAll) {
+  make(mirroredSet());
+  model->setSelection(1);
+  auto g = geometry();
+  EXPECT_EQ(g.tiles.back().placement.id, 1u);
+  EXPECT_TRUE(g.tiles.back().selected);
+  model->dragChanged(2, Size{0, 40}, 1);
+  g = geometry();
+  EXPECT_TRUE(g.badges.empty());
+  ASSERT_TRUE(g.overlay);
+  // The master and its mirrors move together, on top.
+  std::vector<DisplayID> dragged;
+  for (const auto& tile : g.tiles)
+    if (tile.dragged) dragged.push_back(tile.placement.id);
+  EXPECT_EQ(dragged, (std::vector<DisplayID>{3, 4, 2}));
+  EXPECT_TRUE(g.tiles.back().dragged);
+}
+
+TEST_F(MapGeometryTest, AMirrorDraggedOutOfItsStackStartsFromItsMastersPlace) {
+  make(mirroredSet());
+  const auto before = geometry();
+  model->dragChanged(4, Size{0, 400}, before.tiles.front().scale);
+  ASSERT_TRUE(model->drag());
+  ASSERT_TRUE(model->drag()->splits);
+  const auto g = geometry();
+  const auto tile = std::find_if(g.tiles.begin(), g.tiles.end(), [](const auto& t) { return t.placement.id == 4; });
+  ASSERT_NE(tile, g.tiles.end());
+  const double scale = tile->scale;
+  const Rect master = g.rects.at(2);
+  EXPECT_NEAR(tile->rect.minX(), master.minX() + scale * (model->drag()->origin.x - 1000), 1e-9);
+  EXPECT_NEAR(tile->rect.minY(), master.minY() + scale * (model->drag()->origin.y - 0), 1e-9);
+  ASSERT_TRUE(g.overlay);
+  EXPECT_TRUE(g.overlay->isMirror);
+  EXPECT_EQ(g.overlay->base, master);
+  EXPECT_EQ(g.overlay->ghost, g.rects.at(4));
+}
+
+TEST_F(MapGeometryTest, TheSplitLabelStaysWithinItsBoundsAndAtTheLeftOneOnANarrowMap) {
+  const MapInsets insets{64, 28, 76, 240};
+  const struct {
+    Point centre;
+    Size map;
+    Point expected;
+  } cases[] = {
+      {{400, 300}, {1000, 600}, {400, 300}},
+      {{0, 0}, {1000, 600}, {158, 64}},
+      {{2000, 2000}, {1000, 600}, {630, 524}},
+      {{900, 300}, {500, 600}, {158, 300}},  // narrower than 260 plus the insets
+      {{10, 300}, {500, 600}, {158, 300}},
+  };
+  for (const auto& c : cases) {
+    const auto at = DisplayMapGeometry::clampLabel(c.centre, insets, c.map);
+    EXPECT_EQ(at, c.expected) << c.centre.x << "," << c.centre.y << " on " << c.map.width;
+    EXPECT_GE(at.x, insets.leading + 130);
+  }
+}
+
+TEST_F(MapGeometryTest, ALinkDropsOnTheFirstDisplayInModelOrderThatMirrorsNothing) {
+  // 1 and 2 overlap on the canvas; 3 mirrors 2.
+  make({placed(2, "B", Rect(0, 0, 1000, 600), true), placed(1, "A", Rect(500, 0, 1000, 600)),
+        placed(3, "C", Rect(0, 0, 1000, 600), false, 2), placed(4, "D", Rect(3000, 2000, 400, 300))});
+  const auto g = geometry();
+  const auto inside = [&](DisplayID a, DisplayID b) {
+    const Rect r = g.rects.at(a).intersection(g.rects.at(b));
+    return Point{r.midX(), r.midY()};
+  };
+  const struct {
+    const char* what;
+    DisplayID source;
+    Point at;
+    std::optional<DisplayID> expected;
+  } cases[] = {
+      {"the overlap picks the first in order", 4, inside(1, 2), 2},
+      {"never the source itself", 2, inside(1, 2), 1},
+      {"nothing on empty map", 1, {1, 1}, std::nullopt},
+      {"nothing on the source alone", 4, g.rects.at(4).center(), std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(g.dropTarget(model->placements(), c.source, c.at), c.expected) << c.what;
+  // The corner of the mirror's card that sticks out of its master's stack is no target.
+  const Rect card = g.rects.at(3);
+  EXPECT_EQ(g.dropTarget(model->placements(), 4, {card.maxX() - 2, card.maxY() - 2}), std::nullopt);
+  make({});
+  EXPECT_EQ(geometry().dropTarget(model->placements(), 1, {400, 250}), std::nullopt);
+  EXPECT_TRUE(geometry().tiles.empty());
+}
+
+TEST(DotGridTest, OneDotEveryStepFromHalfAStepInAndNoneOnAnAreaSmallerThanHalfAStep) {
+  const struct {
+    QSizeF size;
+    double step;
+    int dots;
+  } cases[] = {{{1400, 900}, 22, 2624}, {{10, 900}, 22, 0}, {{900, 10}, 22, 0}, {{11.5, 11.5}, 22, 1}, {{28, 28}, 14, 4}};
+  for (const auto& c : cases) {
+    DotGrid grid(c.step);
+    const auto& path = grid.path(c.size);
+    // Each dot is one closed ellipse: count the subpaths' starts.
+    int starts = 0;
+    for (int i = 0; i < path.elementCount(); ++i) starts += path.elementAt(i).isMoveTo() ? 1 : 0;
+    EXPECT_EQ(starts, c.dots) << c.size.width() << "×" << c.size.height();
+    EXPECT_EQ(&grid.path(c.size), &path);  // the same cached path
+  }
+}
+
+TEST(DisplayTileTest, LabelsByStyleAndTheNotchNeverUnderTwoPoints) {
+  DisplayPlacement dell = placed(2, "DELL U2720Q", Rect(1512, 0, 1920.7, 1080.2));
+  DisplayPlacement virtualScreen = dell;
+  virtualScreen.isVirtual = true;
+  const struct {
+    const DisplayPlacement* placement;
+    DisplayMapStyle style;
+    QString label;
+  } cases[] = {{&dell, DisplayMapStyle::window, QStringLiteral("DELL U2720Q · 1920×1080")},
+               {&dell, DisplayMapStyle::mini, QStringLiteral("DELL U2720Q")},
+               {&virtualScreen, DisplayMapStyle::window, QStringLiteral("DELL U2720Q · виртуальный")}};
+  for (const auto& c : cases) EXPECT_EQ(DisplayTile::label(*c.placement, c.style), c.label);
+
+  DisplayPlacement panel = placed(1, "Panel", Rect(0, 0, 1512, 982), true);
+  EXPECT_TRUE(DisplayTile::notchRect(panel, {150, 100}).isEmpty());
+  panel.notch = Rect(0.4, 0, 0.2, 0.001);
+  EXPECT_EQ(DisplayTile::notchRect(panel, {150, 100}), QRectF(60, 0, 30, 2));
+  panel.notch = Rect(0.4, 0, 0.2, 0.05);
+  EXPECT_EQ(DisplayTile::notchRect(panel, {150, 100}), QRectF(60, 0, 30, 5));
+}
+
+}  // namespace
+}  // namespace tarnivox

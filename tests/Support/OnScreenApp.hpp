@@ -1,0 +1,201 @@
+#pragma once
+// The real application on a screen of its own, for the end-to-end test of a page: an Xvfb server
+// (no window manager), a session bus with the accessibility bus it activates, and Tarnivox in a
+// private home, read through AT-SPI and driven with xdotool like a user would.
+//
+//   class GeneralPage : public ::testing::Test {
+//    protected:
+//     testing::OnScreenApp app;
+//   };
+//   TEST_F(GeneralPage, ...) {
+//     app.settings["experimentalEnabled"] = true;      // merged into the seeded settings.json
+//     app.start();                                     // ready: logged, `tvx list`, window on AT-SPI
+//     app.tvx({"open", "general"});
+//     app.waitUntil([&] { return app.isSelected(app.find(Role::listItem, "Основные настройки")); },
+//                   "«Основные настройки» selected");
+//     app.click(app.get(Role::listItem, "Консоль"));
+//     app.shot("general");                             // renders/onscreen-general.png, for review
+//   }
+//
+// Every step that could fail throws `OnScreenFailure`, which ends the test with its message (a
+// missing tool, a bus without the accessibility launcher, a wait that ran out). Waits poll every
+// 50 ms and give up after 60 s: a bound for a broken run, never a pause.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <QPoint>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include "Entities/Preset/Preset.hpp"
+#include "Entities/Preset/Rule.hpp"
+#include "Support/TempDir.hpp"
+
+class QProcess;
+
+namespace tarnivox::testing {
+
+class PrivateBus;
+
+struct OnScreenFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// AT-SPI role names, as `find` compares them.
+namespace Role {
+inline constexpr char frame[] = "frame";
+inline constexpr char listItem[] = "list item";
+inline constexpr char heading[] = "heading";
+inline constexpr char pushButton[] = "push button";
+inline constexpr char toggleButton[] = "toggle button";
+inline constexpr char checkBox[] = "check box";
+inline constexpr char radioButton[] = "radio button";
+inline constexpr char slider[] = "slider";
+inline constexpr char label[] = "label";
+inline constexpr char text[] = "text";
+inline constexpr char comboBox[] = "combo box";
+inline constexpr char menuItem[] = "menu item";
+inline constexpr char pageTab[] = "page tab";
+}  // namespace Role
+
+class OnScreenApp {
+ public:
+  // One object of the application's accessibility tree: its bus name and object path.
+  struct Element {
+    QString service;
+    QString path;
+    friend bool operator==(const Element&, const Element&) = default;
+  };
+
+  struct Run {
+    int status = -1;  // -1: did not start or did not finish
+    QString out, err;
+  };
+
+  static constexpr std::chrono::milliseconds waitBound{60'000};
+  static constexpr std::chrono::milliseconds pollInterval{50};
+
+  // Lays out the private home; nothing runs until `start`.
+  OnScreenApp();
+  // Ends the application (SIGTERM, its exit awaited), the programs started, the bus and Xvfb.
+  ~OnScreenApp();
+  OnScreenApp(const OnScreenApp&) = delete;
+  OnScreenApp& operator=(const OnScreenApp&) = delete;
+
+  // --- Before `start` ---
+  // Written to settings.json at start, merged over {"commandLineEnabled": true, "welcomeSeen": true};
+  // erase a key to leave it out.
+  nlohmann::json settings = {{"commandLineEnabled", true}, {"welcomeSeen", true}};
+  // Writes presets.json with the application's own encoder where the application reads it.
+  void writePresets(const std::vector<Preset>& presets, const std::vector<Rule>& rules = {}) const;
+
+  // Starts Xvfb, the session bus and the application with `arguments`; returns once the
+  // application has logged "Tarnivox is ready", `tvx list` answers and AT-SPI shows its window.
+  void start(const QStringList& arguments = {});
+  // Starts another program (the widgets host) with the application's environment; it is ended
+  // with the rest. Its standard output and error are in `programLog(index)` (the index is the
+  // count of programs started before it).
+  QProcess& startProgram(const QString& path, const QStringList& arguments = {});
+  QString programLog(std::size_t index) const;
+
+  // --- Reading ---
+  // The application's top-level windows that AT-SPI shows as visible.
+  std::vector<Element> windows();
+  // The first visible element with this role and name under a visible window (depth first, in
+  // the order of the tree); absent when there is none. `within` narrows the search to one subtree.
+  std::optional<Element> find(const QString& role, const QString& name,
+                               const std::optional<Element>& within = std::nullopt);
+  // `find`, waiting until the element is there.
+  Element get(const QString& role, const QString& name, const std::optional<Element>& within = std::nullopt);
+  // Every visible element with this role under `within` (or every window), in tree order.
+  std::vector<Element> findAll(const QString& role, const std::optional<Element>& within = std::nullopt);
+
+  QString name(const Element& element);
+  QString roleName(const Element& element);
+  std::vector<Element> children(const Element& element);
+  // False for an absent element.
+  bool isSelected(const std::optional<Element>& element);
+  bool isChecked(const std::optional<Element>& element);
+  bool isEnabled(const std::optional<Element>& element);
+  // In screen coordinates; empty when the element is gone.
+  QRect extents(const Element& element);
+  QPoint centre(const Element& element);
+  // The Value interface's current value; absent when the element has none.
+  std::optional<double> value(const Element& element);
+
+  // `tvx` with the application's environment.
+  Run tvx(const QStringList& words);
+  // settings.json and presets.json as they are on disk now (null when missing or unreadable).
+  nlohmann::json settingsFile() const;
+  nlohmann::json presetsFile() const;
+  // What the application has written to its standard error so far.
+  QString log() const;
+
+  // --- Acting ---
+  void click(const Element& element);
+  void click(QPoint point);
+  // Press at `from`, ten synchronous moves to `to`, release.
+  void drag(QPoint from, QPoint to);
+  // xdotool key names ("Return", "ctrl+q") sent to the window titled `window` after focusing it.
+  void key(const QString& keys, const QString& window = QStringLiteral("Tarnivox"));
+  // ASCII text typed into the window titled `window` after focusing it.
+  void type(const QString& text, const QString& window = QStringLiteral("Tarnivox"));
+
+  // --- Waiting ---
+  // Polls `condition` every 50 ms until it holds; after 60 s fails with `what`, what the
+  // condition's readings saw on the last poll, and the end of the application's log.
+  void waitUntil(const std::function<bool()>& condition, const std::string& what);
+
+  // --- Shots ---
+  // The visible window titled `window` to <build folder>/renders/onscreen-<name>.png, for review.
+  void shot(const QString& name, const QString& window = QStringLiteral("Tarnivox"));
+
+  // --- X windows ---
+  // The ids of the application's visible X windows titled exactly `title` (xdotool search).
+  QStringList visibleWindows(const QString& title);
+  // Where an X window lies on the screen (xwininfo); empty when it is gone.
+  QRect windowFrame(const QString& id);
+  // One property of an X window as xprop prints it, e.g. "WM_HINTS".
+  QString windowProperty(const QString& id, const QString& property);
+
+  const QProcessEnvironment& environment() const { return environment_; }
+  QString homePath(const QString& below = {}) const { return home_.path(below); }
+  const QString& display() const { return display_; }
+
+ private:
+  class Accessibility;
+
+  void startServer();
+  void startBus();
+  void startApplication(const QStringList& arguments);
+  void stopApplication();
+  std::optional<Element> applicationRoot();
+  void note(const QString& reading);
+  QString xdotool(const QStringList& arguments, const QString& what);
+  QString runTool(const QString& tool, const QStringList& arguments, const QString& what);
+  QString windowID(const QString& title);
+  void pointTo(QPoint point);
+
+  TempDir home_;
+  QProcessEnvironment environment_;
+  std::unique_ptr<QProcess> server_;
+  QString display_;
+  std::unique_ptr<PrivateBus> bus_;
+  std::unique_ptr<Accessibility> accessibility_;
+  std::unique_ptr<QProcess> application_;
+  std::vector<std::unique_ptr<QProcess>> programs_;
+  std::optional<Element> root_;
+  std::optional<QPoint> pointer_;
+  QStringList readings_;  // what the conditions of the current poll read
+};
+
+}  // namespace tarnivox::testing
