@@ -175,8 +175,9 @@ PresetMenu* ControlPanelScreen::presets() const {
 }
 
 QWidget* ControlPanelScreen::makeBlock(PanelWidget widget, QWidget* parent) {
-  return new PanelBlock(widget, {displayList_, brightness_, defaults_, [this](MainSection section) { openSection(section); }},
-                        parent);
+  return new PanelBlock(
+      widget, {displayList_, brightness_, defaults_, [this](MainSection section) { openSection(section); }, openWindow},
+      parent);
 }
 
 void ControlPanelScreen::openSection(MainSection section) {
@@ -194,9 +195,7 @@ void ControlPanelScreen::reflect() {
   layout_ = Content::shownLayout(defaults_, studio_ && studio_->isActive(), systemColor_);
   const bool showsPresets = layout_.contains(PanelWidget::presets);
   if (showsPresets && !headerPresets_) {
-    headerPresets_ = new PanelBlock(PanelWidget::presets, {displayList_, brightness_, defaults_,
-                                                           [this](MainSection section) { openSection(section); }},
-                                    header_);
+    headerPresets_ = static_cast<PanelBlock*>(makeBlock(PanelWidget::presets, header_));
     static_cast<QHBoxLayout*>(header_->layout())->insertWidget(2, headerPresets_, 0, Qt::AlignVCenter);
   } else if (!showsPresets && headerPresets_) {
     delete headerPresets_;

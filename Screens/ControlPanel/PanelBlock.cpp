@@ -4,6 +4,7 @@
 
 #include "App/ViewEnvironment.hpp"
 #include "Features/ApplyPreset/PresetMenu.hpp"
+#include "Features/ArrangeDisplays/ArrangementModel.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Features/ConnectDisplay/ConnectionModel.hpp"
 #include "Features/ConnectDisplay/DisconnectedDisplaysList.hpp"
@@ -12,6 +13,7 @@
 #include "Features/VirtualScreens/VirtualScreensModel.hpp"
 #include "Features/VirtualScreens/VirtualScreensSection.hpp"
 #include "Screens/ControlPanel/DisplayStack.hpp"
+#include "Widgets/DisplayMap/DeskMiniMap.hpp"
 
 namespace tarnivox {
 
@@ -46,6 +48,14 @@ PanelBlock::PanelBlock(PanelWidget widget, const Inputs& inputs, QWidget* parent
                                            {}, this);
       break;
     case PanelWidget::desk:
+      // The map only while there is an arrangement to show.
+      if (auto* arrangement = environmentModel<ArrangementModel>(this)) {
+        content_ = new DeskMiniMap(*arrangement, environmentModel<MainWindowRouter>(this), inputs.openWindow, this);
+        const auto reflect = [this, arrangement] { content_->setVisible(!arrangement->placements().empty()); };
+        connect(arrangement, &ArrangementModel::placementsChanged, content_, reflect);
+        reflect();
+      }
+      break;
     case PanelWidget::studio:
       break;
   }

@@ -1,7 +1,7 @@
 #pragma once
-// The view of one control-panel widget: the presets menu, the displays' cards with the
-// disconnected displays, a colour tile, the virtual screens. The desk map and the studio have no
-// view yet, so their blocks are empty. Controls that lead into the main window go through
+// The view of one control-panel widget: the presets menu, the desk map (while the arrangement has
+// placements), the displays' cards with the disconnected displays, a colour tile, the virtual
+// screens. The studio has no view yet, so its block is empty. Controls that lead into the main window go through
 // `openSection`, which does nothing without a router.
 
 #include <functional>
@@ -26,6 +26,8 @@ class PanelBlock : public QWidget {
     BrightnessModel& brightness;
     SettingsStore& defaults;
     std::function<void(MainSection)> openSection;
+    // Brings the main window up where the router has no hook of its own.
+    MainWindowRouter::OpenWindow openWindow;
   };
 
   // `parent` must be inside the root view whose environment holds the optional models.

@@ -22,7 +22,9 @@
 #include "Screens/ControlPanel/PanelBlock.hpp"
 #include "Screens/ControlPanel/PanelGrid.hpp"
 #include "Shared/Controls/PanelChip.hpp"
+#include "Shared/Controls/SymbolButton.hpp"
 #include "Support/ViewTesting.hpp"
+#include "Widgets/DisplayMap/DeskMiniMap.hpp"
 
 namespace tarnivox {
 namespace {
@@ -74,6 +76,12 @@ TEST_F(ControlPanel, TheStandardPanelShowsThePresetsInItsHeaderAndTheRowsBelow) 
   EXPECT_EQ(screen->grid()->rows(),
             (Rows{{W::desk}, {W::displays}, {W::nightShift, W::trueTone}, {W::virtualScreens}, {W::studio}}));
   EXPECT_TRUE(screen->noDisplays()->isHidden());
+  // The desk's map, with the way into the desk.
+  auto* map = qobject_cast<DeskMiniMap*>(static_cast<PanelBlock*>(screen->grid()->block(W::desk))->content());
+  ASSERT_NE(map, nullptr);
+  EXPECT_FALSE(map->isHidden());
+  map->openButton().click();
+  EXPECT_EQ(app->router().section(), MainSection::desk);
   auto* cards = screen->findChild<DisplayStack*>();
   ASSERT_NE(cards, nullptr);
   EXPECT_EQ(cards->cardCount(), 3);
