@@ -120,7 +120,7 @@
 #include "System/DisplayServer/DisplayServer.hpp"
 #include "System/Keyboard/DeskKeyboard.hpp"
 #include "System/Updates/UpdateFramework.hpp"
-#include "Screens/ControlPanelScreen.hpp"
+#include "Screens/ControlPanel/ControlPanelScreen.hpp"
 #include "Screens/MainWindow/MainWindowScreen.hpp"
 
 namespace tarnivox {
@@ -597,7 +597,12 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   hudPanel_ = std::make_unique<NotchHUDPanel>(*hud_, env_.windows, env_.defaults);
   monitorControls_->onReset = [this](DisplayID display) { startMonitorResetChain(display); };
   displayList_->onChange = [this](const std::vector<Display>& displays) { displaysChanged(displays); };
-  floatingPanel_ = std::make_unique<FloatingControlPanelWindow>(controlPanelContent(), env_.windows);
+  auto* floatingContent = controlPanelContent();
+  floatingPanel_ = std::make_unique<FloatingControlPanelWindow>(floatingContent, env_.windows);
+  // Its close button and Escape close the floating panel; the status item's copy hides itself.
+  static_cast<ControlPanelScreen*>(floatingContent)->closeControlPanel = [panel = floatingPanel_.get()] {
+    panel->close();
+  };
   commands_->floatingControlPanel = floatingPanel_.get();
   // A page asking for the main window: the control panel, floating or from the status item,
   // makes way for it.
@@ -963,26 +968,28 @@ namespace tarnivox {
 const QString AppComposition::donationURL = QStringLiteral("https://tarnivox.io/support");
 
 ViewEnvironment AppComposition::controlPanelEnvironment() const {
+  // In the order the control panel's views expect them.
   ViewEnvironment environment;
   environment.put(router_.get());
   environment.put(xdrBoost_.get());
+  environment.put(virtualScreens_.get());
+  environment.put(studio_.get());
+  environment.put(pictureInPicture_.get());
   environment.put(blackout_.get());
   environment.put(hiDPI_.get());
   environment.put(protection_.get());
   environment.put(layoutAnchors_.get());
   environment.put(restore_.get());
+  environment.put(updates_.get());
   environment.put(arrangement_.get());
+  environment.put(mediaKeys_.get());
   environment.put(ddcControls_.get());
   environment.put(monitorControls_.get());
   environment.put(presets_.get());
   environment.put(brightnessSync_.get());
   environment.put(connection_.get());
   environment.put(systemColor_.get());
-  environment.put(virtualScreens_.get());
-  environment.put(mediaKeys_.get());
-  environment.put(updates_.get());
-  environment.put(studio_.get());
-  environment.put(pictureInPicture_.get());
+  // Not a model: the desktop pictures the display cards' thumbnails show.
   environment.put(desktopPictures_.get());
   return environment;
 }
@@ -1045,7 +1052,18 @@ ViewEnvironment AppComposition::mainWindowEnvironment() const {
 }
 
 QWidget* AppComposition::controlPanelContent() {
-  return new ControlPanelScreen(*displayList_, *brightness_, *modes_, donationURL, controlPanelEnvironment());
+  auto* screen = new ControlPanelScreen(*displayList_, *brightness_, *modes_, env_.defaults, urlOpener_.get(),
+                                        donationURL, controlPanelEnvironment());
+  screen->onQuit = [this] {
+    if (onQuitRequest) onQuitRequest();
+  };
+  // The rows may take the main screen's height less the panel's other parts.
+  screen->visibleFrame = [&windows = env_.windows]() -> std::optional<Rect> {
+    const auto screens = windows.screens();
+    if (screens.empty()) return std::nullopt;
+    return screens.front().visibleFrame;
+  };
+  return screen;
 }
 
 QWidget* AppComposition::mainWindow() {

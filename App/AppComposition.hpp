@@ -274,6 +274,8 @@ class AppComposition {
 
   // The two root views, each a new view over the same models.
   QWidget* controlPanelContent();
+  // The application's request to quit, which the control panel's "Выйти" makes (set by the delegate).
+  std::function<void()> onQuitRequest;
   QWidget* mainWindow();
   // The models each root's views may look up.
   ViewEnvironment controlPanelEnvironment() const;

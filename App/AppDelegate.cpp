@@ -68,6 +68,7 @@ AppDelegate::AppDelegate(AppComposition& app, Clock& clock, SettingsStore& defau
 
   app_.statusItemMenu().onQuit = [this] { requestTermination(); };
   app_.relaunch().onQuit = [this] { requestTermination(); };
+  app_.onQuitRequest = [this] { requestTermination(); };
   app_.windowServer().onQuitRequest = [this](bool withReason) { systemQuitRequest(withReason); };
   app_.windowServer().onApplicationActivated = [this] { didBecomeActive(); };
   auto& windows = app_.applicationWindows();
@@ -82,6 +83,7 @@ AppDelegate::AppDelegate(AppComposition& app, Clock& clock, SettingsStore& defau
 AppDelegate::~AppDelegate() {
   app_.statusItemMenu().onQuit = nullptr;
   app_.relaunch().onQuit = nullptr;
+  app_.onQuitRequest = nullptr;
   app_.windowServer().onQuitRequest = nullptr;
   app_.windowServer().onApplicationActivated = nullptr;
   app_.applicationWindows().statusItemFrame = nullptr;

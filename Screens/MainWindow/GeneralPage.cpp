@@ -36,6 +36,7 @@
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/PanelSwitch.hpp"
 #include "Shared/Controls/RowGroup.hpp"
+#include "Shared/Controls/RowSwitch.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
 #include "Shared/Style/TilePalette.hpp"
@@ -201,8 +202,7 @@ QWidget* GeneralPage::makeBanner() {
 
 SettingRow* GeneralPage::switchRow(const QString& title, const QString& caption, const char* symbol,
                                    const QColor& tint, const QString& tooltip, std::function<void(bool)> write) {
-  auto* control = new PanelSwitch(title);
-  connect(control, &QAbstractButton::clicked, this, [write = std::move(write)](bool on) { write(on); });
+  auto* control = new RowSwitch(title, std::move(write));
   auto* row = new SettingRow(title, caption.isEmpty() ? std::nullopt : std::optional(caption), symbol, tint, control);
   if (!tooltip.isEmpty()) row->setToolTip(tooltip);
   return row;

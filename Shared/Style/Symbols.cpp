@@ -923,14 +923,6 @@ void lockShieldFilled(QPainter& p, double stroke) {
   p.drawPath(shield.subtracted(lock.united(shackle.subtracted(inner))));
 }
 
-// Three rectangles: one wide on top, two side by side below.
-void rectangleThreeGroup(QPainter& p, double stroke) {
-  outline(p, stroke);
-  p.drawRoundedRect(QRectF(-0.44, -0.38, 0.88, 0.34), 0.07, 0.07);
-  p.drawRoundedRect(QRectF(-0.44, 0.06, 0.4, 0.32), 0.07, 0.07);
-  p.drawRoundedRect(QRectF(0.04, 0.06, 0.4, 0.32), 0.07, 0.07);
-}
-
 // A pencil on the diagonal, its tip at the lower left.
 void pencil(QPainter& p, double stroke) {
   outline(p, stroke);
@@ -1058,14 +1050,6 @@ void discWithout(QPainter& p, double stroke, const QPainterPath& mark) {
   p.drawPath(QTransform::fromScale(1 / scale, 1 / scale).map(disc.subtracted(cut.createStroke(up.map(mark)))));
 }
 
-void checkmarkCircleFilled(QPainter& p, double stroke) {
-  QPainterPath tick;
-  tick.moveTo(-0.19, 0.01);
-  tick.lineTo(-0.05, 0.16);
-  tick.lineTo(0.2, -0.14);
-  discWithout(p, stroke, tick);
-}
-
 void plusCircleFilled(QPainter& p, double stroke) {
   QPainterPath plusSign;
   plusSign.moveTo(-0.2, 0);
@@ -1083,11 +1067,6 @@ void xmarkCircleFilled(QPainter& p, double stroke) {
   cross.moveTo(0.15, -0.15);
   cross.lineTo(-0.15, 0.15);
   discWithout(p, stroke, cross);
-}
-
-void circleOutline(QPainter& p, double stroke) {
-  outline(p, stroke);
-  p.drawEllipse(QPointF(0, 0), 0.42, 0.42);
 }
 
 // A ring with three dots across its middle.
@@ -1164,7 +1143,7 @@ void displayTwo(QPainter& p, double stroke) {
   p.drawRoundedRect(QRectF(-0.46, -0.18, 0.58, 0.4), 0.05, 0.05);
 }
 
-void gearshapeFilled(QPainter& p, double) {
+QPainterPath gearPath() {
   QPainterPath gear;
   gear.setFillRule(Qt::OddEvenFill);
   constexpr int teeth = 8;
@@ -1178,8 +1157,19 @@ void gearshapeFilled(QPainter& p, double) {
   }
   gear.closeSubpath();
   gear.addEllipse(QPointF(0, 0), 0.14, 0.14);
+  return gear;
+}
+
+void gearshapeFilled(QPainter& p, double) {
   p.setPen(Qt::NoPen);
-  p.drawPath(gear);
+  p.drawPath(gearPath());
+}
+
+// The gear's outline, slightly smaller so the stroke stays inside the box.
+void gearshape(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.scale(0.92, 0.92);
+  p.drawPath(gearPath());
 }
 
 void squareStackFilled(QPainter& p, double stroke) {
@@ -1414,31 +1404,6 @@ void arrowClockwise(QPainter& p, double stroke) {
 
 // The pages of integrations and hotkeys.
 
-void questionMark(QPainter& p, double stroke) {
-  const QBrush ink = p.brush();
-  p.setPen(strokePen(p, stroke));
-  p.setBrush(Qt::NoBrush);
-  QPainterPath hook;
-  hook.moveTo(-0.2, -0.18);
-  hook.cubicTo(-0.2, -0.46, 0.22, -0.46, 0.22, -0.2);
-  hook.cubicTo(0.22, -0.02, 0, 0, 0, 0.14);
-  p.drawPath(hook);
-  p.setPen(Qt::NoPen);
-  p.setBrush(ink);
-  p.drawEllipse(QPointF(0, 0.36), stroke * 0.7, stroke * 0.7);
-}
-
-// Three slider tracks, each with its knob at another place.
-void slidersHorizontal(QPainter& p, double stroke) {
-  const double knobs[] = {-0.16, 0.18, -0.02};
-  for (int track = 0; track < 3; ++track) {
-    const double y = -0.28 + track * 0.28;
-    strokePolyline(p, stroke, {{-0.42, y}, {0.42, y}});
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(QPointF(knobs[track], y), 0.09, 0.09);
-  }
-}
-
 // The sun in outline with short rays.
 void sunMinOutline(QPainter& p, double stroke) {
   for (int ray = 0; ray < 8; ++ray) {
@@ -1548,7 +1513,6 @@ const std::map<std::string_view, Glyph>& table() {
       {"pip.exit", pictureInPictureExit},
       {"macwindow", macwindow},
       {"xmark.circle", xmarkCircle},
-      {"slider.horizontal.3", sliderHorizontal3},
       {"perspective", perspective},
       {"cube.fill", cubeFilled},
       {"lightbulb", lightbulb},
@@ -1564,7 +1528,6 @@ const std::map<std::string_view, Glyph>& table() {
       {"wand.and.sparkles", wandAndSparkles},
       {"menubar.rectangle", menubarRectangle},
       {"lock.shield.fill", lockShieldFilled},
-      {"rectangle.3.group", rectangleThreeGroup},
       {"pencil", pencil},
       {"aspectratio.fill", aspectRatioFilled},
       {"dot.radiowaves.left.and.right", dotRadiowaves},
@@ -1606,14 +1569,12 @@ const std::map<std::string_view, Glyph>& table() {
       {"doc.on.doc", docOnDoc},
       {"app.badge", appBadge},
       {"globe", globe},
-      {"questionmark", questionMark},
       {"rectangle.stack", rectangleStack},
       {"sun.min", sunMinOutline},
       {"moon", moonOutline},
       {"square.2.layers.3d", layersThree},
       {"network", globe},
       {"play.fill", playFilled},
-      {"checkmark.circle.fill", checkmarkCircleFilled},
       {"arrow.up.arrow.down", arrowUpArrowDown},
       {"square.and.arrow.down", squareAndArrowDown},
       {"memories", memories},
@@ -1627,6 +1588,7 @@ const std::map<std::string_view, Glyph>& table() {
       {"ellipsis.circle", ellipsisCircle},
       {"plus.square.on.square", plusSquareOnSquare},
       {"rectangle.split.2x1", rectangleSplitTwo},
+      {"gearshape", gearshape},
   };
   return glyphs;
 }

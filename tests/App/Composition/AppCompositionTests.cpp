@@ -41,7 +41,7 @@
 #include "Features/VirtualScreens/VirtualScreensModel.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
 #include "Entities/Services/Display/DesktopPictures.hpp"
-#include "Screens/DisplayStack.hpp"
+#include "Screens/ControlPanel/DisplayStack.hpp"
 #include "System/Gamma/DisplayGamma.hpp"
 #include "CompositionDesk.hpp"
 
@@ -274,7 +274,7 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   EXPECT_EQ(panel.find<DisplayInfoModel>(), nullptr);
   EXPECT_EQ(panel.find<EDIDOverrideModel>(), nullptr);
   EXPECT_EQ(panel.find<DefaultResolutionModel>(), nullptr);
-    // The relaunch and the opener of pages for the general page: the main window's alone.
+  // The relaunch and the opener of pages for the general page: the main window's alone.
   EXPECT_EQ(window.find<Relaunch>(), &app->relaunch());
   EXPECT_EQ(window.find<URLOpener>(), &app->urlOpener());
   EXPECT_EQ(panel.find<Relaunch>(), nullptr);
@@ -282,7 +282,8 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   // The desktop pictures the display thumbnails show: under both roots.
   EXPECT_NE(panel.find<DesktopPictures>(), nullptr);
   EXPECT_EQ(window.find<DesktopPictures>(), panel.find<DesktopPictures>());
-  EXPECT_EQ(panel.types().size(), 19u);
+  // The control panel's 19 models and the desktop pictures.
+  EXPECT_EQ(panel.types().size(), 20u);
 
   // A view inside the control panel looks its models up through the root.
   std::unique_ptr<QWidget> content(app->controlPanelContent());

@@ -5,7 +5,7 @@
 #include <QLabel>
 
 #include "CompositionDesk.hpp"
-#include "Screens/DisplayStack.hpp"
+#include "Screens/ControlPanel/DisplayStack.hpp"
 #include "Support/ViewTesting.hpp"
 #include "Widgets/DisplayCard/DisplayCard.hpp"
 

@@ -8,7 +8,7 @@
 #include "Features/AdjustDDC/VolumeSlider.hpp"
 #include "Features/Brightness/BrightnessModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
-#include "Screens/DisplayStack.hpp"
+#include "Screens/ControlPanel/DisplayStack.hpp"
 #include "Widgets/DisplayCard/DisplayCard.hpp"
 #include "Shared/Controls/CapsuleSlider.hpp"
 #include "Support/ViewTesting.hpp"

@@ -1,7 +1,7 @@
 #pragma once
-// The displays of the display list, one `DisplayCard` each (a HiDPI backing and the studio's
-// tiles are shown through their monitor). Rebuilt whenever the display list changes. Shared by
-// the control panel and the main window.
+// The displays of the display list, one `DisplayCard` each. Rebuilt whenever the display list,
+// the HiDPI backings or the studio's tiles change; a HiDPI backing display and a studio tile get
+// no card (they are shown through the display they stand for).
 
 #include <QWidget>
 
@@ -33,6 +33,8 @@ class DisplayStack : public QWidget {
   BrightnessModel& brightness_;
   DisplayModesModel& modes_;
   QVBoxLayout* layout_;
+  bool followsHiDPI_ = false;
+  bool followsStudio_ = false;
 };
 
 }  // namespace tarnivox

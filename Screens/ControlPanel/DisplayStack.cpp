@@ -1,4 +1,4 @@
-#include "Screens/DisplayStack.hpp"
+#include "Screens/ControlPanel/DisplayStack.hpp"
 
 #include <QVBoxLayout>
 
@@ -39,10 +39,16 @@ void DisplayStack::rebuild() {
   }
   auto* hiDPI = environmentModel<HiDPIModel>(this);
   auto* studio = environmentModel<StudioModel>(this);
+  if (hiDPI && !followsHiDPI_) {
+    followsHiDPI_ = true;
+    connect(hiDPI, &HiDPIModel::backingDisplaysChanged, this, [this] { rebuild(); });
+  }
+  if (studio && !followsStudio_) {
+    followsStudio_ = true;
+    connect(studio, &StudioModel::tilesChanged, this, [this] { rebuild(); });
+  }
   for (const auto& display : displayList_.displays()) {
-    // A HiDPI backing and the studio's tiles are shown through their monitor.
-    if (hiDPI && hiDPI->isBacking(display.id())) continue;
-    if (studio && studio->tiles().contains(display.id())) continue;
+    if ((hiDPI && hiDPI->isBacking(display.id())) || (studio && studio->tiles().contains(display.id()))) continue;
     layout_->addWidget(new DisplayCard(display, brightness_, modes_, this));
   }
 }
