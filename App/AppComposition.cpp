@@ -63,6 +63,10 @@
 #include "Features/SwitchReferenceMode/ReferenceModeModel.hpp"
 #include "Features/SystemColor/SystemColorModel.hpp"
 #include "Features/Studio/StudioModel.hpp"
+#include "Features/PictureInPicture/PictureInPictureModel.hpp"
+#include "Features/Sidecar/SidecarModel.hpp"
+#include "Features/VideoFilters/VideoFilterModel.hpp"
+#include "Platform/Display/SidecarCoreService.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
 #include "Features/TransferSettings/SettingsTransferModel.hpp"
 #include "Features/UpdateApp/UpdatesModel.hpp"
@@ -84,6 +88,7 @@
 #include "Platform/Display/CGDisplayRepository.hpp"
 #include "Platform/Display/IORegistryDisplayInfo.hpp"
 #include "Platform/Display/LibraryDisplayOverrides.hpp"
+#include "Platform/Display/WorkspaceDesktopPictures.hpp"
 #include "Platform/Display/MonitorPanel.hpp"
 #include "Platform/Display/MonitorPanelReferenceModes.hpp"
 #include "Platform/Display/SkyLightDisplayControl.hpp"
@@ -230,6 +235,13 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   notificationChannel_ = std::make_unique<DistributedNotificationChannel>();
   notifications_ = std::make_unique<DistributedNotificationsModel>(*notificationChannel_, defaults);
 
+  // Video filters, over the filter windows; the LUT folder lies beside the presets file.
+  if (env_.videoFilters) {
+    videoFilters_ = std::make_unique<VideoFilterModel>(
+        *env_.videoFilters, *repository_,
+        std::filesystem::path(env_.presetsFile.toStdString()).parent_path() / "luts", defaults, clock);
+  }
+
   startupStep("brightness hooks");
   // Brightness hooks.
   brightness_->onChange = [this](DisplayID display, Brightness level) { onBrightnessChange(display, level); };
@@ -256,6 +268,7 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   mediaKeys_ = std::make_unique<MediaKeysModel>(*mediaKeyTap_, defaults, clock,
                                                 [this](const BrightnessKeyPress& press) { return onBrightnessKey(press); });
   urlOpener_ = std::make_unique<DesktopURLOpener>();
+  desktopPictures_ = std::make_unique<WorkspaceDesktopPictures>(env_.desk, env_.workspace);
 
   startupStep("monitor control");
   // Monitor control.
@@ -361,6 +374,12 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
     };
   }
 
+  // Picture-in-picture, over its windows; iPads as displays.
+  if (env_.pictureInPicture)
+    pictureInPicture_ = std::make_unique<PictureInPictureModel>(*env_.pictureInPicture, defaults);
+  sidecarService_ = std::make_unique<SidecarCoreService>(desk);
+  sidecar_ = std::make_unique<SidecarModel>(*sidecarService_, clock);
+
   startupStep("display groups");
   // Display groups: what they link, and the text size they align. Every online display may be a
   // member but the HiDPI backings and the studio's tiles.
@@ -376,6 +395,28 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   colorAdjust_->peers = [groups = displayGroups_.get()](const std::string& key) {
     return groups->peers(key, DisplayGroupsModel::Flag::syncsColor);
   };
+  if (videoFilters_) {
+    videoFilters_->peers = colorAdjust_->peers;
+    // A filter window stands on the HiDPI backing the display mirrors.
+    videoFilters_->screen = [hiDPI = hiDPI_.get()](DisplayID display) {
+      const auto backing = hiDPI->backingDisplay(display);
+      return backing ? backing->id() : display;
+    };
+    videoFilters_->currentNits = [this](DisplayID display) -> std::optional<double> {
+      const auto& displays = displayList_->displays();
+      const auto online = std::find_if(displays.begin(), displays.end(),
+                                       [display](const Display& d) { return d.id() == display; });
+      if (online == displays.end()) return std::nullopt;
+      const auto level = brightness_->levels().find(display);
+      if (level == brightness_->levels().end()) return std::nullopt;
+      const auto backend = brightness_->backends().find(display);
+      const auto profile = LuminanceProfile::forBackend(
+          backend == brightness_->backends().end() ? std::nullopt : std::optional<BrightnessBackend>(backend->second),
+          brightnessSync_->maxNits(*online).nits);
+      if (!profile) return std::nullopt;
+      return profile->nits(level->second.value());
+    };
+  }
   modes_->physicalSize = [arrangement = arrangement_.get()](DisplayID display) -> std::optional<Size> {
     const auto* placement = arrangement->placement(display);
     return placement ? placement->physicalSizeMM : std::nullopt;
@@ -619,6 +660,7 @@ bool AppComposition::isAlive(const std::weak_ptr<bool>& alive) {
 
 // The brightness change hook: after every level change by the user or a command.
 void AppComposition::onBrightnessChange(DisplayID display, Brightness level) {
+  if (videoFilters_) videoFilters_->brightnessChanged();
   if (const auto extra = xdrBoost_->extraLevel(level.value(), display))
     hud_->show(HUDEvent::extraBrightness(display, *extra));
   else
@@ -677,8 +719,16 @@ void AppComposition::displaysChanged(const std::vector<Display>& displays) {
     step("fan-out: studio");
     studio_->displaysChanged(displays);
   }
+  if (pictureInPicture_) {
+    step("fan-out: picture-in-picture");
+    pictureInPicture_->displaysChanged(displays);
+  }
   step("fan-out: colour adjustment");
   colorAdjust_->displaysChanged(ids);
+  if (videoFilters_) {
+    step("fan-out: video filters");
+    videoFilters_->displaysChanged(ids);
+  }
   step("fan-out: brightness sync sensors");
   brightnessSync_->refreshSensors();
   step("fan-out: software dimming");
@@ -893,6 +943,7 @@ void AppComposition::willTerminate() {
   commands_->close();
   blackout_->uncoverAll();
   widgetBridge_->appWillQuit();
+  if (pictureInPicture_) pictureInPicture_->closeAll();
   // Unconfirmed changes go back; what was switched off or into HDR here comes back.
   rotation_->revert();
   signalFormat_->revert();
@@ -917,12 +968,13 @@ namespace tarnivox {
 const QString AppComposition::donationURL = QStringLiteral("https://tarnivox.io/support");
 
 ViewEnvironment AppComposition::controlPanelEnvironment() const {
-  // In the order the control panel's views expect them; picture-in-picture is not built yet.
+  // In the order the control panel's views expect them.
   ViewEnvironment environment;
   environment.put(router_.get());
   environment.put(xdrBoost_.get());
   environment.put(virtualScreens_.get());
   environment.put(studio_.get());
+  environment.put(pictureInPicture_.get());
   environment.put(blackout_.get());
   environment.put(hiDPI_.get());
   environment.put(protection_.get());
@@ -937,6 +989,8 @@ ViewEnvironment AppComposition::controlPanelEnvironment() const {
   environment.put(brightnessSync_.get());
   environment.put(connection_.get());
   environment.put(systemColor_.get());
+  // Not a model: the desktop pictures the display cards' thumbnails show.
+  environment.put(desktopPictures_.get());
   return environment;
 }
 
@@ -985,9 +1039,15 @@ ViewEnvironment AppComposition::mainWindowEnvironment() const {
   environment.put(launchAtLogin_.get());
   environment.put(updates_.get());
   environment.put(studio_.get());
+  environment.put(pictureInPicture_.get());
+  environment.put(videoFilters_.get());
+  environment.put(sidecar_.get());
+  environment.put(desktopPictures_.get());
   // The clock of the pages' waits and the store of the settings the shell reads itself.
   environment.put(&env_.clock);
   environment.put(&env_.defaults);
+  // Where the integrations page sends links: ours run as if another program had opened them.
+  environment.put(commands_.get());
   return environment;
 }
 

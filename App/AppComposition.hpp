@@ -147,6 +147,12 @@ class TransferExecutor;
 class XDRBoostModel;
 class StudioCompositor;
 class DockService;
+class VideoFilterService;
+class VideoFilterModel;
+class PictureInPictureService;
+class PictureInPictureModel;
+class SidecarCoreService;
+class SidecarModel;
 class StudioModel;
 class PresetStudio;
 class UnixSocketCommandServer;
@@ -154,6 +160,7 @@ class URLOpener;
 class Relaunch;
 class WindowServer;
 class Workspace;
+class DesktopPictures;
 
 // What the composition root is built over: the desk and its window server and workspace, the
 // clock, the user defaults and the places of the application's files.
@@ -185,6 +192,10 @@ struct AppEnvironment {
   // studio is not composed.
   StudioCompositor* studioCompositor = nullptr;
   DockService* dock = nullptr;
+  // The filter windows and the picture-in-picture windows, where the platform offers them;
+  // without them the video filters and picture-in-picture are not composed.
+  VideoFilterService* videoFilters = nullptr;
+  PictureInPictureService* pictureInPicture = nullptr;
   // The widget snapshot's file (WidgetStore::fileLocation()); nothing is written while it is empty.
   std::filesystem::path widgetSnapshot;
   // Whether the automation actions are offered on the session bus under the application's name.
@@ -213,6 +224,10 @@ class AppComposition {
   HiDPIModel& hiDPI() { return *hiDPI_; }
   // Absent without a studio compositor and a Dock.
   StudioModel* studio() { return studio_.get(); }
+  // Absent without their windows services.
+  VideoFilterModel* videoFilters() { return videoFilters_.get(); }
+  PictureInPictureModel* pictureInPicture() { return pictureInPicture_.get(); }
+  SidecarModel& sidecar() { return *sidecar_; }
   MainWindowRouter& router() { return *router_; }
   PresetsModel& presets() { return *presets_; }
   HUDModel& hud() { return *hud_; }
@@ -354,11 +369,13 @@ class AppComposition {
   std::unique_ptr<BrightnessSyncModel> brightnessSync_;
   std::unique_ptr<DistributedNotificationChannel> notificationChannel_;
   std::unique_ptr<DistributedNotificationsModel> notifications_;
+  std::unique_ptr<VideoFilterModel> videoFilters_;
   std::unique_ptr<DeskKeyboard> keyboard_;
   std::unique_ptr<MediaKeySource> mediaKeyTap_;
   std::unique_ptr<BrightnessKeyChain> brightnessKeys_;
   std::unique_ptr<MediaKeysModel> mediaKeys_;
   std::unique_ptr<URLOpener> urlOpener_;
+  std::unique_ptr<DesktopPictures> desktopPictures_;
   std::unique_ptr<AudioOutputMatcher> audioOutput_;
   std::unique_ptr<DDCControlsModel> ddcControls_;
   std::unique_ptr<MonitorControlsModel> monitorControls_;
@@ -386,6 +403,9 @@ class AppComposition {
   std::unique_ptr<MonitorPanelReferenceModes> referenceModeService_;
   std::unique_ptr<ReferenceModeModel> referenceModes_;
   std::unique_ptr<StudioModel> studio_;
+  std::unique_ptr<PictureInPictureModel> pictureInPicture_;
+  std::unique_ptr<SidecarCoreService> sidecarService_;
+  std::unique_ptr<SidecarModel> sidecar_;
   std::unique_ptr<SkyLightDisplayControl> displayControl_;
   std::unique_ptr<DisplayGroupsModel> displayGroups_;
   std::unique_ptr<ConnectionModel> connection_;

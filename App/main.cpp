@@ -48,6 +48,8 @@
 #include "Platform/Studio/ScreenCaptureStudioCompositor.hpp"
 #include "Platform/Studio/SystemDock.hpp"
 #include "Platform/VideoFilter/VideoFilterWindows.hpp"
+#include "Platform/PictureInPicture/PictureInPictureWindows.hpp"
+#include "Platform/Common/DesktopURLOpener.hpp"
 #include "System/Workspace/Workspace.hpp"
 
 namespace {
@@ -169,6 +171,10 @@ int main(int argc, char** argv) {
   ScreenCaptureStudioCompositor compositor(windows, capture, filterWindows, accessibility, clock);
   DockProcess dockProcess(desk->state());
   SystemDock dock(desk->state(), capture, dockProcess);
+  // Picture-in-picture over the capture and the filter windows, with a display list of its own.
+  CGDisplayRepository pictureDisplays(desk->state());
+  DesktopURLOpener pictureURLs;
+  PictureInPictureWindows pictures(pictureDisplays, filterWindows, {windows, capture, settings, clock, &pictureURLs});
 
   int status = 0;
   {
@@ -179,6 +185,8 @@ int main(int argc, char** argv) {
                                QCoreApplication::applicationFilePath(), QString(), UpdateController::buildPublicKey()};
     environment.studioCompositor = &compositor;
     environment.dock = &dock;
+    environment.videoFilters = &filterWindows;
+    environment.pictureInPicture = &pictures;
     environment.widgetSnapshot = WidgetStore::fileLocation();
     environment.offersAutomation = true;
     environment.startOptions = options.startOptions();

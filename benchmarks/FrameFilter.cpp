@@ -1,5 +1,5 @@
-// A 3840 × 2160 frame through the frame filter: an identity pass, a cube only, and warp + cube +
-// sharpening, with the rows over the worker pool and on one thread. Frames per second are the
+// A 3840 × 2160 frame through the frame filter: an identity pass, a cube only, warp + cube +
+// sharpening, and the warp alone, with the rows over the worker pool and on one thread. Frames per second are the
 // "fps" counter. With TARNIVOX_BENCH_EXPORT set to a folder, the raw BGRA frame ("frame.bgra")
 // and the cube (".cube" text, "look.cube") are written there first, so that
 // benchmarks/frame_filter.sh can run another filter on the same input.
@@ -64,12 +64,12 @@ void exportInputs(const VideoFilterPass& pass) {
 
 VideoFilterPass passFor(int kind) {
   if (kind == 0) return VideoFilterPass{};
-  VideoFilter filter = grade();
-  if (kind == 2) {
+  VideoFilter filter = kind == 3 ? VideoFilter() : grade();
+  if (kind >= 2) {
     filter.zoom = 1.2;
     filter.rotation = 3;
     filter.keystoneX = 0.05;
-    filter.sharpness = 0.4;
+    if (kind == 2) filter.sharpness = 0.4;
   }
   VideoFilterPass pass(filter, nullptr, 1.0f);
   if (pass.cube && pass.cubeSize != kCubeSize) std::abort();
@@ -91,9 +91,9 @@ void Filter(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(filter.apply(frame));
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["threads"] = pooled ? RowWorkers::shared().helpers() + 1 : 1;
-  static const char* const names[] = {"identity", "cube", "warp+cube+sharpen"};
+  static const char* const names[] = {"identity", "cube", "warp+cube+sharpen", "warp"};
   state.SetLabel(std::string(names[kind]) + (pooled ? ", pooled" : ", one thread"));
 }
-BENCHMARK(Filter)->ArgsProduct({{0, 1, 2}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Filter)->ArgsProduct({{0, 1, 2, 3}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -95,10 +95,6 @@ std::string description(const AppCommand& command) {
   return text;
 }
 
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-  return unicode::canonicalForm(unicode::lowercased(a)) == unicode::canonicalForm(unicode::lowercased(b));
-}
-
 std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
   std::string text;
   for (const auto& part : parts) {
@@ -285,9 +281,9 @@ std::optional<Display> AppCommandExecutor::display(const std::string& text) cons
   for (const auto& display : online)
     if (models_.repository.hardwareKey(display.id()) == text) return display;
   for (const auto& display : online)
-    if (equalIgnoringCase(display.name(), text)) return display;
+    if (unicode::equalIgnoringCase(display.name(), text)) return display;
   for (const auto& display : online)
-    if (equalIgnoringCase(display.systemName(), text)) return display;
+    if (unicode::equalIgnoringCase(display.systemName(), text)) return display;
   return std::nullopt;
 }
 
@@ -340,7 +336,7 @@ QCoro::Task<void> AppCommandExecutor::applyPreset(AppCommand::ApplyPreset comman
   if (const auto* name = command.preset.name()) {
     typed = *name;
     const auto it = std::find_if(presets.begin(), presets.end(),
-                                 [&](const Preset& preset) { return equalIgnoringCase(preset.name, *name); });
+                                 [&](const Preset& preset) { return unicode::equalIgnoringCase(preset.name, *name); });
     if (it != presets.end()) found = *it;
   } else {
     typed = command.preset.id()->string();
@@ -529,7 +525,7 @@ void AppCommandExecutor::reconnect(const AppCommand::Reconnect& command) {
                             [&](const auto& record) { return record.hardwareKey == command.display; });
   if (found == records.end())
     found = std::find_if(records.begin(), records.end(),
-                         [&](const auto& record) { return equalIgnoringCase(record.name, command.display); });
+                         [&](const auto& record) { return unicode::equalIgnoringCase(record.name, command.display); });
   if (found == records.end()) throw Failure::displayNotFound(command.display);
   const DisplayID id = found->id;
   model.reconnect(id);

@@ -1,53 +1,15 @@
 #include "Entities/ColorAdjust/ColorProfile.hpp"
 
+#include "Entities/Common/FileNameOrder.hpp"
+
 #include <algorithm>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
 
-#include <unicode/coll.h>
-#include <unicode/locid.h>
 #include <unicode/unistr.h>
 
 namespace tarnivox {
-namespace {
-
-// The order the system uses for file names: the user's locale, case ignored except to break
-// ties (upper case first), runs of digits compared by value.
-class FileNameOrder {
- public:
-  FileNameOrder() {
-    // The "C" locale's collation is plain code-point order; file names want the general one.
-    const icu::Locale& preferred = icu::Locale::getDefault();
-    const bool isPOSIX = std::string_view(preferred.getVariant()) == "POSIX";
-    UErrorCode status = U_ZERO_ERROR;
-    collator_.reset(icu::Collator::createInstance(isPOSIX ? icu::Locale::getRoot() : preferred, status));
-    if (U_FAILURE(status)) {
-      status = U_ZERO_ERROR;
-      collator_.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
-    }
-    if (collator_) {
-      status = U_ZERO_ERROR;
-      collator_->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
-      collator_->setAttribute(UCOL_CASE_FIRST, UCOL_UPPER_FIRST, status);
-    }
-  }
-
-  // Negative, zero or positive as `a` sorts before, with or after `b`.
-  int compare(const std::string& a, const std::string& b) const {
-    if (!collator_) return a.compare(b);
-    UErrorCode status = U_ZERO_ERROR;
-    const auto result = collator_->compareUTF8(icu::StringPiece(a.data(), static_cast<std::int32_t>(a.size())),
-                                               icu::StringPiece(b.data(), static_cast<std::int32_t>(b.size())), status);
-    if (U_FAILURE(status)) return a.compare(b);
-    return static_cast<int>(result);
-  }
-
- private:
-  std::unique_ptr<icu::Collator> collator_;
-};
-
-}  // namespace
 
 std::vector<ColorProfile> ColorProfile::pickerItems(const std::vector<ColorProfile>& installed,
                                                     const std::optional<FileURL>& current) {

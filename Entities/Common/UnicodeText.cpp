@@ -7,6 +7,8 @@
 #include <unicode/brkiter.h>
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>
+#include <unicode/listformatter.h>
+#include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -81,6 +83,10 @@ std::string lettersAndDigitsLowercased(std::string_view text) {
     rest.remove_prefix(point.length);
   }
   return out;
+}
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+  return canonicalForm(lowercased(a)) == canonicalForm(lowercased(b));
 }
 
 std::string canonicalForm(std::string_view text) {
@@ -214,6 +220,31 @@ std::string_view trimmingHorizontalSpace(std::string_view text) {
 
 std::string_view trimmingWhiteSpace(std::string_view text) {
   return trimming(text, [](char32_t c) { return isWhiteSpace(c); });
+}
+
+std::string alternativesList(std::span<const std::string> items, std::string_view locale) {
+  if (items.empty()) return {};
+  if (items.size() == 1) return items.front();
+  std::vector<icu::UnicodeString> texts;
+  texts.reserve(items.size());
+  for (const auto& item : items) texts.push_back(icu::UnicodeString::fromUTF8(item));
+  UErrorCode status = U_ZERO_ERROR;
+  const std::unique_ptr<icu::ListFormatter> formatter(icu::ListFormatter::createInstance(
+      icu::Locale(std::string(locale).c_str()), ULISTFMT_TYPE_OR, ULISTFMT_WIDTH_WIDE, status));
+  icu::UnicodeString joined;
+  if (formatter && U_SUCCESS(status))
+    formatter->format(texts.data(), static_cast<int32_t>(texts.size()), joined, status);
+  if (!formatter || U_FAILURE(status)) {
+    // Without list data, plain separators still show every alternative.
+    joined.remove();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      if (i > 0) joined += icu::UnicodeString::fromUTF8(i + 1 == texts.size() ? " или " : ", ");
+      joined += texts[i];
+    }
+  }
+  std::string out;
+  joined.toUTF8String(out);
+  return out;
 }
 
 }  // namespace tarnivox::unicode

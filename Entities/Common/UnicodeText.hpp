@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,9 @@
 namespace tarnivox::unicode {
 
 // Full Unicode lower-casing, the same in every locale ("İ" becomes "i̇", "K" (Kelvin) "k").
+// The items joined as alternatives ("A, B или C") by the list patterns of `locale` (an ICU
+// locale id); plain separators where the locale has no list data.
+std::string alternativesList(std::span<const std::string> items, std::string_view locale = "ru");
 std::string lowercased(std::string_view text);
 // Lower case with only letters and digits kept ("LG HDR-4K" → "lghdr4k"), for loose name matching.
 std::string lettersAndDigitsLowercased(std::string_view text);
@@ -21,6 +25,9 @@ std::string lettersAndDigitsLowercased(std::string_view text);
 bool searchContains(std::string_view text, std::string_view search);
 // Whether two texts are canonically equivalent ("é" precomposed or as "e" + U+0301).
 bool canonicallyEqual(std::string_view a, std::string_view b);
+// Whether two texts are the same ignoring letter case and canonical differences, as commands
+// match display and preset names.
+bool equalIgnoringCase(std::string_view a, std::string_view b);
 // The composed (NFC) form: canonically equivalent texts give the same bytes, so it hashes them.
 std::string canonicalForm(std::string_view text);
 // The composed forms of a set's texts: two sets are canonically equal when these are equal.

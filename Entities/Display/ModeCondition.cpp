@@ -4,11 +4,9 @@
 #include <array>
 #include <memory>
 
-#include <unicode/listformatter.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include "Entities/Common/Hash.hpp"
+#include "Entities/Common/UnicodeText.hpp"
 
 namespace tarnivox {
 namespace {
@@ -75,29 +73,10 @@ ModeCondition ModeCondition::fromJson(const Json& value) {
 }
 
 std::string title(std::span<const ModeCondition> conditions, std::string_view locale) {
-  if (conditions.empty()) return {};
-  if (conditions.size() == 1) return conditions.front().title();
-  std::vector<icu::UnicodeString> titles;
+  std::vector<std::string> titles;
   titles.reserve(conditions.size());
-  for (const auto& condition : conditions) titles.push_back(icu::UnicodeString::fromUTF8(condition.title()));
-
-  UErrorCode status = U_ZERO_ERROR;
-  const std::unique_ptr<icu::ListFormatter> formatter(icu::ListFormatter::createInstance(
-      icu::Locale(std::string(locale).c_str()), ULISTFMT_TYPE_OR, ULISTFMT_WIDTH_WIDE, status));
-  icu::UnicodeString joined;
-  if (formatter && U_SUCCESS(status))
-    formatter->format(titles.data(), static_cast<int32_t>(titles.size()), joined, status);
-  if (!formatter || U_FAILURE(status)) {
-    // Without list data, plain separators still show every alternative.
-    joined.remove();
-    for (std::size_t i = 0; i < titles.size(); ++i) {
-      if (i > 0) joined += icu::UnicodeString::fromUTF8(i + 1 == titles.size() ? " или " : ", ");
-      joined += titles[i];
-    }
-  }
-  std::string out;
-  joined.toUTF8String(out);
-  return out;
+  for (const auto& condition : conditions) titles.push_back(condition.title());
+  return unicode::alternativesList(titles, locale);
 }
 
 }  // namespace tarnivox

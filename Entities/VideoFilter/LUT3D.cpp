@@ -260,33 +260,4 @@ LUT3D::LUT3D(std::string_view cube) {
   values.shrink_to_fit();
 }
 
-RGBColor LUT3D::sample(RGBColor color) const {
-  const auto position = [this](float v, float low, float scale, int& i0, int& i1, float& f) {
-    // Clamped to the lattice; a value that is not a number takes the first entry.
-    const float raw = (v - low) * scale;
-    const float p = raw > 0 ? std::min(raw, 1.0f) : 0.0f;
-    const float pos = p * static_cast<float>(size - 1);
-    i0 = static_cast<int>(pos);
-    i1 = std::min(i0 + 1, size - 1);
-    f = pos - static_cast<float>(i0);
-  };
-  int r0, r1, g0, g1, b0, b1;
-  float fr, fg, fb;
-  position(color.red, domainMin.red, domainScale.red, r0, r1, fr);
-  position(color.green, domainMin.green, domainScale.green, g0, g1, fg);
-  position(color.blue, domainMin.blue, domainScale.blue, b0, b1, fb);
-
-  const auto at = [this](int r, int g, int b) -> const RGBColor& {
-    return values[static_cast<std::size_t>(r + g * size + b * size * size)];
-  };
-  const auto lerp = [](const RGBColor& a, const RGBColor& b, float t) {
-    return RGBColor{a.red + (b.red - a.red) * t, a.green + (b.green - a.green) * t, a.blue + (b.blue - a.blue) * t};
-  };
-  const RGBColor c00 = lerp(at(r0, g0, b0), at(r1, g0, b0), fr);
-  const RGBColor c10 = lerp(at(r0, g1, b0), at(r1, g1, b0), fr);
-  const RGBColor c01 = lerp(at(r0, g0, b1), at(r1, g0, b1), fr);
-  const RGBColor c11 = lerp(at(r0, g1, b1), at(r1, g1, b1), fr);
-  return lerp(lerp(c00, c10, fg), lerp(c01, c11, fg), fb);
-}
-
 }  // namespace tarnivox

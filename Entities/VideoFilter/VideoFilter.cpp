@@ -4,9 +4,10 @@
 #include <array>
 #include <cmath>
 #include <numbers>
-#include <string_view>
 #include <cstring>
+#include <string_view>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "Entities/ColorAdjust/ColorTransfer.hpp"
@@ -17,6 +18,10 @@ namespace tarnivox {
 namespace {
 
 constexpr double kTolerance = 0.0005;
+// A cube of at least this many entries (the 64-entry sides of large tables, not the base 33) is
+// baked on several threads, at most this many: below it the threads cost more than they save.
+constexpr std::size_t kParallelEntries = 48 * 48 * 48;
+constexpr std::size_t kMostThreads = 8;
 
 bool near(double value, double target, double tolerance = kTolerance) { return std::fabs(value - target) < tolerance; }
 
@@ -182,21 +187,37 @@ std::vector<std::uint8_t> VideoFilter::cube(const LUT3D* table, float whiteGain,
     toned[i] = grades ? grade.toned(RGBColor{v, v, v}) : RGBColor{v, v, v};
   }
 
-  std::uint8_t* out = bytes.data();
-  for (std::size_t b = 0; b < side; ++b)
-    for (std::size_t g = 0; g < side; ++g)
-      for (std::size_t r = 0; r < side; ++r) {
-        RGBColor v{toned[r].red, toned[g].green, toned[b].blue};
-        if (grades) v = grade.mixed(v);
-        if (mixes) {
-          const RGBColor a = clampedToUnit(v);
-          const RGBColor t = table->sample(a);
-          v = {a.red + (t.red - a.red) * mix, a.green + (t.green - a.green) * mix, a.blue + (t.blue - a.blue) * mix};
+  // Planes of equal blue are independent: they are shared out over a few threads when there
+  // are enough of them to pay for the threads.
+  const auto bake = [&](std::size_t firstPlane, std::size_t endPlane) {
+    std::uint8_t* out = bytes.data() + firstPlane * side * side * 4 * sizeof(float);
+    for (std::size_t b = firstPlane; b < endPlane; ++b)
+      for (std::size_t g = 0; g < side; ++g)
+        for (std::size_t r = 0; r < side; ++r) {
+          RGBColor v{toned[r].red, toned[g].green, toned[b].blue};
+          if (grades) v = grade.mixed(v);
+          if (mixes) {
+            const RGBColor a = clampedToUnit(v);
+            const RGBColor t = table->sample(a);
+            v = {a.red + (t.red - a.red) * mix, a.green + (t.green - a.green) * mix, a.blue + (t.blue - a.blue) * mix};
+          }
+          const float entry[4] = {v.red * w, v.green * w, v.blue * w, 1.0f};
+          std::memcpy(out, entry, sizeof entry);
+          out += sizeof entry;
         }
-        const float entry[4] = {v.red * w, v.green * w, v.blue * w, 1.0f};
-        std::memcpy(out, entry, sizeof entry);
-        out += sizeof entry;
-      }
+  };
+  const std::size_t threads =
+      side * side * side < kParallelEntries ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostThreads);
+  if (threads == 1) {
+    bake(0, side);
+    return bytes;
+  }
+  std::vector<std::jthread> helpers;
+  const std::size_t step = (side + threads - 1) / threads;
+  for (std::size_t first = step; first < side; first += step)
+    helpers.emplace_back(bake, first, std::min(side, first + step));
+  bake(0, std::min(side, step));
+  helpers.clear();  // joins: every plane is written before the bytes leave
   return bytes;
 }
 
@@ -209,12 +230,25 @@ Json VideoFilter::toJson() const {
   return out;
 }
 
-VideoFilter VideoFilter::fromJson(const Json& value) {
+VideoFilter VideoFilter::decode(const Json& value, std::optional<std::string>* droppedLUT) {
   json::requireObject(value, "VideoFilter");
+  const bool lenient = droppedLUT != nullptr;
   VideoFilter filter;
-  for (const auto& [key, field] : kDoubleFields) filter.*field = json::required<double>(value, key);
-  for (const auto& [key, field] : kBoolFields) filter.*field = json::required<bool>(value, key);
-  filter.lut = json::optional<LUTReference>(value, "lut");
+  // Leniently read, a member that is missing (or null, as a non-finite number is written)
+  // keeps its neutral value; one of the wrong type still makes the record unreadable.
+  for (const auto& [key, field] : kDoubleFields)
+    filter.*field = lenient ? json::optional<double>(value, key).value_or(filter.*field) : json::required<double>(value, key);
+  for (const auto& [key, field] : kBoolFields)
+    filter.*field = lenient ? json::optional<bool>(value, key).value_or(filter.*field) : json::required<bool>(value, key);
+  if (lenient) {
+    try {
+      filter.lut = json::optional<LUTReference>(value, "lut");
+    } catch (const DecodingError& error) {
+      *droppedLUT = error.what();
+    }
+  } else {
+    filter.lut = json::optional<LUTReference>(value, "lut");
+  }
   filter.whiteNits = json::optional<double>(value, "whiteNits");
   if (filter.whiteNits && *filter.whiteNits < 0) filter.whiteNits.reset();
   for (double VideoFilter::*exponent : {&VideoFilter::contrast, &VideoFilter::gamma})
@@ -225,6 +259,13 @@ VideoFilter VideoFilter::fromJson(const Json& value) {
         &VideoFilter::liftGreen, &VideoFilter::liftBlue, &VideoFilter::lutMix})
     filter.*number = std::clamp(filter.*number, -storedGradeLimit, storedGradeLimit);
   return filter;
+}
+
+VideoFilter VideoFilter::fromJson(const Json& value) { return decode(value, nullptr); }
+
+VideoFilter VideoFilter::fromStoredJson(const Json& value, std::optional<std::string>& droppedLUT) {
+  droppedLUT.reset();
+  return decode(value, &droppedLUT);
 }
 
 }  // namespace tarnivox

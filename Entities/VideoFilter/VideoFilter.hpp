@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Entities/Common/ClosedRange.hpp"
@@ -91,8 +92,15 @@ struct VideoFilter {
   // `whiteNits` is dropped, a negative `contrast` or `gamma` (an exponent that makes black
   // infinite) becomes 1, and the other grade numbers are limited to ±storedGradeLimit.
   static VideoFilter fromJson(const Json& value);
+  // The stored form read leniently: a missing number or flag takes its neutral value, and a
+  // "lut" that does not read (a name outside the LUT folder's form) is left out with its reason
+  // in `droppedLUT`; anything else unreadable still throws DecodingError.
+  static VideoFilter fromStoredJson(const Json& value, std::optional<std::string>& droppedLUT);
   // Far beyond what any control offers, small enough that single-precision grading stays finite.
   static constexpr double storedGradeLimit = 1e6;
+
+ private:
+  static VideoFilter decode(const Json& value, std::optional<std::string>* droppedLUT);
 };
 
 }  // namespace tarnivox

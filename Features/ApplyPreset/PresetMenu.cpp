@@ -80,21 +80,8 @@ void PresetMenu::startSaving() {
     popover_->show();
     return;
   }
-  // A popover of its own, hanging under the chip; it goes when the form is done or dismissed.
-  auto* popover = new QWidget(nullptr, Qt::Popup);
-  popover->setAttribute(Qt::WA_DeleteOnClose);
-  auto* column = new QVBoxLayout(popover);
-  column->setContentsMargins(0, 0, 0, 0);
-  form_ = new SavePresetForm(model_, [popover = QPointer<QWidget>(popover)] {
-    if (popover) popover->close();
-  }, popover);
-  column->addWidget(form_);
-  popover_ = popover;
-  popover->adjustSize();
-  popover->move(chip_->mapToGlobal(QPoint(0, chip_->height())));
-  popover->show();
-  form_->nameField()->setFocus();
-  form_->nameField()->selectAll();
+  form_ = SavePresetForm::popUnder(model_, *chip_);
+  popover_ = form_->parentWidget();
 }
 
 bool PresetMenu::isSaving() const { return popover_ && popover_->isVisible(); }

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -52,6 +53,23 @@ SavePresetForm::SavePresetForm(PresetsModel& model, std::function<void()> onDone
   escape->setContext(Qt::WidgetWithChildrenShortcut);
   connect(escape, &QShortcut::activated, this, [this] { onDone_(); });
   reflectName();
+}
+
+SavePresetForm* SavePresetForm::popUnder(PresetsModel& model, QWidget& anchor) {
+  auto* popover = new QWidget(nullptr, Qt::Popup);
+  popover->setAttribute(Qt::WA_DeleteOnClose);
+  auto* column = new QVBoxLayout(popover);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* form = new SavePresetForm(model, [popover = QPointer<QWidget>(popover)] {
+    if (popover) popover->close();
+  }, popover);
+  column->addWidget(form);
+  popover->adjustSize();
+  popover->move(anchor.mapToGlobal(QPoint(0, anchor.height())));
+  popover->show();
+  form->nameField()->setFocus();
+  form->nameField()->selectAll();
+  return form;
 }
 
 void SavePresetForm::reflectName() { save_->setEnabled(!name_->text().trimmed().isEmpty()); }

@@ -28,6 +28,10 @@ class SavePresetForm : public QWidget {
   // Saves under the trimmed name and closes; a name of only white space does nothing.
   void save();
 
+  // Opens the form in a popover of its own hanging under `anchor`, its name selected; the
+  // popover deletes itself when the form is done or it is dismissed. Returns the form.
+  static SavePresetForm* popUnder(PresetsModel& model, QWidget& anchor);
+
   static constexpr int padding = 14;
   static constexpr int spacing = 10;
   static constexpr int fieldWidth = 220;

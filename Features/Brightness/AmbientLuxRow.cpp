@@ -58,15 +58,19 @@ void AmbientLuxRow::read() {
   update();
 }
 
+QString AmbientLuxRow::luxUnit(const QLocale& locale) {
+  return locale.language() == QLocale::Russian ? QStringLiteral("лк") : QStringLiteral("lx");
+}
+
 QString AmbientLuxRow::readingText() const {
   if (!lux_) return QStringLiteral("—");
-  return QLocale().toString(std::round(*lux_), 'f', 0) + QStringLiteral("\u00a0лк");
+  return QLocale().toString(std::round(*lux_), 'f', 0) + QChar(0x00A0) + luxUnit(QLocale());
 }
 
 QSize AmbientLuxRow::sizeHint() const {
   const QFontMetricsF metrics(Panel::captionFont());
   const double width = symbolPoints + symbolGap + metrics.horizontalAdvance(title) + 12 +
-                       metrics.horizontalAdvance(QStringLiteral("00000\u00a0лк"));
+                       metrics.horizontalAdvance(QStringLiteral("00000\u00a0") + luxUnit(QLocale()));
   return QSize(int(std::ceil(width)), int(std::ceil(std::max(metrics.height(), symbolPoints))));
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include <QLocale>
 #include <QWidget>
 
 #include "Entities/Display/DisplayID.hpp"
@@ -25,6 +26,8 @@ class AmbientLuxRow : public QWidget {
   std::optional<double> lux() const { return lux_; }
   // The reading as shown: the lux with its unit, or a dash before the first reading.
   QString readingText() const;
+  // Lux in the locale's own unit: "лк" in Russian, "lx" elsewhere.
+  static QString luxUnit(const QLocale& locale);
   bool isReading() const { return static_cast<bool>(poll_); }
 
   QSize sizeHint() const override;

@@ -39,6 +39,7 @@ BrightnessSyncControls::BrightnessSyncControls(Display display, BrightnessSyncMo
       LuminanceProfile::estimatedMaxNits(display_.systemName(), display_.isBuiltIn()).nits;
 
   switch_ = new PanelChip(QStringLiteral("Синхронизировать этот экран"));
+  switch_->setSymbol(QStringLiteral("link"));
   switch_->setCheckable(true);  // read as "selected" by assistive technologies while synced
   connect(switch_, &PanelChip::clicked, this, [this] {
     model_.setSynced(!model_.isSynced(display_.id()), display_.id());

@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "Features/Brightness/TransitionBox.hpp"
+#include "Shared/Controls/TransitionBox.hpp"
 #include "Features/Brightness/XDRBoostModel.hpp"
 #include "Features/Brightness/XDRBoostRow.hpp"
 #include "Shared/Common/NumberText.hpp"

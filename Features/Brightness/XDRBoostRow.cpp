@@ -5,7 +5,7 @@
 
 #include "Entities/XDR/XDRBoost.hpp"
 #include "Features/Brightness/SliderCaption.hpp"
-#include "Features/Brightness/TransitionBox.hpp"
+#include "Shared/Controls/TransitionBox.hpp"
 #include "Features/Brightness/XDRBoostModel.hpp"
 #include "Shared/Common/NumberText.hpp"
 #include "Shared/Controls/CapsuleSlider.hpp"

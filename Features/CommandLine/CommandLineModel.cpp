@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "Entities/Command/ShellQuoting.hpp"
 #include "Entities/Common/AssignIfChanged.hpp"
 
 namespace tarnivox {
@@ -26,7 +27,7 @@ void CommandLineModel::setEnabled(bool enabled) {
 }
 
 std::string CommandLineModel::systemLinkCommand() const {
-  return "sudo ln -sf '" + toolURL_.string() + "' /usr/local/bin/tvx";
+  return "sudo ln -sf " + ShellQuoting::singleQuoted(toolURL_.string()) + " /usr/local/bin/tvx";
 }
 
 void CommandLineModel::apply() {

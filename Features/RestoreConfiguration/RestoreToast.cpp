@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "Features/Brightness/TransitionBox.hpp"
+#include "Shared/Controls/TransitionBox.hpp"
 #include "Features/RestoreConfiguration/RestoreModel.hpp"
 #include "Shared/Animation/AnimationDriver.hpp"
 #include "Shared/Controls/LinkPointer.hpp"

@@ -6,9 +6,8 @@
 
 #include "Entities/Rotation/DisplayRotation.hpp"
 #include "Features/RotateDisplay/RotationModel.hpp"
-#include "Shared/Controls/ConfirmChange.hpp"
+#include "Shared/Controls/ConfirmChangeLines.hpp"
 #include "Shared/Controls/PanelChip.hpp"
-#include "Shared/Controls/SymbolCaption.hpp"
 #include "Shared/Style/Panel.hpp"
 
 namespace tarnivox {
@@ -43,17 +42,7 @@ RotationPicker::RotationPicker(DisplayID display, RotationModel* model, QWidget*
   }
   column->addWidget(track_, 0, Qt::AlignLeft);
 
-  banner_ = new ConfirmChange(
-      QStringLiteral("Оставить поворот?"), RotationModel::confirmSeconds,
-      [this] {
-        if (model_) model_->keep();
-      },
-      [this] {
-        if (model_) model_->revert();
-      });
-  column->addWidget(banner_);
-  error_ = new SymbolCaption(QStringLiteral("exclamationmark.triangle"), QString());
-  column->addWidget(error_);
+  confirm_ = ConfirmChangeLines::addTo(*column, QStringLiteral("Оставить поворот?"), RotationModel::confirmSeconds, model_);
 
   connect(model_, &RotationModel::rotationsChanged, this, &RotationPicker::reflectModel);
   connect(model_, &RotationModel::pendingChanged, this, &RotationPicker::reflectModel);
@@ -71,11 +60,7 @@ void RotationPicker::reflectModel() {
     segments_[i]->setKind(selected ? PanelChip::Kind::selected : PanelChip::Kind::plain);
     segments_[i]->setAccessibleDescription(selected ? QStringLiteral("выбрано") : QString());
   }
-  const auto& pending = model_->pending();
-  const bool asking = pending && pending->display == display_;
-  if (asking) banner_->setSecondsLeft(pending->secondsLeft);
-  banner_->setVisible(asking);
-  error_->showEntry(model_->errors(), display_);
+  confirm_.reflect(model_->pending(), model_->errors(), display_);
 }
 
 void RotationPicker::paintEvent(QPaintEvent*) {

@@ -9,14 +9,13 @@
 #include <QWidget>
 
 #include "Entities/Display/DisplayID.hpp"
+#include "Shared/Controls/ConfirmChangeLines.hpp"
 #include "Shared/Controls/SelfHiding.hpp"
 
 namespace tarnivox {
 
-class ConfirmChange;
 class PanelChip;
 class RotationModel;
-class SymbolCaption;
 
 class RotationPicker : public QWidget {
   Q_OBJECT
@@ -25,8 +24,8 @@ class RotationPicker : public QWidget {
   RotationPicker(DisplayID display, RotationModel* model, QWidget* parent = nullptr);
 
   const std::vector<PanelChip*>& segments() const { return segments_; }
-  ConfirmChange* banner() const { return banner_; }
-  SymbolCaption* errorLine() const { return error_; }
+  ConfirmChange* banner() const { return confirm_.banner; }
+  SymbolCaption* errorLine() const { return confirm_.error; }
 
   static constexpr int spacing = 6;
   static constexpr int segmentSpacing = 2;
@@ -44,8 +43,7 @@ class RotationPicker : public QWidget {
   SelfHiding hiding_{*this};
   QWidget* track_ = nullptr;
   std::vector<PanelChip*> segments_;
-  ConfirmChange* banner_ = nullptr;
-  SymbolCaption* error_ = nullptr;
+  ConfirmChangeLines confirm_;
 };
 
 }  // namespace tarnivox

@@ -7,10 +7,9 @@
 #include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Entities/Settings/Experimental.hpp"
 #include "Features/SignalFormat/SignalFormatModel.hpp"
-#include "Shared/Controls/ConfirmChange.hpp"
+#include "Shared/Controls/ConfirmChangeLines.hpp"
 #include "Shared/Controls/FlowLayout.hpp"
 #include "Shared/Controls/PanelChip.hpp"
-#include "Shared/Controls/SymbolCaption.hpp"
 #include "Shared/Controls/TuneGroup.hpp"
 #include "Shared/Style/Panel.hpp"
 
@@ -93,17 +92,7 @@ ColorModePicker::ColorModePicker(DisplayID display, SignalFormatModel* model, Se
   });
   column->addWidget(recommended_, 0, Qt::AlignLeft);
 
-  banner_ = new ConfirmChange(
-      QStringLiteral("Оставить формат?"), SignalFormatModel::confirmSeconds,
-      [this] {
-        if (model_) model_->keep();
-      },
-      [this] {
-        if (model_) model_->revert();
-      });
-  column->addWidget(banner_);
-  error_ = new SymbolCaption(QStringLiteral("exclamationmark.triangle"), QString());
-  column->addWidget(error_);
+  confirm_ = ConfirmChangeLines::addTo(*column, QStringLiteral("Оставить формат?"), SignalFormatModel::confirmSeconds, model_);
 
   auto* group = new TuneGroup(QStringLiteral("Формат сигнала"), QStringLiteral("cable.connector"), Panel::indigo(),
                               content);
@@ -173,11 +162,7 @@ void ColorModePicker::reflectModel() {
   const bool offersRecommended = recommended && *recommended != *model_->colorMode(display_);
   if (offersRecommended) recommended_->setText(name(*recommended, true));
   recommended_->setVisible(offersRecommended);
-  const auto& pending = model_->pending();
-  const bool asking = pending && pending->display == display_;
-  if (asking) banner_->setSecondsLeft(pending->secondsLeft);
-  banner_->setVisible(asking);
-  error_->showEntry(model_->errors(), display_);
+  confirm_.reflect(model_->pending(), model_->errors(), display_);
 }
 
 }  // namespace tarnivox

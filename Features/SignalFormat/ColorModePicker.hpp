@@ -13,17 +13,16 @@
 
 #include "Entities/Display/DisplayID.hpp"
 #include "Entities/SignalFormat/DisplayColorMode.hpp"
+#include "Shared/Controls/ConfirmChangeLines.hpp"
 #include "Shared/Controls/SelfHiding.hpp"
 
 class QVBoxLayout;
 
 namespace tarnivox {
 
-class ConfirmChange;
 class PanelChip;
 class SettingsStore;
 class SignalFormatModel;
-class SymbolCaption;
 
 class ColorModePicker : public QWidget {
   Q_OBJECT
@@ -46,8 +45,8 @@ class ColorModePicker : public QWidget {
   // The chips of each row shown, row by row.
   std::vector<std::vector<PanelChip*>> rows() const;
   PanelChip* recommendedChip() const { return recommended_; }
-  ConfirmChange* banner() const { return banner_; }
-  SymbolCaption* errorLine() const { return error_; }
+  ConfirmChange* banner() const { return confirm_.banner; }
+  SymbolCaption* errorLine() const { return confirm_.error; }
 
   static constexpr int spacing = 6;
 
@@ -64,8 +63,7 @@ class ColorModePicker : public QWidget {
   std::vector<std::vector<PanelChip*>> rows_;
   bool rowsStale_ = true;  // the modes changed since the rows were built
   PanelChip* recommended_ = nullptr;
-  ConfirmChange* banner_ = nullptr;
-  SymbolCaption* error_ = nullptr;
+  ConfirmChangeLines confirm_;
 };
 
 }  // namespace tarnivox

@@ -9,8 +9,10 @@
 #include <QPainterPath>
 
 #include "Features/Studio/StudioMainTileAccessible.hpp"
+#include "Features/Studio/StudioLayoutGlyph.hpp"
 #include "Features/Studio/StudioMainTileMap.hpp"
 #include "Features/Studio/StudioModel.hpp"
+#include "Features/Studio/StudioSection.hpp"
 #include "Features/Studio/StudioTilePointer.hpp"
 #include "Shared/Animation/Motion.hpp"
 #include "Shared/Style/Panel.hpp"
@@ -46,24 +48,10 @@ StudioMainTileGlyph::StudioMainTileGlyph(StudioModel& model, QWidget* parent)
   shownMain_ = previousMain_ = model_.mainTile();
 }
 
-QString StudioMainTileGlyph::layoutName(StudioLayout layout) {
-  switch (layout) {
-    case StudioLayout::two:
-      return QStringLiteral("Два экрана");
-    case StudioLayout::three:
-      return QStringLiteral("Три экрана");
-    case StudioLayout::grid:
-      break;
-  }
-  return QStringLiteral("Четыре экрана, 2×2");
-}
+QString StudioMainTileGlyph::layoutName(StudioLayout layout) { return StudioSection::name(layout); }
 
 QRectF StudioMainTileGlyph::cellRect(StudioLayout layout, int tile, QSizeF area) {
-  const int columns = layout.columns();
-  const int rows = layout.rows();
-  const double w = (area.width() - (columns - 1) * spacing) / columns;
-  const double h = (area.height() - (rows - 1) * spacing) / rows;
-  return QRectF((w + spacing) * (tile % columns), (h + spacing) * (tile / columns), w, h);
+  return StudioLayoutGlyph::cellRect(layout, tile, QRectF(QPointF(), area), spacing);
 }
 
 QRectF StudioMainTileGlyph::markerRect(DockEdge edge, const QRectF& cell) {

@@ -21,6 +21,7 @@
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Style/DotGrid.hpp"
 #include "Shared/Style/MapColor.hpp"
+#include "Shared/Style/Shadow.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
 
@@ -62,23 +63,6 @@ const std::array<QColor, 5>& dockIcons() {
 
 double dockIcon(QSizeF tile) { return std::max(3.0, std::min(tile.width(), tile.height()) * 0.07); }
 double bandHeight(const QRectF& tile) { return std::max(6.0, std::round(tile.height() * 0.075)); }
-
-// A soft shadow: the path filled a few times, each grown and fainter.
-void paintShadow(QPainter& painter, const QPainterPath& path, const QColor& colour, double radius, QPointF offset) {
-  if (colour.alphaF() <= 0) return;
-  painter.save();
-  painter.translate(offset);
-  constexpr int layers = 4;
-  for (int i = layers; i >= 1; --i) {
-    QColor c = colour;
-    c.setAlphaF(colour.alphaF() / layers);
-    QPainterPathStroker grow;
-    grow.setWidth(radius * i / layers);
-    grow.setJoinStyle(Qt::RoundJoin);
-    painter.fillPath(grow.createStroke(path).united(path), c);
-  }
-  painter.restore();
-}
 
 void paintWallpaper(QPainter& painter, int index, const QRectF& r) {
   const Palette& p = wallpapers()[static_cast<std::size_t>(index % 4)];

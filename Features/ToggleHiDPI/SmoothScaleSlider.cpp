@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "Entities/Services/Haptics/HapticFeedback.hpp"
-#include "Features/Brightness/TransitionBox.hpp"
+#include "Shared/Controls/TransitionBox.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
 #include "Features/ToggleHiDPI/WorkingSpinner.hpp"
 #include "Shared/Animation/AnimationDriver.hpp"

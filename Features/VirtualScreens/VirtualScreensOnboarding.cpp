@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include "Features/VirtualScreens/RowParts.hpp"
@@ -21,6 +20,9 @@
 #include "Shared/Animation/AnimationDriver.hpp"
 #include "Shared/Controls/FlowLayout.hpp"
 #include "Shared/Controls/PanelChip.hpp"
+#include "Shared/Controls/StepDots.hpp"
+#include "Shared/Controls/StepFooter.hpp"
+#include "Shared/Controls/StepPages.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
 
@@ -40,12 +42,8 @@ constexpr int chipSpacing = 6;
 constexpr int chipsGap = 10;
 constexpr double reasonRadius = 14;
 constexpr int reasonPadding = 10;
-constexpr double dotHeight = 6;
-constexpr double dotCurrentWidth = 16;
-constexpr double dotSpacing = 6;
+const StepDots::Look dotLook{16, 6, 6};
 constexpr double reasonDrop = 10;
-constexpr double pageBlur = 10;  // how blurred a page is as it starts to come or ends going
-constexpr double pageShrink = 0.9;  // how small it is drawn then, about its centre
 const Motion pageMotion = Motion::spring(0.35, 0.85);
 const Motion reasonMotion = Motion::spring(0.5, 0.8);
 
@@ -63,87 +61,6 @@ constexpr std::array<Reason, 4> reasons{{
     {"pip", "Смотреть его в окне",
      "Кнопка рядом с экраном открывает живое окно: видно, что на нём, и туда можно перетаскивать окна."},
 }};
-
-// Blurs what it is given and draws it at an opacity and a scale about its centre: a page coming
-// (growing into place) or going (shrinking away). The scale is also kept as the property "scale".
-class BlurFade : public QGraphicsBlurEffect {
- public:
-  explicit BlurFade(QObject* parent) : QGraphicsBlurEffect(parent) {
-    setObjectName(QStringLiteral("pageChange"));
-    setEnabled(false);
-    setBlurRadius(0);
-    setProperty("scale", scale_);
-  }
-  double opacity() const { return opacity_; }
-  // `presence` 1 is the page as it stands, 0 fully blurred, transparent and shrunk.
-  void show(double presence) {
-    const double shown = std::clamp(presence, 0.0, 1.0);
-    opacity_ = shown;
-    scale_ = pageShrink + (1 - pageShrink) * shown;
-    setProperty("scale", scale_);
-    setBlurRadius((1 - shown) * pageBlur);
-    update();
-  }
-
- protected:
-  void draw(QPainter* painter) override {
-    painter->save();
-    painter->setOpacity(painter->opacity() * opacity_);
-    if (scale_ != 1) {
-      const QPointF centre = sourceBoundingRect(Qt::LogicalCoordinates).center();
-      painter->translate(centre);
-      painter->scale(scale_, scale_);
-      painter->translate(-centre);
-    }
-    if (blurRadius() >= 1 || (scale_ == 1 && opacity_ == 1)) {
-      QGraphicsBlurEffect::draw(painter);
-    } else {
-      // Too little blur to filter: the source would be drawn straight onto the device, past the
-      // painter's opacity and scale, so it is drawn as a picture instead.
-      QPoint offset;
-      const QPixmap look = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-      painter->drawPixmap(offset, look);
-    }
-    painter->restore();
-  }
-
- private:
-  double opacity_ = 1;
-  double scale_ = 1;
-};
-
-// The page a step change leaves, as it last looked, over the page that comes.
-class LeavingPage : public QWidget {
- public:
-  explicit LeavingPage(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("leavingPage"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setGraphicsEffect(new BlurFade(this));
-    hide();
-  }
-  BlurFade& effect() const { return *static_cast<BlurFade*>(graphicsEffect()); }
-  void take(const QPixmap& look) {
-    look_ = look;
-    setGeometry(parentWidget()->rect());
-    show();
-    raise();
-  }
-  // `presence` 1 as the change starts, 0 when the page has gone; no longer shown then.
-  void showFading(double presence, bool going) {
-    effect().setEnabled(going);
-    effect().show(presence);
-    setVisible(going);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, look_);
-  }
-
- private:
-  QPixmap look_;
-};
 
 // A page of one step: its title over what follows, 10 points apart.
 std::pair<QWidget*, QVBoxLayout*> titledPage(const QString& title) {
@@ -230,34 +147,6 @@ class CaptionButton : public QAbstractButton {
   }
 };
 
-// One capsule per step, the current one long and in the accent colour.
-class StepDots : public QWidget {
- public:
-  explicit StepDots(const VirtualScreensOnboarding& onboarding, QWidget* parent)
-      : QWidget(parent), onboarding_(onboarding) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const int current = int(onboarding_.step());
-    const double total = dotCurrentWidth + 3 * dotHeight + 3 * dotSpacing;
-    double x = (width() - total) / 2;
-    const double y = (height() - dotHeight) / 2;
-    for (int step = 0; step < 4; ++step) {
-      const double width = step == current ? dotCurrentWidth : dotHeight;
-      Panel::fillCapsule(painter, QRectF(x, y, width, dotHeight),
-                         step == current ? Panel::accent() : Panel::withOpacity(Panel::primary(palette()), 0.25));
-      x += width + dotSpacing;
-    }
-  }
-
- private:
-  const VirtualScreensOnboarding& onboarding_;
-};
-
 }  // namespace
 
 const std::array<VirtualScreensOnboarding::SizePreset, 3> VirtualScreensOnboarding::presets{{
@@ -275,7 +164,7 @@ VirtualScreensOnboarding::VirtualScreensOnboarding(VirtualScreensModel& model, b
                                                    std::function<void()> onCustomSize, std::function<void()> onMore,
                                                    std::function<void()> onClose, QWidget* parent)
     : QWidget(parent), model_(model), animates_(animates), onCustomSize_(std::move(onCustomSize)),
-      onMore_(std::move(onMore)), onClose_(std::move(onClose)), pageFade_([this] { applyPageChange(); }, 1) {
+      onMore_(std::move(onMore)), onClose_(std::move(onClose)) {
   setFixedSize(fixedSize);
   setFocusPolicy(Qt::StrongFocus);
 
@@ -285,37 +174,27 @@ VirtualScreensOnboarding::VirtualScreensOnboarding(VirtualScreensModel& model, b
 
   ghostScene_ = new VirtualScreenScene(VirtualScreenScene::Kind::ghost, animates_);
   lostScene_ = new VirtualScreenScene(VirtualScreenScene::Kind::lost, animates_);
-  auto* pageHost = new QWidget(this);
-  pages_ = new QStackedLayout(pageHost);
-  pages_->addWidget(illustrated(QStringLiteral("Экран, которого нет"), ghostScene_,
+  pages_ = new StepPages(pageMotion, this);
+  pages_->addPage(illustrated(QStringLiteral("Экран, которого нет"), ghostScene_,
                                 QStringLiteral("macOS думает, что подключён ещё один монитор: у него свой меню-бар и "
                                                "рабочий стол, туда можно перетаскивать окна. Но физически его нет, "
                                                "поэтому картинку с него не видно.")));
-  pages_->addWidget(whyPage());
-  pages_->addWidget(illustrated(
+  pages_->addPage(whyPage());
+  pages_->addPage(illustrated(
       QStringLiteral("Если окно потерялось"), lostScene_,
       QStringLiteral("Окна и курсор могут уехать на невидимый экран. Чтобы вернуть, ведите курсор обратно к краю, у "
                      "которого виртуальный экран стоит в «Столе», или удалите виртуальный экран — macOS сама "
                      "перенесёт окна на настоящий.")));
-  pages_->addWidget(sizePage());
-  for (int i = 0; i < pages_->count(); ++i) pages_->widget(i)->setGraphicsEffect(new BlurFade(pages_->widget(i)));
-  leaving_ = new LeavingPage(pageHost);
-  column->addWidget(pageHost, 1);
+  pages_->addPage(sizePage());
+  column->addWidget(pages_, 1);
 
   // The footer: "Назад" or "Подробнее", the step dots in the middle, "Дальше" or "Создать".
-  auto* footer = new QWidget(this);
-  auto* row = new QHBoxLayout(footer);
-  row->setContentsMargins(0, 0, 0, 0);
-  back_ = new PanelChip(QStringLiteral("Назад"), PanelChip::Kind::plain, footer);
-  more_ = new PanelChip(QStringLiteral("Подробнее"), PanelChip::Kind::plain, footer);
-  next_ = new PanelChip(QStringLiteral("Дальше"), PanelChip::Kind::selected, footer);
-  create_ = new PanelChip(QStringLiteral("Создать"), PanelChip::Kind::selected, footer);
-  row->addWidget(back_);
-  row->addWidget(more_);
-  row->addStretch(1);
-  row->addWidget(next_);
-  row->addWidget(create_);
-  dots_ = new StepDots(*this, footer);
+  auto* footer = new StepFooter(int(Step::size) + 1, dotLook, pageMotion, QStringLiteral("Создать"), this);
+  back_ = footer->back();
+  more_ = footer->more();
+  next_ = footer->next();
+  create_ = footer->finish();
+  dots_ = &footer->dots();
   column->addWidget(footer);
   connect(back_, &QAbstractButton::clicked, this, [this] { go(-1); });
   connect(more_, &QAbstractButton::clicked, this, [this] {
@@ -323,7 +202,6 @@ VirtualScreensOnboarding::VirtualScreensOnboarding(VirtualScreensModel& model, b
   });
   connect(next_, &QAbstractButton::clicked, this, [this] { go(1); });
   connect(create_, &QAbstractButton::clicked, this, [this] { create(); });
-  footer->installEventFilter(this);
 
   auto* skip = new CaptionButton(QStringLiteral("Пропустить"), this);
   skip->adjustSize();
@@ -427,42 +305,13 @@ void VirtualScreensOnboarding::go(int steps) {
   const int target = int(step_) + steps;
   if (target < 0 || target > int(Step::size)) return;
   const Step before = step_;
-  const bool animated = animatesNow();
-  // The page that goes blurs, shrinks and fades out over the one that comes, which sharpens,
-  // grows into place and fades in.
-  auto* going = static_cast<BlurFade*>(pages_->currentWidget()->graphicsEffect());
-  going->setEnabled(false);
-  going->show(1);
-  if (animated) {
-    // The page alone, without the window's background, so that the new page shows through.
-    QWidget* page = pages_->currentWidget();
-    const double ratio = page->devicePixelRatioF();
-    QPixmap look(page->size() * ratio);
-    look.setDevicePixelRatio(ratio);
-    look.fill(Qt::transparent);
-    page->render(&look, QPoint(), QRegion(), QWidget::DrawChildren);
-    static_cast<LeavingPage*>(leaving_)->take(look);
-  }
   step_ = Step(target);
+  // The page that goes is pictured as it stands before its reasons are put away.
+  pages_->setCurrent(int(step_), animatesNow());
+  dots_->setCurrent(int(step_), animatesNow());
   if (before == Step::why) showReasons(false);
   if (step_ == Step::why) showReasons(true);
   reflect();
-  if (animated) {
-    pageFade_.jumpTo(0);
-    pageFade_.animateTo(1, pageMotion);
-  } else {
-    pageFade_.jumpTo(1);
-  }
-}
-
-void VirtualScreensOnboarding::applyPageChange() {
-  const double shown = pageFade_.value();
-  const bool running = pageFade_.isRunning();
-  auto* effect = static_cast<BlurFade*>(pages_->currentWidget()->graphicsEffect());
-  effect->show(shown);
-  effect->setEnabled(running);
-  auto* leaving = static_cast<LeavingPage*>(leaving_);
-  leaving->showFading(1 - shown, running);
 }
 
 void VirtualScreensOnboarding::showReasons(bool shown) {
@@ -512,7 +361,6 @@ void VirtualScreensOnboarding::leave(const SizePreset& preset) {
 }
 
 void VirtualScreensOnboarding::reflect() {
-  pages_->setCurrentIndex(int(step_));
   const bool last = step_ == Step::size;
   skip_->setVisible(!last);
   back_->setVisible(step_ != Step::what);
@@ -525,7 +373,6 @@ void VirtualScreensOnboarding::reflect() {
   sizeScene_->setPreset(hovered_.value_or(selected_), animatesNow());
   error_->setText(model_.lastError().value_or(QString()));
   error_->setVisible(model_.lastError().has_value());
-  dots_->update();
   skip_->raise();
 }
 
@@ -538,10 +385,6 @@ void VirtualScreensOnboarding::keyPressEvent(QKeyEvent* event) {
 }
 
 bool VirtualScreensOnboarding::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == dots_->parentWidget() && event->type() == QEvent::Resize) {
-    dots_->setGeometry(dots_->parentWidget()->rect());
-    dots_->lower();
-  }
   if (const QVariant index = watched->property("presetIndex"); index.isValid()) {
     const auto& preset = presets[std::size_t(index.toInt())];
     if (event->type() == QEvent::Enter) hover(preset);

@@ -17,11 +17,12 @@
 #include "Shared/Animation/AnimatedValue.hpp"
 
 class QLabel;
-class QStackedLayout;
 
 namespace tarnivox {
 
 class PanelChip;
+class StepDots;
+class StepPages;
 class VirtualScreenScene;
 class VirtualScreensModel;
 
@@ -69,7 +70,6 @@ class VirtualScreensOnboarding : public QWidget {
   void reflect();
   void showReasons(bool shown);
   void applyReason(std::size_t index);
-  void applyPageChange();
 
   VirtualScreensModel& model_;
   bool animates_;
@@ -80,7 +80,7 @@ class VirtualScreensOnboarding : public QWidget {
   SizePreset selected_ = presets[1];
   std::optional<SizePreset> hovered_;
 
-  QStackedLayout* pages_ = nullptr;
+  StepPages* pages_ = nullptr;
   VirtualScreenScene* ghostScene_ = nullptr;
   VirtualScreenScene* lostScene_ = nullptr;
   SizeScene* sizeScene_ = nullptr;
@@ -91,12 +91,10 @@ class VirtualScreensOnboarding : public QWidget {
   PanelChip* more_ = nullptr;
   PanelChip* next_ = nullptr;
   PanelChip* create_ = nullptr;
-  QWidget* dots_ = nullptr;
+  StepDots* dots_ = nullptr;
   std::vector<QWidget*> reasons_;
   std::vector<std::unique_ptr<AnimatedValue>> reasonShown_;
   std::vector<Timer> reasonDelays_;
-  QWidget* leaving_ = nullptr;  // the page a step change leaves, while it goes
-  AnimatedValue pageFade_;  // 0 as a step changes, 1 when the new page stands alone
 };
 
 }  // namespace tarnivox

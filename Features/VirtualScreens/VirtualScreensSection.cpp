@@ -20,7 +20,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Features/Brightness/TransitionBox.hpp"
+#include "Shared/Controls/TransitionBox.hpp"
 #include "Features/VirtualScreens/RowParts.hpp"
 #include "Features/VirtualScreens/SymbolDisc.hpp"
 #include "Features/VirtualScreens/VirtualScreensModel.hpp"
@@ -28,6 +28,7 @@
 #include "Shared/Animation/AnimatedValue.hpp"
 #include "Shared/Common/NumberText.hpp"
 #include "Shared/Controls/PanelSwitch.hpp"
+#include "Shared/Controls/Popover.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
 
@@ -482,10 +483,6 @@ void VirtualScreensSection::createFromForm() {
 
 void VirtualScreensSection::openOnboarding() {
   if (!model_ || popover_) return;
-  popover_ = new QFrame(this, Qt::Popup);
-  popover_->setAttribute(Qt::WA_DeleteOnClose);
-  auto* layout = new QVBoxLayout(popover_);
-  layout->setContentsMargins(0, 0, 0, 0);
   std::function<void()> more;
   if (onMore_)
     more = [this] {
@@ -498,8 +495,8 @@ void VirtualScreensSection::openOnboarding() {
         closeOnboarding();
         openCustom();
       },
-      std::move(more), [this] { closeOnboarding(); }, popover_);
-  layout->addWidget(onboarding_);
+      std::move(more), [this] { closeOnboarding(); });
+  popover_ = openPopover(*this, onboarding_);
   // However the popover closes, by a choice inside it or by a click outside, it counts as seen.
   connect(popover_, &QObject::destroyed, this, [this] {
     popover_ = nullptr;
@@ -507,9 +504,6 @@ void VirtualScreensSection::openOnboarding() {
     defaults_.setValue(onboardingSeenKey, PropertyValue(true));
     reflectModel();
   });
-  popover_->adjustSize();
-  popover_->move(mapToGlobal(QPoint((width() - popover_->width()) / 2, height())));
-  popover_->show();
   onboarding_->setFocus();
 }
 

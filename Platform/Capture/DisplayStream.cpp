@@ -8,7 +8,7 @@
 #include "Entities/Capture/CaptureSize.hpp"
 #include "Platform/Capture/DisplayCaptureError.hpp"
 #include "Platform/Capture/FrameFilter.hpp"
-#include "Platform/Common/MainThreadCompletion.hpp"
+#include "Entities/Services/Common/MainThreadCompletion.hpp"
 
 namespace tarnivox {
 

@@ -197,42 +197,57 @@ void FrameFilter::warpAndLookUp(const FrameBuffer& source, FrameBuffer& target, 
       continue;
     }
     const auto& m = warp_->inverse;
-    // Output pixel centre in the warp's y-up frame.
+    // Output pixel centre in the warp's y-up frame; what depends on the row alone is worked out
+    // once per row.
     const double cy = height - (y + 0.5);
+    const double uRow = m[1] * cy + m[2], vRow = m[4] * cy + m[5], wRow = m[7] * cy + m[8];
     for (int x = 0; x < width; ++x, out += 4) {
       float colour[3] = {0, 0, 0};  // red, green, blue; premultiplied by coverage
       float coverage = 0;
       const double cx = x + 0.5;
-      const double w = m[6] * cx + m[7] * cy + m[8];
+      const double w = m[6] * cx + wRow;
       if (!warp_->degenerate && w > 0) {
-        const double u = (m[0] * cx + m[1] * cy + m[2]) / w;
-        const double v = (m[3] * cx + m[4] * cy + m[5]) / w;
+        const double perW = 1 / w;
+        const double u = (m[0] * cx + uRow) * perW;
+        const double v = (m[3] * cx + vRow) * perW;
         // Source pixel position, y-down, pixel centres at whole numbers.
         const double sx = u * width - 0.5;
         const double sy = (1 - v) * height - 0.5;
         if (sx > -1 && sy > -1 && sx < width && sy < height) {
-          const int x0 = static_cast<int>(std::floor(sx));
-          const int y0 = static_cast<int>(std::floor(sy));
+          // Above −1, truncation after a shift by one is the floor.
+          const int x0 = static_cast<int>(sx + 1) - 1;
+          const int y0 = static_cast<int>(sy + 1) - 1;
           const auto fx = static_cast<float>(sx - x0);
           const auto fy = static_cast<float>(sy - y0);
           const float weights[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
-          const int xs[4] = {x0, x0 + 1, x0, x0 + 1};
-          const int ys[4] = {y0, y0, y0 + 1, y0 + 1};
-          for (int k = 0; k < 4; ++k) {
-            if (xs[k] < 0 || ys[k] < 0 || xs[k] >= width || ys[k] >= height) continue;
-            const std::uint8_t* p = source.pixel(xs[k], ys[k]);
-            colour[0] += weights[k] * p[2];
-            colour[1] += weights[k] * p[1];
-            colour[2] += weights[k] * p[0];
-            coverage += weights[k];
+          if (x0 >= 0 && y0 >= 0 && x0 + 1 < width && y0 + 1 < height) {
+            // All four neighbours inside: no checks per neighbour, full coverage.
+            const std::uint8_t* top = source.pixel(x0, y0);
+            const std::uint8_t* bottom = source.pixel(x0, y0 + 1);
+            for (int k = 0; k < 3; ++k)
+              colour[k] = weights[0] * top[2 - k] + weights[1] * top[6 - k] + weights[2] * bottom[2 - k] +
+                          weights[3] * bottom[6 - k];
+            coverage = 1;
+          } else {
+            const int xs[4] = {x0, x0 + 1, x0, x0 + 1};
+            const int ys[4] = {y0, y0, y0 + 1, y0 + 1};
+            for (int k = 0; k < 4; ++k) {
+              if (xs[k] < 0 || ys[k] < 0 || xs[k] >= width || ys[k] >= height) continue;
+              const std::uint8_t* p = source.pixel(xs[k], ys[k]);
+              colour[0] += weights[k] * p[2];
+              colour[1] += weights[k] * p[1];
+              colour[2] += weights[k] * p[0];
+              coverage += weights[k];
+            }
           }
         }
       }
       float result[3] = {0, 0, 0};
       if (coverage > 0) {
-        const float r = colour[0] / (255.0f * coverage);
-        const float g = colour[1] / (255.0f * coverage);
-        const float b = colour[2] / (255.0f * coverage);
+        const float scale = 1 / (255.0f * coverage);
+        const float r = colour[0] * scale;
+        const float g = colour[1] * scale;
+        const float b = colour[2] * scale;
         if (cube) {
           lookUp(r, g, b, result);
         } else {
@@ -241,7 +256,8 @@ void FrameFilter::warpAndLookUp(const FrameBuffer& source, FrameBuffer& target, 
           result[2] = b;
         }
         // What the warp left uncovered is composited over black.
-        for (float& c : result) c *= std::min(coverage, 1.0f);
+        if (coverage < 1)
+          for (float& c : result) c *= coverage;
       }
       out[0] = toByte(result[2]);
       out[1] = toByte(result[1]);

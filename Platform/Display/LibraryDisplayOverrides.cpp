@@ -10,7 +10,7 @@
 
 #include "Entities/Display/DisplayOverrideWriteError.hpp"
 #include "Entities/Display/PropertyListLimits.hpp"
-#include "Platform/Common/MainThreadCompletion.hpp"
+#include "Entities/Services/Common/MainThreadCompletion.hpp"
 
 namespace tarnivox {
 

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "Entities/Display/DisplayServiceErrors.hpp"
-#include "Platform/Common/MainThreadCompletion.hpp"
+#include "Entities/Services/Common/MainThreadCompletion.hpp"
 
 namespace tarnivox {
 

@@ -176,7 +176,7 @@ PresetMenu* ControlPanelScreen::presets() const {
 
 QWidget* ControlPanelScreen::makeBlock(PanelWidget widget, QWidget* parent) {
   return new PanelBlock(
-      widget, {displayList_, brightness_, defaults_, [this](MainSection section) { openSection(section); }, openWindow},
+      widget, {displayList_, brightness_, modes_, defaults_, [this](MainSection section) { openSection(section); }, openWindow},
       parent);
 }
 

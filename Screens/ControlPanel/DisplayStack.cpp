@@ -1,27 +1,23 @@
 #include "Screens/ControlPanel/DisplayStack.hpp"
 
-#include "Features/Studio/StudioModel.hpp"
-#include "Features/ToggleHiDPI/HiDPIModel.hpp"
-
-#include <QLabel>
 #include <QVBoxLayout>
 
 #include "App/ViewEnvironment.hpp"
-#include "Features/AdjustDDC/DDCControlsModel.hpp"
-#include "Features/AdjustDDC/VolumeSlider.hpp"
-#include "Features/Brightness/BrightnessSlider.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
-#include "Shared/Style/Panel.hpp"
+#include "Features/Studio/StudioModel.hpp"
+#include "Features/SwitchMode/DisplayModesModel.hpp"
+#include "Features/ToggleHiDPI/HiDPIModel.hpp"
+#include "Widgets/DisplayCard/DisplayCard.hpp"
 
 namespace tarnivox {
 
 namespace {
 constexpr int kSpacing = 12;
-constexpr double kNamePoints = 13;
 }  // namespace
 
-DisplayStack::DisplayStack(DisplayListModel& displayList, BrightnessModel& brightness, QWidget* parent)
-    : QWidget(parent), displayList_(displayList), brightness_(brightness), layout_(new QVBoxLayout(this)) {
+DisplayStack::DisplayStack(DisplayListModel& displayList, BrightnessModel& brightness, DisplayModesModel& modes,
+                           QWidget* parent)
+    : QWidget(parent), displayList_(displayList), brightness_(brightness), modes_(modes), layout_(new QVBoxLayout(this)) {
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(kSpacing);
   connect(&displayList_, &DisplayListModel::displaysChanged, this, [this] { rebuild(); });
@@ -41,7 +37,6 @@ void DisplayStack::rebuild() {
     delete item->widget();
     delete item;
   }
-  auto* ddc = environmentModel<DDCControlsModel>(this);
   auto* hiDPI = environmentModel<HiDPIModel>(this);
   auto* studio = environmentModel<StudioModel>(this);
   if (hiDPI && !followsHiDPI_) {
@@ -53,20 +48,8 @@ void DisplayStack::rebuild() {
     connect(studio, &StudioModel::tilesChanged, this, [this] { rebuild(); });
   }
   for (const auto& display : displayList_.displays()) {
-    // A HiDPI backing or a studio tile is shown through the display it stands for.
     if ((hiDPI && hiDPI->isBacking(display.id())) || (studio && studio->tiles().contains(display.id()))) continue;
-    auto* card = new QWidget(this);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto* name = new QLabel(card);
-    name->setTextFormat(Qt::PlainText);  // the system's or the user's name, never markup
-    name->setText(QString::fromStdString(display.name()));
-    name->setFont(Panel::systemFont(kNamePoints, QFont::DemiBold));
-    column->addWidget(name);
-    column->addWidget(new BrightnessSlider(display.id(), brightness_, true, card));
-    // The slider follows the model's controls itself, hidden while the monitor has no volume.
-    if (ddc) column->addWidget(new VolumeSlider(display.id(), ddc, card));
-    layout_->addWidget(card);
+    layout_->addWidget(new DisplayCard(display, brightness_, modes_, this));
   }
 }
 

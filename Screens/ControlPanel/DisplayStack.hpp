@@ -1,9 +1,7 @@
 #pragma once
-// The displays of the display list, one card each: the display's name, its brightness and,
-// where the environment offers the DDC controls model, the monitor's volume, shown while the
-// model holds a volume for the display (the monitors answer after the cards are built).
-// Rebuilt whenever the display list, the HiDPI backings or the studio's tiles change; a HiDPI
-// backing display and a studio tile get no card.
+// The displays of the display list, one `DisplayCard` each. Rebuilt whenever the display list,
+// the HiDPI backings or the studio's tiles change; a HiDPI backing display and a studio tile get
+// no card (they are shown through the display they stand for).
 
 #include <QWidget>
 
@@ -13,12 +11,14 @@ namespace tarnivox {
 
 class BrightnessModel;
 class DisplayListModel;
+class DisplayModesModel;
 
 class DisplayStack : public QWidget {
   Q_OBJECT
 
  public:
-  DisplayStack(DisplayListModel& displayList, BrightnessModel& brightness, QWidget* parent = nullptr);
+  DisplayStack(DisplayListModel& displayList, BrightnessModel& brightness, DisplayModesModel& modes,
+               QWidget* parent = nullptr);
 
   // The number of display cards shown.
   int cardCount() const;
@@ -31,6 +31,7 @@ class DisplayStack : public QWidget {
 
   DisplayListModel& displayList_;
   BrightnessModel& brightness_;
+  DisplayModesModel& modes_;
   QVBoxLayout* layout_;
   bool followsHiDPI_ = false;
   bool followsStudio_ = false;

@@ -32,7 +32,7 @@ PanelBlock::PanelBlock(PanelWidget widget, const Inputs& inputs, QWidget* parent
         content_ = new PresetMenu(*presets, open(MainSection::rules), this);
       break;
     case PanelWidget::displays:
-      content_ = new DisplayStack(inputs.displayList, inputs.brightness, this);
+      content_ = new DisplayStack(inputs.displayList, inputs.brightness, inputs.modes, this);
       layout->addWidget(content_);
       layout->addWidget(new DisconnectedDisplaysList(environmentModel<ConnectionModel>(this), this));
       return;

@@ -15,6 +15,7 @@ namespace tarnivox {
 
 class BrightnessModel;
 class DisplayListModel;
+class DisplayModesModel;
 class SettingsStore;
 
 class PanelBlock : public QWidget {
@@ -24,6 +25,7 @@ class PanelBlock : public QWidget {
   struct Inputs {
     DisplayListModel& displayList;
     BrightnessModel& brightness;
+    DisplayModesModel& modes;
     SettingsStore& defaults;
     std::function<void(MainSection)> openSection;
     // Brings the main window up where the router has no hook of its own.

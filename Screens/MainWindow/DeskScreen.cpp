@@ -388,6 +388,11 @@ void DeskScreen::resizeEvent(QResizeEvent* event) {
 
 void DeskScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // The page is made before its window places it: the inspector finds the models of the
+  // window's environment only once the page is inside it.
+  delete inspector_;
+  inspector_ = nullptr;
+  reflectSelection();
   arrangement_.reload();
 }
 

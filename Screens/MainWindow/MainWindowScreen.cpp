@@ -5,10 +5,21 @@
 #include <QVBoxLayout>
 
 #include "Entities/Services/Settings/SettingsStore.hpp"
-#include "Entities/Services/Time/Clock.hpp"
 #include "Entities/Settings/Experimental.hpp"
+#include "App/Intents/AppCommandExecutor.hpp"
+#include "Entities/Services/Common/URLOpener.hpp"
+#include "Entities/Services/Time/Clock.hpp"
+#include "Features/AdjustDDC/MonitorControlsModel.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
+#include "Features/CommandLine/CommandLineModel.hpp"
+#include "Features/Console/ConsoleModel.hpp"
+#include "Features/HTTPInterface/HTTPInterfaceModel.hpp"
+#include "Features/Hotkeys/HotkeysModel.hpp"
+#include "Features/Notifications/DistributedNotificationsModel.hpp"
+#include "Features/Brightness/XDRBoostModel.hpp"
+#include "Features/SwitchReferenceMode/ReferenceModeModel.hpp"
 #include "Features/ArrangeDisplays/ArrangementModel.hpp"
+#include "Features/ConnectDisplay/ConnectionModel.hpp"
 #include "Features/Brightness/BrightnessModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
@@ -19,8 +30,15 @@
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
 #include "Screens/MainWindow/GeneralPage.hpp"
 #include "Screens/MainWindow/DeskScreen.hpp"
+#include "Screens/MainWindow/ConsolePage.hpp"
+#include "Screens/MainWindow/HotkeysPage.hpp"
+#include "Screens/MainWindow/IntegrationsPage.hpp"
+#include "Screens/MainWindow/DisplayPage.hpp"
 #include "Screens/MainWindow/MainWindowSidebar.hpp"
+#include "Screens/MainWindow/PresetsPage.hpp"
+#include "Screens/MainWindow/StudioPage.hpp"
 #include "Screens/MainWindow/UnavailablePage.hpp"
+#include "Screens/MainWindow/VirtualScreensPage.hpp"
 
 namespace tarnivox {
 
@@ -35,7 +53,9 @@ MainWindowScreen::MainWindowScreen(MainWindowRouter& router, DisplayListModel& d
       router_(router),
       displayList_(displayList),
       arrangement_(arrangement),
+      brightness_(brightness),
       modes_(modes),
+      presets_(presets),
       donationURL_(std::move(donationURL)),
       dockIcon_(dockIcon),
       defaults_(environmentModel<SettingsStore>(this)),
@@ -90,6 +110,20 @@ void MainWindowScreen::reflectModels() {
   sidebar_->setRows(Content::rows(sources_, experimental()));
   sidebar_->setSelection(shown);
   sidebar_->setFooter(Content::footer(sources_));
+  // A display's page follows its display's new values; it is made again only for another display.
+  if (const auto display = shownDisplay(shown)) {
+    auto* displayPage = qobject_cast<DisplayPage*>(page_);
+    if (displayPage && displayPage->display().id() == display->id()) {
+      displayPage->setDisplay(*display);
+      return;
+    }
+    shownPage_.reset();
+    delete page_;
+    page_ = new DisplayPage(*display, brightness_, modes_, displayList_, detail_);
+    static_cast<QVBoxLayout*>(detail_->layout())->addWidget(page_);
+    if (restoreToast_) restoreToast_->raise();
+    return;
+  }
   // The page is made again only when another one is due, so a page keeps its state while the
   // models it reads change.
   const auto chosen = Content::detailPage(shown, sources_);
@@ -102,11 +136,45 @@ void MainWindowScreen::reflectModels() {
 }
 
 QWidget* MainWindowScreen::makePage(std::optional<MainSection> shown, const Content::DetailPage& chosen) {
-  if (shown.value_or(MainSection::desk) == MainSection::desk)
-    if (auto* clock = environmentModel<Clock>(this)) return new DeskScreen(arrangement_, displayList_, modes_, *clock);
+  auto* clock = environmentModel<Clock>(this);
+  if (shown.value_or(MainSection::desk) == MainSection::desk && clock)
+    return new DeskScreen(arrangement_, displayList_, modes_, *clock);
   if (shown == MainSection::general && defaults_)
     return new GeneralPage(dockIcon_, environmentModel<MediaKeysModel>(this), donationURL_, *defaults_, detail_);
+  if (shown == MainSection::virtualScreens)
+    return new VirtualScreensPage(true, [router = &router_] { router->setSection(MainSection::studio); }, detail_);
+  if (shown == MainSection::console && clock)
+    if (auto* console = environmentModel<ConsoleModel>(this)) return new ConsolePage(*console, *clock);
+  if (shown == MainSection::hotkeys && clock)
+    return new HotkeysPage(sources_, {environmentModel<HotkeysModel>(this), environmentModel<MonitorControlsModel>(this),
+                                      environmentModel<ConnectionModel>(this), defaults_});
+  if (shown == MainSection::links && clock) {
+    IntegrationsPage::Models models{environmentModel<CommandLineModel>(this), environmentModel<HTTPInterfaceModel>(this),
+                                    environmentModel<DistributedNotificationsModel>(this),
+                                    environmentModel<URLOpener>(this), nullptr};
+    if (auto* commands = environmentModel<AppCommandExecutor>(this))
+      models.runLink = [commands](const std::string& link) { commands->handle(link); };
+    return new IntegrationsPage(sources_, std::move(models), *clock);
+  }
+  if (shown == MainSection::presets)
+    return new PresetsPage(presets_,
+                           {environmentModel<DisplayListModel>(this), &modes_, environmentModel<HiDPIModel>(this),
+                            environmentModel<XDRBoostModel>(this), environmentModel<ReferenceModeModel>(this),
+                            environmentModel<StudioModel>(this)},
+                           environmentModel<HotkeysModel>(this));
+  if (shown == MainSection::studio)
+    if (auto* studio = environmentModel<StudioModel>(this))
+      if (auto* opener = environmentModel<URLOpener>(this))
+        return new StudioPage(*studio, *opener, environmentModel<ConnectionModel>(this));
   return new UnavailablePage(chosen.title, chosen.symbol);
+}
+
+std::optional<Display> MainWindowScreen::shownDisplay(std::optional<MainSection> shown) const {
+  const auto id = shown ? shown->displayID() : std::nullopt;
+  if (!id) return std::nullopt;
+  for (const auto& display : Content::listedDisplays(sources_))
+    if (display.id() == *id) return display;
+  return std::nullopt;
 }
 
 bool MainWindowScreen::eventFilter(QObject* watched, QEvent* event) {

@@ -59,12 +59,16 @@ class MainWindowScreen : public QWidget, public EnvironmentHost {
   // The page of the shown section; a section whose page is not built shows its title.
   QWidget* makePage(std::optional<MainSection> shown, const MainWindowSidebarContent::DetailPage& chosen);
   bool experimental() const;
+  // The listed display the shown section names; none for the other sections.
+  std::optional<Display> shownDisplay(std::optional<MainSection> shown) const;
 
   MainWindowRouter& router_;
   // Handed to the pages that take them.
   DisplayListModel& displayList_;
   ArrangementModel& arrangement_;
+  BrightnessModel& brightness_;
   DisplayModesModel& modes_;
+  PresetsModel& presets_;
   QString donationURL_;
   DockPresence& dockIcon_;
   SettingsStore* defaults_;

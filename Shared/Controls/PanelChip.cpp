@@ -2,11 +2,14 @@
 
 #include <cmath>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEnterEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "Shared/Controls/LinkPointer.hpp"
+#include "Shared/Controls/SelectableAccessible.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
 
@@ -17,12 +20,52 @@ const Motion kindMotion = Motion::spring(0.2, 0.85);
 const Motion hoverMotion = Motion::easeOut(0.12);
 }  // namespace
 
+namespace {
+
+// A chip is a button that can be pressed, named by its label unless it has a name of its own,
+// and selected while it is of the selected kind.
+class ChipAccessible : public SelectableAccessible {
+ public:
+  explicit ChipAccessible(PanelChip* chip)
+      : SelectableAccessible(chip, QAccessible::Button,
+                             [chip] { return std::optional(chip->kind() == PanelChip::Kind::selected); }),
+        chip_(chip) {}
+
+  QString text(QAccessible::Text kind) const override {
+    auto text = SelectableAccessible::text(kind);
+    if (kind == QAccessible::Name && text.isEmpty()) text = chip_->text();
+    return text;
+  }
+  QStringList actionNames() const override { return QStringList{pressAction()} + SelectableAccessible::actionNames(); }
+  void doAction(const QString& action) override {
+    if (action == pressAction())
+      chip_->click();
+    else
+      SelectableAccessible::doAction(action);
+  }
+
+ private:
+  PanelChip* chip_;
+};
+
+QAccessibleInterface* chipAccessible(const QString& className, QObject* object) {
+  if (className != QLatin1String("tarnivox::PanelChip") || !object->isWidgetType()) return nullptr;
+  return new ChipAccessible(static_cast<PanelChip*>(object));
+}
+
+}  // namespace
+
 PanelChip::PanelChip(const QString& text, Kind kind, QWidget* parent)
     : QAbstractButton(parent),
       kind_(kind),
       previousKind_(kind),
       kindChange_([this] { update(); }, 1),
       hover_([this] { update(); }) {
+  static const bool installed = [] {
+    QAccessible::installFactory(chipAccessible);
+    return true;
+  }();
+  (void)installed;
   setText(text);
   setFont(Panel::systemFont(fontPoints, QFont::Medium));
   setAttribute(Qt::WA_Hover);
@@ -36,6 +79,7 @@ void PanelChip::setKind(Kind kind) {
   kind_ = kind;
   kindChange_.jumpTo(0);
   kindChange_.animateTo(1, kindMotion);
+  if ((kind == Kind::selected) != (previousKind_ == Kind::selected)) announceSelectionChange(*this);
 }
 
 void PanelChip::setSymbol(const QString& symbol) {

@@ -3,26 +3,18 @@
 // each (at least one), TuneSlider::Columns::spacing apart in both directions, filled row by
 // row, cells aligned to the top of their row.
 
-#include "Shared/Controls/ItemListLayout.hpp"
+#include "Shared/Controls/ColumnsLayout.hpp"
 
 namespace tarnivox {
 
-class TuneColumnsLayout : public ItemListLayout {
+class TuneColumnsLayout : public ColumnsLayout {
  public:
+  static const Spacing spacing;
+
   explicit TuneColumnsLayout(QWidget* parent = nullptr);
 
   // How many columns a width holds.
-  static int columnsFor(int width);
-
-  QSize sizeHint() const override;
-  QSize minimumSize() const override;
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override;
-  void setGeometry(const QRect& rect) override;
-
- private:
-  // Places the items in `rect` (when `apply`) and answers the height used.
-  int arrange(const QRect& rect, bool apply) const;
+  static int columnsFor(int width) { return ColumnsLayout::columnsFor(width, spacing); }
 };
 
 }  // namespace tarnivox

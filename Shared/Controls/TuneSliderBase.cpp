@@ -40,6 +40,13 @@ void TuneSliderBase::setReadout(const QString& readout) {
   update();
 }
 
+void TuneSliderBase::setNeutral(std::optional<double> neutral) {
+  if (neutral == neutral_) return;
+  neutral_ = neutral;
+  placeReset();
+  update();
+}
+
 TuneSliderBase::Pick TuneSliderBase::pick(double f) const {
   f = std::clamp(std::isnan(f) ? 0.0 : f, 0.0, 1.0);
   const double span = upper() - lower();

@@ -24,6 +24,8 @@ class TuneSliderBase : public SliderBase {
   };
 
   void setReadout(const QString& readout);
+  // The value the reset goes back to and drags snap to; it may follow the caller's model.
+  void setNeutral(std::optional<double> neutral);
   QString readout() const { return readout_; }
   QString title() const { return title_; }
 

@@ -1,5 +1,9 @@
 #include "Shared/Style/Symbols.hpp"
 
+#include <QPixmap>
+
+#include "Shared/Style/Panel.hpp"
+
 #include <cmath>
 #include <functional>
 #include <map>
@@ -387,6 +391,152 @@ void recordCircle(QPainter& p, double stroke) {
   p.drawEllipse(QPointF(0, 0), 0.2, 0.2);
 }
 
+// A question mark: the hook and its dot.
+void questionMark(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  QPainterPath hook;
+  hook.moveTo(-0.2, -0.18);
+  hook.cubicTo(-0.2, -0.42, 0.24, -0.46, 0.24, -0.2);
+  hook.cubicTo(0.24, -0.02, 0, -0.02, 0, 0.14);
+  p.drawPath(hook);
+  p.setPen(Qt::NoPen);
+  p.setBrush(ink);
+  p.drawEllipse(QPointF(0, 0.34), stroke * 0.75, stroke * 0.75);
+}
+
+// A keyboard: a wide rounded body with three rows of keys and the space bar.
+void keyboard(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.46, -0.28, 0.92, 0.56), 0.08, 0.08);
+  p.setPen(Qt::NoPen);
+  p.setBrush(ink);
+  const double key = 0.09;
+  for (int row = 0; row < 2; ++row)
+    for (int column = 0; column < 6; ++column)
+      p.drawRect(QRectF(-0.34 + column * 0.13, -0.17 + row * 0.13, key, key));
+  p.drawRect(QRectF(-0.2, 0.1, 0.4, key));
+}
+
+// A filled disc with the check mark cut out of it.
+void checkmarkCircleFilled(QPainter& p, double stroke) {
+  QPainterPath disc;
+  disc.addEllipse(QPointF(0, 0), 0.44, 0.44);
+  QPainterPathStroker stroker;
+  stroker.setWidth(stroke * 1.2);
+  stroker.setCapStyle(Qt::RoundCap);
+  stroker.setJoinStyle(Qt::RoundJoin);
+  QPainterPath tick;
+  tick.moveTo(-0.2, 0.02);
+  tick.lineTo(-0.06, 0.17);
+  tick.lineTo(0.21, -0.15);
+  p.setPen(Qt::NoPen);
+  p.drawPath(disc.subtracted(stroker.createStroke(tick)));
+}
+
+// A plug: the body with its two prongs and the cable.
+void powerplug(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.24, -0.16, 0.48, 0.3), 0.08, 0.08);
+  p.setBrush(ink);
+  strokePolyline(p, stroke, {{-0.1, -0.16}, {-0.1, -0.38}});
+  strokePolyline(p, stroke, {{0.1, -0.16}, {0.1, -0.38}});
+  strokePolyline(p, stroke, {{0, 0.14}, {0, 0.42}});
+}
+
+// Three rectangles grouped: one wide above, two side by side below.
+void rectangleThreeGroup(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.42, -0.36, 0.84, 0.3), 0.06, 0.06);
+  p.drawRoundedRect(QRectF(-0.42, 0.04, 0.38, 0.32), 0.06, 0.06);
+  p.drawRoundedRect(QRectF(0.04, 0.04, 0.38, 0.32), 0.06, 0.06);
+}
+
+QPainterPath boltShape() {
+  QPainterPath bolt;
+  bolt.moveTo(0.08, -0.46);
+  bolt.lineTo(-0.26, 0.06);
+  bolt.lineTo(-0.02, 0.06);
+  bolt.lineTo(-0.1, 0.46);
+  bolt.lineTo(0.26, -0.08);
+  bolt.lineTo(0.02, -0.08);
+  bolt.closeSubpath();
+  return bolt;
+}
+
+void boltOutline(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.drawPath(boltShape());
+}
+
+// Three sliders: lines with a knob each at another place.
+void slidersHorizontal(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  for (const auto& [y, x] : {std::pair{-0.28, -0.14}, std::pair{0.0, 0.18}, std::pair{0.28, -0.04}}) {
+    strokePolyline(p, stroke, {{-0.42, y}, {0.42, y}});
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawEllipse(QPointF(x, y), 0.09, 0.09);
+  }
+}
+
+// The letter i: its stem and dot.
+void infoLetter(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  strokePolyline(p, stroke, {{0, -0.08}, {0, 0.38}});
+  p.setPen(Qt::NoPen);
+  p.setBrush(ink);
+  p.drawEllipse(QPointF(0, -0.32), stroke * 0.9, stroke * 0.9);
+}
+
+// A laptop crossed out.
+void laptopSlash(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.32, -0.3, 0.64, 0.42), 0.05, 0.05);
+  strokePolyline(p, stroke, {{-0.44, 0.24}, {0.44, 0.24}});
+  strokePolyline(p, stroke, {{-0.42, -0.42}, {0.42, 0.42}});
+}
+
+// A leaf with its middle vein.
+void leafFilled(QPainter& p, double stroke) {
+  QPainterPath leaf;
+  leaf.moveTo(-0.36, 0.36);
+  leaf.cubicTo(-0.4, -0.2, 0.0, -0.42, 0.42, -0.42);
+  leaf.cubicTo(0.42, 0.0, 0.2, 0.4, -0.36, 0.36);
+  QPainterPathStroker vein;
+  vein.setWidth(stroke * 0.8);
+  vein.setCapStyle(Qt::RoundCap);
+  QPainterPath line;
+  line.moveTo(-0.3, 0.3);
+  line.lineTo(0.2, -0.2);
+  p.setPen(Qt::NoPen);
+  p.drawPath(leaf.subtracted(vein.createStroke(line)));
+}
+
+// An octagon with an exclamation mark cut out of it.
+void exclamationOctagonFilled(QPainter& p, double stroke) {
+  QPolygonF octagon;
+  for (int i = 0; i < 8; ++i) {
+    const double angle = (22.5 + 45 * i) * std::numbers::pi / 180;
+    octagon << QPointF(0.46 * std::cos(angle), 0.46 * std::sin(angle));
+  }
+  QPainterPath shape;
+  shape.addPolygon(octagon);
+  shape.closeSubpath();
+  QPainterPath mark;
+  mark.addRoundedRect(QRectF(-stroke * 0.6, -0.26, stroke * 1.2, 0.32), stroke * 0.6, stroke * 0.6);
+  mark.addEllipse(QPointF(0, 0.2), stroke * 0.7, stroke * 0.7);
+  p.setPen(Qt::NoPen);
+  p.drawPath(shape.subtracted(mark));
+}
+
+void circleOutline(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.drawEllipse(QPointF(0, 0), 0.42, 0.42);
+}
+
 // A window with its title bar in front of a screen.
 void macwindowOnRectangle(QPainter& p, double stroke) {
   const QColor ink = p.brush().color();
@@ -407,6 +557,38 @@ void aspectRatio(QPainter& p, double stroke) {
   strokePolyline(p, stroke, {{0.28, 0.02}, {0.28, 0.16}, {0.12, 0.16}});
 }
 
+// The filled frame with the two corner marks cut out of it.
+void aspectRatioFilled(QPainter& p, double stroke) {
+  QPainterPath frame;
+  frame.addRoundedRect(QRectF(-0.44, -0.3, 0.88, 0.6), 0.08, 0.08);
+  QPainterPathStroker marks;
+  marks.setWidth(stroke);
+  marks.setCapStyle(Qt::RoundCap);
+  QPainterPath corners;
+  corners.moveTo(-0.28, -0.02);
+  corners.lineTo(-0.28, -0.16);
+  corners.lineTo(-0.12, -0.16);
+  corners.moveTo(0.28, 0.02);
+  corners.lineTo(0.28, 0.16);
+  corners.lineTo(0.12, 0.16);
+  p.setPen(Qt::NoPen);
+  p.drawPath(frame.subtracted(marks.createStroke(corners)));
+}
+
+// A dot with two waves on each side.
+void dotRadiowaves(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  for (const double radius : {0.22, 0.4}) {
+    const QRectF ring(-radius, -radius, 2 * radius, 2 * radius);
+    p.drawArc(ring, -40 * 16, 80 * 16);
+    p.drawArc(ring, 140 * 16, 80 * 16);
+  }
+  p.setPen(Qt::NoPen);
+  p.setBrush(ink);
+  p.drawEllipse(QPointF(0, 0), 0.08, 0.08);
+}
+
 // Picture in picture: a screen with a small filled one in its lower right corner.
 void pictureInPicture(QPainter& p, double stroke) {
   const QColor ink = p.brush().color();
@@ -415,6 +597,90 @@ void pictureInPicture(QPainter& p, double stroke) {
   p.setPen(Qt::NoPen);
   p.setBrush(ink);
   p.drawRoundedRect(QRectF(0.0, 0.0, 0.32, 0.2), 0.04, 0.04);
+}
+
+// Picture in picture, entering: the screen with an arrow from its centre into the small one.
+void pictureInPictureEnter(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  pictureInPicture(p, stroke);
+  p.setBrush(ink);
+  strokePolyline(p, stroke, {{-0.22, -0.16}, {-0.04, 0.0}});
+  strokePolyline(p, stroke, {{-0.16, 0.0}, {-0.04, 0.0}, {-0.04, -0.12}});
+}
+
+// Picture in picture, leaving: the arrow points from the small picture back out.
+void pictureInPictureExit(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  pictureInPicture(p, stroke);
+  p.setBrush(ink);
+  strokePolyline(p, stroke, {{-0.04, 0.0}, {-0.22, -0.16}});
+  strokePolyline(p, stroke, {{-0.22, -0.04}, {-0.22, -0.16}, {-0.1, -0.16}});
+}
+
+// A window: a rounded frame with its title bar.
+void macwindow(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.44, -0.34, 0.88, 0.68), 0.08, 0.08);
+  p.setBrush(ink);
+  strokePolyline(p, stroke, {{-0.44, -0.16}, {0.44, -0.16}});
+}
+
+void xmarkCircle(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  p.drawEllipse(QPointF(0, 0), 0.42, 0.42);
+  p.setBrush(ink);
+  strokePolyline(p, stroke, {{-0.15, -0.15}, {0.15, 0.15}});
+  strokePolyline(p, stroke, {{-0.15, 0.15}, {0.15, -0.15}});
+}
+
+// Three sliders with their knobs at different places.
+void sliderHorizontal3(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  for (const auto& [y, knob] : {std::pair{-0.28, 0.16}, std::pair{0.0, -0.18}, std::pair{0.28, 0.06}}) {
+    strokePolyline(p, stroke, {{-0.42, y}, {0.42, y}});
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawEllipse(QPointF(knob, y), 0.09, 0.09);
+  }
+}
+
+// A plane seen in perspective: a trapezium narrowing towards the top.
+void perspective(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  p.drawPolygon(QPolygonF({{-0.2, -0.34}, {0.2, -0.34}, {0.44, 0.34}, {-0.44, 0.34}}));
+  p.setBrush(ink);
+  strokePolyline(p, stroke, {{0, -0.34}, {0, 0.34}});
+}
+
+// A solid cube: its three visible faces.
+void cubeFilled(QPainter& p, double) {
+  const QColor ink = p.brush().color();
+  p.setPen(Qt::NoPen);
+  p.setBrush(ink);
+  p.drawPolygon(QPolygonF({{0, -0.44}, {0.4, -0.22}, {0, 0.0}, {-0.4, -0.22}}));
+  p.setBrush(Panel::withOpacity(ink, 0.75));
+  p.drawPolygon(QPolygonF({{-0.4, -0.16}, {-0.03, 0.05}, {-0.03, 0.46}, {-0.4, 0.25}}));
+  p.setBrush(Panel::withOpacity(ink, 0.55));
+  p.drawPolygon(QPolygonF({{0.4, -0.16}, {0.03, 0.05}, {0.03, 0.46}, {0.4, 0.25}}));
+}
+
+// A light bulb with its screw base.
+void lightbulb(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  QPainterPath bulb;
+  bulb.moveTo(-0.12, 0.16);
+  bulb.cubicTo(-0.12, 0.02, -0.3, -0.04, -0.3, -0.2);
+  bulb.arcTo(QRectF(-0.3, -0.5, 0.6, 0.6), 180, -180);
+  bulb.cubicTo(0.3, -0.04, 0.12, 0.02, 0.12, 0.16);
+  bulb.closeSubpath();
+  p.drawPath(bulb);
+  p.setBrush(ink);
+  strokePolyline(p, stroke, {{-0.12, 0.28}, {0.12, 0.28}});
+  strokePolyline(p, stroke, {{-0.08, 0.4}, {0.08, 0.4}});
 }
 
 // A five-pointed star, filled or outlined.
@@ -639,6 +905,73 @@ void squareAndArrowUp(QPainter& p, double stroke) {
   strokePolyline(p, stroke, {{-0.16, -0.28}, {0, -0.44}, {0.16, -0.28}});
 }
 
+// A shield with a padlock cut out of it.
+void lockShieldFilled(QPainter& p, double stroke) {
+  QPainterPath shield;
+  shield.moveTo(0, -0.46);
+  shield.cubicTo(0.16, -0.36, 0.3, -0.34, 0.4, -0.34);
+  shield.cubicTo(0.4, 0.06, 0.3, 0.32, 0, 0.48);
+  shield.cubicTo(-0.3, 0.32, -0.4, 0.06, -0.4, -0.34);
+  shield.cubicTo(-0.3, -0.34, -0.16, -0.36, 0, -0.46);
+  QPainterPath lock;
+  lock.addRoundedRect(QRectF(-0.15, -0.02, 0.3, 0.22), 0.03, 0.03);
+  QPainterPath shackle;
+  shackle.addRoundedRect(QRectF(-0.1, -0.18, 0.2, 0.26), 0.1, 0.1);
+  QPainterPath inner;
+  inner.addRoundedRect(QRectF(-0.1 + stroke, -0.18 + stroke, 0.2 - 2 * stroke, 0.26), 0.1 - stroke, 0.1 - stroke);
+  p.setPen(Qt::NoPen);
+  p.drawPath(shield.subtracted(lock.united(shackle.subtracted(inner))));
+}
+
+// A pencil on the diagonal, its tip at the lower left.
+void pencil(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.rotate(-45);
+  p.drawPolygon(QPolygonF({QPointF(-0.5, 0), QPointF(-0.3, -0.1), QPointF(0.44, -0.1), QPointF(0.44, 0.1),
+                           QPointF(-0.3, 0.1)}));
+  p.drawLine(QPointF(-0.3, -0.1), QPointF(-0.3, 0.1));
+  p.drawLine(QPointF(0.3, -0.1), QPointF(0.3, 0.1));
+}
+
+// A chip with pins along its long sides.
+void memorychip(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.3, -0.4, 0.6, 0.8), 0.08, 0.08);
+  for (double y : {-0.24, 0.0, 0.24}) {
+    strokePolyline(p, stroke, {{-0.46, y}, {-0.3, y}});
+    strokePolyline(p, stroke, {{0.3, y}, {0.46, y}});
+  }
+}
+
+// A star in a rounded square.
+void starSquare(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.42, -0.42, 0.84, 0.84), 0.12, 0.12);
+  QPolygonF star;
+  for (int i = 0; i < 10; ++i) {
+    const double angle = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
+    const double radius = i % 2 == 0 ? 0.26 : 0.11;
+    star << QPointF(radius * std::cos(angle), radius * std::sin(angle) + 0.02);
+  }
+  p.drawPolygon(star);
+}
+
+// A plug: its body, two prongs above, the cable below.
+void powerplugFilled(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.12, -0.46}, {-0.12, -0.26}});
+  strokePolyline(p, stroke, {{0.12, -0.46}, {0.12, -0.26}});
+  strokePolyline(p, stroke, {{0, 0.2}, {0, 0.48}});
+  p.setPen(Qt::NoPen);
+  QPainterPath body;
+  body.moveTo(-0.28, -0.26);
+  body.lineTo(0.28, -0.26);
+  body.lineTo(0.28, 0.0);
+  body.cubicTo(0.28, 0.14, 0.16, 0.22, 0, 0.22);
+  body.cubicTo(-0.16, 0.22, -0.28, 0.14, -0.28, 0.0);
+  body.closeSubpath();
+  p.drawPath(body);
+}
+
 void menubarRectangle(QPainter& p, double stroke) {
   outline(p, stroke);
   p.drawRoundedRect(QRectF(-0.44, -0.34, 0.88, 0.68), 0.1, 0.1);
@@ -702,20 +1035,83 @@ void appleLogo(QPainter& p, double) {
   p.drawPath(leaf);
 }
 
+// A filled disc with `mark` (in glyph units) cut out of it. The cut is worked out at a hundred
+// times the size: boolean operations flatten curves in the path's own units.
+void discWithout(QPainter& p, double stroke, const QPainterPath& mark) {
+  constexpr double scale = 100;
+  const QTransform up = QTransform::fromScale(scale, scale);
+  QPainterPath disc;
+  disc.addEllipse(QPointF(0, 0), 44, 44);
+  QPainterPathStroker cut;
+  cut.setWidth(stroke * 1.1 * scale);
+  cut.setCapStyle(Qt::RoundCap);
+  cut.setJoinStyle(Qt::RoundJoin);
+  p.setPen(Qt::NoPen);
+  p.drawPath(QTransform::fromScale(1 / scale, 1 / scale).map(disc.subtracted(cut.createStroke(up.map(mark)))));
+}
+
+void plusCircleFilled(QPainter& p, double stroke) {
+  QPainterPath plusSign;
+  plusSign.moveTo(-0.2, 0);
+  plusSign.lineTo(0.2, 0);
+  plusSign.moveTo(0, -0.2);
+  plusSign.lineTo(0, 0.2);
+  discWithout(p, stroke, plusSign);
+}
+
 // A filled disc with a cross cut out of it.
 void xmarkCircleFilled(QPainter& p, double stroke) {
-  QPainterPath disc;
-  disc.addEllipse(QPointF(0, 0), 0.44, 0.44);
-  QPainterPathStroker cut;
-  cut.setWidth(stroke * 1.1);
-  cut.setCapStyle(Qt::RoundCap);
   QPainterPath cross;
   cross.moveTo(-0.15, -0.15);
   cross.lineTo(0.15, 0.15);
   cross.moveTo(0.15, -0.15);
   cross.lineTo(-0.15, 0.15);
+  discWithout(p, stroke, cross);
+}
+
+// A ring with three dots across its middle.
+void ellipsisCircle(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  p.drawEllipse(QPointF(0, 0), 0.42, 0.42);
   p.setPen(Qt::NoPen);
-  p.drawPath(disc.subtracted(cut.createStroke(cross)));
+  p.setBrush(ink);
+  for (const double x : {-0.2, 0.0, 0.2}) p.drawEllipse(QPointF(x, 0), 0.05, 0.05);
+}
+
+// Two cards, the front one lower and wider, like a stack seen from above.
+void rectangleStack(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.4, -0.2, 0.8, 0.56), 0.08, 0.08);
+  strokePolyline(p, stroke, {{-0.32, -0.3}, {0.32, -0.3}});
+  strokePolyline(p, stroke, {{-0.24, -0.4}, {0.24, -0.4}});
+}
+
+// A square with a plus, over the corner of another square behind it.
+void plusSquareOnSquare(QPainter& p, double stroke) {
+  outline(p, stroke);
+  strokePolyline(p, stroke, {{-0.42, 0.18}, {-0.42, -0.42}, {0.18, -0.42}});
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(QRectF(-0.26, -0.26, 0.68, 0.68), 0.08, 0.08);
+  strokePolyline(p, stroke, {{-0.08, 0.08}, {0.24, 0.08}});
+  strokePolyline(p, stroke, {{0.08, -0.08}, {0.08, 0.24}});
+}
+
+void arrowUp(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{0, 0.4}, {0, -0.4}});
+  strokePolyline(p, stroke, {{-0.28, -0.12}, {0, -0.4}, {0.28, -0.12}});
+}
+
+void arrowDown(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{0, -0.4}, {0, 0.4}});
+  strokePolyline(p, stroke, {{-0.28, 0.12}, {0, 0.4}, {0.28, 0.12}});
+}
+
+// A screen split into two halves side by side.
+void rectangleSplitTwo(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.44, -0.3, 0.88, 0.6), 0.08, 0.08);
+  strokePolyline(p, stroke, {{0, -0.3}, {0, 0.3}});
 }
 
 // A raised open hand, filled: four fingers over the palm and the thumb to the left.
@@ -1006,6 +1402,44 @@ void arrowClockwise(QPainter& p, double stroke) {
 }
 
 
+// The pages of integrations and hotkeys.
+
+// The sun in outline with short rays.
+void sunMinOutline(QPainter& p, double stroke) {
+  for (int ray = 0; ray < 8; ++ray) {
+    const double angle = ray * std::numbers::pi / 4;
+    const QPointF direction(std::cos(angle), std::sin(angle));
+    strokePolyline(p, stroke, {direction * 0.32, direction * 0.4});
+  }
+  outline(p, stroke);
+  p.drawEllipse(QPointF(0, 0), 0.17, 0.17);
+}
+
+void moonOutline(QPainter& p, double stroke) {
+  QPainterPath disc;
+  disc.addEllipse(QPointF(0, 0.02), 0.38, 0.38);
+  QPainterPath bite;
+  bite.addEllipse(QPointF(0.2, -0.16), 0.3, 0.3);
+  outline(p, stroke);
+  p.drawPath(disc.subtracted(bite));
+}
+
+// Three layers seen at a slant, stacked.
+void layersThree(QPainter& p, double stroke) {
+  outline(p, stroke);
+  for (int layer = 2; layer >= 0; --layer) {
+    const double y = -0.2 + layer * 0.18;
+    const QPointF diamond[] = {{0, y - 0.2}, {0.42, y}, {0, y + 0.2}, {-0.42, y}};
+    p.drawPolygon(diamond, 4);
+  }
+}
+
+void playFilled(QPainter& p, double) {
+  p.setPen(Qt::NoPen);
+  const QPointF triangle[] = {{-0.28, -0.38}, {0.38, 0}, {-0.28, 0.38}};
+  p.drawPolygon(triangle, 3);
+}
+
 const std::map<std::string_view, Glyph>& table() {
   static const std::map<std::string_view, Glyph> glyphs{
       {"sun.max.fill", sunFilled},
@@ -1060,9 +1494,28 @@ const std::map<std::string_view, Glyph>& table() {
       {"eye.slash", eyeSlash},
       {"cursorarrow", cursorArrow},
       {"record.circle", recordCircle},
+      {"questionmark", questionMark},
+      {"powerplug", powerplug},
+      {"rectangle.3.group", rectangleThreeGroup},
+      {"bolt", boltOutline},
+      {"slider.horizontal.3", slidersHorizontal},
+      {"info", infoLetter},
+      {"laptopcomputer.slash", laptopSlash},
+      {"leaf.fill", leafFilled},
+      {"exclamationmark.octagon.fill", exclamationOctagonFilled},
+      {"circle", circleOutline},
+      {"keyboard", keyboard},
+      {"checkmark.circle.fill", checkmarkCircleFilled},
       {"macwindow.on.rectangle", macwindowOnRectangle},
       {"aspectratio", aspectRatio},
       {"pip", pictureInPicture},
+      {"pip.enter", pictureInPictureEnter},
+      {"pip.exit", pictureInPictureExit},
+      {"macwindow", macwindow},
+      {"xmark.circle", xmarkCircle},
+      {"perspective", perspective},
+      {"cube.fill", cubeFilled},
+      {"lightbulb", lightbulb},
       {"star", starOutline},
       {"star.fill", starFilled},
       {"star.slash", starSlash},
@@ -1074,6 +1527,13 @@ const std::map<std::string_view, Glyph>& table() {
       {"waveform.path", waveformPath},
       {"wand.and.sparkles", wandAndSparkles},
       {"menubar.rectangle", menubarRectangle},
+      {"lock.shield.fill", lockShieldFilled},
+      {"pencil", pencil},
+      {"aspectratio.fill", aspectRatioFilled},
+      {"dot.radiowaves.left.and.right", dotRadiowaves},
+      {"memorychip", memorychip},
+      {"star.square", starSquare},
+      {"powerplug.fill", powerplugFilled},
       {"menubar.dock.rectangle", menubarDockRectangle},
       {"cursorarrow.click.2", cursorarrowClick2},
       {"sparkles", sparkles},
@@ -1109,6 +1569,12 @@ const std::map<std::string_view, Glyph>& table() {
       {"doc.on.doc", docOnDoc},
       {"app.badge", appBadge},
       {"globe", globe},
+      {"rectangle.stack", rectangleStack},
+      {"sun.min", sunMinOutline},
+      {"moon", moonOutline},
+      {"square.2.layers.3d", layersThree},
+      {"network", globe},
+      {"play.fill", playFilled},
       {"arrow.up.arrow.down", arrowUpArrowDown},
       {"square.and.arrow.down", squareAndArrowDown},
       {"memories", memories},
@@ -1118,6 +1584,10 @@ const std::map<std::string_view, Glyph>& table() {
       {"moon.stars.fill", moonStarsFilled},
       {"heart.fill", heartFilled},
       {"arrow.clockwise", arrowClockwise},
+      {"plus.circle.fill", plusCircleFilled},
+      {"ellipsis.circle", ellipsisCircle},
+      {"plus.square.on.square", plusSquareOnSquare},
+      {"rectangle.split.2x1", rectangleSplitTwo},
       {"gearshape", gearshape},
   };
   return glyphs;

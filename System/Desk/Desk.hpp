@@ -92,6 +92,7 @@ struct Desk {
     bool asleep = false;
     bool enabled = true;                   // false after a software disconnect
     std::optional<std::string> screenName; // absent: never shown in the screen list
+    std::optional<std::string> wallpaper;  // its screen's desktop picture (a file path)
     std::optional<Notch> notch;
     Bytes edid;
     bool hdrSupported = false;

@@ -99,7 +99,7 @@ std::vector<T> eachOf(const Json& object, std::string_view key, const std::strin
   return out;
 }
 
-Desk::Display parseDisplay(const Json& value, std::vector<std::string>& problems) {
+Desk::Display parseDisplay(const Json& value, const std::string& baseFolder, std::vector<std::string>& problems) {
   json::requireObject(value, "display");
   Desk::Display display;
   display.id = required<DisplayID>(value, "id");
@@ -120,6 +120,9 @@ Desk::Display parseDisplay(const Json& value, std::vector<std::string>& problems
   display.asleep = valueOr<bool>(value, "asleep", false);
   display.enabled = valueOr<bool>(value, "enabled", true);
   display.screenName = optional<std::string>(value, "screenName");
+  if (const auto wallpaper = optional<std::string>(value, "wallpaper"))
+    display.wallpaper = QDir::cleanPath(QDir(QString::fromStdString(baseFolder)).filePath(QString::fromStdString(*wallpaper)))
+                            .toStdString();
   if (const auto it = value.find("notch"); it != value.end() && !it->is_null()) {
     json::requireObject(*it, "notch");
     display.notch = Desk::Notch{required<double>(*it, "leftAreaWidth"), required<double>(*it, "rightAreaWidth"),
@@ -218,7 +221,7 @@ Desk DeskFile::parse(std::string_view text, const std::string& baseFolder, std::
   Desk desk;
   std::set<DisplayID> ids;
   for (auto& display :
-       eachOf<Desk::Display>(root, "displays", "", [&](const Json& v) { return parseDisplay(v, found); }, found)) {
+       eachOf<Desk::Display>(root, "displays", "", [&](const Json& v) { return parseDisplay(v, baseFolder, found); }, found)) {
     if (!ids.insert(display.id).second) {
       found.push_back("display " + std::to_string(display.id) + " listed twice; the second is skipped");
       continue;

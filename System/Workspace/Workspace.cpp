@@ -50,6 +50,14 @@ bool Workspace::screensAsleep() const {
   return screensAsleep_;
 }
 
+std::optional<std::string> Workspace::desktopImageFile(DisplayID screenDisplay) const {
+  return desk_.read([&](const Desk& desk) -> std::optional<std::string> {
+    const auto* display = desk.display(screenDisplay);
+    if (!display || !display->screenName) return std::nullopt;
+    return display->wallpaper;
+  });
+}
+
 std::vector<Workspace::Application>::iterator Workspace::running(std::int32_t processID) {
   return std::find_if(running_.begin(), running_.end(), [&](const Application& a) { return a.processID == processID; });
 }

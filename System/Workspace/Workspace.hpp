@@ -61,6 +61,9 @@ class Workspace {
   std::optional<Application> frontmostApplication() const;
   bool isAsleep() const;
   bool screensAsleep() const;
+  // The desktop picture of the screen showing this display (the desk's "wallpaper" file);
+  // none when the display has no screen or its screen no picture.
+  std::optional<std::string> desktopImageFile(DisplayID screenDisplay) const;
 
   // What the user and the machine do.
   // Launches an application and makes it active; returns its process id.

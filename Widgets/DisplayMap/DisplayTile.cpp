@@ -10,6 +10,7 @@
 #include <QRadialGradient>
 
 #include "Shared/Style/MapColor.hpp"
+#include "Shared/Style/Shadow.hpp"
 #include "Shared/Style/Panel.hpp"
 
 namespace tarnivox {
@@ -20,21 +21,6 @@ QPainterPath shape(const QRectF& rect) {
   QPainterPath path;
   path.addRoundedRect(rect, DisplayTile::cornerRadius, DisplayTile::cornerRadius);
   return path;
-}
-
-// A soft shadow: the shape filled a few times, each grown and fainter.
-void paintShadow(QPainter& painter, const QPainterPath& path, const QColor& colour, double radius) {
-  if (colour.alphaF() <= 0) return;
-  painter.save();
-  painter.translate(0, DisplayTile::shadowOffset);
-  constexpr int layers = 4;
-  for (int i = layers; i >= 1; --i) {
-    QPainterPathStroker grow;
-    grow.setWidth(radius * i / layers);
-    grow.setJoinStyle(Qt::RoundJoin);
-    painter.fillPath(grow.createStroke(path).united(path), Panel::withOpacity(colour, 1.0 / layers));
-  }
-  painter.restore();
 }
 
 QString wholePoints(double value) { return QString::number(static_cast<long long>(std::trunc(value))); }
@@ -84,9 +70,9 @@ void DisplayTile::paint(QPainter& painter, const QRectF& rect, const DisplayPlac
   painter.setRenderHint(QPainter::Antialiasing);
   const QPainterPath path = shape(rect);
   if (selected)
-    paintShadow(painter, path, Panel::withOpacity(Panel::accent(), 0.6), 9);
+    paintShadow(painter, path, Panel::withOpacity(Panel::accent(), 0.6), 9, {0, shadowOffset});
   else if (!placement.isVirtual)
-    paintShadow(painter, path, QColor::fromRgbF(0, 0, 0, 0.45f), 8);
+    paintShadow(painter, path, QColor::fromRgbF(0, 0, 0, 0.45f), 8, {0, shadowOffset});
 
   const QRectF inner = rect.adjusted(0.5, 0.5, -0.5, -0.5);
   if (placement.isVirtual) {

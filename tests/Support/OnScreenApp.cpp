@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <map>
 
 #include "Entities/Common/AppPaths.hpp"
@@ -661,7 +662,12 @@ void OnScreenApp::waitUntil(const std::function<bool()>& condition, const std::s
   const QDeadlineTimer deadline(waitBound);
   while (true) {
     readings_.clear();
-    if (condition()) return;
+    if (condition()) {
+      // A slow step is worth knowing about before it reaches the bound.
+      const auto waited = waitBound.count() - deadline.remainingTime();
+      if (waited > waitBound.count() / 4) std::fprintf(stderr, "slow step (%lld ms): %s\n", qint64(waited), what.c_str());
+      return;
+    }
     if (deadline.hasExpired()) break;
     QTest::qWait(int(pollInterval.count()));
   }

@@ -50,8 +50,10 @@ struct OnScreenFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// AT-SPI role names, as `find` compares them.
+// AT-SPI role names, as `find` compares them. A plain widget (a window's root, a page) is a
+// "filler"; a checkable button (PanelSwitch, RowSwitch) a "check box" whose state is `isChecked`.
 namespace Role {
+inline constexpr char filler[] = "filler";
 inline constexpr char frame[] = "frame";
 inline constexpr char listItem[] = "list item";
 inline constexpr char heading[] = "heading";

@@ -40,6 +40,7 @@
 #include "Platform/Notch/NotchCoverWindows.hpp"
 #include "Features/VirtualScreens/VirtualScreensModel.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
+#include "Entities/Services/Display/DesktopPictures.hpp"
 #include "Screens/ControlPanel/DisplayStack.hpp"
 #include "System/Gamma/DisplayGamma.hpp"
 #include "CompositionDesk.hpp"
@@ -251,6 +252,10 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   EXPECT_EQ(window.find<Clock>(), &clock);
   EXPECT_EQ(window.find<SettingsStore>(), &defaults);
   EXPECT_EQ(panel.find<Clock>(), nullptr);
+  // Where the integrations page sends links: the main window's alone.
+  EXPECT_EQ(window.find<AppCommandExecutor>(), &app->commands());
+  EXPECT_EQ(window.find<URLOpener>(), &app->urlOpener());
+  EXPECT_EQ(panel.find<AppCommandExecutor>(), nullptr);
   // Protection, anchors and restore come right after HiDPI under both roots.
   for (const auto* environment : {&panel, &window}) {
     const auto& types = environment->types();
@@ -269,12 +274,16 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   EXPECT_EQ(panel.find<DisplayInfoModel>(), nullptr);
   EXPECT_EQ(panel.find<EDIDOverrideModel>(), nullptr);
   EXPECT_EQ(panel.find<DefaultResolutionModel>(), nullptr);
-  EXPECT_EQ(panel.types().size(), 17u);
   // The relaunch and the opener of pages for the general page: the main window's alone.
   EXPECT_EQ(window.find<Relaunch>(), &app->relaunch());
   EXPECT_EQ(window.find<URLOpener>(), &app->urlOpener());
   EXPECT_EQ(panel.find<Relaunch>(), nullptr);
-  EXPECT_EQ(window.types().size(), 44u);
+  EXPECT_EQ(window.types().size(), 47u);
+  // The desktop pictures the display thumbnails show: under both roots.
+  EXPECT_NE(panel.find<DesktopPictures>(), nullptr);
+  EXPECT_EQ(window.find<DesktopPictures>(), panel.find<DesktopPictures>());
+  // The control panel's 19 models and the desktop pictures.
+  EXPECT_EQ(panel.types().size(), 20u);
 
   // A view inside the control panel looks its models up through the root.
   std::unique_ptr<QWidget> content(app->controlPanelContent());

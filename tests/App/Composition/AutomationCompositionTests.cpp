@@ -11,6 +11,7 @@
 #include "App/Intents/AppIntents.hpp"
 #include "App/Intents/IntentsBusService.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
+#include "Platform/Presets/JSONPresetStore.hpp"
 #include "Platform/Widgets/WidgetStore.hpp"
 #include "CompositionDesk.hpp"
 
@@ -57,6 +58,36 @@ TEST_F(Composition, TheActionsFindTheExecutorAndTheFocusRelay) {
   EXPECT_EQ(app->intentDependencies().executor(), &app->commands());
   ASSERT_NE(app->intentDependencies().focusRelay(), nullptr);
   EXPECT_TRUE(app->intentDependencies().focusRelay()->onChange);
+}
+
+// Start-up hands the rules the Focus filter's value, off while none can be read: a rule for Focus
+// off that also fires at launch applies its preset, one for Focus on does not.
+TEST_F(Composition, StartUpTellsTheRulesThatFocusIsOff) {
+  struct Case {
+    const char* name;
+    bool focusOn;
+  };
+  for (const auto& test : {Case{"a rule for Focus on", true}, Case{"a rule for Focus off", false}}) {
+    SCOPED_TRACE(test.name);
+    const auto presetID = *Uuid::parse("00000000-0000-0000-0000-000000000002");
+    DisplaySettings dim;
+    dim.brightness = 0.2f;
+    JSONPresetStore(dir.path("support/Tarnivox/presets.json"))
+        .save({Preset{presetID, "Фокус", {{"7789-300-33", dim}}}},
+              {Rule(*Uuid::parse("00000000-0000-0000-0000-000000000010"), true, RuleTrigger::focus(test.focusOn),
+                    presetID, std::nullopt, true)});
+    build();
+    ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+    if (test.focusOn) {
+      runFor(5s);
+      EXPECT_FALSE(app->presets().activePresetID());
+    } else {
+      EXPECT_TRUE(settle([&] { return app->presets().activePresetID() == presetID; }));
+    }
+    finishExchanges();
+    app.reset();
+    steps.clear();
+  }
 }
 
 }  // namespace

@@ -72,6 +72,8 @@ class CompositionDesk : public ::testing::Test {
     environment.systemBus = systemBus;
     environment.studioCompositor = studioCompositor;
     environment.dock = dock;
+    environment.videoFilters = videoFilters;
+    environment.pictureInPicture = pictureInPicture;
     environment.widgetSnapshot = widgetSnapshot();
     app = std::make_unique<AppComposition>(std::move(environment), startup);
     app->trace = [this](std::string_view step) {
@@ -127,6 +129,9 @@ class CompositionDesk : public ::testing::Test {
   // The studio's services, given to the composition root when set before build().
   StudioCompositor* studioCompositor = nullptr;
   DockService* dock = nullptr;
+  // The filter and picture-in-picture windows, given when set before build().
+  VideoFilterService* videoFilters = nullptr;
+  PictureInPictureService* pictureInPicture = nullptr;
   std::unique_ptr<AppComposition> app;
   std::vector<std::string> steps;
   std::vector<Instant> times;

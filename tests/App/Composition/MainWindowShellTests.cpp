@@ -14,8 +14,12 @@
 #include "Features/MainWindow/MainWindowRouter.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
+#include "Screens/MainWindow/DisplayPage.hpp"
 #include "Screens/MainWindow/MainWindowScreen.hpp"
+#include "Shared/Controls/PageScaffold.hpp"
+#include <QLabel>
 #include "Screens/MainWindow/MainWindowSidebar.hpp"
+#include "Screens/MainWindow/DeskScreen.hpp"
 #include "Screens/MainWindow/UnavailablePage.hpp"
 #include "App/DockPresence.hpp"
 #include "Screens/MainWindow/GeneralPage.hpp"
@@ -75,9 +79,12 @@ class MainWindowShell : public testing::CompositionDesk {
     auto* view = sidebar.selectedRow();
     return view ? view->row().title : QString();
   }
+  // The title of the shown page: a display's page, a page's accessible name, or the placeholder's title.
   static QString detail(const MainWindowScreen& screen) {
-    auto* page = qobject_cast<UnavailablePage*>(screen.page());
-    return page ? page->title() : QString();
+    if (auto* display = qobject_cast<DisplayPage*>(screen.page())) return display->scaffold()->title()->text();
+    if (qobject_cast<DeskScreen*>(screen.page())) return QStringLiteral("Стол");
+    if (auto* page = qobject_cast<UnavailablePage*>(screen.page())) return page->title();
+    return screen.page() ? screen.page()->accessibleName() : QString();
   }
 
  private:

@@ -9,6 +9,7 @@
 #include "Features/Brightness/BrightnessModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Screens/ControlPanel/DisplayStack.hpp"
+#include "Widgets/DisplayCard/DisplayCard.hpp"
 #include "Shared/Controls/CapsuleSlider.hpp"
 #include "Support/ViewTesting.hpp"
 
@@ -67,6 +68,8 @@ TEST_F(RootViews, AMonitorsVolumeAppearsWhenItsControlsArrive) {
   };
   ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
   QCoreApplication::sendPostedEvents();
+  // A card shows the volume under its disclosure.
+  for (auto* card : window->findChildren<DisplayCard*>()) card->setExpanded(true);
   const auto shown = shownVolumes();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NEAR(shown.front()->slider()->value(), 0.3, 1e-6);  // the Studio Monitor's 30 of 100

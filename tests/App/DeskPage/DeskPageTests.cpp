@@ -11,6 +11,8 @@
 #include "DeskTestSupport.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Features/RotateDisplay/RotationModel.hpp"
+#include "Features/RotateDisplay/RotationPicker.hpp"
 #include "Features/SwitchMode/DisplayModesModel.hpp"
 #include "Platform/Arrangement/CGDisplayArrangementService.hpp"
 #include "Platform/Display/CGDisplayRepository.hpp"
@@ -37,7 +39,7 @@ using testing::pointer;
 // A root view with an empty environment, as the main window is for the views inside it.
 class Host : public QWidget, public EnvironmentHost {
  public:
-  Host() : EnvironmentHost(ViewEnvironment{}) {}
+  explicit Host(ViewEnvironment environment = {}) : EnvironmentHost(std::move(environment)) {}
 };
 
 // The built-in desk: the panel (1), «DELL U2720Q» (2) right of it, «Office 24» (3) right of that.
@@ -363,6 +365,39 @@ TEST_F(DeskPageTest, ANoticeLivesFifteenSecondsFromItsOwnChangeAndLeavingTheDesk
   ASSERT_TRUE(arrangement.mirrorChange());
   delete again;  // a page that goes away dismisses its notice
   EXPECT_FALSE(arrangement.mirrorChange());
+}
+
+TEST_F(DeskPageTest, APageMadeBeforeItsWindowPlacesItFindsTheWindowsModelsWhenShown) {
+  testing::FakeRotationService rotations;
+  rotations.rotatable = {1, 2, 3};
+  RotationModel rotation(rotations, clock);
+  rotation.displaysChanged({1, 2, 3});
+  ViewEnvironment environment;
+  environment.put(&rotation);
+  Host window(std::move(environment));
+  window.setAttribute(Qt::WA_DontShowOnScreen);
+  // As the main window does: made without a parent, then placed.
+  auto* desk = new DeskScreen(arrangement, displayList, modes, clock);
+  ASSERT_TRUE(desk->inspector());
+  EXPECT_FALSE(desk->inspector()->findChild<RotationPicker*>());
+  desk->setParent(&window);
+  window.resize(980, 620);
+  desk->resize(980, 620);
+  window.show();
+  ASSERT_TRUE(desk->inspector());
+  EXPECT_TRUE(desk->inspector()->findChild<RotationPicker*>());
+  EXPECT_FALSE(desk->inspector()->hasRow(QStringLiteral("Поворот")));
+}
+
+TEST_F(DeskPageTest, ADisplayWithoutModesShowsADashAndADisabledMenuAndAMissingOneNoRow) {
+  repository.displayList = {Display(2, "DELL U2720Q", false, std::nullopt, false, "DELL U2720Q", false, false)};
+  displayList.rename(2, std::nullopt);  // reads the displays
+  auto* dell = new DeskInspector(arrangement, *arrangement.placement(2), displayList, modes, &host);
+  ASSERT_TRUE(dell->resolutionChip());
+  EXPECT_EQ(dell->rowValue(QStringLiteral("Разрешение")), QStringLiteral("—"));
+  EXPECT_FALSE(dell->resolutionChip()->isEnabled());
+  auto* office = new DeskInspector(arrangement, *arrangement.placement(3), displayList, modes, &host);
+  EXPECT_FALSE(office->hasRow(QStringLiteral("Разрешение")));
 }
 
 TEST_F(DeskPageTest, TheScaleChoiceAndTheMiniMapShareOneSetting) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -232,6 +233,48 @@ TEST(VideoFilterCube, EveryEntryIsTheGradeOfItsLatticePoint) {
         ASSERT_EQ(entry[2], expected.blue) << r << " " << g << " " << b;
         ASSERT_EQ(entry[3], 1.0f);
       }
+}
+
+}  // namespace
+}  // namespace tarnivox
+
+namespace tarnivox {
+namespace {
+
+// Every entry of a cube, also one large enough to be baked on several threads, is the grade of its lattice
+// colour, mixed with the table and scaled by the white gain.
+TEST(VideoFilterCube, EveryEntryIsTheGradedLatticeColourMixedWithTheTable) {
+  VideoFilter filter;
+  filter.brightness = 0.05;
+  filter.contrast = 1.2;
+  filter.saturation = 1.3;
+  filter.hue = 25;
+  filter.kelvin = 5200;
+  filter.tint = 0.2;
+  filter.gamma = 0.9;
+  filter.gainRed = 1.1;
+  filter.liftRed = 0.03;
+  filter.liftBlue = 0.05;
+  filter.lutMix = 0.6;
+  const LUT3D table = identityTable(9, 0.8f);
+  for (const int size : {5, 64}) {
+    const auto cube = filter.cube(&table, 0.81f, size);
+    const float w = std::pow(0.81f, 0.45454544f);
+    const float last = static_cast<float>(size - 1);
+    for (int b = 0; b < size; ++b)
+      for (int g = 0; g < size; ++g)
+        for (int r = 0; r < size; ++r) {
+          const RGBColor graded = filter.graded({r / last, g / last, b / last});
+          const RGBColor a{std::clamp(graded.red, 0.0f, 1.0f), std::clamp(graded.green, 0.0f, 1.0f),
+                           std::clamp(graded.blue, 0.0f, 1.0f)};
+          const RGBColor t = table.sample(a);
+          const Entry e = entryAt(cube, size, r, g, b);
+          ASSERT_NEAR(e.r, (a.red + (t.red - a.red) * 0.6f) * w, kTolerance) << size << " " << r << " " << g << " " << b;
+          ASSERT_NEAR(e.g, (a.green + (t.green - a.green) * 0.6f) * w, kTolerance);
+          ASSERT_NEAR(e.b, (a.blue + (t.blue - a.blue) * 0.6f) * w, kTolerance);
+          ASSERT_EQ(e.a, 1.0f);
+        }
+  }
 }
 
 }  // namespace

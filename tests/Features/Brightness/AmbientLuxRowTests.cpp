@@ -40,6 +40,7 @@ class AmbientLuxRowTest : public ::testing::Test {
 };
 
 TEST_F(AmbientLuxRowTest, ShowsTheReadingRoundedOrADash) {
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   const auto row = make(1);
   row->show();
   EXPECT_EQ(row->readingText(), "—");
@@ -60,6 +61,10 @@ TEST_F(AmbientLuxRowTest, ShowsTheReadingRoundedOrADash) {
   sensor.readings["built-in"] = 180;
   clock.advance(1s);
   testing::renderViews(*row, "ambient-lux-row");
+  // Elsewhere the unit is the international one.
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  EXPECT_EQ(row->readingText(), "180\u00a0lx");
+  QLocale::setDefault(QLocale::c());
 }
 
 TEST_F(AmbientLuxRowTest, ReadsAtOnceAndOnlyWhileShown) {

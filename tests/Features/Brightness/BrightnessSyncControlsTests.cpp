@@ -103,6 +103,7 @@ TEST_F(BrightnessSyncControlsTest, TheFieldStoresTheLimitedNumberWhenCommitted) 
 TEST_F(BrightnessSyncControlsTest, TheSwitchAsksForTheOppositeOfTheModelsState) {
   const auto view = make(online[2]);
   EXPECT_EQ(view->syncSwitch()->kind(), PanelChip::Kind::plain);
+  EXPECT_EQ(view->syncSwitch()->symbol(), "link");
   view->syncSwitch()->click();
   EXPECT_TRUE(model.isSynced(3));
   EXPECT_EQ(view->syncSwitch()->kind(), PanelChip::Kind::selected);

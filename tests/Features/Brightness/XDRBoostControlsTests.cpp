@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Features/Brightness/TransitionBox.hpp"
+#include "Shared/Controls/TransitionBox.hpp"
 #include "Features/Brightness/XDRBoostChip.hpp"
 #include "Features/Brightness/XDRBoostMaxRow.hpp"
 #include "Features/Brightness/XDRBoostModel.hpp"

@@ -108,6 +108,9 @@ TEST_F(CommandLineModelTest, OnlyTheExactToolPathCountsAsInstalled) {
 TEST_F(CommandLineModelTest, TheSystemWideCommandQuotesThePath) {
   CommandLineModel model(server, "/opt/My Apps/tvx", link(), defaults, nullptr);
   EXPECT_EQ(model.systemLinkCommand(), "sudo ln -sf '/opt/My Apps/tvx' /usr/local/bin/tvx");
+  // A quote in the path neither ends the word nor lets the rest run.
+  CommandLineModel quoted(server, "/opt/Bob's $(x)/tvx", link(), defaults, nullptr);
+  EXPECT_EQ(quoted.systemLinkCommand(), "sudo ln -sf '/opt/Bob'\\''s $(x)/tvx' /usr/local/bin/tvx");
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "Features/ToggleHiDPI/HiDPIToggle.hpp"
 #include "Features/ToggleHiDPI/SmoothScaleSlider.hpp"
 #include "Features/ToggleHiDPI/WorkingSpinner.hpp"
-#include "Features/Brightness/TransitionBox.hpp"
+#include "Shared/Controls/TransitionBox.hpp"
 #include "HiDPIDesk.hpp"
 #include "Platform/Haptics/HapticFeedbackPerformer.hpp"
 #include "Shared/Controls/ConfirmChange.hpp"

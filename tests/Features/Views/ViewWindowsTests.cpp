@@ -17,7 +17,7 @@
 #include "Features/AdjustDDC/MonitorControlsModel.hpp"
 #include "Features/AdjustDDC/MonitorInputChip.hpp"
 #include "Features/AdjustDDC/VolumeSlider.hpp"
-#include "Features/Brightness/TransitionBox.hpp"
+#include "Shared/Controls/TransitionBox.hpp"
 #include "Features/Brightness/XDRBoostChip.hpp"
 #include "Features/Brightness/XDRBoostModel.hpp"
 #include "Features/ColorProfile/ColorProfileModel.hpp"
@@ -192,6 +192,7 @@ class ViewWindows : public ::testing::Test {
              connection.disconnect(safetyMonitor, "Display", "k", false);
            else
              connection.reconnectAll();
+           clock.advance(2s);  // a card comes and goes on a spring
          },
          [this] { return std::make_unique<DisconnectedDisplaysList>(&connection); }},
         {"TransitionBox",

@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Features/Brightness/TransitionBox.hpp"
+#include "Shared/Controls/TransitionBox.hpp"
 #include "Features/VirtualScreens/SizeScene.hpp"
 #include "Features/VirtualScreens/VirtualScreenScene.hpp"
 #include "Features/VirtualScreens/VirtualScreensModel.hpp"

@@ -63,5 +63,28 @@ TEST(NumericText, ACountdownRollsDownwardsEvenWhenTheNumberGrows) {
   EXPECT_GT(inkCentre(testing::renderWidget(text, 1)), still + 1);
 }
 
+// The text fades as a whole: its ink follows the opacity, none at all at 0.
+TEST(NumericText, FadesAsAWholeWithItsOpacity) {
+  NumericText text;
+  text.setText("75 %", 0.75);
+  text.resize(80, 20);
+  const auto ink = [&] {
+    const QImage image = testing::renderWidget(text, 1);
+    double total = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) total += std::max(0, 200 - qGray(image.pixel(x, y)));
+    return total;
+  };
+  const double full = ink();
+  ASSERT_GT(full, 0);
+  text.setOpacity(0.5);
+  const double half = ink();
+  EXPECT_LT(half, full);
+  EXPECT_GT(half, 0);
+  text.setOpacity(-1);  // at most transparent
+  EXPECT_EQ(text.opacity(), 0);
+  EXPECT_EQ(ink(), 0);
+}
+
 }  // namespace
 }  // namespace tarnivox

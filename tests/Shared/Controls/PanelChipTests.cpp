@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+
 #include "Shared/Controls/PanelDisclosureButton.hpp"
 #include "Shared/Controls/PanelDisclosureGroup.hpp"
 #include "Shared/Style/Panel.hpp"
@@ -163,6 +165,32 @@ TEST_F(PanelDisclosureGroupTest, AClickAnywhereOnTheLabelRowOpensAndClosesTheSec
   EXPECT_FALSE(group.isExpanded());
   EXPECT_EQ(group.heightForWidth(260), closedHeight);
   EXPECT_FALSE(content->isVisible());
+}
+
+}  // namespace
+}  // namespace tarnivox
+
+namespace tarnivox {
+namespace {
+
+TEST(PanelChipAccessibility, AChipIsANamedButtonSelectedWhileOfTheSelectedKindThatCanBePressed) {
+  PanelChip chip(QStringLiteral("Применить"));
+  int presses = 0;
+  QObject::connect(&chip, &PanelChip::clicked, [&] { ++presses; });
+  auto* accessible = QAccessible::queryAccessibleInterface(&chip);
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_EQ(accessible->role(), QAccessible::Button);
+  EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Применить"));
+  EXPECT_TRUE(accessible->state().selectable);
+  EXPECT_FALSE(accessible->state().selected);
+  chip.setKind(PanelChip::Kind::selected);
+  EXPECT_TRUE(accessible->state().selected);
+  chip.setAccessibleName(QStringLiteral("Пресет «Тихо»"));
+  EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Пресет «Тихо»"));
+  auto* actions = accessible->actionInterface();
+  ASSERT_NE(actions, nullptr);
+  actions->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(presses, 1);
 }
 
 }  // namespace

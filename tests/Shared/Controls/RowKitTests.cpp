@@ -40,6 +40,7 @@ TEST(RowSwitch, IsNamedByItsTitleWithoutDrawingItAndIsASizeUpFromThePanelSwitch)
   ASSERT_NE(accessible, nullptr);
   EXPECT_EQ(accessible->text(QAccessible::Name), "Уведомления для других приложений");
   EXPECT_TRUE(accessible->state().checked);
+  EXPECT_EQ(accessible->role(), QAccessible::CheckBox);  // "check box" on AT-SPI
   EXPECT_EQ(control.sizeHint(), QSize(int(RowSwitch::trackWidth), int(RowSwitch::trackHeight)));
   EXPECT_GT(control.sizeHint().width(), PanelSwitch("mini").sizeHint().width());
   // Clicking without a writer is harmless.

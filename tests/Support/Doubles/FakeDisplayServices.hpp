@@ -188,9 +188,13 @@ class FakeSidecarService : public SidecarService {
   bool supported = true;
   std::vector<SidecarDevice> deviceList;
   std::optional<std::int32_t> failWithCode;
+  mutable int listings = 0;  // calls of devices()
 
   bool isSupported() const override { return supported; }
-  std::vector<SidecarDevice> devices() const override { return deviceList; }
+  std::vector<SidecarDevice> devices() const override {
+    ++listings;
+    return deviceList;
+  }
   QCoro::Task<void> connect(SidecarDevice device) override { return setConnected(std::move(device), true); }
   QCoro::Task<void> disconnect(SidecarDevice device) override { return setConnected(std::move(device), false); }
 

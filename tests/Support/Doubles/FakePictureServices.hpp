@@ -131,7 +131,8 @@ class FakePictureInPictureService : public PictureInPictureService {
 
   QCoro::Task<std::vector<CaptureWindow>> shareableWindows() override {
     check();
-    co_return windows;
+    // A copy: QCoro's return_value moves from any lvalue it is handed.
+    co_return std::vector<CaptureWindow>(windows);
   }
   QCoro::Task<void> showWindow(CaptureWindow window) override {
     check();

@@ -1,8 +1,9 @@
-#include "Features/Brightness/TransitionBox.hpp"
+#include "Shared/Controls/TransitionBox.hpp"
 
 #include <algorithm>
 #include <cmath>
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 
 namespace tarnivox {
@@ -20,7 +21,17 @@ TransitionBox::TransitionBox(QWidget* content, bool movesFromTop, Motion motion,
                      content_->hasHeightForWidth() ? QSizePolicy::Preferred : QSizePolicy::Fixed);
   policy.setHeightForWidth(content_->hasHeightForWidth());
   setSizePolicy(policy);
+  // A content whose own layout changes (a row added or shown) changes the box's height too.
+  content_->installEventFilter(this);
   frame();  // hides the box when it starts out
+}
+
+bool TransitionBox::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == content_ && event->type() == QEvent::LayoutRequest) {
+    updateGeometry();
+    place();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TransitionBox::setShown(bool shown) {

@@ -1,0 +1,232 @@
+#include "Features/Studio/StudioHelp.hpp"
+
+#include <chrono>
+#include <utility>
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "Features/Studio/SplitArt.hpp"
+#include "Shared/Animation/AnimationDriver.hpp"
+#include "Shared/Animation/SceneLoop.hpp"
+#include "Shared/Controls/PanelChip.hpp"
+#include "Shared/Controls/StepDots.hpp"
+#include "Shared/Controls/StepFooter.hpp"
+#include "Shared/Controls/StepPages.hpp"
+#include "Shared/Style/Panel.hpp"
+#include "Shared/Style/Symbols.hpp"
+
+namespace tarnivox {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int margin = 16;
+constexpr int frameSpacing = 14;
+constexpr int pageSpacing = 10;
+constexpr int artHeight = 130;
+constexpr double artRadius = 16;
+constexpr double paragraphPoints = 12.5;
+constexpr QSize splitSize{300, 82};
+constexpr double recordPoints = 44;
+constexpr double keyboardPoints = 40;
+constexpr double badgePoints = 12;
+constexpr QPointF badgeShift{26, 8};
+// How far the keyboard symbol's body reaches from its centre, in its points.
+constexpr double keyboardHalfWidth = 0.46;
+constexpr double keyboardHalfHeight = 0.28;
+constexpr double badgePadX = 6;
+constexpr double badgePadY = 2;
+const StepDots::Look dotLook{16, 6, 6};
+const Motion pageMotion = Motion::spring(0.35, 0.85);
+const SceneLoop::Timing splitTiming{800ms, Motion::spring(0.8, 0.75), 2200ms, Motion::easeInOut(0.6)};
+// The recording symbol's pulse: fading down and back up, over and over.
+const SceneLoop::Timing pulseTiming{0ms, Motion::easeInOut(0.7), 0ms, Motion::easeInOut(0.7)};
+constexpr double pulseDepth = 0.5;
+
+// The drawing's box: the card colour in a rounded rectangle, the drawing centred in it.
+class ArtBox : public QWidget {
+ public:
+  explicit ArtBox(QWidget* art, QWidget* parent) : QWidget(parent) {
+    setFixedHeight(artHeight);
+    auto* centre = new QVBoxLayout(this);
+    centre->setContentsMargins(0, 0, 0, 0);
+    art->setParent(this);
+    centre->addWidget(art, 0, Qt::AlignCenter);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), artRadius, artRadius);
+    painter.fillPath(shape, Panel::card.resolved(palette()));
+  }
+};
+
+// A symbol of our table drawn by a paint function, at a fixed size.
+class Drawing : public QWidget {
+ public:
+  Drawing(QSize size, std::function<void(QPainter&, const QWidget&)> draw, QWidget* parent = nullptr)
+      : QWidget(parent), draw_(std::move(draw)) {
+    setFixedSize(size);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    draw_(painter, *this);
+  }
+
+ private:
+  std::function<void(QPainter&, const QWidget&)> draw_;
+};
+
+}  // namespace
+
+std::optional<StudioHelp::Step> StudioHelp::step(int raw) {
+  if (raw < 0 || raw >= stepCount) return std::nullopt;
+  return Step(raw);
+}
+
+StudioHelp::StudioHelp(bool animates, std::function<void()> onMore, std::function<void()> onClose, QWidget* parent)
+    : QWidget(parent), animates_(animates), onMore_(std::move(onMore)), onClose_(std::move(onClose)) {
+  setFixedSize(fixedSize);
+  setFocusPolicy(Qt::StrongFocus);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(margin, margin, margin, margin);
+  column->setSpacing(frameSpacing);
+
+  split_ = new SplitArt(StudioLayout::three, 1);
+  split_->setFixedSize(splitSize);
+  splitLoop_ = new SceneLoop(*split_, splitTiming, animates_, [this](double split) { split_->setSplit(split); });
+  pages_ = new StepPages(pageMotion, this);
+  pages_->addPage(page(QStringLiteral("Один экран — несколько"),
+                       QStringLiteral("Широкий экран делится на 2, 3 или 4 отдельных экрана: у каждого свой меню-бар и "
+                                      "рабочие столы, окна разворачиваются на свой экран, курсор переходит между ними."),
+                       split_));
+  pages_->addPage(page(QStringLiteral("Что нужно"),
+                       QStringLiteral("Разрешение «Запись экрана»: «Студия» показывает экраны через запись. macOS может "
+                                      "раз в месяц спрашивать его снова, а в меню-баре горит индикатор записи. Запись "
+                                      "никуда не сохраняется."),
+                       recordingArt()));
+  pages_->addPage(page(QStringLiteral("Как выйти"),
+                       QStringLiteral("Переключатель «Студия» в «Пульте» (⌥⌘D открывает «Пульт»). Если закрыть "
+                                      "приложение, всё вернётся как было."),
+                       keyboardArt()));
+  column->addWidget(pages_, 1);
+
+  auto* footer = new StepFooter(stepCount, dotLook, pageMotion, QStringLiteral("Понятно"), this);
+  back_ = footer->back();
+  more_ = footer->more();
+  next_ = footer->next();
+  done_ = footer->finish();
+  dots_ = &footer->dots();
+  column->addWidget(footer);
+  connect(back_, &QAbstractButton::clicked, this, [this] { go(-1); });
+  connect(more_, &QAbstractButton::clicked, this, [this] {
+    if (onMore_) onMore_();
+  });
+  connect(next_, &QAbstractButton::clicked, this, [this] { go(1); });
+  connect(done_, &QAbstractButton::clicked, this, [this] {
+    if (onClose_) onClose_();
+  });
+  reflect();
+}
+
+bool StudioHelp::animatesNow() const { return animates_ && !AnimationDriver::shared().reducedMotion(); }
+
+QWidget* StudioHelp::page(const QString& title, const QString& paragraph, QWidget* art) {
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(pageSpacing);
+  auto* heading = new QLabel(title, page);
+  heading->setFont(Panel::titleFont());
+  column->addWidget(heading);
+  column->addWidget(new ArtBox(art, page));
+  auto* text = new QLabel(paragraph, page);
+  text->setTextFormat(Qt::PlainText);
+  text->setWordWrap(true);
+  text->setFont(Panel::systemFont(paragraphPoints));
+  column->addWidget(text);
+  column->addStretch(1);
+  return page;
+}
+
+QWidget* StudioHelp::recordingArt() {
+  auto* art = new Drawing(QSize(56, 56), [this](QPainter& painter, const QWidget& widget) {
+    painter.setOpacity(1 - pulseDepth * (1 - pulse_->value()));
+    Symbols::paint(painter, "record.circle", QRectF(widget.rect()).center(), recordPoints,
+                   Panel::red(), QFont::Light);
+  });
+  pulse_ = new SceneLoop(*art, pulseTiming, animates_, [art](double) { art->update(); });
+  return art;
+}
+
+QWidget* StudioHelp::keyboardArt() {
+  const QFont badgeFont = Panel::systemFont(badgePoints, QFont::DemiBold);
+  return new Drawing(QSize(160, 90), [badgeFont](QPainter& painter, const QWidget& widget) {
+    const QString keys = QStringLiteral("⌥⌘D");
+    const QFontMetricsF metrics(badgeFont);
+    const QSizeF badgeSize(metrics.horizontalAdvance(keys) + 2 * badgePadX, metrics.height() + 2 * badgePadY);
+    // The keyboard's body reaches this far from its centre; the badge's bottom-trailing corner
+    // lies at the body's, moved by the shift.
+    const QPointF reach(keyboardPoints * keyboardHalfWidth, keyboardPoints * keyboardHalfHeight);
+    const double left = -reach.x();
+    const double right = reach.x() + badgeShift.x();
+    const double top = -reach.y();
+    const double bottom = reach.y() + badgeShift.y();
+    const QPointF centre = QRectF(widget.rect()).center() - QPointF((left + right) / 2, (top + bottom) / 2);
+    Symbols::paint(painter, "keyboard", centre, keyboardPoints, Panel::primary(widget.palette()), QFont::Light);
+    const QPointF corner = centre + reach + badgeShift;
+    const QRectF badge(corner - QPointF(badgeSize.width(), badgeSize.height()), badgeSize);
+    Panel::fillCapsule(painter, badge, Panel::chip.resolved(widget.palette()));
+    painter.setFont(badgeFont);
+    painter.setPen(Panel::primary(widget.palette()));
+    painter.drawText(badge, Qt::AlignCenter, keys);
+  });
+}
+
+void StudioHelp::go(int offset) {
+  const auto target = step(int(step_) + offset);
+  if (!target) return;
+  step_ = *target;
+  pages_->setCurrent(int(step_), animatesNow());
+  dots_->setCurrent(int(step_), animatesNow());
+  reflect();
+}
+
+void StudioHelp::performDefault() {
+  if (step_ == Step::exit) {
+    if (onClose_) onClose_();
+  } else {
+    go(1);
+  }
+}
+
+void StudioHelp::reflect() {
+  const bool last = step_ == Step::exit;
+  back_->setVisible(step_ != Step::what);
+  more_->setVisible(step_ == Step::what && bool(onMore_));
+  next_->setVisible(!last);
+  done_->setVisible(last);
+}
+
+void StudioHelp::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    performDefault();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+}  // namespace tarnivox

@@ -1,0 +1,81 @@
+#pragma once
+// The display page's tab bar: one `PageTabButton` per offered tab with the selected tab's rail
+// sliding under them, a rule along the bottom, and, while pinned to the top of the page, the
+// bar's background with the display's identity (thumbnail, name, mode) at its leading end. The
+// page keeps two: the one in the page, whose buttons take the Ctrl keys, and the pinned copy.
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QString>
+#include <QWidget>
+
+#include "Entities/Display/DisplayID.hpp"
+#include "Screens/MainWindow/DisplayPageContent.hpp"
+#include "Shared/Animation/AnimatedValue.hpp"
+
+class QHBoxLayout;
+class QLabel;
+
+namespace tarnivox {
+
+class DesktopPictures;
+class DisplayThumbnail;
+class PageTabButton;
+
+class DisplayTabBar : public QWidget {
+  Q_OBJECT
+
+ public:
+  // A pinned bar shows the identity and the background; only an unpinned bar binds the keys.
+  DisplayTabBar(bool pinned, DisplayID display, const DesktopPictures* pictures, QWidget* parent = nullptr);
+
+  struct Tab {
+    DisplayPageTab tab;
+    bool isOn = false;
+    bool isMarked = false;
+  };
+  void setTabs(const std::vector<Tab>& tabs);
+  void setIdentity(const QString& name, const std::optional<QString>& modeLine);
+
+  const std::vector<PageTabButton*>& buttons() const { return buttons_; }
+  PageTabButton* button(DisplayPageTab tab) const;
+  bool isPinned() const { return pinned_; }
+  QLabel* nameLabel() const { return name_; }
+  QLabel* modeLabel() const { return mode_; }
+  // Where the rail is drawn now, in the bar.
+  QRectF railRect() const;
+
+  // A tab button was pressed or its key typed.
+  std::function<void(DisplayPageTab)> onChoose;
+
+  static constexpr int spacing = 14;
+  static constexpr int pinnedTop = 16;
+  static constexpr int pinnedBottom = 2;
+  static constexpr int sideMargin = 24;
+  static constexpr int verticalPadding = 12;
+  static constexpr int identityMaximumWidth = 220;
+  static constexpr double thumbnailWidth = 44;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void placeRail(bool animated);
+  QRectF targetRail() const;
+
+  bool pinned_;
+  QWidget* identity_ = nullptr;
+  QLabel* name_ = nullptr;
+  QLabel* mode_ = nullptr;
+  QHBoxLayout* row_;
+  std::vector<PageTabButton*> buttons_;
+  std::vector<DisplayPageTab> tabs_;
+  AnimatedValue railLeft_;
+  AnimatedValue railWidth_;
+  bool railPlaced_ = false;
+};
+
+}  // namespace tarnivox

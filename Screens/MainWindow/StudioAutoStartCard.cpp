@@ -1,0 +1,326 @@
+#include "Screens/MainWindow/StudioAutoStartCard.hpp"
+
+#include <QAccessible>
+#include <QActionGroup>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "Features/Studio/StudioLayoutGlyph.hpp"
+#include "Features/Studio/StudioModel.hpp"
+#include "Features/Studio/StudioSection.hpp"
+#include "Screens/MainWindow/StudioPageContent.hpp"
+#include "Screens/MainWindow/StudioPageParts.hpp"
+#include "Shared/Controls/FlowLayout.hpp"
+#include "Shared/Controls/PanelChip.hpp"
+#include "Shared/Controls/RowGroup.hpp"
+#include "Shared/Controls/RowSwitch.hpp"
+#include "Shared/Controls/SymbolButton.hpp"
+#include "Shared/Style/Panel.hpp"
+#include "Shared/Style/Symbols.hpp"
+#include "Shared/Style/TilePalette.hpp"
+
+namespace tarnivox {
+
+namespace Content = StudioPageContent;
+
+namespace {
+
+constexpr int tileWidth = 116;
+constexpr double pictureWidth = 72;
+constexpr int flowSpacing = 12;
+constexpr int areaInset = 12;
+constexpr double rememberedOpacity = 0.6;
+
+// One display of the trigger area: its picture with the trigger badge, its name and whether it
+// is connected, and under it the menu of the modes the trigger waits for.
+class TriggerTile : public QWidget {
+ public:
+  struct Fields {
+    QString name;
+    std::optional<Display> display;
+    bool isTrigger = false;
+    std::vector<ModeCondition> conditions;
+    std::vector<DisplayMode> modes;
+    std::function<void()> onToggle;
+    std::function<void()> onRemove;
+    std::function<void(std::vector<ModeCondition>)> setConditions;
+  };
+
+  explicit TriggerTile(Fields fields, QWidget* parent) : QWidget(parent), f_(std::move(fields)) {
+    setObjectName(QStringLiteral("triggerTile"));
+    setFixedWidth(tileWidth);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 8, 0, 6);
+    column->setSpacing(6);
+    face_ = new StudioCardButton(10, false, this);
+    face_->setAccessibleName(f_.name);
+    face_->setAccessibleDescription(f_.display ? QStringLiteral("подключён") : QStringLiteral("не подключён"));
+    face_->setToolTip(Content::triggerHelp(f_.display.has_value(), f_.isTrigger, f_.conditions));
+    face_->setCheckable(true);
+    face_->setChecked(f_.isTrigger);
+    face_->setEnabled(f_.onToggle || f_.onRemove);
+    face_->setSelected(f_.isTrigger && f_.display.has_value());
+    if (!f_.onToggle) face_->setCursor(Qt::ArrowCursor);
+    auto* faceColumn = new QVBoxLayout(face_);
+    faceColumn->setContentsMargins(4, 8, 4, 4);
+    faceColumn->setSpacing(6);
+    const auto mode = f_.display ? f_.display->currentMode() : std::nullopt;
+    picture_ = new StudioScreenPicture(mode, pictureWidth,
+                                       f_.display ? StudioScreenPicture::Look::live : StudioScreenPicture::Look::absent,
+                                       face_);
+    faceColumn->addWidget(picture_, 0, Qt::AlignHCenter);
+    auto* name = new QLabel(face_);
+    name->setTextFormat(Qt::PlainText);
+    name->setFont(Panel::systemFont(11.5, QFont::Medium));
+    name->setAlignment(Qt::AlignCenter);
+    name->setText(QFontMetrics(name->font()).elidedText(f_.name, Qt::ElideMiddle, tileWidth - 8));
+    faceColumn->addWidget(name);
+    auto* status = Panel::captionLabel(f_.display ? QStringLiteral("● подключён") : QStringLiteral("● не подключён"), face_);
+    status->setFont(Panel::systemFont(10.5));
+    status->setAlignment(Qt::AlignCenter);
+    faceColumn->addWidget(status);
+    connect(face_, &QAbstractButton::clicked, this, [this] {
+      face_->setChecked(f_.isTrigger);
+      if (f_.onToggle) f_.onToggle();
+    });
+    column->addWidget(face_);
+
+    menuChip_ = new PanelChip(Content::modeMenuLabel(f_.conditions), PanelChip::Kind::plain, this);
+    menuChip_->setTrailing(QString(), {QStringLiteral("chevron.up.chevron.down")});
+    menuChip_->setAccessibleName(QStringLiteral("Режим экрана"));
+    menuChip_->setAccessibleDescription(Content::modeMenuValue(f_.conditions));
+    menuChip_->setToolTip(QStringLiteral("Режим экрана: «Студия» включится, только когда экран в этом режиме"));
+    menuChip_->setMaximumWidth(108);
+    QSizePolicy keep = menuChip_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    menuChip_->setSizePolicy(keep);
+    menuChip_->setVisible(f_.isTrigger);
+    connect(menuChip_, &QAbstractButton::clicked, this, [this] { popUpModes(); });
+    column->addWidget(menuChip_, 0, Qt::AlignHCenter);
+
+    if (f_.onRemove) {
+      remove_ = new SymbolButton(QStringLiteral("xmark"), QStringLiteral("Убрать"), 8, QFont::Bold, this);
+      remove_->setToolTip(QStringLiteral("Больше не запускать «Студию» при подключении этого экрана"));
+      remove_->setGeometry(0, 0, 16, 16);
+      remove_->hide();
+      connect(remove_, &QAbstractButton::clicked, this, [this] { f_.onRemove(); });
+    }
+    if (!f_.display) {
+      // A remembered display is faded; its remove button, over it, is not.
+      for (QWidget* part : {static_cast<QWidget*>(face_), static_cast<QWidget*>(menuChip_)}) {
+        auto* fade = new QGraphicsOpacityEffect(part);
+        fade->setOpacity(rememberedOpacity);
+        part->setGraphicsEffect(fade);
+      }
+    }
+  }
+
+  QString modeLabel() const { return menuChip_->text(); }
+
+ protected:
+  void enterEvent(QEnterEvent*) override {
+    if (remove_) {
+      remove_->show();
+      remove_->raise();
+    }
+  }
+  void leaveEvent(QEvent*) override {
+    if (remove_) remove_->hide();
+  }
+ private:
+  void popUpModes() {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    auto* any = menu->addAction(QStringLiteral("Любой режим"));
+    any->setCheckable(true);
+    any->setChecked(f_.conditions.empty());
+    connect(any, &QAction::triggered, this, [this] { f_.setConditions({}); });
+    const auto section = [&](const QString& title, const std::vector<ModeCondition>& offered) {
+      if (offered.empty()) return;
+      menu->addSection(title);
+      for (const ModeCondition& condition : offered) {
+        auto* action = menu->addAction(QString::fromStdString(condition.title()));
+        action->setCheckable(true);
+        const bool on = std::find(f_.conditions.begin(), f_.conditions.end(), condition) != f_.conditions.end();
+        action->setChecked(on);
+        connect(action, &QAction::triggered, this, [this, condition, on] {
+          auto next = f_.conditions;
+          if (on)
+            std::erase(next, condition);
+          else
+            next.push_back(condition);
+          f_.setConditions(next);
+        });
+      }
+    };
+    section(QStringLiteral("Разрешение в пикселях"), ModeCondition::resolutions(f_.modes));
+    section(QStringLiteral("Соотношение сторон"), ModeCondition::aspects);
+    menu->popup(menuChip_->mapToGlobal(QPoint(0, menuChip_->height())));
+  }
+
+  Fields f_;
+  StudioCardButton* face_ = nullptr;
+  StudioScreenPicture* picture_ = nullptr;
+  PanelChip* menuChip_ = nullptr;
+  SymbolButton* remove_ = nullptr;
+};
+
+}  // namespace
+
+StudioAutoStartCard::StudioAutoStartCard(StudioModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* group = new RowGroup(this);
+  column->addWidget(group);
+
+  enabled_ = new RowSwitch(QStringLiteral("Автозапуск"), [this](bool on) {
+    auto value = model_.autoStart();
+    value.isEnabled = on;
+    model_.setAutoStart(value);
+  });
+  auto* first = new SettingRow(QStringLiteral("Включать автоматически"), QStringLiteral(" "), std::nullopt,
+                               TilePalette::tileGray(), enabled_);
+  caption_ = first->caption();
+  caption_->setTextFormat(Qt::PlainText);
+  caption_->setWordWrap(true);
+  group->addRow(first);
+
+  triggers_ = new QWidget;
+  auto* area = new QVBoxLayout(triggers_);
+  area->setContentsMargins(areaInset, areaInset, areaInset, areaInset);
+  area->setSpacing(10);
+  auto* heading = new QLabel(QStringLiteral("Когда подключается"), triggers_);
+  heading->setFont(Panel::systemFont(13, QFont::Medium));
+  area->addWidget(heading);
+  flowHost_ = new QWidget(triggers_);
+  flow_ = new FlowLayout(flowSpacing, flowHost_);
+  flow_->setContentsMargins(0, 0, 0, 0);
+  area->addWidget(flowHost_);
+  hint_ = Panel::captionLabel(QStringLiteral("Подключите экран, и он появится здесь"), triggers_);
+  hint_->setContentsMargins(0, 8, 0, 8);
+  area->addWidget(hint_);
+  group->addRow(triggers_);
+
+  auto* chips = new QWidget;
+  auto* chipRow = new QHBoxLayout(chips);
+  chipRow->setContentsMargins(0, 0, 0, 0);
+  chipRow->setSpacing(6);
+  auto* current = new PanelChip(QStringLiteral("Как сейчас"), PanelChip::Kind::plain, chips);
+  current->setToolTip(QStringLiteral("Раскладка, выбранная в «Студии»"));
+  connect(current, &QAbstractButton::clicked, this, [this] {
+    auto value = model_.autoStart();
+    value.layout.reset();
+    model_.setAutoStart(value);
+  });
+  chipRow->addWidget(current);
+  layoutChips_.push_back(current);
+  for (const StudioLayout layout : StudioLayout::allCases) {
+    auto* chip = new PanelChip(QString(), PanelChip::Kind::plain, chips);
+    chip->setAccessibleName(StudioSection::name(layout));
+    chip->setToolTip(StudioSection::name(layout));
+    auto* glyph = new StudioLayoutGlyph(layout, StudioLayoutGlyph::defaultSize, StudioLayoutGlyph::defaultSpacing, chip);
+    chip->setMinimumSize(glyph->width() + 2 * int(PanelChip::horizontalPadding), int(PanelChip::minimumHeight));
+    glyph->move((chip->minimumWidth() - glyph->width()) / 2, (chip->minimumSize().height() - glyph->height()) / 2);
+    connect(chip, &QAbstractButton::clicked, this, [this, layout] {
+      auto value = model_.autoStart();
+      value.layout = layout;
+      model_.setAutoStart(value);
+    });
+    chipRow->addWidget(chip);
+    layoutChips_.push_back(chip);
+  }
+  layoutRow_ = new SettingRow(QStringLiteral("Раскладка"), std::nullopt, std::nullopt, TilePalette::tileGray(), chips);
+  group->addRow(layoutRow_);
+
+  atLaunch_ = new RowSwitch(QStringLiteral("И при запуске приложения"), [this](bool on) {
+    auto value = model_.autoStart();
+    value.atLaunch = on;
+    model_.setAutoStart(value);
+  });
+  launchRow_ = new SettingRow(QStringLiteral("И при запуске приложения"), std::nullopt, std::nullopt,
+                              TilePalette::tileGray(), atLaunch_);
+  launchRow_->setToolTip(QStringLiteral("Если экран уже подключён (и в выбранном режиме), когда приложение запускается"));
+  group->addRow(launchRow_);
+
+  for (auto signal : {&StudioModel::autoStartChanged, &StudioModel::targetsChanged, &StudioModel::targetChanged,
+                      &StudioModel::layoutChanged})
+    connect(&model_, signal, this, &StudioAutoStartCard::reflectModel);
+  reflectModel();
+}
+
+PanelChip* StudioAutoStartCard::layoutChip(int index) const { return layoutChips_.value(index); }
+
+QList<QWidget*> StudioAutoStartCard::triggerTiles() const {
+  QList<QWidget*> tiles;
+  for (int i = 0; i < flow_->count(); ++i)
+    if (QWidget* widget = flow_->itemAt(i)->widget()) tiles.push_back(widget);
+  return tiles;
+}
+
+void StudioAutoStartCard::reflectModel() {
+  const auto& autoStart = model_.autoStart();
+  enabled_->setOn(autoStart.isEnabled);
+  atLaunch_->setOn(autoStart.atLaunch);
+  const auto caption = Content::autoStartCaption(autoStart, model_.layout());
+  caption_->setVisible(caption.has_value());
+  caption_->setText(caption ? caption->text : QString());
+  // The warning has a colour of its own; the other captions follow the appearance.
+  caption_->setForegroundRole(caption && caption->warns ? QPalette::BrightText : QPalette::PlaceholderText);
+  QPalette palette = caption_->palette();
+  palette.setColor(QPalette::BrightText, Panel::orange());
+  caption_->setPalette(palette);
+  triggers_->setVisible(autoStart.isEnabled);
+  layoutRow_->setVisible(autoStart.isEnabled);
+  launchRow_->setVisible(autoStart.isEnabled);
+  for (int i = 0; i < layoutChips_.size(); ++i) {
+    const bool selected = i == 0 ? !autoStart.layout : autoStart.layout == StudioLayout::allCases[std::size_t(i - 1)];
+    layoutChips_[i]->setKind(selected ? PanelChip::Kind::selected : PanelChip::Kind::plain);
+  }
+  rebuildTriggers();
+}
+
+void StudioAutoStartCard::rebuildTriggers() {
+  removeAllWidgets(*flow_);
+  const auto target = model_.target();
+  const auto order = Content::triggerOrder(model_.connected(), target ? std::optional(target->id()) : std::nullopt);
+  std::vector<StudioAutoStart::Trigger> found;
+  for (const Display& display : order) {
+    const auto trigger = model_.trigger(display);
+    if (trigger) found.push_back(*trigger);
+    TriggerTile::Fields fields;
+    fields.name = QString::fromStdString(display.name());
+    fields.display = display;
+    fields.isTrigger = trigger.has_value();
+    if (trigger) {
+      fields.conditions = trigger->modes;
+      fields.modes = model_.modes(display);
+      fields.setConditions = [this, t = *trigger](std::vector<ModeCondition> modes) { model_.setModes(std::move(modes), t); };
+    }
+    fields.onToggle = [this, display] { model_.toggleTrigger(display); };
+    flow_->addWidget(new TriggerTile(std::move(fields), flowHost_));
+  }
+  const auto remembered = Content::rememberedTriggers(model_.autoStart(), found);
+  for (const auto& trigger : remembered) {
+    TriggerTile::Fields fields;
+    std::optional<std::string> known = model_.knownName ? model_.knownName(trigger.display.hardwareKey) : std::nullopt;
+    fields.name = QString::fromStdString(known.value_or(trigger.display.name));
+    fields.isTrigger = true;
+    fields.conditions = trigger.modes;
+    fields.setConditions = [this, trigger](std::vector<ModeCondition> modes) { model_.setModes(std::move(modes), trigger); };
+    fields.onRemove = [this, trigger] {
+      auto value = model_.autoStart();
+      std::erase(value.triggers, trigger);
+      model_.setAutoStart(value);
+    };
+    flow_->addWidget(new TriggerTile(std::move(fields), flowHost_));
+  }
+  hint_->setVisible(order.empty() && remembered.empty());
+  flowHost_->setVisible(!order.empty() || !remembered.empty());
+}
+
+}  // namespace tarnivox

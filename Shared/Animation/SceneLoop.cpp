@@ -1,0 +1,76 @@
+#include "Shared/Animation/SceneLoop.hpp"
+
+#include <chrono>
+
+#include <QEvent>
+#include <QWidget>
+
+#include "Shared/Animation/AnimationDriver.hpp"
+
+namespace tarnivox {
+
+SceneLoop::SceneLoop(QWidget& host, Timing timing, bool animates, std::function<void(double)> onFrame)
+    : QObject(&host), host_(host), timing_(timing), animates_(animates), onFrame_(std::move(onFrame)),
+      flag_(
+          [this] {
+            if (!quiet_) onFrame_(flag_.value());
+          },
+          1) {
+  host_.installEventFilter(this);
+  reconsider();
+}
+
+void SceneLoop::setAnimates(bool animates) {
+  if (animates == animates_) return;
+  animates_ = animates;
+  reconsider();
+}
+
+bool SceneLoop::isStill() const { return !animates_ || AnimationDriver::shared().reducedMotion(); }
+
+bool SceneLoop::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &host_ && event->type() == QEvent::Show) reconsider();
+  if (watched == &host_ && event->type() == QEvent::Hide) {
+    // A hidden host draws nothing, and may be on its way out with its owner: the flag goes back
+    // to rest without telling anyone.
+    quiet_ = true;
+    reconsider();
+    quiet_ = false;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void SceneLoop::reconsider() {
+  if (isStill() || !host_.isVisible()) {
+    stop();
+    return;
+  }
+  if (looping_) return;
+  looping_ = true;
+  flag_.jumpTo(0);
+  step(1);
+}
+
+void SceneLoop::stop() {
+  looping_ = false;
+  wait_.reset();
+  flag_.jumpTo(1);
+}
+
+void SceneLoop::step(double to) {
+  const bool rising = to > 0;
+  const Duration delay = rising ? timing_.riseDelay : timing_.fallDelay;
+  wait_ = AnimationDriver::shared().clock().schedule(delay, [this, to, rising] {
+    if (isStill()) {
+      stop();
+      return;
+    }
+    const Motion motion = rising ? timing_.rise : timing_.fall;
+    flag_.animateTo(to, motion);
+    // The next wait starts once this motion has come to rest.
+    const auto rest = std::chrono::duration_cast<Duration>(std::chrono::duration<double>(motion.duration()));
+    wait_ = AnimationDriver::shared().clock().schedule(rest, [this, to] { step(1 - to); });
+  });
+}
+
+}  // namespace tarnivox

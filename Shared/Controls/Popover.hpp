@@ -1,0 +1,13 @@
+#pragma once
+// A popover: `content` in a frameless popup under the middle of `anchor`, closed by a click
+// outside it or by its owner. The frame deletes itself (and its content) when it closes.
+
+class QFrame;
+class QWidget;
+
+namespace tarnivox {
+
+// Takes ownership of `content` and shows the popup; `margin` insets the content.
+QFrame* openPopover(QWidget& anchor, QWidget* content, int margin = 0);
+
+}  // namespace tarnivox

@@ -1,0 +1,81 @@
+// The control panel's display cards over the composed models on the built-in desk, and the
+// texts a card builds itself.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "CompositionDesk.hpp"
+#include "Screens/ControlPanel/DisplayStack.hpp"
+#include "Support/ViewTesting.hpp"
+#include "Widgets/DisplayCard/DisplayCard.hpp"
+
+namespace tarnivox {
+namespace {
+
+Display withMode(DisplayMode mode, bool builtIn = false, bool sidecar = false) {
+  return Display(2, "Monitor", builtIn, mode, false, "Monitor", sidecar, false);
+}
+
+DisplayMode mode(std::int64_t width, std::int64_t height, std::int64_t pixelWidth, double rate) {
+  DisplayMode mode;
+  mode.width = width;
+  mode.height = height;
+  mode.pixelWidth = pixelWidth;
+  mode.pixelHeight = height * pixelWidth / width;
+  mode.refreshRate = rate;
+  return mode;
+}
+
+TEST(DisplayCardTest, TheSubtitleCaptionAndSymbolFollowTheDisplay) {
+  EXPECT_EQ(DisplayCard::subtitle(withMode(mode(1440, 900, 2880, 60))), "1440×900 HiDPI · 60 Гц");
+  EXPECT_EQ(DisplayCard::subtitle(withMode(mode(1440, 900, 1440, 60))), "1440×900 · 60 Гц");
+  EXPECT_EQ(DisplayCard::subtitle(withMode(mode(1920, 1080, 1920, 0))), "1920×1080");
+  EXPECT_EQ(DisplayCard::subtitle(Display(2, "Monitor", false, std::nullopt, false, "Monitor", false, false)),
+            std::nullopt);
+
+  const auto external = withMode(mode(1920, 1080, 1920, 60));
+  const auto builtIn = withMode(mode(1512, 982, 3024, 120), true);
+  EXPECT_EQ(DisplayCard::backendCaption(external, BrightnessBackend::ddc), "DDC · подсветка панели");
+  EXPECT_EQ(DisplayCard::backendCaption(external, BrightnessBackend::software), std::nullopt);
+  EXPECT_EQ(DisplayCard::backendCaption(external, std::nullopt), std::nullopt);
+  EXPECT_EQ(DisplayCard::backendCaption(builtIn, BrightnessBackend::ddc), std::nullopt);
+
+  const auto sidecar = withMode(mode(1366, 1024, 2732, 60), true, true);
+  EXPECT_EQ(DisplayCard::symbol(sidecar, true), "ipad.landscape");
+  EXPECT_EQ(DisplayCard::symbol(external, true), "rectangle.dashed");
+  EXPECT_EQ(DisplayCard::symbol(builtIn, false), "laptopcomputer");
+  EXPECT_EQ(DisplayCard::symbol(external, false), "display");
+}
+
+class DisplayCardDesk : public testing::CompositionDesk {
+ protected:
+  DisplayCardDesk() : CompositionDesk(std::string(DeskFile::builtInText())) {}
+  void TearDown() override { finishExchanges(); }
+};
+
+TEST_F(DisplayCardDesk, TheMonitorsCardShowsItsModeLevelAndBackendWhenExpanded) {
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  std::unique_ptr<QWidget> panel(app->controlPanelContent());
+  panel->setAttribute(Qt::WA_DontShowOnScreen);
+  panel->show();
+  runFor(std::chrono::seconds(1));
+  DisplayCard* dell = nullptr;
+  for (auto* card : panel->findChildren<DisplayCard*>())
+    if (card->display().id() == 2) dell = card;
+  ASSERT_NE(dell, nullptr);
+  EXPECT_EQ(panel->findChild<DisplayStack*>()->cardCount(), 3);
+  EXPECT_EQ(dell->shownSubtitle(), "1920×1080 HiDPI · 60 Гц");
+  EXPECT_EQ(dell->percentLine()->text(), QStringLiteral("60") + QChar(0x00A0) + "%");
+  EXPECT_EQ(dell->shownSymbol(), "display");
+  ASSERT_NE(dell->captionLine(), nullptr);
+  EXPECT_TRUE(dell->captionLine()->isHidden());
+  testing::renderViews(*dell, "display-card-dell");
+  dell->setExpanded(true);
+  EXPECT_FALSE(dell->captionLine()->isHidden());
+  EXPECT_EQ(dell->captionLine()->text(), "DDC · подсветка панели");
+  testing::renderViews(*dell, "display-card-dell-expanded");
+}
+
+}  // namespace
+}  // namespace tarnivox

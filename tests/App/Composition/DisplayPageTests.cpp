@@ -1,0 +1,492 @@
+// The display page over the composed models on the built-in desk: header, statistics and facts,
+// the capability tiles, the tabs with their keys and the pinned bar, the picture tab, renaming.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+#include "CompositionDesk.hpp"
+#include "App/Intents/AppCommandExecutor.hpp"
+#include "Entities/Settings/Experimental.hpp"
+#include "Features/ArrangeDisplays/ArrangementModel.hpp"
+#include "Features/Brightness/BrightnessModel.hpp"
+#include "Features/Brightness/DeepDimModel.hpp"
+#include "Features/Brightness/XDRBoostModel.hpp"
+#include "Features/DisplayList/DisplayListModel.hpp"
+#include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Features/ToggleHiDPI/HiDPIModel.hpp"
+#include "Screens/MainWindow/DisplayPage.hpp"
+#include "Screens/MainWindow/DisplayRenameDialog.hpp"
+#include "Screens/MainWindow/DisplayTabBar.hpp"
+#include "Screens/MainWindow/MainWindowScreen.hpp"
+#include "Screens/MainWindow/PageTabButton.hpp"
+#include "Features/ToggleHiDPI/SmoothScaleSlider.hpp"
+#include "Shared/Controls/FeatureTile.hpp"
+#include "Shared/Controls/LinkButton.hpp"
+#include "Shared/Controls/PanelChip.hpp"
+#include "Shared/Controls/PanelDisclosureGroup.hpp"
+#include "Shared/Controls/RowGroup.hpp"
+#include "Shared/Controls/SymbolButton.hpp"
+#include <QClipboard>
+#include "Shared/Controls/PageScaffold.hpp"
+#include "Shared/Controls/PageSection.hpp"
+#include "Shared/Controls/PanelSwitch.hpp"
+#include "Shared/Controls/SliderBase.hpp"
+#include "Shared/Common/NumberText.hpp"
+#include "System/Power/ProcessPower.hpp"
+#include "Support/ViewTesting.hpp"
+
+namespace tarnivox {
+namespace {
+
+namespace Content = DisplayPageContent;
+using Content::Stat;
+using Tab = DisplayPageTab;
+using Content::TileKind;
+
+constexpr DisplayID panel = 1;
+constexpr DisplayID dell = 2;
+constexpr DisplayID office = 3;
+
+QString percent(int value) { return QString::number(value) + QChar(0x00A0) + QLatin1Char('%'); }
+
+class DisplayPageTest : public testing::CompositionDesk {
+ protected:
+  explicit DisplayPageTest(const std::string& text = std::string(DeskFile::builtInText())) : CompositionDesk(text) {}
+  void SetUp() override {
+    CompositionDesk::SetUp();
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  }
+  void TearDown() override {
+    screen_.reset();
+    if (app) settle([&] { return !app->ddcRefresh() || app->ddcRefresh()->isSet(); });
+    runFor(std::chrono::seconds(10));
+    QLocale::setDefault(QLocale::c());
+  }
+
+  void start() {
+    build();
+    ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+    screen_.reset(static_cast<MainWindowScreen*>(app->mainWindow()));
+    screen_->setAttribute(Qt::WA_DontShowOnScreen);
+    screen_->resize(MainWindowScreen::defaultSize);
+    screen_->show();
+  }
+
+  // Shows the display's page and lets its loads finish.
+  DisplayPage* page(DisplayID display) {
+    app->router().setSection(MainSection::display(display));
+    runFor(std::chrono::seconds(2));
+    return qobject_cast<DisplayPage*>(screen_->page());
+  }
+
+  template <class Model>
+  Model& model() {
+    return *screen_->environment().find<Model>();
+  }
+
+  ControlProtocol::Reply run(std::vector<std::string> words) {
+    std::optional<ControlProtocol::Reply> reply;
+    auto task = keep(app->commands().handle(std::move(words)), &reply);
+    EXPECT_TRUE(settle([&] { return reply.has_value(); }));
+    return reply.value_or(ControlProtocol::Reply{-1, "no reply"});
+  }
+
+  static QStringList factTitles(const DisplayPage& page) {
+    QStringList titles;
+    for (const auto& fact : page.shownFacts()) titles << fact.title;
+    return titles;
+  }
+  static QStringList tabTitles(const DisplayPage& page) {
+    QStringList titles;
+    for (auto* button : page.tabBar()->buttons()) titles << button->title();
+    return titles;
+  }
+  static QStringList tileTitles(const DisplayPage& page) {
+    QStringList titles;
+    for (const auto& tile : Content::tiles(page.sources())) titles << tile.title;
+    return titles;
+  }
+  static const Content::Tile* tile(const DisplayPage& page, TileKind kind) {
+    static std::vector<Content::Tile> tiles;
+    tiles = Content::tiles(page.sources());
+    for (const auto& tile : tiles)
+      if (tile.kind == kind) return &tile;
+    return nullptr;
+  }
+
+  std::unique_ptr<MainWindowScreen> screen_;
+
+ private:
+  static QCoro::Task<> keep(QCoro::Task<ControlProtocol::Reply> task, std::optional<ControlProtocol::Reply>* reply) {
+    *reply = co_await std::move(task);
+  }
+};
+
+TEST_F(DisplayPageTest, TheHeaderShowsTheKindTheStatisticsAndTheFactsOfEachDisplay) {
+  start();
+  struct Case {
+    DisplayID display;
+    QString kind;
+    std::vector<Stat> stats;
+    QStringList facts;
+  };
+  const std::vector<Case> cases{
+      {dell,
+       "Внешний монитор",
+       {{"Выглядит как", "1920×1080"}, {"Частота", "60 Гц"}, {"Яркость", percent(60)},
+        {"Пикселей на панели", "3840×2160"}},
+       {"HiDPI"}},
+      {panel, "Встроенный экран", {}, {"HiDPI", "Основной"}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.display);
+    auto* shown = page(test.display);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->scaffold()->subtitle()->text(), test.kind);
+    if (!test.stats.empty()) EXPECT_EQ(shown->shownStats(), test.stats);
+    EXPECT_EQ(factTitles(*shown), test.facts);
+  }
+  // The tabs of a monitor, each on its Ctrl key.
+  auto* shown = page(dell);
+  EXPECT_EQ(tabTitles(*shown), (QStringList{"Картинка", "Разрешение", "Фильтры", "Расположение", "Сведения"}));
+  for (std::size_t i = 0; i < shown->tabBar()->buttons().size(); ++i) {
+    auto* button = shown->tabBar()->buttons()[i];
+    EXPECT_EQ(button->number(), int(i) + 1);
+    EXPECT_EQ(button->toolTip(), button->title() + QStringLiteral("  Ctrl+") + QString::number(i + 1));
+  }
+  screen_->activateWindow();
+  QApplication::setActiveWindow(screen_.get());
+  QTest::keyClick(screen_.get(), Qt::Key_4, Qt::ControlModifier);
+  EXPECT_EQ(shown->currentTab(), Tab::layout);
+  QTest::keyClick(screen_.get(), Qt::Key_1, Qt::ControlModifier);
+  EXPECT_EQ(shown->currentTab(), Tab::picture);
+  testing::renderViews(*screen_, "display-page-dell");
+}
+
+TEST_F(DisplayPageTest, WithHiDPIOnTheLookComesFromTheBackingAndTheBrightnessFromTheMonitor) {
+  start();
+  ASSERT_EQ(run({"scale", "Office 24", "1440"}).status, 0);
+  ASSERT_TRUE(settle([&] { return app->hiDPI().backingDisplay(office).has_value(); }));
+  auto* shown = page(office);
+  ASSERT_NE(shown, nullptr);
+  const auto backing = *app->hiDPI().backingDisplay(office);
+  ASSERT_TRUE(backing.currentMode().has_value());
+  const auto& look = *backing.currentMode();
+  const auto level = app->brightness().level(office);
+  ASSERT_TRUE(level.has_value());
+  std::vector<Stat> expected{{"Выглядит как", QString::number(look.width) + "×" + QString::number(look.height)},
+                             {"Частота", "60 Гц"},
+                             {"Яркость", percent(int(std::lround(level->value() * 100)))},
+                             {"Пикселей на панели", "1920×1080"}};
+  EXPECT_EQ(shown->shownStats(), expected);
+  // The backing's mode is sharp; the monitor's own is not.
+  EXPECT_TRUE(factTitles(*shown).contains("HiDPI"));
+  EXPECT_FALSE(app->displayList().displays().empty());
+  // The monitor mirrors its own backing: no mirror fact.
+  for (const auto& fact : factTitles(*shown)) EXPECT_FALSE(fact.startsWith("Повторяет"));
+  EXPECT_EQ(Content::modeLine(shown->sources()),
+            QString::number(look.width) + "×" + QString::number(look.height) + " · 60 Гц");
+}
+
+TEST_F(DisplayPageTest, MirrorsNameTheirMasterAndTheMasterItsMirrorsAsWritten) {
+  start();
+  auto& arrangement = model<ArrangementModel>();
+  app->displayList().rename(office, "A");
+  app->displayList().rename(panel, "%1 %2 %s");
+  arrangement.reload();
+  arrangement.mirror(office, dell);
+  ASSERT_TRUE(settle([&] {
+    const auto* placement = arrangement.placement(office);
+    return placement && placement->mirrorOf == dell;
+  }));
+  runFor(std::chrono::seconds(1));
+  EXPECT_TRUE(factTitles(*page(office)).contains("Повторяет «DELL U2720Q»"));
+  EXPECT_TRUE(factTitles(*page(dell)).contains("Его повторяет: A"));
+  arrangement.mirror(panel, dell);
+  ASSERT_TRUE(settle([&] {
+    const auto* placement = arrangement.placement(panel);
+    return placement && placement->mirrorOf == dell;
+  }));
+  runFor(std::chrono::seconds(1));
+  EXPECT_TRUE(factTitles(*page(dell)).contains("Его повторяет: %1 %2 %s и A"));
+}
+
+TEST_F(DisplayPageTest, RenamingStoresTheTrimmedNameAndABlankOneGoesBackToTheSystemName) {
+  start();
+  auto* shown = page(dell);
+  ASSERT_NE(shown, nullptr);
+  // The display carries its system name: nothing to go back to.
+  shown->rename();
+  ASSERT_NE(shown->renameDialog(), nullptr);
+  EXPECT_EQ(shown->renameDialog()->buttonTitles(), (QStringList{"Сохранить", "Отмена"}));
+  EXPECT_EQ(shown->renameDialog()->field()->placeholderText(), "DELL U2720Q");
+  testing::renderViews(*shown->renameDialog(), "display-rename");
+  shown->renameDialog()->field()->setText("  Рабочий  ");
+  shown->renameDialog()->saveButton()->click();
+  ASSERT_TRUE(settle([&] { return model<ArrangementModel>().placement(dell)->name == "Рабочий"; }));
+  runFor(std::chrono::seconds(1));
+  EXPECT_EQ(app->displayList().customNames().at("4268-16816-1112687436"), "Рабочий");
+  shown = qobject_cast<DisplayPage*>(screen_->page());
+  EXPECT_EQ(shown->scaffold()->title()->text(), "Рабочий");
+
+  shown->rename();
+  EXPECT_EQ(shown->renameDialog()->buttonTitles(), (QStringList{"Сохранить", "Вернуть системное имя", "Отмена"}));
+  shown->renameDialog()->field()->setText("   ");
+  shown->renameDialog()->saveButton()->click();
+  ASSERT_TRUE(settle([&] { return model<ArrangementModel>().placement(dell)->name == "DELL U2720Q"; }));
+  EXPECT_FALSE(app->displayList().customNames().contains("4268-16816-1112687436"));
+}
+
+TEST_F(DisplayPageTest, TheTilesFollowTheFeaturesOfEachDisplay) {
+  start();
+  auto* shown = page(panel);
+  EXPECT_EQ(tileTitles(*shown), (QStringList{"Экстра-яркость", "Темнее минимума", "Защита", "Погасить экран"}));
+  EXPECT_EQ(tile(*shown, TileKind::extraBrightness)->caption, "Ярче обычного максимума");
+  testing::renderViews(*shown->tileView(TileKind::extraBrightness)->parentWidget(), "display-page-tiles-panel");
+
+  // The 1080p monitor is dimmed in software: below the minimum only while dimmed.
+  shown = page(office);
+  EXPECT_EQ(tileTitles(*shown), (QStringList{"Экстра-яркость", "HiDPI", "Защита", "Погасить экран"}));
+  model<DeepDimModel>().set(0.3f, office);
+  runFor(std::chrono::milliseconds(100));
+  EXPECT_EQ(tileTitles(*shown),
+            (QStringList{"Экстра-яркость", "HiDPI", "Темнее минимума", "Защита", "Погасить экран"}));
+  EXPECT_EQ(tile(*shown, TileKind::deepDim)->caption, percent(30));
+  EXPECT_TRUE(tile(*shown, TileKind::deepDim)->isOn);
+  // Its link leads to the picture tab.
+  shown->show(Tab::layout);
+  QTest::mouseClick(shown->tileView(TileKind::deepDim), Qt::LeftButton);
+  EXPECT_EQ(shown->currentTab(), Tab::picture);
+  QTest::mouseClick(shown->tileView(TileKind::protection), Qt::LeftButton);
+  EXPECT_EQ(shown->currentTab(), Tab::layout);
+}
+
+TEST_F(DisplayPageTest, TheHiDPISwitchIsDisabledWhileItsSwitchRunsAndOnlyIt) {
+  start();
+  auto* shown = page(office);
+  auto* toggle = shown->hiDPISwitch();
+  ASSERT_NE(toggle, nullptr);
+  toggle->click();
+  EXPECT_TRUE(shown->isSwitchingHiDPI());
+  EXPECT_FALSE(toggle->isEnabled());
+  EXPECT_TRUE(shown->tileView(TileKind::protection)->isEnabled());
+  ASSERT_TRUE(settle([&] { return !shown->isSwitchingHiDPI(); }));
+  EXPECT_TRUE(shown->hiDPISwitch()->isEnabled());
+  EXPECT_TRUE(app->hiDPI().isOn(office));
+  EXPECT_TRUE(shown->hiDPISwitch()->isChecked());
+}
+
+TEST_F(DisplayPageTest, TheTabBarPinsOnceScrolledPastAndAChosenTabStartsUnderIt) {
+  start();
+  screen_->resize(MainWindowScreen::defaultSize);
+  auto* shown = page(dell);
+  ASSERT_NE(shown, nullptr);
+  QSignalSpy flips(shown, &DisplayPage::tabBarPinnedChanged);
+  auto* bar = shown->scaffold()->verticalScrollBar();
+  EXPECT_FALSE(shown->isTabBarPinned());
+  bar->setValue(10);
+  bar->setValue(20);
+  EXPECT_FALSE(shown->isTabBarPinned());
+  EXPECT_EQ(flips.count(), 0);
+  bar->setValue(bar->maximum());
+  ASSERT_TRUE(shown->isTabBarPinned());
+  bar->setValue(bar->maximum() - 1);
+  EXPECT_EQ(flips.count(), 1);  // written once per flip
+  EXPECT_TRUE(shown->pinnedBar()->isVisible());
+  EXPECT_EQ(shown->pinnedBar()->nameLabel()->text(), "DELL U2720Q");
+  EXPECT_EQ(shown->pinnedBar()->modeLabel()->text(), "1920×1080 · 60 Гц");
+  testing::renderViews(*shown, "display-page-dell-pinned");
+  // A tab chosen while pinned starts right under the bar.
+  shown->pinnedBar()->button(Tab::resolution)->press();
+  EXPECT_EQ(shown->currentTab(), Tab::resolution);
+  EXPECT_EQ(shown->tabBar()->mapTo(shown->scaffold()->viewport(), QPoint(0, 0)).y(), 0);
+  // The pinned copy leaves the keys to the bar in the page.
+  for (auto* button : shown->pinnedBar()->buttons()) EXPECT_FALSE(button->isShortcutEnabled());
+  for (auto* button : shown->tabBar()->buttons()) EXPECT_TRUE(button->isShortcutEnabled());
+  bar->setValue(0);
+  EXPECT_FALSE(shown->isTabBarPinned());
+  EXPECT_EQ(flips.count(), 2);
+}
+
+TEST_F(DisplayPageTest, ThePictureTabDrivesTheMonitorsContrast) {
+  start();
+  auto* shown = page(dell);
+  ASSERT_TRUE(settle([&] { return shown->contrastRow() != nullptr; }));
+  auto* slider = qobject_cast<SliderBase*>(shown->contrastRow());
+  ASSERT_NE(slider, nullptr);
+  EXPECT_DOUBLE_EQ(std::round(slider->value() * 100), 75);
+  auto* section = shown->sectionViews().front();
+  EXPECT_FALSE(section->showsRule());
+  EXPECT_EQ(section->aboutText()->text(), "Монитор управляется по DDC — меняется подсветка, а не картинка");
+  // Dragged to its end: 100 of 100 reaches the monitor.
+  const int y = slider->height() / 2;
+  QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, y));
+  QTest::mouseMove(slider, QPoint(slider->width() + 40, y));
+  QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(slider->width() + 40, y));
+  EXPECT_DOUBLE_EQ(slider->value(), 1);
+  ASSERT_TRUE(settle([&] {
+    return desk.read([](const Desk& d) { return d.display(dell)->ddc->vcp.at(0x12).current; }) == 100;
+  }));
+}
+
+TEST_F(DisplayPageTest, ExtraBrightnessExplainsABlockAndShowsItsFactorWhenOn) {
+  start();
+  auto* shown = page(panel);
+  auto& xdr = model<XDRBoostModel>();
+  ProcessPower(desk).setLowPowerMode(true);
+  runFor(std::chrono::seconds(1));
+  shown->extraBrightnessSwitch()->click();
+  runFor(std::chrono::seconds(1));
+  EXPECT_FALSE(xdr.isEnabled(panel));
+  EXPECT_EQ(tile(*shown, TileKind::extraBrightness)->caption, "Экстра-яркость недоступна в режиме энергосбережения");
+  ProcessPower(desk).setLowPowerMode(false);
+  runFor(std::chrono::seconds(1));
+  shown->extraBrightnessSwitch()->click();
+  ASSERT_TRUE(settle([&] { return xdr.isEnabled(panel); }));
+  EXPECT_EQ(tile(*shown, TileKind::extraBrightness)->caption, percentText(xdr.factor(panel)));
+  // One toggle per change: a second click turns it off again.
+  shown->extraBrightnessSwitch()->click();
+  ASSERT_TRUE(settle([&] { return !xdr.isEnabled(panel); }));
+}
+
+TEST_F(DisplayPageTest, TheExperimentalSectionsShowOnlyWhileTheSwitchIsOn) {
+  start();
+  auto* shown = page(dell);
+  shown->show(Tab::resolution);
+  runFor(std::chrono::seconds(1));
+  EXPECT_EQ(shown->sectionView("Разрешение по умолчанию"), nullptr);
+  shown->show(Tab::layout);
+  EXPECT_EQ(shown->sectionView("Подключение"), nullptr);
+  defaults.setValue(Experimental::defaultsKey, PropertyValue(true));
+  runFor(std::chrono::seconds(1));
+  EXPECT_NE(shown->sectionView("Подключение"), nullptr);
+  shown->show(Tab::resolution);
+  EXPECT_NE(shown->sectionView("Разрешение по умолчанию"), nullptr);
+  EXPECT_NE(shown->sectionView("Переопределение EDID"), nullptr);
+  // The built-in panel never shows the monitor's hardware overrides.
+  shown = page(panel);
+  shown->show(Tab::resolution);
+  EXPECT_EQ(shown->sectionView("Разрешение по умолчанию"), nullptr);
+  EXPECT_EQ(shown->sectionView("Переопределение EDID"), nullptr);
+}
+
+template <class Widget>
+Widget* child(QWidget& parent, const QString& name) {
+  for (auto* widget : parent.findChildren<Widget*>())
+    if (widget->accessibleName() == name || widget->property("text").toString() == name) return widget;
+  return nullptr;
+}
+
+TEST_F(DisplayPageTest, TheInformationTabListsTheIdentifiersBehindAClosedDisclosure) {
+  start();
+  auto* shown = page(dell);
+  shown->show(Tab::info);
+  runFor(std::chrono::seconds(1));
+  ASSERT_NE(shown->technicalGroup(), nullptr);
+  EXPECT_FALSE(static_cast<PanelDisclosureGroup*>(shown->technicalGroup())->isExpanded());
+  EXPECT_NE(shown->sectionView("Для команд и поддержки"), nullptr);
+  auto* copy = child<SymbolButton>(*shown, "Скопировать");
+  ASSERT_NE(copy, nullptr);
+  QApplication::clipboard()->setText("before");
+  copy->click();
+  EXPECT_EQ(QApplication::clipboard()->text(), "4268-16816-1112687436");
+  static_cast<PanelDisclosureGroup*>(shown->technicalGroup())->setExpanded(true);
+  runFor(std::chrono::milliseconds(500));
+  testing::renderViews(*shown, "display-page-dell-info");
+}
+
+TEST_F(DisplayPageTest, TheLayoutTabOffersMainMirroringAndTheDesk) {
+  start();
+  auto* shown = page(dell);
+  shown->show(Tab::layout);
+  runFor(std::chrono::milliseconds(500));
+  auto* makeMain = child<PanelChip>(*shown, "Сделать основным");
+  ASSERT_NE(makeMain, nullptr);
+  EXPECT_TRUE(makeMain->isEnabled());
+  EXPECT_NE(child<PanelChip>(*shown, "Повторять экран…"), nullptr);
+  testing::renderViews(*shown, "display-page-dell-layout");
+
+  auto& arrangement = model<ArrangementModel>();
+  arrangement.mirror(office, dell);
+  ASSERT_TRUE(settle([&] { return arrangement.placement(office) && arrangement.placement(office)->mirrorOf == dell; }));
+  runFor(std::chrono::seconds(1));
+  bool mirrored = false;
+  for (auto* row : shown->findChildren<SettingRow*>()) mirrored |= row->title()->text() == "Его повторяет: Office 24";
+  EXPECT_TRUE(mirrored);
+  shown = page(office);
+  shown->show(Tab::layout);
+  runFor(std::chrono::milliseconds(500));
+  bool repeats = false;
+  for (auto* row : shown->findChildren<SettingRow*>()) repeats |= row->title()->text() == "Повторяет «DELL U2720Q»";
+  EXPECT_TRUE(repeats);
+  makeMain = child<PanelChip>(*shown, "Сделать основным");
+  ASSERT_NE(makeMain, nullptr);
+  EXPECT_FALSE(makeMain->isEnabled());
+  auto* desk = child<LinkButton>(*shown, "Открыть «Стол»");
+  ASSERT_NE(desk, nullptr);
+  desk->click();
+  EXPECT_EQ(app->router().section(), MainSection::desk);
+}
+
+TEST_F(DisplayPageTest, TheResolutionTabOffersSmoothScaleWhereHiDPIIsOffered) {
+  start();
+  auto* shown = page(office);
+  shown->show(Tab::resolution);
+  runFor(std::chrono::milliseconds(500));
+  EXPECT_NE(shown->sectionView("Разрешение"), nullptr);
+  EXPECT_FALSE(shown->findChildren<SmoothScaleSlider*>().isEmpty());
+  shown = page(panel);
+  shown->show(Tab::resolution);
+  runFor(std::chrono::milliseconds(500));
+  EXPECT_NE(shown->sectionView("Разрешение"), nullptr);
+  EXPECT_TRUE(shown->findChildren<SmoothScaleSlider*>().isEmpty());  // the panel has sharp modes of its own
+  testing::renderViews(*shown, "display-page-panel-resolution");
+}
+
+TEST(DisplayPageContentTest, TheBrightnessSectionExplainsEachBackend) {
+  const Display builtIn(1, "Panel", true, std::nullopt, false, "Panel", false, false);
+  const Display monitor(2, "Monitor", false, std::nullopt, false, "Monitor", false, false);
+  const Display sidecar(3, "iPad", false, std::nullopt, false, "iPad", true, false);
+  struct Case {
+    const Display& display;
+    std::optional<BrightnessBackend> backend;
+    std::optional<QString> caption;
+  };
+  const std::vector<Case> cases{
+      {sidecar, BrightnessBackend::software,
+       "Яркость iPad меняется только на самом iPad: Sidecar не даёт управлять ей с Mac"},
+      {sidecar, std::nullopt, "Яркость iPad меняется только на самом iPad: Sidecar не даёт управлять ей с Mac"},
+      {monitor, std::nullopt, std::nullopt},
+      {builtIn, BrightnessBackend::hardware, "Меняется подсветка экрана — так же, как клавишами яркости"},
+      {monitor, BrightnessBackend::hardware, "Меняется подсветка монитора — так же, как его собственными кнопками"},
+      {monitor, BrightnessBackend::ddc, "Монитор управляется по DDC — меняется подсветка, а не картинка"},
+      {monitor, BrightnessBackend::software,
+       "Экран не принимает команды яркости — картинка затемняется программно, подсветка остаётся прежней"},
+      {monitor, BrightnessBackend::pending, "Проверяем, умеет ли монитор менять яркость сам…"},
+  };
+  for (const auto& test : cases) EXPECT_EQ(Content::backendCaption(test.display, test.backend), test.caption);
+}
+
+TEST(DisplayPageContentTest, ATabThatIsNotOfferedFallsBackToTheFirstAndTheHelpNamesItsKey) {
+  const std::vector<Tab> withoutPicture{Tab::resolution, Tab::filters, Tab::layout, Tab::info};
+  const std::vector<Tab> fixed{Tab::filters, Tab::layout, Tab::info};
+  EXPECT_EQ(Content::currentTab(Tab::picture, withoutPicture), Tab::resolution);
+  EXPECT_EQ(Content::currentTab(Tab::resolution, fixed), Tab::filters);
+  EXPECT_EQ(Content::currentTab(Tab::layout, fixed), Tab::layout);
+  EXPECT_EQ(Content::tabHelp("Картинка", 1), "Картинка  Ctrl+1");
+  EXPECT_EQ(Content::tileColumns(220), 1);
+  EXPECT_EQ(Content::tileColumns(447), 1);
+  EXPECT_EQ(Content::tileColumns(448), 2);
+  EXPECT_EQ(Content::tileColumns(0), 1);
+}
+
+}  // namespace
+}  // namespace tarnivox

@@ -1,0 +1,51 @@
+// The studio page on the real application: a command opens it, a click on a layout card
+// chooses the layout, which the settings file keeps and the card reports as selected.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include "Support/OnScreenApp.hpp"
+
+namespace tarnivox {
+namespace {
+
+using testing::OnScreenApp;
+namespace Role = testing::Role;
+
+class StudioPageOnScreen : public ::testing::Test {
+ protected:
+  OnScreenApp app;
+};
+
+TEST_F(StudioPageOnScreen, ACommandOpensThePageAndAClickChoosesTheLayout) {
+  app.start();
+  const auto opened = app.tvx({"open", "studio"});
+  ASSERT_EQ(opened.status, 0) << opened.err.toStdString();
+  app.waitUntil([&] { return app.find(Role::pushButton, "Три экрана").has_value(); }, "the card «Три экрана»");
+  // The layout cards lie below the map, past the bottom of a window of the default size: the
+  // wheel over the page scrolls them into view.
+  const QPoint header = app.centre(app.get(Role::pushButton, "Включить «Студию»"));
+  const QPoint card = app.centre(app.get(Role::pushButton, "Три экрана"));
+  const auto xdotool = [&](const QStringList& arguments) {
+    QProcess tool;
+    tool.setProcessEnvironment(app.environment());
+    tool.start(QStringLiteral("xdotool"), arguments);
+    return tool.waitForFinished(30000) && tool.exitCode() == 0;
+  };
+  ASSERT_TRUE(xdotool({"mousemove", "--sync", QString::number(card.x()), QString::number(header.y() + 120)}));
+  ASSERT_TRUE(xdotool({"click", "--repeat", "5", "--delay", "80", "5"}));
+  app.waitUntil([&] { return app.centre(app.get(Role::pushButton, "Три экрана")).y() < card.y() - 100; },
+                "the layout cards scrolled into view");
+  app.click(app.get(Role::pushButton, "Три экрана"));
+  app.waitUntil(
+      [&] {
+        const auto settings = app.settingsFile();
+        return settings.is_object() && settings.contains("studio.layout") && settings["studio.layout"] == "three" &&
+               app.isSelected(app.find(Role::pushButton, "Три экрана"));
+      },
+      "\"studio.layout\": \"three\" stored and «Три экрана» selected");
+  app.shot("studio");
+}
+
+}  // namespace
+}  // namespace tarnivox
