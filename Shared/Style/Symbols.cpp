@@ -986,6 +986,39 @@ void heartFilled(QPainter& p, double) {
   p.drawPath(heart);
 }
 
+// The dim sun in outline: a small ring with short rays.
+void sunMinOutline(QPainter& p, double stroke) {
+  for (int ray = 0; ray < 8; ++ray) {
+    const double angle = ray * std::numbers::pi / 4;
+    const QPointF direction(std::cos(angle), std::sin(angle));
+    strokePolyline(p, stroke, {direction * 0.32, direction * 0.38});
+  }
+  p.setPen(strokePen(p, stroke));
+  p.setBrush(Qt::NoBrush);  // last: the pens take the colour from the brush
+  p.drawEllipse(QPointF(0, 0), 0.16, 0.16);
+}
+
+// Three cards stacked: the front one whole, the edges of two behind it above.
+void rectangleStack(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{-0.26, -0.4}, {0.26, -0.4}});
+  strokePolyline(p, stroke, {{-0.36, -0.27}, {0.36, -0.27}});
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.44, -0.14, 0.88, 0.54), 0.08, 0.08);
+}
+
+// Three horizontal sliders with their knobs at different places.
+void sliderHorizontal3(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  const double knobs[] = {0.2, -0.18, 0.06};
+  for (int row = 0; row < 3; ++row) {
+    const double y = -0.3 + row * 0.3;
+    strokePolyline(p, stroke, {{-0.44, y}, {0.44, y}});
+  }
+  p.setPen(Qt::NoPen);
+  p.setBrush(ink);
+  for (int row = 0; row < 3; ++row) p.drawEllipse(QPointF(knobs[row], -0.3 + row * 0.3), 0.1, 0.1);
+}
+
 // The counter-clockwise arrow seen in a mirror.
 void arrowClockwise(QPainter& p, double stroke) {
   p.save();
@@ -998,6 +1031,9 @@ void arrowClockwise(QPainter& p, double stroke) {
 const std::map<std::string_view, Glyph>& table() {
   static const std::map<std::string_view, Glyph> glyphs{
       {"sun.max.fill", sunFilled},
+      {"sun.min", sunMinOutline},
+      {"rectangle.stack", rectangleStack},
+      {"slider.horizontal.3", sliderHorizontal3},
       {"sun.min.fill", sunMinFilled},
       {"speaker.wave.1.fill", speakerOneWave},
       {"speaker.wave.3.fill", speakerThreeWaves},
