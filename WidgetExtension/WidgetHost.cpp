@@ -80,6 +80,12 @@ void WidgetHost::reloadControls() {
     controls_.push_back(Control::state(kind, configuration_, gallery_ ? WidgetSnapshot{} : WidgetStore::load(provider_.file), gallery_));
 }
 
+void WidgetHost::configure(ControlConfiguration configuration) {
+  configuration_ = std::move(configuration);
+  reloadControls();
+  emit changed();
+}
+
 void WidgetHost::perform(const WidgetIntent& intent) { send(intent, false); }
 
 void WidgetHost::press(ControlKind kind) {

@@ -44,6 +44,7 @@ class WidgetHost : public QObject {
   const SnapshotEntry& presetsEntry() const { return presets_; }
   const std::vector<ControlState>& controls() const { return controls_; }
   const ControlConfiguration& configuration() const { return configuration_; }
+  const std::filesystem::path& snapshotFile() const { return provider_.file; }
   // The last bus error's message, as the application wrote it; empty after a reload.
   const QString& status() const { return status_; }
   int timelineReloads() const { return timelineReloads_; }
@@ -51,6 +52,8 @@ class WidgetHost : public QObject {
 
   // Both timelines and every control's value.
   void reload();
+  // Sets up the two configurable controls (kept for the run) and reads the controls anew.
+  void configure(ControlConfiguration configuration);
   // A widget's button (a step button or a preset tile).
   void perform(const WidgetIntent& intent);
   // A control; a toggle switches to the other state.

@@ -1,7 +1,9 @@
 #include "WidgetExtension/WidgetViews.hpp"
 
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -9,6 +11,8 @@
 #include "Shared/Controls/SelectableAccessible.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
+#include "Platform/Widgets/WidgetDisplayQuery.hpp"
+#include "Platform/Widgets/WidgetPresetQuery.hpp"
 #include "WidgetExtension/WidgetHost.hpp"
 
 namespace tarnivox {
@@ -286,6 +290,11 @@ WidgetsWindow::WidgetsWindow(WidgetHost& host, QWidget* parent)
   for (const auto kind : WidgetBundle::controls) {
     auto* control = new ControlView;
     connect(control, &QAbstractButton::clicked, this, [this, kind] { host_.press(kind); });
+    if (kind == ControlKind::preset || kind == ControlKind::blackout) {
+      control->setContextMenuPolicy(Qt::CustomContextMenu);
+      connect(control, &QWidget::customContextMenuRequested, this,
+              [this, control, kind](QPoint at) { chooseEntity(kind, control->mapToGlobal(at)); });
+    }
     controls->addWidget(control);
     controls_.push_back(control);
   }
@@ -297,6 +306,21 @@ WidgetsWindow::WidgetsWindow(WidgetHost& host, QWidget* parent)
   layout->addWidget(status_);
   connect(&host_, &WidgetHost::changed, this, &WidgetsWindow::reflectHost);
   reflectHost();
+}
+
+void WidgetsWindow::chooseEntity(ControlKind kind, QPoint at) {
+  // The choices are the snapshot's, read now; none is offered without a snapshot.
+  QMenu menu(this);
+  auto configuration = host_.configuration();
+  if (kind == ControlKind::preset) {
+    for (const auto& preset : WidgetPresetQuery::suggestedEntities(host_.snapshotFile()))
+      menu.addAction(QString::fromStdString(preset.name), [&configuration, preset] { configuration.preset = preset; });
+  } else {
+    for (const auto& display : WidgetDisplayQuery::suggestedEntities(host_.snapshotFile()))
+      menu.addAction(QString::fromStdString(display.name), [&configuration, display] { configuration.display = display; });
+  }
+  if (menu.isEmpty() || !menu.exec(at)) return;
+  host_.configure(configuration);
 }
 
 void WidgetsWindow::reflectHost() {

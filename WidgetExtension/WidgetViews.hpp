@@ -103,6 +103,8 @@ class WidgetsWindow : public QWidget {
 
  private:
   void reflectHost();
+  // A menu of the snapshot's presets or displays for the preset or blackout control.
+  void chooseEntity(ControlKind kind, QPoint at);
 
   WidgetHost& host_;
   BrightnessWidgetView* brightness_;
