@@ -1,6 +1,6 @@
 #pragma once
 // The views of the widgets program: the brightness widget (170 × 170 points), the presets widget
-// (364 × 170), a Control Center control, and the host's window "Виджеты Tarnivox" with both
+// (364 × 170), a control, and the host's window "Виджеты Tarnivox" with both
 // widgets, the six controls in bundle order and a status line. Each view draws only what it was
 // given; a press goes to the host.
 
