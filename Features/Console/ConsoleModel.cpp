@@ -1,6 +1,8 @@
 #include "Features/Console/ConsoleModel.hpp"
 
 #include <algorithm>
+#include <coroutine>
+#include <utility>
 
 #include <QPointer>
 
@@ -45,12 +47,36 @@ std::string ConsoleModel::copyText() const {
   return out;
 }
 
+struct ConsoleModel::PollWait {
+  ConsoleModel& model;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> handle) {
+    model.resumeWatcher_ = [handle] { handle.resume(); };
+    model.pollTimer_ = model.clock_.schedule(pollInterval, [&model = model] { model.wakeWatcher(); });
+  }
+  void await_resume() const noexcept {}
+};
+
+ConsoleModel::~ConsoleModel() { stopWatching(); }
+
+void ConsoleModel::wakeWatcher() {
+  pollTimer_.reset();
+  if (auto resume = std::exchange(resumeWatcher_, nullptr)) resume();
+}
+
+void ConsoleModel::stopWatching() {
+  watching_.cancel();
+  wakeWatcher();
+}
+
 QCoro::Task<void> ConsoleModel::watch() {
   const auto token = watching_.replace();
+  // A loop that was waiting wakes, finds its token cancelled and ends.
+  wakeWatcher();
   while (!token.isCancelled()) {
     co_await readOnce(token);
     if (token.isCancelled()) co_return;
-    co_await clock_.sleep(pollInterval);
+    co_await PollWait{*this};
   }
 }
 

@@ -4,6 +4,7 @@
 // each with its reply (the newest 20 runs), with a history to step through.
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ class ConsoleModel : public QObject {
   static constexpr Duration pollInterval = std::chrono::seconds(2);
 
   ConsoleModel(AppLogReader& log, CommandServer::Handler handler, Clock& clock, QObject* parent = nullptr);
+  ~ConsoleModel() override;
 
   const std::vector<LogEntry>& entries() const { return entries_; }
   LogLevel minimumLevel() const { return minimumLevel_; }
@@ -51,7 +53,8 @@ class ConsoleModel : public QObject {
 
   // Polls the log until stopWatching() (or a later watch(), or the model's end).
   QCoro::Task<void> watch();
-  void stopWatching() { watching_.cancel(); }
+  // Ends the polling at once: no loop is left waiting for its next read (nor, at quit, for ever).
+  void stopWatching();
   // Runs the command in the input field.
   QCoro::Task<void> submit();
   // Steps through the typed lines: older (true) or newer (false).
@@ -66,6 +69,9 @@ class ConsoleModel : public QObject {
 
  private:
   QCoro::Task<void> readOnce(CancellationToken token);
+  // The watch loop's wait between two reads, which stopWatching() and a later watch() cut short.
+  struct PollWait;
+  void wakeWatcher();
 
   std::vector<LogEntry> entries_;
   LogLevel minimumLevel_ = LogLevel::debug;
@@ -77,6 +83,8 @@ class ConsoleModel : public QObject {
   Clock& clock_;
   std::optional<std::size_t> recalled_;
   TaskSlot watching_;
+  std::function<void()> resumeWatcher_;  // the waiting loop's resumption
+  Timer pollTimer_;
 };
 
 }  // namespace tarnivox

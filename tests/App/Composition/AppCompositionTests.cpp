@@ -282,8 +282,9 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   // The desktop pictures the display thumbnails show: under both roots.
   EXPECT_NE(panel.find<DesktopPictures>(), nullptr);
   EXPECT_EQ(window.find<DesktopPictures>(), panel.find<DesktopPictures>());
-  // The control panel's 19 models and the desktop pictures.
-  EXPECT_EQ(panel.types().size(), 20u);
+  // The control panel's 19 models and the desktop pictures, less the studio and the
+  // picture-in-picture models, which need services this desk does not give.
+  EXPECT_EQ(panel.types().size(), 18u);
 
   // A view inside the control panel looks its models up through the root.
   std::unique_ptr<QWidget> content(app->controlPanelContent());

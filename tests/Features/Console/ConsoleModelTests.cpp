@@ -164,5 +164,24 @@ TEST_F(ConsoleModelTest, TheLevelFilterDecidesWhatIsVisibleAndCopied) {
   testing::runTask(std::move(watching));
 }
 
+// A loop left waiting for its next read would outlive the page that started it, and at quit
+// never end: stopping, a later watch and the model's end each finish it with no time passing.
+TEST_F(ConsoleModelTest, StoppingOrWatchingAgainEndsTheWaitingLoopAtOnce) {
+  auto first = model.watch();
+  EXPECT_FALSE(first.isReady());
+  auto second = model.watch();
+  EXPECT_TRUE(first.isReady());
+  EXPECT_FALSE(second.isReady());
+  model.stopWatching();
+  EXPECT_TRUE(second.isReady());
+  {
+    ConsoleModel ending(reader, [this](Words words) { return answer(this, std::move(words)); }, clock);
+    auto third = ending.watch();
+    EXPECT_FALSE(third.isReady());
+    first = std::move(third);
+  }
+  EXPECT_TRUE(first.isReady());
+}
+
 }  // namespace
 }  // namespace tarnivox
