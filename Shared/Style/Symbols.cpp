@@ -1440,8 +1440,56 @@ void playFilled(QPainter& p, double) {
   p.drawPolygon(triangle, 3);
 }
 
+// A rounded square, the outline of an application's icon.
+void appOutline(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.38, -0.38, 0.76, 0.76), 0.16, 0.16);
+}
+
+// A clock face with its hands at ten past twelve.
+void clockOutline(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{0, -0.24}, {0, 0}, {0.16, 0.1}});
+  outline(p, stroke);
+  p.drawEllipse(QPointF(0, 0), 0.42, 0.42);
+}
+
+// A battery on its side, half full, with its terminal on the right.
+void batteryHalf(QPainter& p, double stroke) {
+  p.setPen(Qt::NoPen);
+  p.drawRect(QRectF(-0.36, -0.13, 0.32, 0.26));
+  p.drawRoundedRect(QRectF(0.38, -0.09, 0.08, 0.18), 0.03, 0.03);
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.46, -0.23, 0.82, 0.46), 0.08, 0.08);
+}
+
+// The outlined moon with two small "z" beside it.
+void moonZzz(QPainter& p, double stroke) {
+  strokePolyline(p, stroke * 0.8, {{0.12, -0.42}, {0.3, -0.42}, {0.12, -0.24}, {0.3, -0.24}});
+  strokePolyline(p, stroke * 0.8, {{0.32, -0.16}, {0.46, -0.16}, {0.32, -0.02}, {0.46, -0.02}});
+  QPainterPath disc;
+  disc.addEllipse(QPointF(-0.08, 0.1), 0.34, 0.34);
+  QPainterPath bite;
+  bite.addEllipse(QPointF(0.1, -0.06), 0.26, 0.26);
+  outline(p, stroke);
+  p.drawPath(disc.subtracted(bite));
+}
+
+// The play triangle in outline.
+void playOutline(QPainter& p, double stroke) {
+  outline(p, stroke);
+  const QPointF triangle[] = {{-0.24, -0.34}, {0.34, 0}, {-0.24, 0.34}};
+  p.drawPolygon(triangle, 3);
+}
+
 const std::map<std::string_view, Glyph>& table() {
   static const std::map<std::string_view, Glyph> glyphs{
+      {"app", appOutline},
+      {"clock", clockOutline},
+      {"battery.50percent", batteryHalf},
+      {"moon.zzz", moonZzz},
+      {"play", playOutline},
+      {"arrow.up", arrowUp},
+      {"arrow.down", arrowDown},
       {"sun.max.fill", sunFilled},
       {"sun.min.fill", sunMinFilled},
       {"speaker.wave.1.fill", speakerOneWave},
