@@ -1603,6 +1603,7 @@ const std::map<std::string_view, Glyph>& table() {
       {"cursorarrow.motionlines", cursorMotion},
       {"display.2", displayTwo},
       {"gearshape.fill", gearshapeFilled},
+      {"gear", gearshapeFilled},
       {"square.stack.3d.up.fill", squareStackFilled},
       {"bolt.fill", boltFilled},
       {"command", commandKey},
