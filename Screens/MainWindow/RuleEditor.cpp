@@ -92,6 +92,46 @@ class Card : public QWidget {
   }
 };
 
+// A category tile: the category's symbol in a rounded square over its title, the whole tile
+// tinted while the category is the current one. A chip underneath, so it is named, pressed and
+// selected like one.
+class CategoryTile : public PanelChip {
+ public:
+  CategoryTile(const QString& title, QString symbol, bool selected)
+      : PanelChip(title, selected ? Kind::selected : Kind::plain), symbol_(std::move(symbol)) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+  }
+  QSize sizeHint() const override { return {64, 8 + 34 + 5 + 16 + 8}; }
+  QSize minimumSizeHint() const override { return {40, sizeHint().height()}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool selected = kind() == Kind::selected;
+    const auto accent = Panel::accent();
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(selected ? QPen(Panel::withOpacity(accent, 0.5), 1) : Qt::NoPen);
+    painter.setBrush(selected ? Panel::withOpacity(accent, 0.12) : PageStyle::card(palette()));
+    painter.drawRoundedRect(box, 12, 12);
+    const QRectF icon(width() / 2.0 - 17, 8, 34, 34);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(selected ? accent : Panel::withOpacity(accent, 0.14));
+    painter.drawRoundedRect(icon, 9, 9);
+    Symbols::paint(painter, symbol_.toStdString(), icon.center(), 16, selected ? QColor(Qt::white) : accent);
+    auto font = Panel::systemFont(11, selected ? QFont::DemiBold : QFont::Normal);
+    painter.setFont(font);
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QRectF title(2, 8 + 34 + 5, width() - 4, 16);
+    painter.drawText(title, Qt::AlignHCenter | Qt::AlignVCenter,
+                     QFontMetrics(font).elidedText(text(), Qt::ElideRight, int(title.width())));
+  }
+
+ private:
+  QString symbol_;
+};
+
 std::optional<std::string> chooseWithFileDialog(QWidget* parent) {
   const auto folders = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
   const auto path = QFileDialog::getOpenFileName(parent, QStringLiteral("Приложение"),
@@ -118,7 +158,6 @@ RuleEditor::RuleEditor(const Rule& rule, PresetsModel& model, Models models, QWi
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(20, 20, 20, 20);
   layout->setSpacing(12);
-  layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
   body_ = new QWidget;
   layout->addWidget(body_);
 
@@ -216,7 +255,6 @@ void RuleEditor::rebuild() {
   body_->hide();
   body_->deleteLater();
   auto* body = new QWidget;
-  static_cast<QVBoxLayout*>(layout())->insertWidget(0, body);
   body_ = body;
   tiles_.clear();
   kindChips_.clear();
@@ -232,11 +270,9 @@ void RuleEditor::rebuild() {
   tiles->setSpacing(6);
   for (const auto category : RuleEditorState::categories) {
     if (category == Category::power && !state_.offersPower) continue;
-    auto* tile = new PanelChip(RuleEditorState::title(category),
-                               state_.category() == category ? PanelChip::Kind::selected : PanelChip::Kind::plain);
-    tile->setSymbol(QString::fromUtf8(RuleEditorState::symbol(RuleEditorState::kinds(category).front())));
-    tile->setCursor(Qt::PointingHandCursor);
-    tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* tile = new CategoryTile(RuleEditorState::title(category),
+                                  QString::fromUtf8(RuleEditorState::symbol(RuleEditorState::kinds(category).front())),
+                                  state_.category() == category);
     connect(tile, &PanelChip::clicked, this, [this, category] { chooseCategory(category); });
     tiles->addWidget(tile);
     tiles_.push_back(tile);
@@ -273,6 +309,13 @@ void RuleEditor::rebuild() {
   launch_->setToolTip(caption.value_or(QString()));
   launch_->setKind(state_.atLaunch ? PanelChip::Kind::selected : PanelChip::Kind::plain);
   save_->setEnabled(state_.trigger().has_value());
+  // Placed once whole, so that showing it shows every part at once and the height below counts them.
+  static_cast<QVBoxLayout*>(layout())->insertWidget(0, body);
+  body->show();
+  // The width is fixed; the height follows the content, wrapped sentences included.
+  layout()->activate();
+  setFixedHeight(layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
+                                               : layout()->totalSizeHint().height());
 }
 
 void RuleEditor::buildSentence(QVBoxLayout& card) {
