@@ -635,17 +635,6 @@ void xmarkCircle(QPainter& p, double stroke) {
   strokePolyline(p, stroke, {{-0.15, 0.15}, {0.15, -0.15}});
 }
 
-// Three sliders with their knobs at different places.
-void sliderHorizontal3(QPainter& p, double stroke) {
-  const QColor ink = p.brush().color();
-  for (const auto& [y, knob] : {std::pair{-0.28, 0.16}, std::pair{0.0, -0.18}, std::pair{0.28, 0.06}}) {
-    strokePolyline(p, stroke, {{-0.42, y}, {0.42, y}});
-    p.setPen(Qt::NoPen);
-    p.setBrush(ink);
-    p.drawEllipse(QPointF(knob, y), 0.09, 0.09);
-  }
-}
-
 // A plane seen in perspective: a trapezium narrowing towards the top.
 void perspective(QPainter& p, double stroke) {
   const QColor ink = p.brush().color();
@@ -1547,6 +1536,8 @@ const std::map<std::string_view, Glyph>& table() {
       {"rectangle.3.group", rectangleThreeGroup},
       {"bolt", boltOutline},
       {"slider.horizontal.3", slidersHorizontal},
+      {"arrow.up", arrowUp},
+      {"arrow.down", arrowDown},
       {"info", infoLetter},
       {"laptopcomputer.slash", laptopSlash},
       {"leaf.fill", leafFilled},
