@@ -21,6 +21,7 @@
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Screens/MainWindow/ModeConditionPicker.hpp"
+#include "Screens/MainWindow/RuleRow.hpp"
 #include "Screens/MainWindow/RuleSentence.hpp"
 #include "Screens/MainWindow/RuleToken.hpp"
 #include "Shared/Controls/FlowLayout.hpp"
@@ -60,24 +61,6 @@ class TokenButton : public QToolButton {
 
  private:
   RuleToken* token_;
-};
-
-QLabel* word(const QString& text) {
-  auto* label = new QLabel(text);
-  label->setFont(Panel::systemFont(13));
-  label->setFixedHeight(kWordHeight);
-  return label;
-}
-
-class Arrow : public QWidget {
- public:
-  Arrow() { setFixedSize(16, kWordHeight); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    Symbols::paint(painter, "arrow.right", QRectF(rect()).center(), 11, Panel::secondary(palette()), QFont::DemiBold);
-  }
 };
 
 // The rounded card behind the sentence.
@@ -323,7 +306,7 @@ void RuleEditor::buildSentence(QVBoxLayout& card) {
   auto* flow = new FlowLayout(6, sentence);
   flow->setContentsMargins(0, 0, 0, 0);
   const auto addWord = [&](const QString& text) {
-    flow->addWidget(word(text));
+    flow->addWidget(sentenceWord(text));
     sentence_.push_back(text);
   };
   const auto kind = state_.kind;
@@ -433,7 +416,7 @@ void RuleEditor::buildSentence(QVBoxLayout& card) {
       break;
     }
   }
-  flow->addWidget(new Arrow);
+  flow->addWidget(sentenceArrow());
   sentence_.push_back(QStringLiteral("→"));
   QString presetLabel = QStringLiteral("Без пресета");
   const auto& presets = model_.presets();

@@ -25,18 +25,6 @@ namespace {
 
 constexpr int kWordHeight = 24;
 
-// The arrow between the trigger and the actions, as tall as the words.
-class SentenceArrow : public QWidget {
- public:
-  SentenceArrow() { setFixedSize(16, kWordHeight); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    Symbols::paint(painter, "arrow.right", QRectF(rect()).center(), 11, Panel::secondary(palette()), QFont::DemiBold);
-  }
-};
-
 bool askWithMessageBox(QWidget* parent, const QString& title, const QString& message) {
   QMessageBox box(QMessageBox::Question, title, message, QMessageBox::NoButton, parent);
   auto* run = box.addButton(QStringLiteral("Выполнить"), QMessageBox::AcceptRole);
@@ -47,19 +35,38 @@ bool askWithMessageBox(QWidget* parent, const QString& title, const QString& mes
 
 }  // namespace
 
+QLabel* sentenceWord(const QString& text) {
+  auto* word = new QLabel(text);
+  word->setFont(Panel::systemFont(13));
+  word->setFixedHeight(kWordHeight);
+  word->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+  return word;
+}
+
+QWidget* sentenceArrow() {
+  // The arrow between the trigger and the actions, as tall as the words.
+  class Arrow : public QWidget {
+   public:
+    Arrow() { setFixedSize(16, kWordHeight); }
+
+   protected:
+    void paintEvent(QPaintEvent*) override {
+      QPainter painter(this);
+      Symbols::paint(painter, "arrow.right", QRectF(rect()).center(), 11, Panel::secondary(palette()), QFont::DemiBold);
+    }
+  };
+  return new Arrow;
+}
+
 QWidget* sentenceWidget(const std::vector<RuleSentencePart>& parts, QWidget* parent) {
   auto* sentence = new QWidget(parent);
   auto* flow = new FlowLayout(6, sentence);
   flow->setContentsMargins(0, 0, 0, 0);
   for (const auto& part : parts) {
     if (part.type == RuleSentencePart::Type::word) {
-      auto* word = new QLabel(part.text);
-      word->setFont(Panel::systemFont(13));
-      word->setFixedHeight(kWordHeight);
-      word->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
-      flow->addWidget(word);
+      flow->addWidget(sentenceWord(part.text));
     } else if (part.type == RuleSentencePart::Type::arrow) {
-      flow->addWidget(new SentenceArrow);
+      flow->addWidget(sentenceArrow());
     } else {
       auto* token = new RuleToken(part.icon, part.symbol,
                                   part.tinted ? std::optional<QColor>(Panel::accent()) : std::nullopt, part.text);

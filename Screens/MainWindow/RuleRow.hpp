@@ -69,6 +69,10 @@ class RuleRow : public QWidget {
   bool hovering_ = false;
 };
 
+// A loose word of a rule sentence, 24 points high like the chips beside it.
+QLabel* sentenceWord(const QString& text);
+// The arrow between what fires a rule and what it does.
+QWidget* sentenceArrow();
 // The words and chips of a sentence set in a wrapping row.
 QWidget* sentenceWidget(const std::vector<RuleSentencePart>& parts, QWidget* parent = nullptr);
 

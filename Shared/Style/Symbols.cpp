@@ -1404,14 +1404,17 @@ void sunMinOutline(QPainter& p, double stroke) {
   p.drawEllipse(QPointF(0, 0), 0.17, 0.17);
 }
 
-void moonOutline(QPainter& p, double stroke) {
+// A crescent in outline: a disc with a bite taken out of it.
+void crescentOutline(QPainter& p, double stroke, QPointF centre, double radius, QPointF biteCentre, double biteRadius) {
   QPainterPath disc;
-  disc.addEllipse(QPointF(0, 0.02), 0.38, 0.38);
+  disc.addEllipse(centre, radius, radius);
   QPainterPath bite;
-  bite.addEllipse(QPointF(0.2, -0.16), 0.3, 0.3);
+  bite.addEllipse(biteCentre, biteRadius, biteRadius);
   outline(p, stroke);
   p.drawPath(disc.subtracted(bite));
 }
+
+void moonOutline(QPainter& p, double stroke) { crescentOutline(p, stroke, {0, 0.02}, 0.38, {0.2, -0.16}, 0.3); }
 
 // Three layers seen at a slant, stacked.
 void layersThree(QPainter& p, double stroke) {
@@ -1455,12 +1458,7 @@ void batteryHalf(QPainter& p, double stroke) {
 void moonZzz(QPainter& p, double stroke) {
   strokePolyline(p, stroke * 0.8, {{0.12, -0.42}, {0.3, -0.42}, {0.12, -0.24}, {0.3, -0.24}});
   strokePolyline(p, stroke * 0.8, {{0.32, -0.16}, {0.46, -0.16}, {0.32, -0.02}, {0.46, -0.02}});
-  QPainterPath disc;
-  disc.addEllipse(QPointF(-0.08, 0.1), 0.34, 0.34);
-  QPainterPath bite;
-  bite.addEllipse(QPointF(0.1, -0.06), 0.26, 0.26);
-  outline(p, stroke);
-  p.drawPath(disc.subtracted(bite));
+  crescentOutline(p, stroke, {-0.08, 0.1}, 0.34, {0.1, -0.06}, 0.26);
 }
 
 // The play triangle in outline.
