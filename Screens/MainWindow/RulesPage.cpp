@@ -1,5 +1,6 @@
 #include "Screens/MainWindow/RulesPage.hpp"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
