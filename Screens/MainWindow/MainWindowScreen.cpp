@@ -36,6 +36,7 @@
 #include "Screens/MainWindow/DisplayPage.hpp"
 #include "Screens/MainWindow/MainWindowSidebar.hpp"
 #include "Screens/MainWindow/PresetsPage.hpp"
+#include "Screens/MainWindow/RulesPage.hpp"
 #include "Screens/MainWindow/StudioPage.hpp"
 #include "Screens/MainWindow/UnavailablePage.hpp"
 #include "Screens/MainWindow/VirtualScreensPage.hpp"
@@ -162,6 +163,8 @@ QWidget* MainWindowScreen::makePage(std::optional<MainSection> shown, const Cont
                             environmentModel<XDRBoostModel>(this), environmentModel<ReferenceModeModel>(this),
                             environmentModel<StudioModel>(this)},
                            environmentModel<HotkeysModel>(this));
+  if (shown == MainSection::rules)
+    return new RulesPage(presets_, {&displayList_, environmentModel<HiDPIModel>(this), environmentModel<URLOpener>(this)});
   if (shown == MainSection::studio)
     if (auto* studio = environmentModel<StudioModel>(this))
       if (auto* opener = environmentModel<URLOpener>(this))

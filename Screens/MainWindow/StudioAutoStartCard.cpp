@@ -13,6 +13,7 @@
 #include "Features/Studio/StudioLayoutGlyph.hpp"
 #include "Features/Studio/StudioModel.hpp"
 #include "Features/Studio/StudioSection.hpp"
+#include "Screens/MainWindow/ModeConditionToggles.hpp"
 #include "Screens/MainWindow/StudioPageContent.hpp"
 #include "Screens/MainWindow/StudioPageParts.hpp"
 #include "Shared/Controls/FlowLayout.hpp"
@@ -136,30 +137,8 @@ class TriggerTile : public QWidget {
   void popUpModes() {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    auto* any = menu->addAction(QStringLiteral("Любой режим"));
-    any->setCheckable(true);
-    any->setChecked(f_.conditions.empty());
-    connect(any, &QAction::triggered, this, [this] { f_.setConditions({}); });
-    const auto section = [&](const QString& title, const std::vector<ModeCondition>& offered) {
-      if (offered.empty()) return;
-      menu->addSection(title);
-      for (const ModeCondition& condition : offered) {
-        auto* action = menu->addAction(QString::fromStdString(condition.title()));
-        action->setCheckable(true);
-        const bool on = std::find(f_.conditions.begin(), f_.conditions.end(), condition) != f_.conditions.end();
-        action->setChecked(on);
-        connect(action, &QAction::triggered, this, [this, condition, on] {
-          auto next = f_.conditions;
-          if (on)
-            std::erase(next, condition);
-          else
-            next.push_back(condition);
-          f_.setConditions(next);
-        });
-      }
-    };
-    section(QStringLiteral("Разрешение в пикселях"), ModeCondition::resolutions(f_.modes));
-    section(QStringLiteral("Соотношение сторон"), ModeCondition::aspects);
+    ModeConditionToggles::fill(*menu, f_.conditions, f_.modes, std::nullopt,
+                               [this](std::vector<ModeCondition> conditions) { f_.setConditions(std::move(conditions)); });
     menu->popup(menuChip_->mapToGlobal(QPoint(0, menuChip_->height())));
   }
 

@@ -1407,14 +1407,17 @@ void arrowClockwise(QPainter& p, double stroke) {
 
 // The pages of integrations and hotkeys.
 
-void moonOutline(QPainter& p, double stroke) {
+// A crescent in outline: a disc with a bite taken out of it.
+void crescentOutline(QPainter& p, double stroke, QPointF centre, double radius, QPointF biteCentre, double biteRadius) {
   QPainterPath disc;
-  disc.addEllipse(QPointF(0, 0.02), 0.38, 0.38);
+  disc.addEllipse(centre, radius, radius);
   QPainterPath bite;
-  bite.addEllipse(QPointF(0.2, -0.16), 0.3, 0.3);
+  bite.addEllipse(biteCentre, biteRadius, biteRadius);
   outline(p, stroke);
   p.drawPath(disc.subtracted(bite));
 }
+
+void moonOutline(QPainter& p, double stroke) { crescentOutline(p, stroke, {0, 0.02}, 0.38, {0.2, -0.16}, 0.3); }
 
 // Three layers seen at a slant, stacked.
 void layersThree(QPainter& p, double stroke) {
@@ -1432,8 +1435,51 @@ void playFilled(QPainter& p, double) {
   p.drawPolygon(triangle, 3);
 }
 
+// A rounded square, the outline of an application's icon.
+void appOutline(QPainter& p, double stroke) {
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.38, -0.38, 0.76, 0.76), 0.16, 0.16);
+}
+
+// A clock face with its hands at ten past twelve.
+void clockOutline(QPainter& p, double stroke) {
+  strokePolyline(p, stroke, {{0, -0.24}, {0, 0}, {0.16, 0.1}});
+  outline(p, stroke);
+  p.drawEllipse(QPointF(0, 0), 0.42, 0.42);
+}
+
+// A battery on its side, half full, with its terminal on the right.
+void batteryHalf(QPainter& p, double stroke) {
+  p.setPen(Qt::NoPen);
+  p.drawRect(QRectF(-0.36, -0.13, 0.32, 0.26));
+  p.drawRoundedRect(QRectF(0.38, -0.09, 0.08, 0.18), 0.03, 0.03);
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.46, -0.23, 0.82, 0.46), 0.08, 0.08);
+}
+
+// The outlined moon with two small "z" beside it.
+void moonZzz(QPainter& p, double stroke) {
+  strokePolyline(p, stroke * 0.8, {{0.12, -0.42}, {0.3, -0.42}, {0.12, -0.24}, {0.3, -0.24}});
+  strokePolyline(p, stroke * 0.8, {{0.32, -0.16}, {0.46, -0.16}, {0.32, -0.02}, {0.46, -0.02}});
+  crescentOutline(p, stroke, {-0.08, 0.1}, 0.34, {0.1, -0.06}, 0.26);
+}
+
+// The play triangle in outline.
+void playOutline(QPainter& p, double stroke) {
+  outline(p, stroke);
+  const QPointF triangle[] = {{-0.24, -0.34}, {0.34, 0}, {-0.24, 0.34}};
+  p.drawPolygon(triangle, 3);
+}
+
 const std::map<std::string_view, Glyph>& table() {
   static const std::map<std::string_view, Glyph> glyphs{
+      {"app", appOutline},
+      {"clock", clockOutline},
+      {"battery.50percent", batteryHalf},
+      {"moon.zzz", moonZzz},
+      {"play", playOutline},
+      {"arrow.up", arrowUp},
+      {"arrow.down", arrowDown},
       {"sun.max.fill", sunFilled},
       {"sun.min", sunMinOutline},
       {"rectangle.stack", rectangleStack},
@@ -1493,8 +1539,6 @@ const std::map<std::string_view, Glyph>& table() {
       {"powerplug", powerplug},
       {"rectangle.3.group", rectangleThreeGroup},
       {"bolt", boltOutline},
-      {"arrow.up", arrowUp},
-      {"arrow.down", arrowDown},
       {"info", infoLetter},
       {"laptopcomputer.slash", laptopSlash},
       {"leaf.fill", leafFilled},
@@ -1551,6 +1595,7 @@ const std::map<std::string_view, Glyph>& table() {
       {"cursorarrow.motionlines", cursorMotion},
       {"display.2", displayTwo},
       {"gearshape.fill", gearshapeFilled},
+      {"gear", gearshapeFilled},
       {"square.stack.3d.up.fill", squareStackFilled},
       {"bolt.fill", boltFilled},
       {"command", commandKey},
