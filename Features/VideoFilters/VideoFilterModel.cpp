@@ -294,11 +294,11 @@ void VideoFilterModel::loadLUTs() {
   if (names.empty()) return;
   const std::weak_ptr<bool> alive = alive_;
   using Tables = std::map<std::string, std::shared_ptr<const LUT3D>>;
-  auto load = [](VideoFilterModel* self, std::weak_ptr<bool> alive, std::set<std::string> names,
+  auto load = [](VideoFilterModel* self, std::weak_ptr<bool> living, std::set<std::string> wanted,
                  std::filesystem::path folder, BackgroundRunner background) -> QCoro::Task<void> {
-    Tables tables = co_await inBackground<Tables>(background, [names, folder] {
+    Tables tables = co_await inBackground<Tables>(background, [wanted, folder] {
       Tables loaded;
-      for (const auto& name : names) {
+      for (const auto& name : wanted) {
         std::string error;
         const auto bytes = readFile(folder / name, error);
         if (!bytes) continue;
@@ -309,7 +309,7 @@ void VideoFilterModel::loadLUTs() {
       }
       return loaded;
     });
-    if (alive.expired()) co_return;
+    if (living.expired()) co_return;
     for (auto& [name, table] : tables) self->luts_.try_emplace(name, std::move(table));
     self->schedulePush();
   };

@@ -64,8 +64,8 @@ QString VideoFilterSection::nitsText(double nits) {
 
 VideoFilterSection::VideoFilterSection(DisplayID display, VideoFilterModel* model, QWidget* parent)
     : QWidget(parent), display_(display), model_(model) {
-  chooseFile = [](QWidget* parent) -> std::optional<std::filesystem::path> {
-    const QString file = QFileDialog::getOpenFileName(parent, QString(), QString(), QStringLiteral("3D LUT (*.cube)"));
+  chooseFile = [](QWidget* owner) -> std::optional<std::filesystem::path> {
+    const QString file = QFileDialog::getOpenFileName(owner, QString(), QString(), QStringLiteral("3D LUT (*.cube)"));
     if (file.isEmpty()) return std::nullopt;
     return std::filesystem::path(QFile::encodeName(file).toStdString());
   };
