@@ -24,7 +24,7 @@ namespace {
 constexpr double cellRadius = 1.5;
 constexpr double markerThickness = 1.5;
 constexpr double markerMargin = 1.5;
-constexpr double disabledOpacity = 0.45;
+constexpr double glyphDisabledOpacity = 0.45;
 
 QAccessibleInterface* glyphAccessible(const QString&, QObject* object) {
   if (auto* glyph = qobject_cast<StudioMainTileGlyph*>(object))
@@ -140,7 +140,7 @@ void StudioMainTileGlyph::mousePressEvent(QMouseEvent* event) {
 void StudioMainTileGlyph::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  if (!isEnabled()) painter.setOpacity(disabledOpacity);
+  if (!isEnabled()) painter.setOpacity(glyphDisabledOpacity);
   const QRectF capsule(0, 0, width(), height());
   Panel::fillCapsule(painter, capsule, Panel::accent());
   const StudioLayout layout = model_.layout();

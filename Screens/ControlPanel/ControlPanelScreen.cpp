@@ -110,7 +110,7 @@ ControlPanelScreen::ControlPanelScreen(DisplayListModel& displayList, Brightness
   auto* disconnected = new DisconnectedDisplaysList(this->environment().find<ConnectionModel>(), rows_);
   disconnected->setObjectName(QStringLiteral("disconnectedDisplays"));
   rows->addWidget(disconnected);
-  grid_ = new PanelGrid([this](PanelWidget widget, QWidget* parent) { return makeBlock(widget, parent); }, rows_);
+  grid_ = new PanelGrid([this](PanelWidget widget, QWidget* holder) { return makeBlock(widget, holder); }, rows_);
   rows->addWidget(grid_);
   if (systemColor_) rows->addWidget(new SystemColorFailureNote(*systemColor_, rows_));
   rows_->installEventFilter(this);

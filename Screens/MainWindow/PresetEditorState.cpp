@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include <QList>
+
 namespace tarnivox {
 
 namespace {
