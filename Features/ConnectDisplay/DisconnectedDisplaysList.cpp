@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "Features/Brightness/TransitionBox.hpp"
+#include "Shared/Controls/TransitionBox.hpp"
 #include "Features/ConnectDisplay/ConnectionModel.hpp"
 #include "Shared/Animation/Motion.hpp"
 #include "Shared/Controls/CountdownLine.hpp"

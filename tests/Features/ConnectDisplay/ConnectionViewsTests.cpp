@@ -14,7 +14,7 @@
 #include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Entities/Settings/Experimental.hpp"
-#include "Features/Brightness/TransitionBox.hpp"
+#include "Shared/Controls/TransitionBox.hpp"
 #include "Features/ConnectDisplay/ConnectionModel.hpp"
 #include "Features/ConnectDisplay/DisconnectDisplayButton.hpp"
 #include "Features/ConnectDisplay/DisconnectedDisplaysList.hpp"
