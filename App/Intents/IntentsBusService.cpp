@@ -9,7 +9,7 @@
 #include "App/Intents/AppCommandExecutor.hpp"
 #include "App/Intents/AppIntents.hpp"
 #include "App/Intents/IntentQueries.hpp"
-#include "App/Intents/WidgetActions.hpp"
+#include "Platform/Widgets/WidgetActions.hpp"
 #include "Entities/Intent/AppShortcuts.hpp"
 #include "Entities/Intent/WidgetIntent.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "App/Intents/AppCommandExecutor.hpp"
-#include "App/Intents/WidgetActions.hpp"
+#include "Platform/Widgets/WidgetActions.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Features/Blackout/BlackoutModel.hpp"
 #include "Features/Brightness/BrightnessModel.hpp"

@@ -7,6 +7,7 @@
 #include "Features/AdjustDDC/DDCControlsModel.hpp"
 #include "Shared/Common/NumberText.hpp"
 #include "Shared/Controls/CapsuleSlider.hpp"
+#include "Shared/Controls/NumericText.hpp"
 #include "Shared/Style/Panel.hpp"
 
 namespace tarnivox {
@@ -34,7 +35,7 @@ VolumeSlider::VolumeSlider(DisplayID display, DDCControlsModel* model, QWidget* 
   caption->setContentsMargins(2, 0, 2, 0);
   auto* title = new QLabel(QStringLiteral("Громкость"), this);
   Panel::styleAsCaption(*title);
-  readout_ = new QLabel(this);
+  readout_ = new NumericText(this);  // the percentage rolls to each new level
   Panel::styleAsCaption(*readout_);
   caption->addWidget(title);
   caption->addStretch(1);
@@ -56,7 +57,7 @@ void VolumeSlider::sync() {
   const auto& controls = it->second;
   slider_->setValue(*controls.volume);
   slider_->setSystemImage(controls.isMuted == true ? kMuted : kSpeaker);
-  readout_->setText(percentText(*controls.volume));
+  readout_->setText(percentText(*controls.volume), *controls.volume);
 }
 
 }  // namespace tarnivox

@@ -14,6 +14,7 @@ namespace tarnivox {
 
 class CapsuleSlider;
 class DDCControlsModel;
+class NumericText;
 
 class VolumeSlider : public QWidget {
   Q_OBJECT
@@ -22,7 +23,7 @@ class VolumeSlider : public QWidget {
   VolumeSlider(DisplayID display, DDCControlsModel* model, QWidget* parent = nullptr);
 
   CapsuleSlider* slider() const { return slider_; }
-  QLabel* readout() const { return readout_; }
+  NumericText* readout() const { return readout_; }
   QString symbol() const;
 
   static constexpr double sliderHeight = 22;
@@ -33,7 +34,7 @@ class VolumeSlider : public QWidget {
   DisplayID display_;
   DDCControlsModel* model_;
   CapsuleSlider* slider_ = nullptr;
-  QLabel* readout_ = nullptr;
+  NumericText* readout_ = nullptr;
   SelfHiding hiding_{*this};
 };
 

@@ -176,7 +176,8 @@ PresetMenu* ControlPanelScreen::presets() const {
 
 QWidget* ControlPanelScreen::makeBlock(PanelWidget widget, QWidget* parent) {
   return new PanelBlock(
-      widget, {displayList_, brightness_, modes_, defaults_, [this](MainSection section) { openSection(section); }, openWindow},
+      widget, {displayList_, brightness_, modes_, defaults_, [this](MainSection section) { openSection(section); }, openWindow,
+               opener_},
       parent);
 }
 

@@ -8,6 +8,8 @@
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Features/ConnectDisplay/ConnectionModel.hpp"
 #include "Features/ConnectDisplay/DisconnectedDisplaysList.hpp"
+#include "Features/Studio/StudioModel.hpp"
+#include "Features/Studio/StudioSection.hpp"
 #include "Features/SystemColor/SystemColorModel.hpp"
 #include "Features/SystemColor/SystemColorTile.hpp"
 #include "Features/VirtualScreens/VirtualScreensModel.hpp"
@@ -57,6 +59,8 @@ PanelBlock::PanelBlock(PanelWidget widget, const Inputs& inputs, QWidget* parent
       }
       break;
     case PanelWidget::studio:
+      if (inputs.opener)
+        content_ = new StudioSection(environmentModel<StudioModel>(this), *inputs.opener, open(MainSection::studio), this);
       break;
   }
   if (content_) layout->addWidget(content_);

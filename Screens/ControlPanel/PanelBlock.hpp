@@ -1,7 +1,7 @@
 #pragma once
 // The view of one control-panel widget: the presets menu, the desk map (while the arrangement has
 // placements), the displays' cards with the disconnected displays, a colour tile, the virtual
-// screens. The studio has no view yet, so its block is empty. Controls that lead into the main window go through
+// screens, the studio's card. Controls that lead into the main window go through
 // `openSection`, which does nothing without a router.
 
 #include <functional>
@@ -17,6 +17,7 @@ class BrightnessModel;
 class DisplayListModel;
 class DisplayModesModel;
 class SettingsStore;
+class URLOpener;
 
 class PanelBlock : public QWidget {
   Q_OBJECT
@@ -30,6 +31,8 @@ class PanelBlock : public QWidget {
     std::function<void(MainSection)> openSection;
     // Brings the main window up where the router has no hook of its own.
     MainWindowRouter::OpenWindow openWindow;
+    // Opens the system's settings and help pages; without it the studio block is empty.
+    URLOpener* opener = nullptr;
   };
 
   // `parent` must be inside the root view whose environment holds the optional models.

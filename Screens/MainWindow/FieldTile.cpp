@@ -19,9 +19,9 @@ namespace tarnivox {
 namespace {
 
 constexpr double leftOutIconOpacity = 0.6;
-constexpr double tertiaryOpacity = 0.3;
+constexpr double fieldMarkOpacity = 0.3;
 
-QAccessibleInterface* headerAccessible(const QString& className, QObject* object) {
+QAccessibleInterface* fieldHeaderAccessible(const QString& className, QObject* object) {
   if (className != QLatin1String("tarnivox::FieldTileHeader") || !object->isWidgetType()) return nullptr;
   auto* header = static_cast<FieldTileHeader*>(object);
   return new SelectableAccessible(header, QAccessible::Button, [header] { return std::optional(header->isIncluded()); });
@@ -32,7 +32,7 @@ QAccessibleInterface* headerAccessible(const QString& className, QObject* object
 FieldTileHeader::FieldTileHeader(const FieldTile::Face& face, bool isIncluded, bool canInclude, QWidget* parent)
     : QAbstractButton(parent), isIncluded_(isIncluded), canInclude_(canInclude) {
   static const bool installed = [] {
-    QAccessible::installFactory(headerAccessible);
+    QAccessible::installFactory(fieldHeaderAccessible);
     return true;
   }();
   (void)installed;
@@ -72,7 +72,7 @@ void FieldTileHeader::paintEvent(QPaintEvent*) {
   const auto symbol = mark();
   if (!symbol) return;
   QPainter painter(this);
-  const QColor colour = isIncluded_ ? Panel::withOpacity(Panel::primary(palette()), tertiaryOpacity) : Panel::accent();
+  const QColor colour = isIncluded_ ? Panel::withOpacity(Panel::primary(palette()), fieldMarkOpacity) : Panel::accent();
   Symbols::paint(painter, *symbol, QPointF(width() - FieldTile::markPoints / 2 - 1, height() / 2.0),
                  FieldTile::markPoints, colour);
 }

@@ -159,11 +159,17 @@ QSize HUDStyleTile::sizeHint() const {
   return QSizeF(width, height).toSize() + QSize(1, 1);
 }
 
+QSize HUDStyleTile::minimumSizeHint() const { return QSize(int(minimumWidth), sizeHint().height()); }
+
 void HUDStyleTile::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const double left = (width() - (HUDPreview::width + 2 * padding)) / 2;
-  const QRectF outer(left, 0, HUDPreview::width + 2 * padding, HUDPreview::height + 2 * padding);
+  const double full = HUDPreview::width + 2 * padding;
+  const double scale = std::min(1.0, width() / full);
+  const QRectF outer(0, 0, full, HUDPreview::height + 2 * padding);
+  p.save();
+  p.translate((width() - full * scale) / 2, (1 - scale) * outer.height());
+  p.scale(scale, scale);
   HUDPreview::paint(p, outer.adjusted(padding, padding, -padding, -padding), look_);
   if (selected_) {
     p.setPen(QPen(Panel::accent(), ringWidth));
@@ -171,6 +177,7 @@ void HUDStyleTile::paintEvent(QPaintEvent*) {
     const double inset = ringWidth / 2;
     p.drawRoundedRect(outer.adjusted(inset, inset, -inset, -inset), ringRadius - inset, ringRadius - inset);
   }
+  p.restore();
   const QFontMetricsF nameMetrics(Panel::nameFont());
   double y = outer.bottom() + previewBottom + spacing;
   p.setFont(Panel::nameFont());
@@ -198,6 +205,7 @@ HUDStylePicker::HUDStylePicker(Setter select, QWidget* parent) : QWidget(parent)
     connect(tile, &QAbstractButton::clicked, this, [this, look = faceLook] {
       if (select_) select_(look);
     });
+    tile->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(tile, 0, Qt::AlignVCenter);
     tiles_.push_back(tile);
   }

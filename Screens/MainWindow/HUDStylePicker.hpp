@@ -45,13 +45,15 @@ class HUDStyleTile : public QAbstractButton {
   void setSelected(bool selected);
 
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
+  // Narrower than its preview, the tile draws the preview scaled down to its width.
+  QSize minimumSizeHint() const override;
 
   static constexpr double padding = 3;
   static constexpr double ringRadius = 13;
   static constexpr double ringWidth = 2.5;
   static constexpr double previewBottom = 4;
   static constexpr double spacing = 3;
+  static constexpr double minimumWidth = 110;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

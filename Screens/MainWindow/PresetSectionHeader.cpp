@@ -23,9 +23,9 @@ constexpr double greyOpacity = 0.35;
 constexpr double badgeOpacity = 0.55;
 constexpr double badgePoints = 9;
 constexpr double boostBorder = 2;
-constexpr double tertiaryOpacity = 0.3;
+constexpr double sectionMarkOpacity = 0.3;
 
-QAccessibleInterface* headerAccessible(const QString& className, QObject* object) {
+QAccessibleInterface* sectionHeaderAccessible(const QString& className, QObject* object) {
   if (className != QLatin1String("tarnivox::PresetSectionHeader") || !object->isWidgetType()) return nullptr;
   auto* header = static_cast<PresetSectionHeader*>(object);
   return new SelectableAccessible(header, QAccessible::Button, [header] { return std::optional(header->isIncluded()); });
@@ -40,7 +40,7 @@ PresetSectionHeader::PresetSectionHeader(const QString& title, bool hasDisplay, 
       title_(new QLabel(title)),
       summary_(Panel::captionLabel(QString())) {
   static const bool installed = [] {
-    QAccessible::installFactory(headerAccessible);
+    QAccessible::installFactory(sectionHeaderAccessible);
     return true;
   }();
   (void)installed;
@@ -122,7 +122,7 @@ void PresetSectionHeader::paintEvent(QPaintEvent*) {
   const bool included = isIncluded();
   Symbols::paint(painter, included ? "checkmark.circle.fill" : "circle",
                  QPointF(width() - markPoints / 2 - 2, height() / 2.0), markPoints,
-                 included ? Panel::accent() : Panel::withOpacity(Panel::primary(palette()), tertiaryOpacity));
+                 included ? Panel::accent() : Panel::withOpacity(Panel::primary(palette()), sectionMarkOpacity));
 }
 
 }  // namespace tarnivox

@@ -471,17 +471,6 @@ void boltOutline(QPainter& p, double stroke) {
   p.drawPath(boltShape());
 }
 
-// Three sliders: lines with a knob each at another place.
-void slidersHorizontal(QPainter& p, double stroke) {
-  const QColor ink = p.brush().color();
-  for (const auto& [y, x] : {std::pair{-0.28, -0.14}, std::pair{0.0, 0.18}, std::pair{0.28, -0.04}}) {
-    strokePolyline(p, stroke, {{-0.42, y}, {0.42, y}});
-    p.setPen(Qt::NoPen);
-    p.setBrush(ink);
-    p.drawEllipse(QPointF(x, y), 0.09, 0.09);
-  }
-}
-
 // The letter i: its stem and dot.
 void infoLetter(QPainter& p, double stroke) {
   const QColor ink = p.brush().color();
@@ -633,17 +622,6 @@ void xmarkCircle(QPainter& p, double stroke) {
   p.setBrush(ink);
   strokePolyline(p, stroke, {{-0.15, -0.15}, {0.15, 0.15}});
   strokePolyline(p, stroke, {{-0.15, 0.15}, {0.15, -0.15}});
-}
-
-// Three sliders with their knobs at different places.
-void sliderHorizontal3(QPainter& p, double stroke) {
-  const QColor ink = p.brush().color();
-  for (const auto& [y, knob] : {std::pair{-0.28, 0.16}, std::pair{0.0, -0.18}, std::pair{0.28, 0.06}}) {
-    strokePolyline(p, stroke, {{-0.42, y}, {0.42, y}});
-    p.setPen(Qt::NoPen);
-    p.setBrush(ink);
-    p.drawEllipse(QPointF(knob, y), 0.09, 0.09);
-  }
 }
 
 // A plane seen in perspective: a trapezium narrowing towards the top.
@@ -1434,6 +1412,31 @@ void heartFilled(QPainter& p, double) {
   p.drawPath(heart);
 }
 
+// The dim sun in outline: a small ring with short rays.
+void sunMinOutline(QPainter& p, double stroke) {
+  for (int ray = 0; ray < 8; ++ray) {
+    const double angle = ray * std::numbers::pi / 4;
+    const QPointF direction(std::cos(angle), std::sin(angle));
+    strokePolyline(p, stroke, {direction * 0.32, direction * 0.38});
+  }
+  p.setPen(strokePen(p, stroke));
+  p.setBrush(Qt::NoBrush);  // last: the pens take the colour from the brush
+  p.drawEllipse(QPointF(0, 0), 0.16, 0.16);
+}
+
+// Three horizontal sliders with their knobs at different places.
+void sliderHorizontal3(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  const double knobs[] = {0.2, -0.18, 0.06};
+  for (int row = 0; row < 3; ++row) {
+    const double y = -0.3 + row * 0.3;
+    strokePolyline(p, stroke, {{-0.44, y}, {0.44, y}});
+  }
+  p.setPen(Qt::NoPen);
+  p.setBrush(ink);
+  for (int row = 0; row < 3; ++row) p.drawEllipse(QPointF(knobs[row], -0.3 + row * 0.3), 0.1, 0.1);
+}
+
 // The counter-clockwise arrow seen in a mirror.
 void arrowClockwise(QPainter& p, double stroke) {
   p.save();
@@ -1444,17 +1447,6 @@ void arrowClockwise(QPainter& p, double stroke) {
 
 
 // The pages of integrations and hotkeys.
-
-// The sun in outline with short rays.
-void sunMinOutline(QPainter& p, double stroke) {
-  for (int ray = 0; ray < 8; ++ray) {
-    const double angle = ray * std::numbers::pi / 4;
-    const QPointF direction(std::cos(angle), std::sin(angle));
-    strokePolyline(p, stroke, {direction * 0.32, direction * 0.4});
-  }
-  outline(p, stroke);
-  p.drawEllipse(QPointF(0, 0), 0.17, 0.17);
-}
 
 void moonOutline(QPainter& p, double stroke) {
   QPainterPath disc;
@@ -1484,6 +1476,9 @@ void playFilled(QPainter& p, double) {
 const std::map<std::string_view, Glyph>& table() {
   static const std::map<std::string_view, Glyph> glyphs{
       {"sun.max.fill", sunFilled},
+      {"sun.min", sunMinOutline},
+      {"rectangle.stack", rectangleStack},
+      {"slider.horizontal.3", sliderHorizontal3},
       {"sun.min.fill", sunMinFilled},
       {"speaker.wave.1.fill", speakerOneWave},
       {"speaker.wave.3.fill", speakerThreeWaves},
@@ -1539,7 +1534,8 @@ const std::map<std::string_view, Glyph>& table() {
       {"powerplug", powerplug},
       {"rectangle.3.group", rectangleThreeGroup},
       {"bolt", boltOutline},
-      {"slider.horizontal.3", slidersHorizontal},
+      {"arrow.up", arrowUp},
+      {"arrow.down", arrowDown},
       {"info", infoLetter},
       {"laptopcomputer.slash", laptopSlash},
       {"leaf.fill", leafFilled},
@@ -1613,8 +1609,6 @@ const std::map<std::string_view, Glyph>& table() {
       {"doc.on.doc", docOnDoc},
       {"app.badge", appBadge},
       {"globe", globe},
-      {"rectangle.stack", rectangleStack},
-      {"sun.min", sunMinOutline},
       {"moon", moonOutline},
       {"square.2.layers.3d", layersThree},
       {"network", globe},

@@ -386,6 +386,19 @@ QString OnScreenApp::programLog(std::size_t index) const {
   return QString::fromUtf8(readFile(home_.path(QStringLiteral("logs/program-%1.log").arg(index))));
 }
 
+std::vector<OnScreenApp::Element> OnScreenApp::programWindows(std::size_t index) {
+  std::vector<Element> shown;
+  if (!accessibility_ || index >= programs_.size()) return shown;
+  const auto pid = programs_[index]->processId();
+  for (const auto& candidate : accessibility_->children({registryService, rootPath})) {
+    if (accessibility_->processOf(candidate.service) != pid) continue;
+    for (const auto& window : accessibility_->children(candidate)) {
+      if (accessibility_->states(window) & (quint64(1) << State::visible)) shown.push_back(window);
+    }
+  }
+  return shown;
+}
+
 // --- Reading ---
 
 std::optional<OnScreenApp::Element> OnScreenApp::applicationRoot() {
@@ -593,12 +606,18 @@ QStringList OnScreenApp::visibleWindows(const QString& title) {
   if (!application_) return {};
   // Qt names its windows' process (_NET_WM_PID); without a window manager nothing else does.
   // Every condition must hold (xdotool's default is any); it exits 1 when it finds nothing.
-  QProcess tool;
-  tool.setProcessEnvironment(environment_);
-  tool.start("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(application_->processId()), "--name",
-                         "^" + QRegularExpression::escape(title) + "$"});
-  tool.waitForFinished(int(waitBound.count()));
-  const auto ids = QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  // The application's windows, then those of the programs started beside it.
+  std::vector<qint64> pids{application_->processId()};
+  for (const auto& program : programs_) pids.push_back(program->processId());
+  QStringList ids;
+  for (const auto pid : pids) {
+    QProcess tool;
+    tool.setProcessEnvironment(environment_);
+    tool.start("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(pid), "--name",
+                           "^" + QRegularExpression::escape(title) + "$"});
+    tool.waitForFinished(int(waitBound.count()));
+    ids += QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  }
   note(QStringLiteral("windows %1: %2").arg(quoted(title), ids.isEmpty() ? "none" : ids.join(' ')));
   return ids;
 }

@@ -108,6 +108,9 @@ class OnScreenApp {
   // count of programs started before it).
   QProcess& startProgram(const QString& path, const QStringList& arguments = {});
   QString programLog(std::size_t index) const;
+  // The visible top-level windows of the program started `index`-th, for `find(…, within)`;
+  // empty until it has registered with the accessibility registry.
+  std::vector<Element> programWindows(std::size_t index);
 
   // --- Reading ---
   // The application's top-level windows that AT-SPI shows as visible.
@@ -162,7 +165,8 @@ class OnScreenApp {
   void shot(const QString& name, const QString& window = QStringLiteral("Tarnivox"));
 
   // --- X windows ---
-  // The ids of the application's visible X windows titled exactly `title` (xdotool search).
+  // The ids of the visible X windows titled exactly `title` of the application and of the
+  // programs started beside it (xdotool search).
   QStringList visibleWindows(const QString& title);
   // Where an X window lies on the screen (xwininfo); empty when it is gone.
   QRect windowFrame(const QString& id);

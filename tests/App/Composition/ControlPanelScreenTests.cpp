@@ -14,6 +14,7 @@
 #include "Features/ApplyPreset/PresetMenu.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Features/Studio/StudioSection.hpp"
 #include "Features/SystemColor/SystemColorModel.hpp"
 #include "Features/SystemColor/SystemColorTile.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
@@ -85,6 +86,8 @@ TEST_F(ControlPanel, TheStandardPanelShowsThePresetsInItsHeaderAndTheRowsBelow) 
   auto* cards = screen->findChild<DisplayStack*>();
   ASSERT_NE(cards, nullptr);
   EXPECT_EQ(cards->cardCount(), 3);
+  EXPECT_NE(qobject_cast<StudioSection*>(static_cast<PanelBlock*>(screen->grid()->block(W::studio))->content()),
+            nullptr);
   EXPECT_NE(qobject_cast<SystemColorTile*>(static_cast<PanelBlock*>(screen->grid()->block(W::nightShift))->content()),
             nullptr);
   // The texts of the header and the footer.

@@ -35,8 +35,10 @@
 #include "Screens/MainWindow/GeneralPageContent.hpp"
 #include "Screens/MainWindow/HUDStylePicker.hpp"
 #include "Screens/MainWindow/LanguageRow.hpp"
+#include "Screens/MainWindow/MainWindowScreen.hpp"
 #include "Screens/MainWindow/SettingsFileRow.hpp"
 #include "Shared/Controls/LinkButton.hpp"
+#include "Shared/Controls/PageScaffold.hpp"
 #include "Shared/Controls/PageSection.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/PanelSwitch.hpp"
@@ -411,6 +413,17 @@ TEST_F(GeneralPageTest, WithoutHeadroomAndDeepDimTheKeyRowsStayHidden) {
   auto* page = makePage(std::move(environment), true);
   EXPECT_FALSE(shown(page->boostKeysRow()));
   EXPECT_FALSE(shown(page->keyRows()));
+}
+
+TEST_F(GeneralPageTest, ThePageFitsTheNarrowestDetailColumn) {
+  auto* page = makePage(everything(), true);
+  EXPECT_LE(page->scaffold()->widget()->minimumSizeHint().width(), MainWindowScreen::detailMinimumWidth);
+  // Narrowed, the HUD tiles shrink their previews rather than pushing the rows out of the page.
+  host->resize(MainWindowScreen::detailMinimumWidth, 1700);
+  for (int i = 0; i < 12; ++i) QCoreApplication::processEvents();
+  const auto* control = page->switchOf(page->experimentalRow());
+  EXPECT_LE(control->mapTo(host.get(), QPoint(control->width(), 0)).x(), host->width());
+  testing::renderViews(*host, QStringLiteral("general-page-narrow"));
 }
 
 TEST_F(GeneralPageTest, TheSwitchesWriteTheirModelsAndKeys) {

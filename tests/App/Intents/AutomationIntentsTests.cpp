@@ -9,7 +9,7 @@
 #include "App/Intents/AppIntents.hpp"
 #include "App/Intents/ExecutorDesk.hpp"
 #include "App/Intents/IntentQueries.hpp"
-#include "App/Intents/WidgetActions.hpp"
+#include "Platform/Widgets/WidgetActions.hpp"
 #include "App/Intents/WidgetBridge.hpp"
 
 namespace tarnivox {

@@ -28,10 +28,11 @@ TEST_F(GeneralPage, TheExperimentalSwitchReachesTheSettingsAndBringsTheIntegrati
   ASSERT_EQ(opened.status, 0) << opened.err.toStdString();
   const QString title = QStringLiteral("Экспериментальные функции");
   app.waitUntil([&] { return switchNamed(title).has_value(); }, "the switch «Экспериментальные функции»");
-  // The switch lies below the fold: the page scrolls to its end first.
-  const auto page = app.get(Role::label, QStringLiteral("Основные настройки"));
-  app.click(app.centre(page));
-  for (int i = 0; i < 6; ++i) app.key(QStringLiteral("Next"));
+  // The switch lies below the fold: the wheel over the page scrolls to its end first.
+  const auto page = app.centre(app.get(Role::label, QStringLiteral("Основные настройки")));
+  app.startProgram(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(page.x()),
+                                              QString::number(page.y()), QStringLiteral("click"),
+                                              QStringLiteral("--repeat"), QStringLiteral("40"), QStringLiteral("5")});
   const QRect window = app.windowFrame(app.visibleWindows(QStringLiteral("Tarnivox")).value(0));
   app.waitUntil([&] { return window.contains(app.centre(*switchNamed(title))); }, "the switch scrolled into view");
   app.click(*switchNamed(title));

@@ -34,10 +34,26 @@ TEST_F(VirtualScreensPage, CreatingAScreenListsItAndOffersItsPicture) {
   app.start();
   const auto opened = app.tvx({"open", "virtual"});
   ASSERT_EQ(opened.status, 0) << opened.err.toStdString();
-  app.click(waitFor({Role::pushButton, Role::toggleButton}, QStringLiteral("Создать")));
-  app.click(waitFor({Role::menuItem}, QStringLiteral("2560×1440 HiDPI")));
+  // The empty list's «Создать» chip, which assistive technologies know by what it does.
+  // (the list's footer keeps a hidden chip of the same name: the one with room on screen).
+  std::optional<OnScreenApp::Element> create;
+  app.waitUntil(
+      [&] {
+        for (const auto& element : app.findAll(Role::pushButton))
+          if (app.name(element) == QStringLiteral("Добавить виртуальный экран") && !app.extents(element).isEmpty())
+            create = element;
+        return create.has_value();
+      },
+      "the chip «Создать» on screen");
+  const QRect chip = app.extents(*create);
+  app.click(*create);
+  // The menu's items are not on the accessibility bus: its second entry, «2560×1440 HiDPI», is
+  // clicked where the menu opens under the chip.
+  app.click(QPoint(chip.left() + 40, chip.bottom() + 34));
   app.waitUntil([&] { return app.tvx({"list"}).out.contains("Виртуальный 1"); }, "`tvx list` lists «Виртуальный 1»");
-  waitFor({Role::pushButton, Role::toggleButton}, QStringLiteral("Показать в окне"));
+  waitFor({Role::label}, QStringLiteral("2560×1440 HiDPI"));
+  // The chip is checkable: a check box to assistive technologies.
+  waitFor({Role::pushButton, Role::toggleButton, Role::checkBox}, QStringLiteral("Показать в окне"));
   app.shot("virtual");
 }
 

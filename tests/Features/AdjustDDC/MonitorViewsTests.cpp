@@ -22,6 +22,7 @@
 #include "Features/AdjustDDC/MonitorControls.hpp"
 #include "Features/AdjustDDC/MonitorInputChip.hpp"
 #include "Features/AdjustDDC/VolumeSlider.hpp"
+#include "Shared/Controls/NumericText.hpp"
 #include "MonitorDesk.hpp"
 #include "Shared/Controls/CapsuleSlider.hpp"
 #include "Shared/Controls/LookTile.hpp"

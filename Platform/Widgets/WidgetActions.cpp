@@ -1,4 +1,4 @@
-#include "App/Intents/WidgetActions.hpp"
+#include "Platform/Widgets/WidgetActions.hpp"
 
 #include "Entities/Common/Logger.hpp"
 
