@@ -105,6 +105,15 @@ MainWindowScreen::MainWindowScreen(MainWindowRouter& router, DisplayListModel& d
 void MainWindowScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   reflectTour();
+  // The window is put on screen after this; the tour then goes back over it.
+  if (tourSheet_)
+    QMetaObject::invokeMethod(
+        tourSheet_,
+        [sheet = tourSheet_] {
+          sheet->raise();
+          sheet->activateWindow();
+        },
+        Qt::QueuedConnection);
 }
 
 void MainWindowScreen::reflectTour() {

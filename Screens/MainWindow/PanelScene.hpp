@@ -24,7 +24,9 @@ class PanelScene : public TourScene {
   static constexpr std::array<double, 3> barWidths{70, 46, 88};
   static constexpr double panelWidth = 170;
 
-  explicit PanelScene(double open, QWidget* parent = nullptr) : TourScene(open, parent) {}
+  explicit PanelScene(double open, QWidget* parent = nullptr) : TourScene(open, parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  }
   QSize sizeHint() const override { return {480, 250}; }
 
  protected:

@@ -56,6 +56,7 @@ constexpr double featureTitlePoints = 13;
 constexpr int setupSpacing = 14;
 constexpr int iconSide = 84;
 constexpr QSize splitSize{200, 80};
+constexpr double ghostScale = 0.8;
 const StepDots::Look dotLook{18, 7, 2};
 const Motion stepMotion = Motion::spring(0.35, 0.85);
 const SceneLoop::Timing sceneTiming{700ms, Motion::spring(0.8, 0.75), 2200ms, Motion::easeInOut(0.6)};
@@ -76,7 +77,9 @@ class TourStage : public QWidget {
     auto* centre = new QVBoxLayout(this);
     centre->setContentsMargins(0, 0, 0, 0);
     art->setParent(this);
-    centre->addWidget(art, 0, Qt::AlignCenter);
+    // An illustration that takes all the room it is offered fills the card; the others are centred.
+    const bool fills = art->sizePolicy().horizontalPolicy() == QSizePolicy::Expanding;
+    centre->addWidget(art, 0, fills ? Qt::Alignment() : Qt::AlignCenter);
   }
 
  protected:
@@ -117,6 +120,43 @@ class TourStage : public QWidget {
   }
 };
 
+// Another view drawn smaller about its centre: the view keeps running as it is (shown, animating)
+// but its own picture is held back; this draws a scaled copy of it instead.
+class ScaledArt : public QWidget {
+ public:
+  ScaledArt(QWidget* art, double scale, QWidget* parent = nullptr) : QWidget(parent), art_(art), scale_(scale) {
+    const QSize full = art->sizeHint();
+    art->setParent(this);
+    art->setFixedSize(full);
+    setFixedSize(full);
+    art->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == art_ && event->type() == QEvent::Paint && !copying_) {
+      update();
+      return true;
+    }
+    return QWidget::eventFilter(watched, event);
+  }
+  void paintEvent(QPaintEvent*) override {
+    copying_ = true;
+    const QPixmap picture = art_->grab();
+    copying_ = false;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSizeF size = QSizeF(art_->size()) * scale_;
+    painter.drawPixmap(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size), picture,
+                       QRectF(picture.rect()));
+  }
+
+ private:
+  QWidget* art_;
+  double scale_;
+  bool copying_ = false;
+};
+
 // A picture drawn by a function at a fixed size.
 class Picture : public QWidget {
  public:
@@ -153,8 +193,9 @@ QWidget* heading(Content::Step step, QWidget* parent) {
   column->addWidget(label(texts.title, Panel::systemFont(titlePoints, QFont::Bold), box), 0, Qt::AlignHCenter);
   auto* paragraph = label(texts.paragraph, Panel::systemFont(paragraphPoints), box);
   paragraph->setWordWrap(true);
-  paragraph->setMaximumWidth(paragraphWidth);
-  paragraph->setForegroundRole(QPalette::PlaceholderText);
+  paragraph->setFixedWidth(paragraphWidth);
+  // Its whole height, whatever the number of lines.
+  paragraph->setMinimumHeight(paragraph->heightForWidth(paragraphWidth));
   QPalette colours = paragraph->palette();
   colours.setColor(QPalette::WindowText, Panel::secondary(colours));
   paragraph->setPalette(colours);
@@ -254,7 +295,8 @@ QWidget* WelcomeTour::featuresPage() {
   auto* split = new SplitArt(StudioLayout::three, 1);
   split->setFixedSize(splitSize);
   loops_.push_back(new SceneLoop(*split, sceneTiming, animates_, [split](double flag) { split->setSplit(flag); }));
-  QWidget* arts[] = {new VirtualScreenScene(VirtualScreenScene::Kind::ghost, animatesNow()), split};
+  QWidget* arts[] = {new ScaledArt(new VirtualScreenScene(VirtualScreenScene::Kind::ghost, animatesNow()), ghostScale),
+                     split};
   const auto features = Content::features();
   for (std::size_t i = 0; i < features.size(); ++i) {
     auto* card = new QWidget(cards);
@@ -297,7 +339,9 @@ QWidget* WelcomeTour::setupPage() {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(new QLabel(title, row));
-    texts->addWidget(Panel::captionLabel(caption, row));
+    auto* description = Panel::captionLabel(caption, row);
+    description->setWordWrap(false);
+    texts->addWidget(description);
     line->addLayout(texts, 1);
     auto* control = new PanelSwitch(title, row);
     control->setCheckable(true);
@@ -317,7 +361,7 @@ QWidget* WelcomeTour::setupPage() {
           [this](bool on) { defaults_.setValue(Content::rememberKey, PropertyValue(on)); });
   defaults_.observe(Content::rememberKey, this, [this] { reflectSwitches(); });
   reflectSwitches();
-  form->setMaximumWidth(paragraphWidth);
+  form->setFixedWidth(fixedSize.width() - 2 * margin);
   column->addWidget(form, 0, Qt::AlignHCenter);
   column->addStretch(1);
   return page;
