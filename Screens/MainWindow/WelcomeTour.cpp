@@ -196,9 +196,8 @@ QWidget* heading(Content::Step step, QWidget* parent) {
   paragraph->setFixedWidth(paragraphWidth);
   // Its whole height, whatever the number of lines.
   paragraph->setMinimumHeight(paragraph->heightForWidth(paragraphWidth));
-  QPalette colours = paragraph->palette();
-  colours.setColor(QPalette::WindowText, Panel::secondary(colours));
-  paragraph->setPalette(colours);
+  // The secondary colour as a role, so it follows a change of appearance by itself.
+  paragraph->setForegroundRole(QPalette::PlaceholderText);
   column->addWidget(paragraph, 0, Qt::AlignHCenter);
   return box;
 }
