@@ -1,6 +1,6 @@
 #pragma once
 // The drawings of the welcome tour: each paints one picture from one flag in 0…1, from its
-// "before" (0) to its "after" (1). Offsets, sizes, scales and opacities are interpolated and
+// picture before (0) to its picture after (1). Offsets, sizes, scales and opacities are interpolated and
 // colours blended; a symbol swap cross-fades. The numbers each scene draws with are worked out
 // by a pure `look(flag)` that tests read. The scenes are pictures only: hidden from assistive
 // technologies by the card that holds them.

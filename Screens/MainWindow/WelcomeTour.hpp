@@ -5,7 +5,7 @@
 // (when the environment has its model) and remembered display settings. The tour ends only by
 // calling `onDone`; it never reads or writes whether it was seen. Every new tour starts at the
 // first step. With `animates` off or reduced motion on, every change happens at once and every
-// scene stands still in its "after" picture.
+// scene stands still in its picture after the change.
 
 #include <functional>
 #include <vector>
