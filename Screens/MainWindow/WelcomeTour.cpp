@@ -25,6 +25,7 @@
 #include "Screens/MainWindow/SlidersScene.hpp"
 #include "Shared/Animation/AnimationDriver.hpp"
 #include "Shared/Animation/SceneLoop.hpp"
+#include "Shared/Controls/Drawing.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/PanelSwitch.hpp"
 #include "Shared/Controls/StepDots.hpp"
@@ -157,24 +158,6 @@ class ScaledArt : public QWidget {
   bool copying_ = false;
 };
 
-// A picture drawn by a function at a fixed size.
-class Picture : public QWidget {
- public:
-  Picture(QSize size, std::function<void(QPainter&, const QRectF&)> draw, QWidget* parent = nullptr)
-      : QWidget(parent), draw_(std::move(draw)) {
-    setFixedSize(size);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    draw_(painter, QRectF(rect()));
-  }
-
- private:
-  std::function<void(QPainter&, const QRectF&)> draw_;
-};
 
 QLabel* label(const QString& text, const QFont& font, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -324,8 +307,8 @@ QWidget* WelcomeTour::setupPage() {
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(setupSpacing);
-  column->addWidget(new Picture(QSize(iconSide, iconSide), [](QPainter& painter, const QRectF& box) {
-    AppIcon::paint(painter, box);
+  column->addWidget(new Drawing(QSize(iconSide, iconSide), [](QPainter& painter, const QWidget& icon) {
+    AppIcon::paint(painter, QRectF(icon.rect()));
   }), 0, Qt::AlignHCenter);
   column->addWidget(heading(Step::setup, page));
   auto* form = new QWidget(page);
