@@ -14,6 +14,7 @@
 #include "Features/Studio/SplitArt.hpp"
 #include "Shared/Animation/AnimationDriver.hpp"
 #include "Shared/Animation/SceneLoop.hpp"
+#include "Shared/Controls/Drawing.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/StepDots.hpp"
 #include "Shared/Controls/StepFooter.hpp"
@@ -69,25 +70,6 @@ class ArtBox : public QWidget {
     shape.addRoundedRect(QRectF(rect()), artRadius, artRadius);
     painter.fillPath(shape, Panel::card.resolved(palette()));
   }
-};
-
-// A symbol of our table drawn by a paint function, at a fixed size.
-class Drawing : public QWidget {
- public:
-  Drawing(QSize size, std::function<void(QPainter&, const QWidget&)> draw, QWidget* parent = nullptr)
-      : QWidget(parent), draw_(std::move(draw)) {
-    setFixedSize(size);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    draw_(painter, *this);
-  }
-
- private:
-  std::function<void(QPainter&, const QWidget&)> draw_;
 };
 
 }  // namespace

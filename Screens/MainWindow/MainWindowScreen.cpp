@@ -1,5 +1,6 @@
 #include "Screens/MainWindow/MainWindowScreen.hpp"
 
+#include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -28,6 +29,9 @@
 #include "Features/Studio/StudioModel.hpp"
 #include "Features/MediaKeys/MediaKeysModel.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
+#include "Features/LaunchAtLogin/LaunchAtLoginModel.hpp"
+#include "Screens/MainWindow/GeneralPageContent.hpp"
+#include "Screens/MainWindow/WelcomeTour.hpp"
 #include "Screens/MainWindow/GeneralPage.hpp"
 #include "Screens/MainWindow/DeskScreen.hpp"
 #include "Screens/MainWindow/ConsolePage.hpp"
@@ -95,7 +99,52 @@ MainWindowScreen::MainWindowScreen(MainWindowRouter& router, DisplayListModel& d
   connect(&presets, &PresetsModel::activePresetIDChanged, this, reflect);
   if (sources_.hiDPI) connect(sources_.hiDPI, &HiDPIModel::backingDisplaysChanged, this, reflect);
   if (defaults_) defaults_->observe(Experimental::defaultsKey, this, reflect);
+  if (defaults_) defaults_->observe(GeneralPageContent::welcomeSeenKey, this, [this] { reflectTour(); });
   reflectModels();
+}
+
+void MainWindowScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  reflectTour();
+  // The window is put on screen after this; the tour then goes back over it.
+  if (tourSheet_)
+    QMetaObject::invokeMethod(
+        tourSheet_,
+        [sheet = tourSheet_] {
+          sheet->raise();
+          sheet->activateWindow();
+        },
+        Qt::QueuedConnection);
+}
+
+void MainWindowScreen::reflectTour() {
+  const auto seenKey = GeneralPageContent::welcomeSeenKey;
+  const bool due = defaults_ && !defaults_->boolValue(seenKey, false) && isVisible();
+  if (!due) {
+    if (tourSheet_) {
+      auto* sheet = std::exchange(tourSheet_, nullptr);
+      sheet->disconnect(this);
+      sheet->close();
+      sheet->deleteLater();
+    }
+    return;
+  }
+  if (tourSheet_) return;
+  const auto markSeen = [this, seenKey] {
+    if (defaults_) defaults_->setValue(seenKey, PropertyValue(true));
+  };
+  tourSheet_ = new QDialog(this);
+  tourSheet_->setWindowTitle(tourTitle);
+  tourSheet_->setWindowModality(Qt::WindowModal);
+  tourSheet_->setFixedSize(WelcomeTour::fixedSize);
+  auto* layout = new QVBoxLayout(tourSheet_);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* tour = new WelcomeTour(true, markSeen, *defaults_, environmentModel<LaunchAtLoginModel>(this), tourSheet_);
+  layout->addWidget(tour);
+  // Closed by any means, the tour counts as seen.
+  connect(tourSheet_, &QDialog::finished, this, markSeen);
+  tourSheet_->show();
+  tour->setFocus();
 }
 
 bool MainWindowScreen::experimental() const {

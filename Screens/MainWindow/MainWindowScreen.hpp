@@ -3,7 +3,9 @@
 // the page of the router's section, with the restore notice over every page. It receives the
 // router and the models the sidebar reads as arguments and every other model through its
 // environment (HiDPI, restore, the settings store for the experimental switch; each optional).
-// The general section shows the general page, which needs the settings store.
+// The general section shows the general page, which needs the settings store. While the setting
+// "welcomeSeen" reads false, the welcome tour lies over the window in a window-modal dialog; the
+// tour's end, or any closing of the dialog, stores true.
 
 #include <optional>
 
@@ -12,6 +14,8 @@
 
 #include "App/ViewEnvironment.hpp"
 #include "Screens/MainWindow/MainWindowSidebarContent.hpp"
+
+class QDialog;
 
 namespace tarnivox {
 
@@ -40,6 +44,9 @@ class MainWindowScreen : public QWidget, public EnvironmentHost {
   // The page the detail column shows.
   QWidget* page() const { return page_; }
   RestoreToast* restoreToast() const { return restoreToast_; }
+  // The welcome tour's dialog while it is shown.
+  QDialog* tourSheet() const { return tourSheet_; }
+  static inline const QString tourTitle = QStringLiteral("Знакомство");
   // The section the sidebar highlights and the detail column shows.
   std::optional<MainSection> shownSection() const;
 
@@ -51,11 +58,14 @@ class MainWindowScreen : public QWidget, public EnvironmentHost {
   static constexpr int toastTop = 12;
 
  protected:
+  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void reflectModels();
   void placeToast();
+  // Shows the tour while "welcomeSeen" reads false and the window is shown; closes it otherwise.
+  void reflectTour();
   // The page of the shown section; a section whose page is not built shows its title.
   QWidget* makePage(std::optional<MainSection> shown, const MainWindowSidebarContent::DetailPage& chosen);
   bool experimental() const;
@@ -78,6 +88,7 @@ class MainWindowScreen : public QWidget, public EnvironmentHost {
   QWidget* page_ = nullptr;
   std::optional<MainWindowSidebarContent::DetailPage> shownPage_;
   RestoreToast* restoreToast_ = nullptr;
+  QDialog* tourSheet_ = nullptr;
 };
 
 }  // namespace tarnivox

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QAccessible>
 #include <QPainter>
 
+#include "Shared/Controls/LinkPointer.hpp"
+#include "Shared/Controls/SelectableAccessible.hpp"
 #include "Shared/Style/Panel.hpp"
 
 namespace tarnivox {
@@ -13,10 +16,32 @@ namespace {
 
 constexpr double faintOpacity = 0.25;  // of the primary colour: the tertiary look
 
+// A pickable dot is a button, selected while its step is the current one.
+QAccessibleInterface* stepDotAccessible(const QString& className, QObject* object) {
+  if (className != QLatin1String("tarnivox::StepDotButton") || !object->isWidgetType()) return nullptr;
+  auto* dot = static_cast<StepDotButton*>(object);
+  return new SelectableAccessible(dot, QAccessible::Button, [dot] { return std::optional(dot->isCurrent()); });
+}
+
 }  // namespace
 
+StepDotButton::StepDotButton(StepDots& dots, int index) : QAbstractButton(&dots), dots_(dots), index_(index) {
+  static const bool installed = [] {
+    QAccessible::installFactory(stepDotAccessible);
+    return true;
+  }();
+  (void)installed;
+  setFocusPolicy(Qt::NoFocus);
+  usePointingHandWhileEnabled(*this);
+}
+
+bool StepDotButton::isCurrent() const { return dots_.current() == index_; }
+
 StepDots::StepDots(int count, Look look, Motion motion, QWidget* parent)
-    : QWidget(parent), count_(count), look_(look), motion_(motion), move_([this] { update(); }, 1) {
+    : QWidget(parent), count_(count), look_(look), motion_(motion), move_([this] {
+        placeButtons();
+        update();
+      }, 1) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAccessibleName(QString());
 }
@@ -25,13 +50,44 @@ void StepDots::setCurrent(int index, bool animated) {
   if (index < 0 || index >= count_ || index == current_) return;
   previous_ = current_;
   current_ = index;
+  if (!buttons_.empty()) {
+    announceSelectionChange(*buttons_[std::size_t(previous_)]);
+    announceSelectionChange(*buttons_[std::size_t(current_)]);
+  }
   if (animated) {
     move_.jumpTo(0);
     move_.animateTo(1, motion_);
   } else {
     move_.jumpTo(1);
   }
+  placeButtons();
   update();
+}
+
+void StepDots::makePickable(const std::function<QString(int)>& name) {
+  if (!buttons_.empty()) return;
+  setAttribute(Qt::WA_TransparentForMouseEvents, false);
+  for (int i = 0; i < count_; ++i) {
+    auto* button = new StepDotButton(*this, i);
+    button->setAccessibleName(name(i));
+    connect(button, &QAbstractButton::clicked, this, [this, i] {
+      if (i != current_) emit picked(i);
+    });
+    buttons_.push_back(button);
+  }
+  placeButtons();
+}
+
+void StepDots::placeButtons() {
+  if (buttons_.empty()) return;
+  const auto rects = dotRects();
+  for (std::size_t i = 0; i < buttons_.size(); ++i)
+    buttons_[i]->setGeometry(rects[i].adjusted(-pickMarginX, -pickMarginY, pickMarginX, pickMarginY).toAlignedRect());
+}
+
+void StepDots::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeButtons();
 }
 
 double StepDots::share(int index) const {

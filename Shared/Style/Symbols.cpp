@@ -1158,6 +1158,47 @@ void squareStackFilled(QPainter& p, double stroke) {
   strokePolyline(p, stroke, {{-0.44, 0.2}, {0, 0.42}, {0.44, 0.2}});
 }
 
+void wifiArcs(QPainter& p, double stroke) {
+  // Three arcs over a dot, opening upward.
+  p.setPen(QPen(p.brush().color(), stroke * 1.3, Qt::SolidLine, Qt::RoundCap));
+  p.setBrush(Qt::NoBrush);
+  for (const double r : {0.16, 0.30, 0.44}) p.drawArc(QRectF(-r, 0.3 - r, 2 * r, 2 * r), 45 * 16, 90 * 16);
+}
+
+void wifi(QPainter& p, double stroke) {
+  const QColor colour = p.brush().color();
+  wifiArcs(p, stroke);
+  p.setPen(Qt::NoPen);
+  p.setBrush(colour);
+  p.drawEllipse(QPointF(0, 0.3), 0.06, 0.06);
+}
+
+void batteryThreeQuarters(QPainter& p, double stroke) {
+  const QColor colour = p.brush().color();
+  outline(p, stroke);
+  p.drawRoundedRect(QRectF(-0.46, -0.22, 0.82, 0.44), 0.1, 0.1);
+  p.setPen(Qt::NoPen);
+  p.setBrush(colour);
+  p.drawRoundedRect(QRectF(0.39, -0.08, 0.07, 0.16), 0.03, 0.03);
+  p.drawRoundedRect(QRectF(-0.38, -0.14, 0.66 * 0.75, 0.28), 0.05, 0.05);
+}
+
+void handPointUpLeftFilled(QPainter& p, double) {
+  // A hand seen from its back, the index finger pointing up and to the left.
+  p.setPen(Qt::NoPen);
+  QPainterPath hand;
+  hand.addRoundedRect(QRectF(-0.12, -0.06, 0.5, 0.5), 0.16, 0.16);
+  QPainterPath finger;
+  finger.addRoundedRect(QRectF(-0.07, -0.52, 0.15, 0.62), 0.075, 0.075);
+  QTransform tilt;
+  tilt.translate(0.02, 0.02);
+  tilt.rotate(-35);
+  hand = hand.united(tilt.map(finger));
+  QPainterPath thumb;
+  thumb.addRoundedRect(QRectF(-0.34, 0.02, 0.3, 0.13), 0.065, 0.065);
+  p.drawPath(hand.united(thumb));
+}
+
 void boltFilled(QPainter& p, double) {
   const QPointF bolt[] = {{0.08, -0.46}, {-0.3, 0.06}, {-0.02, 0.06}, {-0.1, 0.46}, {0.3, -0.08}, {0.02, -0.08}};
   p.setPen(Qt::NoPen);
@@ -1598,6 +1639,9 @@ const std::map<std::string_view, Glyph>& table() {
       {"gear", gearshapeFilled},
       {"square.stack.3d.up.fill", squareStackFilled},
       {"bolt.fill", boltFilled},
+      {"wifi", wifi},
+      {"battery.75percent", batteryThreeQuarters},
+      {"hand.point.up.left.fill", handPointUpLeftFilled},
       {"command", commandKey},
       {"plus.rectangle.fill.on.rectangle.fill", plusRectanglesFilled},
       {"rectangle.split.3x1.fill", [](QPainter& p, double stroke) { rectangleSplitThree(p, stroke, true); }},

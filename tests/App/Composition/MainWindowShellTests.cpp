@@ -16,6 +16,10 @@
 #include "Platform/Presets/JSONPresetStore.hpp"
 #include "Screens/MainWindow/DisplayPage.hpp"
 #include "Screens/MainWindow/MainWindowScreen.hpp"
+#include "Screens/MainWindow/GeneralPageContent.hpp"
+#include "Screens/MainWindow/WelcomeTour.hpp"
+#include "Shared/Controls/PanelChip.hpp"
+#include <QDialog>
 #include "Shared/Controls/PageScaffold.hpp"
 #include <QLabel>
 #include "Screens/MainWindow/MainWindowSidebar.hpp"
@@ -257,6 +261,36 @@ TEST_F(MainWindowShell, TheGeneralSectionShowsTheGeneralPageOverTheComposedModel
   // Another section shows another page.
   app->router().setSection(MainSection::desk);
   EXPECT_EQ(qobject_cast<GeneralPage*>(screen->page()), nullptr);
+}
+
+TEST_F(MainWindowShell, TheTourLiesOverTheWindowUntilItIsSeen) {
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  auto screen = window();
+  EXPECT_EQ(screen->tourSheet(), nullptr) << "not while the window is hidden";
+  screen->setAttribute(Qt::WA_DontShowOnScreen);
+  screen->show();
+  ASSERT_NE(screen->tourSheet(), nullptr) << "never seen: shown at once";
+  EXPECT_TRUE(screen->tourSheet()->isVisible());
+  EXPECT_EQ(screen->tourSheet()->windowModality(), Qt::WindowModal);
+  EXPECT_EQ(screen->tourSheet()->size(), QSize(620, 520));
+  auto* tour = screen->tourSheet()->findChild<WelcomeTour*>();
+  ASSERT_NE(tour, nullptr);
+  tour->go(WelcomeTour::Step::setup);
+  tour->startButton()->click();
+  EXPECT_TRUE(defaults.boolValue(GeneralPageContent::welcomeSeenKey, false));
+  EXPECT_EQ(screen->tourSheet(), nullptr);
+
+  // Asked again from the general page: a new tour from its first step.
+  defaults.setValue(GeneralPageContent::welcomeSeenKey, PropertyValue(false));
+  ASSERT_NE(screen->tourSheet(), nullptr);
+  tour = screen->tourSheet()->findChild<WelcomeTour*>();
+  ASSERT_NE(tour, nullptr);
+  EXPECT_EQ(tour->step(), WelcomeTour::Step::panel);
+  // Closing the dialog any other way counts as seen too.
+  screen->tourSheet()->reject();
+  EXPECT_TRUE(defaults.boolValue(GeneralPageContent::welcomeSeenKey, false));
+  EXPECT_EQ(screen->tourSheet(), nullptr);
 }
 
 }  // namespace
