@@ -22,6 +22,7 @@
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
+#include "Screens/MainWindow/GeneralPageContent.hpp"
 #include "Screens/MainWindow/DisplayPage.hpp"
 #include "Screens/MainWindow/DisplayRenameDialog.hpp"
 #include "Screens/MainWindow/DisplayTabBar.hpp"
@@ -72,6 +73,8 @@ class DisplayPageTest : public testing::CompositionDesk {
   }
 
   void start() {
+    // The first-run tour would lie over the window and take its keys.
+    defaults.setValue(GeneralPageContent::welcomeSeenKey, PropertyValue(true));
     build();
     ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
     screen_.reset(static_cast<MainWindowScreen*>(app->mainWindow()));
