@@ -1,5 +1,7 @@
 #include "Widgets/DisplayCard/DisplayCard.hpp"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -221,7 +223,8 @@ void DisplayCard::rebuild() {
     row->addWidget(slider_, 1);
     percent_ = new QLabel;
     Panel::styleAsCaption(*percent_);
-    percent_->setFixedWidth(34);
+    // 34 points, or as wide as the widest reading needs in this font.
+    percent_->setFixedWidth(std::max(34, percent_->fontMetrics().horizontalAdvance(QStringLiteral("100 %"))));
     percent_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(percent_);
     column->addLayout(row);
