@@ -42,6 +42,7 @@
 #include "Screens/MainWindow/PresetsPage.hpp"
 #include "Screens/MainWindow/RulesPage.hpp"
 #include "Screens/MainWindow/StudioPage.hpp"
+#include "Entities/Services/Display/DesktopPictures.hpp"
 #include "Screens/MainWindow/UnavailablePage.hpp"
 #include "Screens/MainWindow/VirtualScreensPage.hpp"
 
@@ -217,7 +218,8 @@ QWidget* MainWindowScreen::makePage(std::optional<MainSection> shown, const Cont
   if (shown == MainSection::studio)
     if (auto* studio = environmentModel<StudioModel>(this))
       if (auto* opener = environmentModel<URLOpener>(this))
-        return new StudioPage(*studio, *opener, environmentModel<ConnectionModel>(this));
+        return new StudioPage(*studio, *opener, environmentModel<ConnectionModel>(this),
+                              environmentModel<DesktopPictures>(this));
   return new UnavailablePage(chosen.title, chosen.symbol);
 }
 

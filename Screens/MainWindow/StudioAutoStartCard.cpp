@@ -1,5 +1,8 @@
 #include "Screens/MainWindow/StudioAutoStartCard.hpp"
 
+#include <algorithm>
+#include <map>
+
 #include <QAccessible>
 #include <QActionGroup>
 #include <QEvent>
@@ -24,6 +27,7 @@
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
 #include "Shared/Style/TilePalette.hpp"
+#include "Widgets/DisplayCard/DisplayThumbnail.hpp"
 
 namespace tarnivox {
 
@@ -36,6 +40,27 @@ constexpr double pictureWidth = 72;
 constexpr int flowSpacing = 12;
 constexpr int areaInset = 12;
 constexpr double rememberedOpacity = 0.6;
+constexpr double dotSize = 6;
+
+// The dot of the status line: green while connected.
+class StatusDot : public QWidget {
+ public:
+  StatusDot(bool connected, QWidget* parent) : QWidget(parent), connected_(connected) {
+    setFixedSize(int(dotSize), int(dotSize));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(connected_ ? Panel::green() : Panel::withOpacity(Panel::secondary(palette()), 0.5));
+    painter.drawEllipse(QRectF(rect()));
+  }
+
+ private:
+  bool connected_;
+};
 
 // One display of the trigger area: its picture with the trigger badge, its name and whether it
 // is connected, and under it the menu of the modes the trigger waits for.
@@ -50,9 +75,14 @@ class TriggerTile : public QWidget {
     std::function<void()> onToggle;
     std::function<void()> onRemove;
     std::function<void(std::vector<ModeCondition>)> setConditions;
+    // Which display the tile stands for, from one rebuild to the next.
+    QString key;
   };
 
-  explicit TriggerTile(Fields fields, QWidget* parent) : QWidget(parent), f_(std::move(fields)) {
+  // `shownBefore`: how far the tile of the same display showed it as a trigger before a rebuild;
+  // the mark and frame spring on from there.
+  TriggerTile(Fields fields, const DesktopPictures* pictures, std::optional<double> shownBefore, QWidget* parent)
+      : QWidget(parent), f_(std::move(fields)) {
     setObjectName(QStringLiteral("triggerTile"));
     setFixedWidth(tileWidth);
     auto* column = new QVBoxLayout(this);
@@ -65,15 +95,15 @@ class TriggerTile : public QWidget {
     face_->setCheckable(true);
     face_->setChecked(f_.isTrigger);
     face_->setEnabled(f_.onToggle || f_.onRemove);
-    face_->setSelected(f_.isTrigger && f_.display.has_value());
     if (!f_.onToggle) face_->setCursor(Qt::ArrowCursor);
     auto* faceColumn = new QVBoxLayout(face_);
-    faceColumn->setContentsMargins(4, 8, 4, 4);
+    faceColumn->setContentsMargins(4, 8 - StudioMarkedPicture::margin, 4, 4);
     faceColumn->setSpacing(6);
-    const auto mode = f_.display ? f_.display->currentMode() : std::nullopt;
-    picture_ = new StudioScreenPicture(mode, pictureWidth,
-                                       f_.display ? StudioScreenPicture::Look::live : StudioScreenPicture::Look::absent,
-                                       face_);
+    QWidget* screen = f_.display ? static_cast<QWidget*>(new DisplayThumbnail(f_.display->id(), pictureWidth, pictures))
+                                 : new StudioAbsentScreen(pictureWidth);
+    picture_ = new StudioMarkedPicture(screen, StudioMarkedPicture::Mark::checkOrRing, f_.display.has_value(), face_);
+    if (!f_.display) picture_->setDisc(Panel::secondary(palette()));
+    picture_->setOn(f_.isTrigger, shownBefore);
     faceColumn->addWidget(picture_, 0, Qt::AlignHCenter);
     auto* name = new QLabel(face_);
     name->setTextFormat(Qt::PlainText);
@@ -81,10 +111,15 @@ class TriggerTile : public QWidget {
     name->setAlignment(Qt::AlignCenter);
     name->setText(QFontMetrics(name->font()).elidedText(f_.name, Qt::ElideMiddle, tileWidth - 8));
     faceColumn->addWidget(name);
-    auto* status = Panel::captionLabel(f_.display ? QStringLiteral("● подключён") : QStringLiteral("● не подключён"), face_);
+    auto* statusRow = new QHBoxLayout;
+    statusRow->setSpacing(4);
+    statusRow->addStretch(1);
+    statusRow->addWidget(new StatusDot(f_.display.has_value(), face_));
+    auto* status = Panel::captionLabel(f_.display ? QStringLiteral("подключён") : QStringLiteral("не подключён"), face_);
     status->setFont(Panel::systemFont(10.5));
-    status->setAlignment(Qt::AlignCenter);
-    faceColumn->addWidget(status);
+    statusRow->addWidget(status);
+    statusRow->addStretch(1);
+    faceColumn->addLayout(statusRow);
     connect(face_, &QAbstractButton::clicked, this, [this] {
       face_->setChecked(f_.isTrigger);
       if (f_.onToggle) f_.onToggle();
@@ -95,7 +130,8 @@ class TriggerTile : public QWidget {
     menuChip_->setTrailing(QString(), {QStringLiteral("chevron.up.chevron.down")});
     menuChip_->setAccessibleName(QStringLiteral("Режим экрана"));
     menuChip_->setAccessibleDescription(Content::modeMenuValue(f_.conditions));
-    menuChip_->setToolTip(QStringLiteral("Режим экрана: «Студия» включится, только когда экран в этом режиме"));
+    menuChip_->setToolTip(QStringLiteral(
+        "Режим экрана: «Студия» включится, только когда экран в этом режиме — при подключении или переключении"));
     menuChip_->setMaximumWidth(108);
     QSizePolicy keep = menuChip_->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
@@ -122,6 +158,8 @@ class TriggerTile : public QWidget {
   }
 
   QString modeLabel() const { return menuChip_->text(); }
+  const QString& key() const { return f_.key; }
+  StudioMarkedPicture* picture() const { return picture_; }
 
  protected:
   void enterEvent(QEnterEvent*) override {
@@ -144,14 +182,15 @@ class TriggerTile : public QWidget {
 
   Fields f_;
   StudioCardButton* face_ = nullptr;
-  StudioScreenPicture* picture_ = nullptr;
+  StudioMarkedPicture* picture_ = nullptr;
   PanelChip* menuChip_ = nullptr;
   SymbolButton* remove_ = nullptr;
 };
 
 }  // namespace
 
-StudioAutoStartCard::StudioAutoStartCard(StudioModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+StudioAutoStartCard::StudioAutoStartCard(StudioModel& model, const DesktopPictures* pictures, QWidget* parent)
+    : QWidget(parent), model_(model), pictures_(pictures), reveal_([this] { showRows(); }, model.autoStart().isEnabled) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   auto* group = new RowGroup(this);
@@ -253,9 +292,10 @@ void StudioAutoStartCard::reflectModel() {
   QPalette palette = caption_->palette();
   palette.setColor(QPalette::BrightText, Panel::orange());
   caption_->setPalette(palette);
-  triggers_->setVisible(autoStart.isEnabled);
-  layoutRow_->setVisible(autoStart.isEnabled);
-  launchRow_->setVisible(autoStart.isEnabled);
+  // Rows 2 to 4 fade in and out on the switch's spring.
+  if (reveal_.target() != (autoStart.isEnabled ? 1 : 0))
+    reveal_.animateTo(autoStart.isEnabled ? 1 : 0, studioToggleMotion());
+  showRows();
   for (int i = 0; i < layoutChips_.size(); ++i) {
     const bool selected = i == 0 ? !autoStart.layout : autoStart.layout == StudioLayout::allCases[std::size_t(i - 1)];
     layoutChips_[i]->setKind(selected ? PanelChip::Kind::selected : PanelChip::Kind::plain);
@@ -263,7 +303,41 @@ void StudioAutoStartCard::reflectModel() {
   rebuildTriggers();
 }
 
+double StudioAutoStartCard::rowsOpacity() const { return std::clamp(reveal_.value(), 0.0, 1.0); }
+
+void StudioAutoStartCard::showRows() {
+  const double opacity = rowsOpacity();
+  const bool shown = reveal_.target() > 0 || reveal_.isRunning();
+  for (QWidget* row : {triggers_, static_cast<QWidget*>(layoutRow_), static_cast<QWidget*>(launchRow_)}) {
+    if (!row) continue;
+    auto* fade = static_cast<QGraphicsOpacityEffect*>(row->graphicsEffect());
+    if (!fade) {
+      fade = new QGraphicsOpacityEffect(row);
+      row->setGraphicsEffect(fade);
+    }
+    fade->setOpacity(opacity);
+    // At rest the rows draw directly, crisp.
+    fade->setEnabled(opacity < 1);
+    row->setVisible(shown);
+  }
+}
+
+double StudioAutoStartCard::triggerShown(int index) const {
+  const auto tiles = triggerTiles();
+  return index < tiles.size() ? static_cast<TriggerTile*>(tiles[index])->picture()->progress() : -1;
+}
+
 void StudioAutoStartCard::rebuildTriggers() {
+  // Where each display's mark stood, so that a toggle springs on from there.
+  std::map<QString, double> shownBefore;
+  for (QWidget* tile : triggerTiles()) {
+    auto* trigger = static_cast<TriggerTile*>(tile);
+    shownBefore[trigger->key()] = trigger->picture()->progress();
+  }
+  const auto before = [&](const QString& key) -> std::optional<double> {
+    const auto it = shownBefore.find(key);
+    return it == shownBefore.end() ? std::nullopt : std::optional(it->second);
+  };
   removeAllWidgets(*flow_);
   const auto target = model_.target();
   const auto order = Content::triggerOrder(model_.connected(), target ? std::optional(target->id()) : std::nullopt);
@@ -281,7 +355,9 @@ void StudioAutoStartCard::rebuildTriggers() {
       fields.setConditions = [this, t = *trigger](std::vector<ModeCondition> modes) { model_.setModes(std::move(modes), t); };
     }
     fields.onToggle = [this, display] { model_.toggleTrigger(display); };
-    flow_->addWidget(new TriggerTile(std::move(fields), flowHost_));
+    fields.key = QString::number(display.id());
+    const QString key = fields.key;
+    flow_->addWidget(new TriggerTile(std::move(fields), pictures_, before(key), flowHost_));
   }
   const auto remembered = Content::rememberedTriggers(model_.autoStart(), found);
   for (const auto& trigger : remembered) {
@@ -296,7 +372,9 @@ void StudioAutoStartCard::rebuildTriggers() {
       std::erase(value.triggers, trigger);
       model_.setAutoStart(value);
     };
-    flow_->addWidget(new TriggerTile(std::move(fields), flowHost_));
+    fields.key = QStringLiteral("remembered:") + QString::fromStdString(trigger.display.hardwareKey);
+    const QString key = fields.key;
+    flow_->addWidget(new TriggerTile(std::move(fields), pictures_, before(key), flowHost_));
   }
   hint_->setVisible(order.empty() && remembered.empty());
   flowHost_->setVisible(!order.empty() || !remembered.empty());

@@ -6,11 +6,14 @@
 
 #include <QWidget>
 
+#include "Shared/Animation/AnimatedValue.hpp"
+
 class QLabel;
 class QVBoxLayout;
 
 namespace tarnivox {
 
+class DesktopPictures;
 class FlowLayout;
 class PanelChip;
 class RowSwitch;
@@ -21,7 +24,8 @@ class StudioAutoStartCard : public QWidget {
   Q_OBJECT
 
  public:
-  explicit StudioAutoStartCard(StudioModel& model, QWidget* parent = nullptr);
+  // Without `pictures` the displays' pictures are drawn gradients.
+  explicit StudioAutoStartCard(StudioModel& model, const DesktopPictures* pictures = nullptr, QWidget* parent = nullptr);
 
   RowSwitch* enabledSwitch() const { return enabled_; }
   RowSwitch* atLaunchSwitch() const { return atLaunch_; }
@@ -31,12 +35,18 @@ class StudioAutoStartCard : public QWidget {
   QList<QWidget*> triggerTiles() const;
   QLabel* emptyHint() const { return hint_; }
   PanelChip* layoutChip(int index) const;  // 0 "Как сейчас", then the layouts
+  // How far rows 2 to 4 are shown (0 gone, 1 in full), and how far a trigger tile shows its
+  // display as a trigger (its mark and frame; -1 without that tile).
+  double rowsOpacity() const;
+  double triggerShown(int index) const;
 
  private:
   void reflectModel();
   void rebuildTriggers();
+  void showRows();
 
   StudioModel& model_;
+  const DesktopPictures* pictures_;
   RowSwitch* enabled_ = nullptr;
   RowSwitch* atLaunch_ = nullptr;
   QLabel* caption_ = nullptr;
@@ -47,6 +57,7 @@ class StudioAutoStartCard : public QWidget {
   QWidget* layoutRow_ = nullptr;
   QWidget* launchRow_ = nullptr;
   QList<PanelChip*> layoutChips_;
+  AnimatedValue reveal_;
 };
 
 }  // namespace tarnivox

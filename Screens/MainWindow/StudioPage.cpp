@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QAbstractButton>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -30,6 +31,7 @@
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
 #include "Shared/Style/TilePalette.hpp"
+#include "Widgets/DisplayCard/DisplayThumbnail.hpp"
 
 namespace tarnivox {
 
@@ -44,6 +46,8 @@ constexpr double cardRadius = 14;
 constexpr QSizeF cardGlyph{38, 18};
 constexpr double cardGlyphSpacing = 2;
 constexpr int heroWidth = 620;
+constexpr double disabledOpacity = 0.45;
+constexpr double runningSymbolPoints = 15;
 
 struct Note {
   const char* title;
@@ -110,6 +114,29 @@ class WarningBlock : public QWidget {
   }
 };
 
+// One symbol of our table in one colour: the mark beside "Работает".
+class SymbolMark : public QWidget {
+ public:
+  SymbolMark(const char* symbol, double points, QColor colour, QWidget* parent)
+      : QWidget(parent), symbol_(symbol), points_(points), colour_(std::move(colour)) {
+    const int side = int(std::ceil(points)) + 2;
+    setFixedSize(side, side);
+  }
+  const char* symbol() const { return symbol_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Symbols::paint(painter, symbol_, QRectF(rect()).center(), points_, colour_);
+  }
+
+ private:
+  const char* symbol_;
+  double points_;
+  QColor colour_;
+};
+
 QLabel* coloured(QLabel* label, const QColor& colour) {
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, colour);
@@ -119,8 +146,9 @@ QLabel* coloured(QLabel* label, const QColor& colour) {
 
 }  // namespace
 
-StudioPage::StudioPage(StudioModel& model, URLOpener& opener, ConnectionModel* connection, QWidget* parent)
-    : QWidget(parent), model_(model), opener_(opener), connection_(connection) {
+StudioPage::StudioPage(StudioModel& model, URLOpener& opener, ConnectionModel* connection,
+                       const DesktopPictures* pictures, QWidget* parent)
+    : QWidget(parent), model_(model), opener_(opener), connection_(connection), pictures_(pictures) {
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
@@ -129,7 +157,7 @@ StudioPage::StudioPage(StudioModel& model, URLOpener& opener, ConnectionModel* c
   column->addWidget(hero());
   column->addWidget(targetSection());
   column->addWidget(layoutSection());
-  autoStart_ = new StudioAutoStartCard(model_);
+  autoStart_ = new StudioAutoStartCard(model_, pictures_);
   column->addWidget(new PageSection({QStringLiteral("Автозапуск"), std::nullopt,
                                      QStringLiteral("Подключили выбранный экран — «Студия» уже работает на нём"),
                                      "bolt.fill", TilePalette::tileOrange()},
@@ -161,6 +189,8 @@ QWidget* StudioPage::header() {
   badgeRow->setSpacing(6);
   spinner_ = new WorkingSpinner(badge_);
   badgeRow->addWidget(spinner_);
+  runningMark_ = new SymbolMark("checkmark.circle.fill", runningSymbolPoints, Panel::green(), badge_);
+  badgeRow->addWidget(runningMark_);
   badgeText_ = new QLabel(badge_);
   QPalette green = badgeText_->palette();
   green.setColor(QPalette::BrightText, Panel::green());
@@ -352,13 +382,14 @@ void StudioPage::rebuildTargets() {
     card->setChecked(tile.selected);
     card->setSelected(tile.selected);
     auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(12, 12, 12, 12);
+    column->setContentsMargins(12 - StudioMarkedPicture::margin, 12 - StudioMarkedPicture::margin, 12 - StudioMarkedPicture::margin, 12);
     column->setSpacing(6);
-    column->addWidget(new StudioScreenPicture(tile.display.currentMode(), targetPictureWidth,
-                                              tile.selectable ? StudioScreenPicture::Look::live
-                                                              : StudioScreenPicture::Look::grey,
-                                              card),
-                      0, Qt::AlignHCenter);
+    auto* thumbnail = new DisplayThumbnail(tile.display.id(), targetPictureWidth, pictures_);
+    if (!tile.selectable) greyOut(*thumbnail);
+    auto* picture = new StudioMarkedPicture(thumbnail, StudioMarkedPicture::Mark::checkOnly, false, card);
+    picture->setOn(tile.selected);
+    // The mark's room above the picture comes out of the card's padding.
+    column->addWidget(picture, 0, Qt::AlignHCenter);
     auto* name = new QLabel(card);
     name->setTextFormat(Qt::PlainText);
     name->setFont(Panel::nameFont());
@@ -383,6 +414,12 @@ void StudioPage::rebuildTargets() {
         model_.select(display);
       });
       card->setEnabled(!active);
+      if (active) {
+        // A tile that cannot be chosen now is faded, its picture and texts alike.
+        auto* fade = new QGraphicsOpacityEffect(card);
+        fade->setOpacity(disabledOpacity);
+        card->setGraphicsEffect(fade);
+      }
     } else {
       card->setToolTip(QString::fromUtf8(Content::mirrorHelp));
       card->setAccessibleDescription(QString::fromUtf8(Content::mirrorHelp));
@@ -404,6 +441,7 @@ void StudioPage::reflectModel() {
   badge_->setVisible(state == State::starting || state == State::running);
   spinner_->setVisible(state == State::starting);
   spinner_->setSpinning(state == State::starting);
+  runningMark_->setVisible(state == State::running);
   badgeText_->setText(state == State::running ? QStringLiteral("Работает") : QStringLiteral("Запускается…"));
   badgeText_->setFont(state == State::running ? Panel::nameFont() : Panel::captionFont());
   badgeText_->setForegroundRole(state == State::running ? QPalette::BrightText : QPalette::PlaceholderText);

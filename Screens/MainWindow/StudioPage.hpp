@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace tarnivox {
 
 class ConnectionModel;
+class DesktopPictures;
 class FlowLayout;
 class PageScaffold;
 class RowSwitch;
@@ -36,13 +37,16 @@ class StudioPage : public QWidget {
 
  public:
   // `connection` may be absent: the option to turn the other displays off is then not offered.
-  StudioPage(StudioModel& model, URLOpener& opener, ConnectionModel* connection, QWidget* parent = nullptr);
+  // Without `pictures` the displays' pictures are drawn gradients.
+  StudioPage(StudioModel& model, URLOpener& opener, ConnectionModel* connection,
+             const DesktopPictures* pictures = nullptr, QWidget* parent = nullptr);
 
   // The parts, for tests.
   PageScaffold* scaffold() const { return scaffold_; }
   QAbstractButton* startButton() const { return start_; }
   QWidget* badge() const { return badge_; }
   QLabel* badgeText() const { return badgeText_; }
+  QWidget* runningMark() const { return runningMark_; }
   QWidget* permissionBlock() const { return permission_; }
   QWidget* permissionButton() const { return permissionButton_; }
   QLabel* errorLine() const { return error_; }
@@ -73,10 +77,12 @@ class StudioPage : public QWidget {
   StudioModel& model_;
   URLOpener& opener_;
   ConnectionModel* connection_;
+  const DesktopPictures* pictures_;
   PageScaffold* scaffold_ = nullptr;
   QAbstractButton* start_ = nullptr;
   QWidget* badge_ = nullptr;
   WorkingSpinner* spinner_ = nullptr;
+  QWidget* runningMark_ = nullptr;
   QLabel* badgeText_ = nullptr;
   QVBoxLayout* alertRows_ = nullptr;
   StudioAutoStartNoticeRow* noticeRow_ = nullptr;

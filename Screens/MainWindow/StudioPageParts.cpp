@@ -1,9 +1,11 @@
 #include "Screens/MainWindow/StudioPageParts.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QAccessible>
 #include <QFrame>
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
@@ -80,38 +82,148 @@ void StudioCardButton::paintEvent(QPaintEvent*) {
   }
 }
 
-StudioScreenPicture::StudioScreenPicture(std::optional<DisplayMode> mode, double width, Look look, QWidget* parent)
-    : QWidget(parent), look_(look) {
-  double ratio = 37.0 / 58.0;
-  if (look != Look::absent && mode && mode->width > 0 && mode->height > 0)
-    ratio = std::clamp(double(mode->height) / double(mode->width), 0.25, 1.0);
-  setFixedSize(int(width), int(width * ratio));
+StudioAbsentScreen::StudioAbsentScreen(double width, QWidget* parent) : QWidget(parent) {
+  setFixedSize(int(std::lround(width)), int(std::lround(width * 37 / 58)));
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void StudioScreenPicture::paintEvent(QPaintEvent*) {
+void StudioAbsentScreen::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   QPainterPath shape;
   shape.addRoundedRect(frame, pictureRadius, pictureRadius);
   const QColor secondary = Panel::secondary(palette());
-  if (look_ == Look::absent) {
-    painter.fillPath(shape, Panel::withOpacity(Panel::primary(palette()), 0.1));
-    QPen dashed(Panel::withOpacity(secondary, 0.4), 1, Qt::CustomDashLine);
-    dashed.setDashPattern({3, 3});
-    painter.strokePath(shape, dashed);
-    Symbols::paint(painter, "powerplug", frame.center(), 14, secondary);
+  painter.fillPath(shape, Panel::withOpacity(Panel::primary(palette()), 0.1));
+  QPen dashed(Panel::withOpacity(secondary, 0.4), 1, Qt::CustomDashLine);
+  dashed.setDashPattern({3, 3});
+  painter.strokePath(shape, dashed);
+  Symbols::paint(painter, "powerplug", frame.center(), 14, secondary);
+}
+
+// The check mark, a child of its picture's holder so that it lies over the picture.
+class StudioMarkWidget : public QWidget {
+ public:
+  explicit StudioMarkWidget(StudioMarkedPicture* owner) : QWidget(owner), owner_(owner) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    owner_->paintMark(painter, QRectF(rect()));
+  }
+
+ private:
+  StudioMarkedPicture* owner_;
+};
+
+Motion studioToggleMotion() { return Motion::spring(0.25, 0.85); }
+
+StudioMarkedPicture::StudioMarkedPicture(QWidget* picture, Mark mark, bool framed, QWidget* parent)
+    : QWidget(parent),
+      picture_(picture),
+      mark_(mark),
+      framed_(framed),
+      disc_(Panel::accent()),
+      progress_([this] {
+        update();
+        markWidget_->update();
+      }) {
+  picture_->setParent(this);
+  picture_->move(margin, margin);
+  markWidget_ = new StudioMarkWidget(this);
+  const int box = int(std::ceil(markPoints)) + 2;
+  markWidget_->setGeometry(margin + picture_->width() + margin - box, 0, box, box);
+  markWidget_->raise();
+  // Room for the frame below a framed picture; the mark needs none.
+  setFixedSize(picture_->width() + 2 * margin, picture_->height() + (framed_ ? 2 : 1) * margin);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void StudioMarkedPicture::setDisc(const QColor& disc) {
+  disc_ = disc;
+  markWidget_->update();
+}
+
+void StudioMarkedPicture::setOn(bool on, std::optional<double> from) {
+  const double target = on ? 1 : 0;
+  if (!from || *from == target) {
+    progress_.jumpTo(target);
     return;
   }
-  if (look_ == Look::grey) painter.setOpacity(greyOpacity);
-  QLinearGradient fill(frame.topLeft(), frame.bottomRight());
-  const QColor base = look_ == Look::grey ? QColor(140, 140, 140) : Panel::accent();
-  fill.setColorAt(0, base.lighter(125));
-  fill.setColorAt(1, base);
-  painter.fillPath(shape, fill);
-  painter.strokePath(shape, QPen(Panel::withOpacity(Panel::primary(palette()), 0.25), 1));
+  progress_.jumpTo(*from);
+  progress_.animateTo(target, studioToggleMotion());
 }
+
+void StudioMarkedPicture::paintEvent(QPaintEvent*) {
+  const double on = std::clamp(progress_.value(), 0.0, 1.0);
+  if (!framed_ || on <= 0) return;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setOpacity(on);
+  // 3 points outside the picture, the 2-point line inside that outline.
+  const QRectF outline = QRectF(picture_->geometry()).adjusted(-3, -3, 3, 3);
+  painter.setPen(QPen(Panel::accent(), 2));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRoundedRect(outline.adjusted(1, 1, -1, -1), 8, 8);
+}
+
+void StudioMarkedPicture::paintMark(QPainter& painter, const QRectF& box) const {
+  const double on = std::clamp(progress_.value(), 0.0, 1.0);
+  const double backing = mark_ == Mark::checkOrRing ? 1 : on;
+  if (backing <= 0) return;
+  const QPointF centre = box.center();
+  const double radius = markPoints * 0.44 + 1;
+  painter.setPen(Qt::NoPen);
+  painter.setOpacity(backing);
+  painter.setBrush(palette().color(QPalette::Window));
+  painter.drawEllipse(centre, radius, radius);
+  if (mark_ == Mark::checkOrRing && on < 1) {
+    painter.setOpacity(1 - on);
+    Symbols::paint(painter, "circle", centre, markPoints, Panel::secondary(palette()));
+  }
+  if (on > 0) {
+    // Two layers: the mark's colour behind, the disc with the mark cut out of it in front.
+    painter.setOpacity(on);
+    painter.setBrush(QColor(Qt::white));
+    painter.drawEllipse(centre, markPoints * 0.4, markPoints * 0.4);
+    Symbols::paint(painter, "checkmark.circle.fill", centre, markPoints, disc_);
+  }
+}
+
+namespace {
+
+// Grey at half opacity, whatever the source draws.
+class GreyEffect : public QGraphicsEffect {
+ public:
+  using QGraphicsEffect::QGraphicsEffect;
+
+ protected:
+  void draw(QPainter* painter) override {
+    QPoint offset;
+    const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &offset);
+    QImage image = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < image.width(); ++x) {
+        const int grey = qGray(line[x]);
+        line[x] = qRgba(grey, grey, grey, qAlpha(line[x]));
+      }
+    }
+    image.setDevicePixelRatio(source.devicePixelRatio());
+    const QTransform world = painter->worldTransform();
+    painter->setWorldTransform(QTransform());
+    painter->setOpacity(painter->opacity() * greyOpacity);
+    painter->drawImage(offset, image);
+    painter->setWorldTransform(world);
+  }
+};
+
+}  // namespace
+
+void greyOut(QWidget& widget) { widget.setGraphicsEffect(new GreyEffect(&widget)); }
 
 StudioNoteChip::StudioNoteChip(const QString& title, const QString& symbol, QString text, QWidget* parent)
     : PanelChip(title, PanelChip::Kind::plain, parent), text_(std::move(text)) {

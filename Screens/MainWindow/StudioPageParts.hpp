@@ -1,7 +1,8 @@
 #pragma once
 // Small pieces the studio page and its auto-start card share: a clickable card with the page's
-// card colour, hover shade and an accent border while selected; a display's picture; a chip that
-// opens a short note in a popover.
+// card colour, hover shade and an accent border while selected; a display's picture with its check
+// mark; the placeholder of a display that is not connected; a chip that opens a short note in a
+// popover.
 
 #include <functional>
 #include <optional>
@@ -9,7 +10,9 @@
 #include <QAbstractButton>
 #include <QString>
 
-#include "Entities/Display/DisplayMode.hpp"
+#include <QColor>
+
+#include "Shared/Animation/AnimatedValue.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 
 class QFrame;
@@ -40,21 +43,63 @@ class StudioCardButton : public QAbstractButton {
   bool hovered_ = false;
 };
 
-// A display drawn as a small screen with the proportions of its mode (16:10 without one), grey
-// and faded when it cannot be chosen; a dashed plug placeholder when it is not connected.
-class StudioScreenPicture : public QWidget {
+// The place of a display that is not connected: a dashed plug placeholder as large as a
+// display's thumbnail of `width`.
+class StudioAbsentScreen : public QWidget {
   Q_OBJECT
 
  public:
-  enum class Look { live, grey, absent };
-  StudioScreenPicture(std::optional<DisplayMode> mode, double width, Look look, QWidget* parent = nullptr);
+  explicit StudioAbsentScreen(double width, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// A display's picture in a studio tile, `margin` points of room around it (below it only when
+// framed): over its top trailing
+// corner the check mark (a filled check while on; a ring while off, or nothing for a mark that
+// only shows the choice), and for a framed picture an accent frame 3 points outside it while on.
+// Mark and frame follow one value from 0 (off) to 1 (on), which a change moves on a spring.
+class StudioMarkedPicture : public QWidget {
+  Q_OBJECT
+
+ public:
+  enum class Mark { checkOnly, checkOrRing };
+  // Takes `picture` as its child.
+  StudioMarkedPicture(QWidget* picture, Mark mark, bool framed, QWidget* parent = nullptr);
+
+  // The disc of the filled check (accent unless set); its mark is white, the ring secondary.
+  void setDisc(const QColor& disc);
+  // Starts at `from` (what an earlier picture of the same display showed) and springs to `on`.
+  void setOn(bool on, std::optional<double> from = std::nullopt);
+  double progress() const { return progress_.value(); }
+  bool isOn() const { return progress_.target() >= 1; }
+  QWidget* picture() const { return picture_; }
+
+  static constexpr int margin = 5;
+  static constexpr double markPoints = 15;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  Look look_;
+  friend class StudioMarkWidget;
+  void paintMark(QPainter& painter, const QRectF& box) const;
+
+  QWidget* picture_;
+  QWidget* markWidget_;
+  Mark mark_;
+  bool framed_;
+  QColor disc_;
+  AnimatedValue progress_;
 };
+
+// The motion of the studio's toggles: a short spring that barely overshoots.
+Motion studioToggleMotion();
+
+// Draws whatever its widget paints in grey at half opacity: the picture of a display that cannot
+// be chosen.
+void greyOut(QWidget& widget);
 
 // One topic of the page's notes: a chip that opens its text in a popover 280 points wide; the
 // chip looks selected while the popover is open.

@@ -2,6 +2,9 @@
 // its presenter works out, in tables, and what the page shows in each state, with renders.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QTest>
 
@@ -27,6 +30,8 @@
 #include "Support/ListedDisplays.hpp"
 #include "Support/ViewTesting.hpp"
 #include "System/Desk/DeskFile.hpp"
+#include "Widgets/DisplayCard/DisplayThumbnail.hpp"
+#include "Widgets/DisplayCard/DisplayWallpaper.hpp"
 
 namespace tarnivox {
 namespace {
@@ -259,11 +264,19 @@ TEST_F(StudioPageTest, RunningLocksTheChoicesAndTheButtonStops) {
   EXPECT_EQ(studio.startButton()->text(), QStringLiteral("Выключить"));
   EXPECT_TRUE(shown(studio.badge()));
   EXPECT_EQ(studio.badgeText()->text(), QStringLiteral("Работает"));
+  EXPECT_TRUE(shown(studio.runningMark())) << "the check mark beside \"Работает\"";
   for (auto* card : studio.layoutCards()) EXPECT_FALSE(card->isEnabled());
-  for (auto* tile : studio.targetTiles()) EXPECT_FALSE(tile->isEnabled());
+  for (auto* tile : studio.targetTiles()) {
+    EXPECT_FALSE(tile->isEnabled());
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(tile->graphicsEffect());
+    ASSERT_TRUE(fade) << "a tile that cannot be chosen now is faded";
+    EXPECT_DOUBLE_EQ(fade->opacity(), 0.45);
+  }
   render("studio-page-running");
   QTest::mouseClick(studio.startButton(), Qt::LeftButton);
   EXPECT_EQ(model->state(), State::off);
+  EXPECT_FALSE(shown(studio.runningMark()));
+  for (auto* tile : studio.targetTiles()) EXPECT_EQ(tile->graphicsEffect(), nullptr);
 }
 
 TEST_F(StudioPageTest, PermissionBlockThenTheErrorAndTheNotesPopover) {
@@ -310,7 +323,67 @@ TEST_F(StudioPageMirrorTest, AMirroringDisplayIsGreyLastAndInert) {
   EXPECT_TRUE(tiles.back()->findChildren<QLabel*>().last()->text() == QStringLiteral("Зеркало"));
   QTest::mouseClick(tiles.back(), Qt::LeftButton);
   EXPECT_EQ(model->target()->name(), "DELL U2720Q");
-  render("studio-page-mirror");
+  const QImage image = testing::renderViews(studio, "studio-page-mirror");
+
+  // Each tile pictures its display; the chosen one carries the check mark; the mirror is grey.
+  for (auto* tile : tiles) {
+    auto* thumbnail = tile->findChild<DisplayThumbnail*>();
+    ASSERT_TRUE(thumbnail) << tile->accessibleName().toStdString();
+    EXPECT_EQ(thumbnail->width(), 104);
+    EXPECT_EQ(tile->findChild<StudioMarkedPicture*>()->isOn(), tile->isSelected());
+  }
+  EXPECT_EQ(tiles[1]->findChild<DisplayThumbnail*>()->wallpaper()->display(), model->target()->id());
+  const auto colourAt = [&](StudioCardButton* tile) {
+    auto* thumbnail = tile->findChild<DisplayThumbnail*>();
+    const QPoint centre = thumbnail->mapTo(&studio, thumbnail->rect().center());
+    return testing::pixelAt(image, centre.x(), centre.y());
+  };
+  const QColor live = colourAt(tiles[1]);
+  const QColor grey = colourAt(tiles[2]);
+  EXPECT_GT(std::abs(live.red() - live.blue()), 20) << "a display that can be chosen keeps its colours";
+  EXPECT_LE(std::abs(grey.red() - grey.green()) + std::abs(grey.green() - grey.blue()), 3) << "the mirror is grey";
+}
+
+TEST_F(StudioPageTest, TheAutoStartRowsFadeAndATriggerMarkSpringsOnTheClock) {
+  auto& studio = makePage();
+  StudioAutoStartCard* card = studio.autoStartCard();
+  EXPECT_EQ(card->rowsOpacity(), 0);
+  QTest::mouseClick(card->enabledSwitch(), Qt::LeftButton);
+  EXPECT_TRUE(shown(card->triggerArea()));
+  EXPECT_LT(card->rowsOpacity(), 1) << "the rows fade in";
+  clock.advance(2s);
+  EXPECT_EQ(card->rowsOpacity(), 1);
+
+  // DELL is the trigger the switch added; Office 24 is not, until clicked.
+  ASSERT_EQ(card->triggerTiles().size(), 2);
+  EXPECT_EQ(card->triggerShown(0), 1);
+  EXPECT_EQ(card->triggerShown(1), 0);
+  auto* menu = card->triggerTiles()[0]->findChild<PanelChip*>();
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(menu->toolTip(), QStringLiteral("Режим экрана: «Студия» включится, только когда экран в этом режиме — при "
+                                            "подключении или переключении"));
+  QTest::mouseClick(card->triggerTiles()[1]->findChild<StudioCardButton*>(), Qt::LeftButton);
+  ASSERT_EQ(model->autoStart().triggers.size(), 2u);
+  EXPECT_LT(card->triggerShown(1), 1) << "the mark springs on from the ring";
+  clock.advance(2s);
+  EXPECT_EQ(card->triggerShown(1), 1);
+
+  // Switched off, the rows stay while they fade out.
+  QTest::mouseClick(card->enabledSwitch(), Qt::LeftButton);
+  EXPECT_TRUE(shown(card->triggerArea()));
+  clock.advance(2s);
+  EXPECT_FALSE(shown(card->triggerArea()));
+  EXPECT_EQ(card->rowsOpacity(), 0);
+
+  // Without motion, at once.
+  AnimationDriver::shared().setReducedMotion(true);
+  QTest::mouseClick(card->enabledSwitch(), Qt::LeftButton);
+  const double opacity = card->rowsOpacity();
+  QTest::mouseClick(card->triggerTiles()[1]->findChild<StudioCardButton*>(), Qt::LeftButton);
+  const double untoggled = card->triggerShown(1);
+  AnimationDriver::shared().setReducedMotion(false);
+  EXPECT_EQ(opacity, 1);
+  EXPECT_EQ(untoggled, 0);
 }
 
 TEST_F(StudioPageTest, TheAutoStartCardAddsTheTargetAndShowsItFirst) {
