@@ -14,6 +14,7 @@
 #include "Features/VirtualScreens/VirtualScreenScene.hpp"
 #include "Features/VirtualScreens/VirtualScreensModel.hpp"
 #include "Features/VirtualScreens/VirtualScreensSection.hpp"
+#include "Shared/Controls/AccessibleElement.hpp"
 #include "Shared/Controls/ColumnsLayout.hpp"
 #include "Shared/Controls/PageScaffold.hpp"
 #include "Shared/Controls/PageSection.hpp"
@@ -186,11 +187,12 @@ QWidget* VirtualScreensPage::explainer(bool lost, const QString& title, const QS
   auto* scene = new VirtualScreenScene(lost ? VirtualScreenScene::Kind::lost : VirtualScreenScene::Kind::ghost, animates);
   scene->setFixedHeight(sceneHeight);
   scene->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  hideFromAccessibility(*scene);
   scenes_.push_back(scene);
   column->addWidget(scene);
   auto* block = new QWidget;
-  block->setAccessibleName(title);
-  block->setAccessibleDescription(text);
+  // Read as one element: the title, then the text.
+  combineForAccessibility(*block);
   auto* text_ = new QVBoxLayout(block);
   text_->setContentsMargins(14, 0, 14, 14);
   text_->setSpacing(4);
@@ -206,8 +208,8 @@ QWidget* VirtualScreensPage::explainer(bool lost, const QString& title, const QS
 
 QWidget* VirtualScreensPage::use(const UseCase& useCase) {
   auto* item = new QWidget;
-  item->setAccessibleName(useCase.title);
-  item->setAccessibleDescription(useCase.detail);
+  // Read as one element, its tile left out: the title, then the detail.
+  combineForAccessibility(*item);
   auto* row = new QHBoxLayout(item);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(10);

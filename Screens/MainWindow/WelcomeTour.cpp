@@ -4,7 +4,6 @@
 #include <utility>
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,6 +26,7 @@
 #include "Shared/Animation/SceneLoop.hpp"
 #include "Shared/Controls/Drawing.hpp"
 #include "Shared/Controls/PanelChip.hpp"
+#include "Shared/Controls/AccessibleElement.hpp"
 #include "Shared/Controls/PanelSwitch.hpp"
 #include "Shared/Controls/StepDots.hpp"
 #include "Shared/Controls/StepFooter.hpp"
@@ -70,11 +70,7 @@ class TourStage : public QWidget {
 
  public:
   explicit TourStage(QWidget* art, QWidget* parent = nullptr) : QWidget(parent) {
-    static const bool installed = [] {
-      QAccessible::installFactory(hiddenStage);
-      return true;
-    }();
-    (void)installed;
+    hideFromAccessibility(*this);
     auto* centre = new QVBoxLayout(this);
     centre->setContentsMargins(0, 0, 0, 0);
     art->setParent(this);
@@ -101,23 +97,6 @@ class TourStage : public QWidget {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), stageRadius, stageRadius);
     setMask(QRegion(shape.toFillPolygon().toPolygon()));
-  }
-
- private:
-  class Hidden : public QAccessibleWidget {
-   public:
-    explicit Hidden(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Graphic) {}
-    QAccessible::State state() const override {
-      auto state = QAccessibleWidget::state();
-      state.invisible = true;
-      return state;
-    }
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-  };
-  static QAccessibleInterface* hiddenStage(const QString& className, QObject* object) {
-    if (className != QLatin1String("tarnivox::TourStage") || !object->isWidgetType()) return nullptr;
-    return new Hidden(static_cast<QWidget*>(object));
   }
 };
 

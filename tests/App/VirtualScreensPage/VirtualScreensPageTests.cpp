@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -120,6 +121,40 @@ TEST_F(VirtualScreensPageTest, TheHeaderExplainersUsesAndStudioLink) {
   QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(link->width() - 60, link->height() / 2));
   EXPECT_EQ(studioClicks, 1);
   EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+}
+
+// Assistive technologies read each explainer's texts and each use as one element, and skip the
+// drawings.
+TEST_F(VirtualScreensPageTest, ExplainersAndUsesAreOneElementEachAndTheScenesAreHidden) {
+  build();
+  const QString explainerNames[] = {
+      QStringLiteral("Экран, которого нет, macOS думает, что подключён ещё один монитор: у него свой меню-бар и "
+                     "рабочий стол, туда можно перетаскивать окна. Физически его нет, поэтому картинку с него не видно "
+                     "— её показывают запись экрана или «Студия»."),
+      QStringLiteral("Если окно потерялось, Окна и курсор могут уехать на невидимый экран. Ведите курсор обратно к "
+                     "краю, у которого виртуальный экран стоит в «Столе», или удалите экран — macOS сама перенесёт "
+                     "окна на настоящий."),
+  };
+  ASSERT_EQ(page->explainerCards().size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    QAccessibleInterface* card = QAccessible::queryAccessibleInterface(page->explainerCards()[i]);
+    ASSERT_TRUE(card);
+    ASSERT_EQ(card->childCount(), 2) << "the scene and the text block";
+    QAccessibleInterface* scene = card->child(0);
+    EXPECT_TRUE(scene->state().invisible) << "the scene is hidden";
+    EXPECT_EQ(scene->childCount(), 0);
+    QAccessibleInterface* block = card->child(1);
+    EXPECT_EQ(block->text(QAccessible::Name), explainerNames[i]);
+    EXPECT_EQ(block->childCount(), 0) << "the title and the text are not read again one by one";
+  }
+  const auto uses = VirtualScreensPage::uses();
+  ASSERT_EQ(page->useItems().size(), uses.size());
+  for (std::size_t i = 0; i < uses.size(); ++i) {
+    QAccessibleInterface* item = QAccessible::queryAccessibleInterface(page->useItems()[i]);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->text(QAccessible::Name), uses[i].title + QStringLiteral(", ") + uses[i].detail);
+    EXPECT_EQ(item->childCount(), 0) << "neither the tile nor the texts are elements of their own";
+  }
 }
 
 TEST_F(VirtualScreensPageTest, OnlyALiveScreensRowHasThePictureButton) {
