@@ -16,6 +16,7 @@
 #include "Shared/Animation/SceneLoop.hpp"
 #include "Shared/Controls/Drawing.hpp"
 #include "Shared/Controls/PanelChip.hpp"
+#include "Shared/Controls/PopoverSteps.hpp"
 #include "Shared/Controls/StepDots.hpp"
 #include "Shared/Controls/StepFooter.hpp"
 #include "Shared/Controls/StepPages.hpp"
@@ -28,12 +29,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int margin = 16;
+using PopoverSteps::margin;
 constexpr int frameSpacing = 14;
 constexpr int pageSpacing = 10;
 constexpr int artHeight = 130;
-constexpr double artRadius = 16;
-constexpr double paragraphPoints = 12.5;
 constexpr QSize splitSize{300, 82};
 constexpr double recordPoints = 44;
 constexpr double keyboardPoints = 40;
@@ -44,33 +43,21 @@ constexpr double keyboardHalfWidth = 0.46;
 constexpr double keyboardHalfHeight = 0.28;
 constexpr double badgePadX = 6;
 constexpr double badgePadY = 2;
-const StepDots::Look dotLook{16, 6, 6};
-const Motion pageMotion = Motion::spring(0.35, 0.85);
 const SceneLoop::Timing splitTiming{800ms, Motion::spring(0.8, 0.75), 2200ms, Motion::easeInOut(0.6)};
 // The recording symbol's pulse: fading down and back up, over and over.
 const SceneLoop::Timing pulseTiming{0ms, Motion::easeInOut(0.7), 0ms, Motion::easeInOut(0.7)};
 constexpr double pulseDepth = 0.5;
 
 // The drawing's box: the card colour in a rounded rectangle, the drawing centred in it.
-class ArtBox : public QWidget {
- public:
-  explicit ArtBox(QWidget* art, QWidget* parent) : QWidget(parent) {
-    setFixedHeight(artHeight);
-    auto* centre = new QVBoxLayout(this);
-    centre->setContentsMargins(0, 0, 0, 0);
-    art->setParent(this);
-    centre->addWidget(art, 0, Qt::AlignCenter);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), artRadius, artRadius);
-    painter.fillPath(shape, Panel::card.resolved(palette()));
-  }
-};
+QWidget* artBox(QWidget* art, QWidget* parent) {
+  auto* box = new StepCard(PopoverSteps::artRadius, parent);
+  box->setFixedHeight(artHeight);
+  auto* centre = new QVBoxLayout(box);
+  centre->setContentsMargins(0, 0, 0, 0);
+  art->setParent(box);
+  centre->addWidget(art, 0, Qt::AlignCenter);
+  return box;
+}
 
 }  // namespace
 
@@ -90,7 +77,7 @@ StudioHelp::StudioHelp(bool animates, std::function<void()> onMore, std::functio
   split_ = new SplitArt(StudioLayout::three, 1);
   split_->setFixedSize(splitSize);
   splitLoop_ = new SceneLoop(*split_, splitTiming, animates_, [this](double split) { split_->setSplit(split); });
-  pages_ = new StepPages(pageMotion, this);
+  pages_ = new StepPages(PopoverSteps::pageMotion(), this);
   pages_->addPage(page(QStringLiteral("Один экран — несколько"),
                        QStringLiteral("Широкий экран делится на 2, 3 или 4 отдельных экрана: у каждого свой меню-бар и "
                                       "рабочие столы, окна разворачиваются на свой экран, курсор переходит между ними."),
@@ -106,25 +93,20 @@ StudioHelp::StudioHelp(bool animates, std::function<void()> onMore, std::functio
                        keyboardArt()));
   column->addWidget(pages_, 1);
 
-  auto* footer = new StepFooter(stepCount, dotLook, pageMotion, QStringLiteral("Понятно"), this);
+  auto* footer = PopoverSteps::addFooter(*this, *column, stepCount, QStringLiteral("Понятно"),
+                                         [this](int offset) { go(offset); }, onMore_);
   back_ = footer->back();
   more_ = footer->more();
   next_ = footer->next();
   done_ = footer->finish();
   dots_ = &footer->dots();
-  column->addWidget(footer);
-  connect(back_, &QAbstractButton::clicked, this, [this] { go(-1); });
-  connect(more_, &QAbstractButton::clicked, this, [this] {
-    if (onMore_) onMore_();
-  });
-  connect(next_, &QAbstractButton::clicked, this, [this] { go(1); });
   connect(done_, &QAbstractButton::clicked, this, [this] {
     if (onClose_) onClose_();
   });
   reflect();
 }
 
-bool StudioHelp::animatesNow() const { return animates_ && !AnimationDriver::shared().reducedMotion(); }
+bool StudioHelp::animatesNow() const { return PopoverSteps::moves(animates_); }
 
 QWidget* StudioHelp::page(const QString& title, const QString& paragraph, QWidget* art) {
   auto* page = new QWidget;
@@ -134,11 +116,11 @@ QWidget* StudioHelp::page(const QString& title, const QString& paragraph, QWidge
   auto* heading = new QLabel(title, page);
   heading->setFont(Panel::titleFont());
   column->addWidget(heading);
-  column->addWidget(new ArtBox(art, page));
+  column->addWidget(artBox(art, page));
   auto* text = new QLabel(paragraph, page);
   text->setTextFormat(Qt::PlainText);
   text->setWordWrap(true);
-  text->setFont(Panel::systemFont(paragraphPoints));
+  text->setFont(Panel::systemFont(PopoverSteps::paragraphPoints));
   column->addWidget(text);
   column->addStretch(1);
   return page;

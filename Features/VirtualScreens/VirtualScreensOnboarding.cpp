@@ -20,6 +20,7 @@
 #include "Shared/Animation/AnimationDriver.hpp"
 #include "Shared/Controls/FlowLayout.hpp"
 #include "Shared/Controls/PanelChip.hpp"
+#include "Shared/Controls/PopoverSteps.hpp"
 #include "Shared/Controls/StepDots.hpp"
 #include "Shared/Controls/StepFooter.hpp"
 #include "Shared/Controls/StepPages.hpp"
@@ -32,19 +33,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int margin = 16;
+using PopoverSteps::margin;
 constexpr int pageSpacing = 14;
 constexpr int artSpacing = 10;
 constexpr int artHeight = 150;
-constexpr double artRadius = 16;
-constexpr double bodyPoints = 12.5;
 constexpr int chipSpacing = 6;
 constexpr int chipsGap = 10;
 constexpr double reasonRadius = 14;
 constexpr int reasonPadding = 10;
-const StepDots::Look dotLook{16, 6, 6};
 constexpr double reasonDrop = 10;
-const Motion pageMotion = Motion::spring(0.35, 0.85);
 const Motion reasonMotion = Motion::spring(0.5, 0.8);
 
 struct Reason {
@@ -81,24 +78,6 @@ QLabel* wrapping(const QString& text, const QFont& font, QWidget* parent) {
   label->setFont(font);
   return label;
 }
-
-// A rounded card behind its content.
-class Card : public QWidget {
- public:
-  Card(double radius, QWidget* parent) : QWidget(parent), radius_(radius) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), radius_, radius_);
-    painter.fillPath(shape, Panel::card.resolved(palette()));
-  }
-
- private:
-  double radius_;
-};
 
 // Holds one reason row in its layout place, drawn `drop` points lower while it enters.
 class DroppingSlot : public QWidget {
@@ -174,7 +153,7 @@ VirtualScreensOnboarding::VirtualScreensOnboarding(VirtualScreensModel& model, b
 
   ghostScene_ = new VirtualScreenScene(VirtualScreenScene::Kind::ghost, animates_);
   lostScene_ = new VirtualScreenScene(VirtualScreenScene::Kind::lost, animates_);
-  pages_ = new StepPages(pageMotion, this);
+  pages_ = new StepPages(PopoverSteps::pageMotion(), this);
   pages_->addPage(illustrated(QStringLiteral("Экран, которого нет"), ghostScene_,
                                 QStringLiteral("macOS думает, что подключён ещё один монитор: у него свой меню-бар и "
                                                "рабочий стол, туда можно перетаскивать окна. Но физически его нет, "
@@ -189,18 +168,13 @@ VirtualScreensOnboarding::VirtualScreensOnboarding(VirtualScreensModel& model, b
   column->addWidget(pages_, 1);
 
   // The footer: "Назад" or "Подробнее", the step dots in the middle, "Дальше" or "Создать".
-  auto* footer = new StepFooter(int(Step::size) + 1, dotLook, pageMotion, QStringLiteral("Создать"), this);
+  auto* footer = PopoverSteps::addFooter(*this, *column, int(Step::size) + 1, QStringLiteral("Создать"),
+                                         [this](int steps) { go(steps); }, onMore_);
   back_ = footer->back();
   more_ = footer->more();
   next_ = footer->next();
   create_ = footer->finish();
   dots_ = &footer->dots();
-  column->addWidget(footer);
-  connect(back_, &QAbstractButton::clicked, this, [this] { go(-1); });
-  connect(more_, &QAbstractButton::clicked, this, [this] {
-    if (onMore_) onMore_();
-  });
-  connect(next_, &QAbstractButton::clicked, this, [this] { go(1); });
   connect(create_, &QAbstractButton::clicked, this, [this] { create(); });
 
   auto* skip = new CaptionButton(QStringLiteral("Пропустить"), this);
@@ -215,20 +189,18 @@ VirtualScreensOnboarding::VirtualScreensOnboarding(VirtualScreensModel& model, b
   reflect();
 }
 
-bool VirtualScreensOnboarding::animatesNow() const {
-  return animates_ && !AnimationDriver::shared().reducedMotion();
-}
+bool VirtualScreensOnboarding::animatesNow() const { return PopoverSteps::moves(animates_); }
 
 QWidget* VirtualScreensOnboarding::illustrated(const QString& title, QWidget* art, const QString& body) {
   auto [page, column] = titledPage(title);
-  auto* frame = new Card(artRadius, page);
+  auto* frame = new StepCard(PopoverSteps::artRadius, page);
   frame->setFixedHeight(artHeight);
   auto* inside = new QVBoxLayout(frame);
   inside->setContentsMargins(0, 0, 0, 0);
   art->setParent(frame);
   inside->addWidget(art);
   column->addWidget(frame);
-  column->addWidget(wrapping(body, Panel::systemFont(bodyPoints), page));
+  column->addWidget(wrapping(body, Panel::systemFont(PopoverSteps::paragraphPoints), page));
   column->addStretch(1);
   return page;
 }
@@ -237,7 +209,7 @@ QWidget* VirtualScreensOnboarding::whyPage() {
   auto [page, column] = titledPage(QStringLiteral("Зачем он нужен"));
   for (std::size_t i = 0; i < reasons.size(); ++i) {
     const auto& reason = reasons[i];
-    auto* card = new Card(reasonRadius, page);
+    auto* card = new StepCard(reasonRadius, page);
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(reasonPadding, reasonPadding, reasonPadding, reasonPadding);
     row->setSpacing(artSpacing);
