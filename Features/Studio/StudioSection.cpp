@@ -18,7 +18,7 @@
 #include "Features/Studio/StudioLayoutGlyph.hpp"
 #include "Features/Studio/StudioMainTileGlyph.hpp"
 #include "Features/Studio/StudioModel.hpp"
-#include "Features/ToggleHiDPI/WorkingSpinner.hpp"
+#include "Shared/Controls/WorkingSpinner.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/PanelDisclosureButton.hpp"
 #include "Shared/Controls/PanelSwitch.hpp"

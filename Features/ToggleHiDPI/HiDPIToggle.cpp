@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
-#include "Features/ToggleHiDPI/WorkingSpinner.hpp"
+#include "Shared/Controls/WorkingSpinner.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 
 namespace tarnivox {

@@ -16,7 +16,7 @@
 #include "Features/Studio/StudioMainTileMap.hpp"
 #include "Features/Studio/StudioModel.hpp"
 #include "Features/Studio/StudioSection.hpp"
-#include "Features/ToggleHiDPI/WorkingSpinner.hpp"
+#include "Shared/Controls/WorkingSpinner.hpp"
 #include "Screens/MainWindow/StudioAutoStartCard.hpp"
 #include "Screens/MainWindow/StudioPageContent.hpp"
 #include "Screens/MainWindow/StudioPageParts.hpp"

@@ -13,7 +13,7 @@
 #include "Features/ToggleHiDPI/HiDPIErrorText.hpp"
 #include "Features/ToggleHiDPI/HiDPIToggle.hpp"
 #include "Features/ToggleHiDPI/SmoothScaleSlider.hpp"
-#include "Features/ToggleHiDPI/WorkingSpinner.hpp"
+#include "Shared/Controls/WorkingSpinner.hpp"
 #include "Shared/Controls/TransitionBox.hpp"
 #include "HiDPIDesk.hpp"
 #include "Platform/Haptics/HapticFeedbackPerformer.hpp"
