@@ -142,6 +142,7 @@ TEST_F(BuiltInDesk, ATileShowsItsDisplaysDesktopPictureAndKeepsItAcrossADrag) {
   EXPECT_EQ(map->wallpaper(2), dell);
   EXPECT_TRUE(dell->image().has_value());
   EXPECT_GT(colourAt(2).green(), 150);
+  testing::renderViews(*map, "display-map-picture");
 }
 
 TEST_F(BuiltInDesk, ACancelledDragAppliesNothing) {
@@ -440,6 +441,7 @@ TEST_F(DeskPageTest, TheNoticeNeverRunsIntoTheToolCapsule) {
         << "," << capsule.y() << " " << capsule.width() << "x" << capsule.height();
     EXPECT_EQ(notice.left(), DeskScreen::noticeLeading);
     EXPECT_EQ(notice.bottom() == desk->height() - DeskScreen::edgeMargin - 1, c.atTheBottom);
+    if (c.width == 680) testing::renderViews(*desk, "desk-page-notice-680");
     delete desk;
   }
 }
