@@ -165,6 +165,12 @@ TEST_F(ControlPanel, ALiveVirtualScreensRowCarriesItsPictureInPictureButton) {
   EXPECT_EQ(buttons().front()->mainButton()->toolTip().toStdString(), "Показать в окне");
   clock.advance(std::chrono::seconds(1));
   render(QStringLiteral("control-panel-virtual-screen"));
+  // The row's controls keep their size in the narrow panel; the name gives way.
+  for (auto* chip : {screen->findChild<PanelChip*>(QStringLiteral("rateButton")),
+                     screen->findChild<PanelChip*>(QStringLiteral("deleteButton")), buttons().front()->mainButton()}) {
+    ASSERT_NE(chip, nullptr);
+    EXPECT_GE(chip->width(), chip->sizeHint().width()) << chip->objectName().toStdString();
+  }
   // The models let go of the windows service before its double goes.
   screen.reset();
   finishExchanges();
