@@ -153,6 +153,7 @@ ControlPanelScreen::ControlPanelScreen(DisplayListModel& displayList, Brightness
           [this] { openSection(router_ && router_->section() ? *router_->section() : MainSection::desk); });
   support_ = new PanelChip(QStringLiteral("Поддержать"), PanelChip::Kind::plain, this);
   support_->setSymbol(QStringLiteral("heart.fill"));
+  support_->setSymbolColour(Panel::pink());
   support_->setToolTip(QStringLiteral("Поддержать проект"));
   connect(support_, &QAbstractButton::clicked, this, [this] {
     if (opener_) opener_->open(donationURL_.toStdString());

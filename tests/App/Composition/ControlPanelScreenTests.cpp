@@ -28,6 +28,7 @@
 #include "Screens/ControlPanel/PanelGrid.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/SymbolButton.hpp"
+#include "Shared/Style/Panel.hpp"
 #include "Support/Doubles/FakePictureServices.hpp"
 #include "Support/ViewTesting.hpp"
 #include "Widgets/DisplayCard/DisplayCard.hpp"
@@ -105,6 +106,7 @@ TEST_F(ControlPanel, TheStandardPanelShowsThePresetsInItsHeaderAndTheRowsBelow) 
             "Главное окно: «Стол», экраны, пресеты, правила и настройки приложения");
   EXPECT_EQ(screen->supportButton()->text().toStdString(), "Поддержать");
   EXPECT_EQ(screen->supportButton()->symbol().toStdString(), "heart.fill");
+  EXPECT_EQ(screen->supportButton()->symbolColour(), Panel::pink());
   EXPECT_EQ(screen->supportButton()->toolTip().toStdString(), "Поддержать проект");
   EXPECT_EQ(screen->quitButton()->text().toStdString(), "Выйти");
   render(QStringLiteral("control-panel-standard"));
