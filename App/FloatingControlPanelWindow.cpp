@@ -23,6 +23,8 @@ class FloatingControlPanelWindow::KeyPanel : public QWidget {
   explicit KeyPanel(FloatingControlPanelWindow& owner)
       : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), owner_(owner) {
     setObjectName(QStringLiteral("floatingControlPanel"));
+    // Never shown (no frame), but it names the window for the window server and assistive tools.
+    setWindowTitle(QStringLiteral("Пульт"));
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <QCoroTask>
+#include <QFrame>  // the popovers' accessors read QPointer<QFrame>, which needs the whole class
 #include <QPointer>
 #include <QWidget>
 
@@ -21,7 +22,6 @@
 #include "Entities/PictureInPicture/CaptureWindow.hpp"
 #include "Shared/Controls/SelfHiding.hpp"
 
-class QFrame;
 class QMenu;
 
 namespace tarnivox {

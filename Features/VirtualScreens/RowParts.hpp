@@ -9,8 +9,10 @@ class QWidget;
 
 namespace tarnivox::RowParts {
 
-// The name in the name font over a wrapping caption, two points apart.
-QVBoxLayout* nameAndCaption(const QString& name, const QString& caption, QWidget* parent);
+// The name in the name font over its caption, two points apart. The name gives way to the
+// controls beside it (cut short with an ellipsis); the caption wraps, or with `oneLine` gives
+// way as the name does.
+QVBoxLayout* nameAndCaption(const QString& name, const QString& caption, QWidget* parent, bool oneLine = false);
 // An empty caption-font line in red, wrapping its words.
 QLabel* errorLine(QWidget* parent);
 

@@ -353,13 +353,18 @@ QWidget* VirtualScreensSection::screenRow(const VirtualScreenConfig& screen) {
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(rowSpacing);
   row->addWidget(new Thumbnail(false, line));
-  row->addLayout(RowParts::nameAndCaption(QString::fromStdString(screen.name()), sizeText(screen), line));
+  row->addLayout(RowParts::nameAndCaption(QString::fromStdString(screen.name()), sizeText(screen), line, true));
   row->addStretch(1);
+  // The controls keep their size; the name gives way where the row is narrow.
   if (const auto live = model_->displays().find(screen.id()); live != model_->displays().end() && rowAccessory_)
-    if (QWidget* accessory = rowAccessory_(live->second)) row->addWidget(accessory);
+    if (QWidget* accessory = rowAccessory_(live->second)) {
+      accessory->setSizePolicy(QSizePolicy::Fixed, accessory->sizePolicy().verticalPolicy());
+      row->addWidget(accessory);
+    }
   auto* rate = new PanelChip(rateText(screen.rates().front()), PanelChip::Kind::plain, line);
   rate->setObjectName(QStringLiteral("rateButton"));
   rate->setToolTip(QStringLiteral("Частота обновления"));
+  rate->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   QMenu* rates = rateMenu(screen, rate);
   connect(rate, &QAbstractButton::clicked, rate, [rate, rates] { rates->popup(rate->mapToGlobal(QPoint(0, rate->height()))); });
   row->addWidget(rate);
@@ -368,6 +373,7 @@ QWidget* VirtualScreensSection::screenRow(const VirtualScreenConfig& screen) {
   remove->setSymbol(QStringLiteral("trash"));
   remove->setAccessibleName(QStringLiteral("Удалить"));
   remove->setToolTip(remove->accessibleName());
+  remove->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   connect(remove, &QAbstractButton::clicked, this, [this, screen] { askToDelete(screen); });
   row->addWidget(remove);
   return line;

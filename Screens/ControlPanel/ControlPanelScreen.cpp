@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -49,6 +50,13 @@ class RowsScrollArea : public QScrollArea {
   std::function<int()> height_;
 };
 
+// A scroll bar as wide as the rows' trailing margin, so that it runs in that margin.
+class MarginScrollBar : public QScrollBar {
+ public:
+  explicit MarginScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {}
+  QSize sizeHint() const override { return QSize(ControlPanelScreen::trailingMargin, QScrollBar::sizeHint().height()); }
+};
+
 }  // namespace
 
 ControlPanelScreen::ControlPanelScreen(DisplayListModel& displayList, BrightnessModel& brightness,
@@ -68,9 +76,15 @@ ControlPanelScreen::ControlPanelScreen(DisplayListModel& displayList, Brightness
       studio_(this->environment().find<StudioModel>()) {
   setObjectName(QStringLiteral("pult"));
   setFixedWidth(width);
+  // The rows reach into the trailing padding, where their scroll bar runs beside the cards; the
+  // parts above and below keep the whole padding.
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(padding, padding, padding, padding);
+  column->setContentsMargins(padding, padding, padding - trailingMargin, padding);
   column->setSpacing(spacing);
+  auto* top = new QVBoxLayout;
+  top->setContentsMargins(0, 0, trailingMargin, 0);
+  top->setSpacing(spacing);
+  column->addLayout(top);
 
   // The header: the title, the presets menu when chosen, close.
   header_ = new QWidget(this);
@@ -86,24 +100,29 @@ ControlPanelScreen::ControlPanelScreen(DisplayListModel& displayList, Brightness
   close_->setToolTip(QStringLiteral("Закрыть"));
   connect(close_, &QAbstractButton::clicked, this, [this] { close(); });
   header->addWidget(close_, 0, Qt::AlignVCenter);
-  column->addWidget(header_);
+  top->addWidget(header_);
 
   noDisplays_ = Panel::captionLabel(QStringLiteral("Экраны не найдены"), this);
-  column->addWidget(noDisplays_);
+  top->addWidget(noDisplays_);
   if (auto* keys = this->environment().find<MediaKeysModel>(); keys && opener_)
-    column->addWidget(new AccessibilityPermissionRow(*keys, *opener_, this));
-  if (auto* restore = this->environment().find<RestoreModel>()) column->addWidget(new RestoreToast(*restore, this));
-  if (auto* updates = this->environment().find<UpdatesModel>()) column->addWidget(new UpdateNotice(*updates, this));
+    top->addWidget(new AccessibilityPermissionRow(*keys, *opener_, this));
+  if (auto* restore = this->environment().find<RestoreModel>()) top->addWidget(new RestoreToast(*restore, this));
+  if (auto* updates = this->environment().find<UpdatesModel>()) top->addWidget(new UpdateNotice(*updates, this));
 
   // The rows scroll once they are taller than the cap.
   scroll_ = new RowsScrollArea([this] { return scrollHeight(); }, this);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setVerticalScrollBar(new MarginScrollBar(scroll_));
   scroll_->viewport()->setAutoFillBackground(false);
   rows_ = new QWidget;
   auto* rows = new QVBoxLayout(rows_);
   rows->setContentsMargins(0, 0, trailingMargin, 0);
+  // The scroll bar, when there is one, takes the trailing margin's place: the cards keep their width.
+  connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, rows_, [rows](int, int maximum) {
+    rows->setContentsMargins(0, 0, maximum > 0 ? 0 : trailingMargin, 0);
+  });
   rows->setSpacing(rowsSpacing);
   scroll_->setWidget(rows_);  // parented first, so the blocks find the environment
   rows_->setAutoFillBackground(false);
@@ -114,15 +133,16 @@ ControlPanelScreen::ControlPanelScreen(DisplayListModel& displayList, Brightness
   rows->addWidget(grid_);
   if (systemColor_) rows->addWidget(new SystemColorFailureNote(*systemColor_, rows_));
   rows_->installEventFilter(this);
-  auto* scrollRow = new QHBoxLayout;
-  scrollRow->setContentsMargins(0, 0, -trailingMargin, 0);
-  scrollRow->addWidget(scroll_);
-  column->addLayout(scrollRow);
+  column->addWidget(scroll_);
 
+  auto* bottom = new QVBoxLayout;
+  bottom->setContentsMargins(0, 0, trailingMargin, 0);
+  bottom->setSpacing(spacing);
+  column->addLayout(bottom);
   edit_ = new PanelChip(QStringLiteral("Изменить «Пульт»"), PanelChip::Kind::plain, this);
   edit_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   connect(edit_, &QAbstractButton::clicked, this, [this] { openSection(MainSection::panel); });
-  column->addWidget(edit_);
+  bottom->addWidget(edit_);
 
   // The footer.
   auto* footer = new QHBoxLayout;
@@ -133,6 +153,7 @@ ControlPanelScreen::ControlPanelScreen(DisplayListModel& displayList, Brightness
           [this] { openSection(router_ && router_->section() ? *router_->section() : MainSection::desk); });
   support_ = new PanelChip(QStringLiteral("Поддержать"), PanelChip::Kind::plain, this);
   support_->setSymbol(QStringLiteral("heart.fill"));
+  support_->setSymbolColour(Panel::pink());
   support_->setToolTip(QStringLiteral("Поддержать проект"));
   connect(support_, &QAbstractButton::clicked, this, [this] {
     if (opener_) opener_->open(donationURL_.toStdString());
@@ -145,7 +166,7 @@ ControlPanelScreen::ControlPanelScreen(DisplayListModel& displayList, Brightness
   footer->addStretch(1);
   footer->addWidget(support_, 0, Qt::AlignVCenter);
   footer->addWidget(quit_, 0, Qt::AlignVCenter);
-  column->addLayout(footer);
+  bottom->addLayout(footer);
   column->addStretch(1);  // a host taller than the panel leaves the space below it
 
   // Inside a window the shortcuts use Ctrl where the main window's do.

@@ -8,6 +8,8 @@
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Features/ConnectDisplay/ConnectionModel.hpp"
 #include "Features/ConnectDisplay/DisconnectedDisplaysList.hpp"
+#include "Features/PictureInPicture/PictureInPictureButton.hpp"
+#include "Features/PictureInPicture/PictureInPictureModel.hpp"
 #include "Features/Studio/StudioModel.hpp"
 #include "Features/Studio/StudioSection.hpp"
 #include "Features/SystemColor/SystemColorModel.hpp"
@@ -44,11 +46,17 @@ PanelBlock::PanelBlock(PanelWidget widget, const Inputs& inputs, QWidget* parent
       if (auto* systemColor = environmentModel<SystemColorModel>(this))
         content_ = new SystemColorTile(widget, *systemColor, this);
       break;
-    case PanelWidget::virtualScreens:
+    case PanelWidget::virtualScreens: {
+      // Each screen's row carries the control of its picture-in-picture window.
+      auto* pictures = environmentModel<PictureInPictureModel>(this);
+      auto accessory = [pictures, opener = inputs.opener](DisplayID display) -> QWidget* {
+        return pictures ? new PictureInPictureButton(display, pictures, opener) : nullptr;
+      };
       content_ = new VirtualScreensSection(environmentModel<VirtualScreensModel>(this), inputs.defaults,
                                            VirtualScreensSection::Style::panel, open(MainSection::virtualScreens),
-                                           {}, this);
+                                           accessory, this);
       break;
+    }
     case PanelWidget::desk:
       // The map only while there is an arrangement to show.
       if (auto* arrangement = environmentModel<ArrangementModel>(this)) {

@@ -8,8 +8,12 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "App/ViewEnvironment.hpp"
 #include "Entities/Arrangement/Arrangement.hpp"
+#include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Features/ArrangeDisplays/ArrangementModel.hpp"
+#include "Features/Sidecar/SidecarMenu.hpp"
+#include "Features/Sidecar/SidecarModel.hpp"
 #include "Screens/MainWindow/DeskContent.hpp"
 #include "Screens/MainWindow/DeskInspector.hpp"
 #include "Shared/Animation/Motion.hpp"
@@ -361,10 +365,15 @@ void DeskScreen::layoutOverlays() {
   const int bannerWidth = std::max(0, w - 28 - 240);
   bannerColumn_->setGeometry(28, 50, bannerWidth, std::max(0, int(banners_.size()) * 44));
   for (std::size_t i = 0; i < banners_.size(); ++i) banners_[i]->setGeometry(0, int(i) * 44, bannerWidth, 36);
+  const QSize capsule = toolCapsule_->sizeHint();
+  const QRect capsuleRect((w - capsule.width()) / 2, h - edgeMargin - capsule.height(), capsule.width(),
+                          capsule.height());
   if (notice_) {
-    const QSize size = notice_->sizeHint();
-    const double reveal = noticeReveal_.value();
-    notice_->setGeometry(20, int(h - 16 - size.height() + (1 - reveal) * (size.height() + 16)), size.width(), size.height());
+    // It slides in from below the bottom edge to where it rests.
+    // Its height is fixed above what its hint says.
+    const QRect rest = noticeRect(size(), notice_->sizeHint().expandedTo(notice_->minimumSize()), capsuleRect);
+    const double hidden = 1 - noticeReveal_.value();
+    notice_->setGeometry(rest.translated(0, int(hidden * (h - rest.top()))));
     notice_->raise();
   }
   if (inspector_) {
@@ -374,11 +383,21 @@ void DeskScreen::layoutOverlays() {
     inspector_->setGeometry(w - 12 - DeskInspector::panelWidth, 58, DeskInspector::panelWidth, height);
     inspector_->raise();
   }
-  const QSize capsule = toolCapsule_->sizeHint();
-  toolCapsule_->setGeometry((w - capsule.width()) / 2, h - 16 - capsule.height(), capsule.width(), capsule.height());
+  toolCapsule_->setGeometry(capsuleRect);
+  if (sidecar_) {
+    const QSize menu = sidecar_->sizeHint();
+    sidecar_->setGeometry(w - edgeMargin - menu.width(), h - edgeMargin - menu.height(), menu.width(), menu.height());
+    sidecar_->raise();
+  }
   header_->raise();
   bannerColumn_->raise();
   toolCapsule_->raise();
+}
+
+QRect DeskScreen::noticeRect(QSize page, QSize notice, QRect capsule) {
+  QRect rest(noticeLeading, page.height() - edgeMargin - notice.height(), notice.width(), notice.height());
+  if (rest.right() + noticeGap >= capsule.left()) rest.moveBottom(capsule.top() - noticeGap - 1);
+  return rest;
 }
 
 void DeskScreen::resizeEvent(QResizeEvent* event) {
@@ -393,6 +412,13 @@ void DeskScreen::showEvent(QShowEvent* event) {
   delete inspector_;
   inspector_ = nullptr;
   reflectSelection();
+  if (!sidecar_)
+    if (auto* defaults = environmentModel<SettingsStore>(this)) {
+      // It hides itself while it offers nothing, and comes back when it does.
+      sidecar_ = new SidecarMenu(environmentModel<SidecarModel>(this), *defaults, this);
+      if (sidecar_->offers()) sidecar_->show();
+      layoutOverlays();
+    }
   arrangement_.reload();
 }
 

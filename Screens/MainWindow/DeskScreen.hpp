@@ -2,12 +2,13 @@
 // The desk: the displays' arrangement map filling the detail column, with its controls floating
 // over it on glass: the title and the scale choice, one banner per mirror set, a notice with an
 // undo button after every mirroring change (15 s on the clock), the inspector of the selected
-// display and the capsule with the map's two tools. Everything it shows and changes belongs to
+// display, the capsule with the map's two tools and the iPad menu. Everything it shows and changes belongs to
 // the arrangement model; the page keeps only the tool in use.
 
 #include <optional>
 #include <vector>
 
+#include <QRect>
 #include <QWidget>
 
 #include "Entities/Common/Uuid.hpp"
@@ -25,6 +26,7 @@ class DisplayListModel;
 class DisplayMap;
 class DisplayModesModel;
 class PanelChip;
+class SidecarMenu;
 
 class DeskScreen : public QWidget {
   Q_OBJECT
@@ -44,6 +46,9 @@ class DeskScreen : public QWidget {
   QAbstractButton& segment(bool physical) const { return physical ? *physicalSegment_ : *pixelSegment_; }
   QAbstractButton& toolButton(Tool tool) const { return tool == Tool::move ? *moveTool_ : *mirrorTool_; }
   QLabel& hint() const { return *hint_; }
+  QWidget& toolCapsule() const { return *toolCapsule_; }
+  // The iPad menu at the bottom trailing corner; made once the page is inside its window.
+  SidecarMenu* sidecarMenu() const { return sidecar_; }
   // The banners' texts and buttons, in the order of the mirror sets.
   std::vector<QString> bannerTexts() const;
   PanelChip* bannerButton(std::size_t index) const;
@@ -56,6 +61,12 @@ class DeskScreen : public QWidget {
   static constexpr int minimumHeight = 440;
   static constexpr double mirrorToolDisabledOpacity = 0.35;
   static constexpr auto noticeLife = std::chrono::seconds(15);
+  // Where the notice rests: bottom-leading, or just above the tool capsule where it would
+  // otherwise run into it on a narrow page.
+  static QRect noticeRect(QSize page, QSize notice, QRect capsule);
+  static constexpr int edgeMargin = 16;
+  static constexpr int noticeLeading = 20;
+  static constexpr int noticeGap = 8;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -92,6 +103,7 @@ class DeskScreen : public QWidget {
   QAbstractButton* moveTool_;
   QAbstractButton* mirrorTool_;
   QLabel* hint_;
+  SidecarMenu* sidecar_ = nullptr;
   AnimatedValue toolSlide_;  // 0 under the move tool, 1 under the mirror tool
 };
 

@@ -89,6 +89,12 @@ void PanelChip::setSymbol(const QString& symbol) {
   update();
 }
 
+void PanelChip::setSymbolColour(std::optional<QColor> colour) {
+  if (colour == symbolColour_) return;
+  symbolColour_ = colour;
+  update();
+}
+
 void PanelChip::setSymbolRotation(double degrees) {
   if (degrees == symbolRotation_) return;
   symbolRotation_ = degrees;
@@ -223,7 +229,7 @@ void PanelChip::paintEvent(QPaintEvent*) {
     painter.save();
     painter.translate(centre);
     painter.rotate(symbolRotation_);
-    Symbols::paint(painter, symbol_.toStdString(), QPointF(0, 0), points, colour);
+    Symbols::paint(painter, symbol_.toStdString(), QPointF(0, 0), points, symbolColour_.value_or(colour));
     painter.restore();
     x += symbolWidth();
   }

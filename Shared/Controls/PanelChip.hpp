@@ -2,7 +2,10 @@
 // A compact choice button: a capsule with a one-line label. `selected` marks the active
 // choice of a row, `hot` the amber look of a chip that needs attention.
 
+#include <optional>
+
 #include <QAbstractButton>
+#include <QColor>
 #include <QStringList>
 
 #include "Shared/Animation/AnimatedValue.hpp"
@@ -22,6 +25,9 @@ class PanelChip : public QAbstractButton {
   // A symbol of our table before the label (or alone, without a label); none by default.
   QString symbol() const { return symbol_; }
   void setSymbol(const QString& symbol);
+  // The symbol's own colour; none (the default): the label's.
+  std::optional<QColor> symbolColour() const { return symbolColour_; }
+  void setSymbolColour(std::optional<QColor> colour);
   // Turns the symbol about its centre, in degrees clockwise; 0 by default.
   double symbolRotation() const { return symbolRotation_; }
   void setSymbolRotation(double degrees);
@@ -65,6 +71,7 @@ class PanelChip : public QAbstractButton {
   Kind kind_;
   Kind previousKind_;
   QString symbol_;
+  std::optional<QColor> symbolColour_;
   double symbolRotation_ = 0;
   QString tag_;
   QStringList trailingSymbols_;

@@ -13,11 +13,14 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "App/ViewEnvironment.hpp"
+#include "Entities/Services/Display/DesktopPictures.hpp"
 #include "Features/ArrangeDisplays/ArrangementModel.hpp"
 #include "Shared/Animation/Motion.hpp"
 #include "Shared/Style/MapColor.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
+#include "Widgets/DisplayCard/DisplayWallpaper.hpp"
 #include "Widgets/DisplayMap/DisplayTile.hpp"
 
 namespace tarnivox {
@@ -129,8 +132,37 @@ DisplayMapGeometry DisplayMap::geometry() const {
 }
 
 void DisplayMap::reflectModel() {
+  keepWallpapers();
   placeHandles(geometry());
   update();
+}
+
+void DisplayMap::keepWallpapers() {
+  // A map made before its window placed it finds the window's pictures once it is shown.
+  if (auto* pictures = environmentModel<DesktopPictures>(this); pictures != pictures_) {
+    pictures_ = pictures;
+    for (auto& [display, wallpaper] : wallpapers_) delete wallpaper;
+    wallpapers_.clear();
+  }
+  std::map<DisplayID, DisplayWallpaper*> kept;
+  for (const auto& placement : model_.placements()) {
+    if (placement.isVirtual) continue;
+    if (const auto found = wallpapers_.find(placement.id); found != wallpapers_.end()) {
+      kept.insert(wallpapers_.extract(found));
+      continue;
+    }
+    auto* wallpaper = new DisplayWallpaper(placement.id, pictures_, this);
+    wallpaper->hide();
+    connect(wallpaper, &DisplayWallpaper::imageChanged, this, qOverload<>(&QWidget::update));
+    kept.emplace(placement.id, wallpaper);
+  }
+  for (auto& [display, wallpaper] : wallpapers_) delete wallpaper;
+  wallpapers_ = std::move(kept);
+}
+
+const DisplayWallpaper* DisplayMap::wallpaper(DisplayID display) const {
+  const auto found = wallpapers_.find(display);
+  return found == wallpapers_.end() ? nullptr : found->second;
 }
 
 void DisplayMap::settle() {
@@ -273,6 +305,11 @@ void DisplayMap::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
+void DisplayMap::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  keepWallpapers();
+}
+
 void DisplayMap::hideEvent(QHideEvent* event) {
   if (pressed_) endGesture();
   QWidget::hideEvent(event);
@@ -398,7 +435,7 @@ void DisplayMap::paintEvent(QPaintEvent*) {
     drawn_[tile.placement.id] = r;
     painter.save();
     painter.setOpacity(tile.dragged ? draggedOpacity : 1);
-    DisplayTile::paint(painter, qt(r), tile.placement, tile.selected, style_, palette());
+    DisplayTile::paint(painter, qt(r), tile.placement, tile.selected, style_, palette(), wallpaper(tile.placement.id));
     painter.restore();
   }
   for (const auto& badge : g.badges) paintBadge(painter, badge.centre);

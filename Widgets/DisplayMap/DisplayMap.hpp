@@ -23,6 +23,8 @@ class QMenu;
 namespace tarnivox {
 
 class ArrangementModel;
+class DesktopPictures;
+class DisplayWallpaper;
 
 class DisplayMap : public QWidget {
   Q_OBJECT
@@ -53,6 +55,9 @@ class DisplayMap : public QWidget {
 
   // The tile menu of the placement (window style), parented to the map; empty items are left out.
   QMenu* tileMenu(const DisplayPlacement& placement);
+  // The desktop picture a display's tile shows; none for a virtual display or before the map
+  // knows its displays. The pictures come from the window's `DesktopPictures`, when it has one.
+  const DisplayWallpaper* wallpaper(DisplayID display) const;
 
   static constexpr double dragThreshold = 3;
   static constexpr double draggedOpacity = 0.92;
@@ -70,6 +75,7 @@ class DisplayMap : public QWidget {
   void changeEvent(QEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void reflectModel();
@@ -78,6 +84,8 @@ class DisplayMap : public QWidget {
   // The gesture is over: the link goes and the model's drag is cleared.
   void endGesture();
   void placeHandles(const DisplayMapGeometry& g);
+  // One loaded picture per shown display, kept while the display stays (across drags).
+  void keepWallpapers();
   void paintOverlay(QPainter& painter, const DisplayMapGeometry& g);
   void paintBadge(QPainter& painter, Point centre) const;
 
@@ -95,6 +103,8 @@ class DisplayMap : public QWidget {
   AnimatedValue settleProgress_;
   std::map<DisplayID, Rect> drawn_;
   std::vector<QWidget*> handles_;  // accessible stand-ins of the tiles and badges
+  const DesktopPictures* pictures_ = nullptr;
+  std::map<DisplayID, DisplayWallpaper*> wallpapers_;  // hidden children: they only load
 };
 
 }  // namespace tarnivox

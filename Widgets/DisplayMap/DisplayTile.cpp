@@ -7,11 +7,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
-#include <QRadialGradient>
 
 #include "Shared/Style/MapColor.hpp"
 #include "Shared/Style/Shadow.hpp"
 #include "Shared/Style/Panel.hpp"
+#include "Widgets/DisplayCard/DisplayWallpaper.hpp"
 
 namespace tarnivox {
 
@@ -42,30 +42,8 @@ QRectF DisplayTile::notchRect(const DisplayPlacement& placement, QSizeF size) {
                 std::max(n.height() * size.height(), minimumNotchHeight));
 }
 
-void DisplayTile::paintWallpaper(QPainter& painter, const QRectF& rect) {
-  painter.fillRect(rect, QColor::fromRgbF(0.10f, 0.06f, 0.24f));
-  const struct {
-    QColor colour;
-    QPointF centre;
-    double radius;
-  } layers[] = {{QColor::fromRgbF(1.0f, 0.48f, 0.33f), {0.12, 0.18}, 0.55},
-                {QColor::fromRgbF(0.70f, 0.29f, 0.88f), {0.88, 0.26}, 0.55},
-                {QColor::fromRgbF(0.18f, 0.36f, 1.0f), {0.50, 1.10}, 0.70}};
-  for (const auto& layer : layers) {
-    painter.save();
-    // An ellipse sized to the rectangle: a circle gradient in unit space, stretched.
-    painter.translate(rect.topLeft());
-    painter.scale(rect.width(), rect.height());
-    QRadialGradient glow(layer.centre, layer.radius);
-    glow.setColorAt(0, layer.colour);
-    glow.setColorAt(1, Panel::withOpacity(layer.colour, 0));
-    painter.fillRect(QRectF(0, 0, 1, 1), glow);
-    painter.restore();
-  }
-}
-
 void DisplayTile::paint(QPainter& painter, const QRectF& rect, const DisplayPlacement& placement, bool selected,
-                        DisplayMapStyle style, const QPalette& palette) {
+                        DisplayMapStyle style, const QPalette& palette, const DisplayWallpaper* wallpaper) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   const QPainterPath path = shape(rect);
@@ -83,7 +61,10 @@ void DisplayTile::paint(QPainter& painter, const QRectF& rect, const DisplayPlac
   } else {
     painter.save();
     painter.setClipPath(path);
-    paintWallpaper(painter, rect);
+    if (wallpaper)
+      wallpaper->paintPicture(painter, rect);
+    else
+      DisplayWallpaper::paintFallback(painter, rect);
     painter.restore();
     painter.strokePath(shape(inner), QPen(QColor::fromRgbF(1, 1, 1, 0.55f), 1));
   }

@@ -1,5 +1,5 @@
 #pragma once
-// One display as the display map draws it: its wallpaper (a dashed outline for a virtual
+// One display as the display map draws it: its desktop picture (a dashed outline for a virtual
 // display), its notch, its label and, when selected, the accent border; a shadow under it.
 // Drawing only: the map places it and handles the input.
 
@@ -14,6 +14,8 @@ class QPalette;
 
 namespace tarnivox {
 
+class DisplayWallpaper;
+
 namespace DisplayTile {
 
 // "DELL U2720Q · 1920×1080" in the window style, the name alone in the mini style.
@@ -21,11 +23,9 @@ QString label(const DisplayPlacement& placement, DisplayMapStyle style);
 // The notch's rectangle within a tile of `size`; never under 2 points high. Empty without one.
 QRectF notchRect(const DisplayPlacement& placement, QSizeF size);
 
+// `wallpaper` holds the display's desktop picture; without it the drawn stand-in shows.
 void paint(QPainter& painter, const QRectF& rect, const DisplayPlacement& placement, bool selected,
-           DisplayMapStyle style, const QPalette& palette);
-
-// The drawn picture of a display whose desktop picture is not at hand.
-void paintWallpaper(QPainter& painter, const QRectF& rect);
+           DisplayMapStyle style, const QPalette& palette, const DisplayWallpaper* wallpaper = nullptr);
 
 inline constexpr double cornerRadius = 5;
 inline constexpr double minimumNotchHeight = 2;

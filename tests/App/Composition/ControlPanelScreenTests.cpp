@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "App/Intents/AppCommandExecutor.hpp"
@@ -14,17 +15,23 @@
 #include "Features/ApplyPreset/PresetMenu.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Features/PictureInPicture/PictureInPictureButton.hpp"
 #include "Features/Studio/StudioSection.hpp"
 #include "Features/SystemColor/SystemColorModel.hpp"
 #include "Features/SystemColor/SystemColorTile.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
+#include "Features/VirtualScreens/VirtualScreensModel.hpp"
+#include "Features/VirtualScreens/VirtualScreensSection.hpp"
 #include "Screens/ControlPanel/ControlPanelScreen.hpp"
 #include "Screens/ControlPanel/DisplayStack.hpp"
 #include "Screens/ControlPanel/PanelBlock.hpp"
 #include "Screens/ControlPanel/PanelGrid.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/SymbolButton.hpp"
+#include "Shared/Style/Panel.hpp"
+#include "Support/Doubles/FakePictureServices.hpp"
 #include "Support/ViewTesting.hpp"
+#include "Widgets/DisplayCard/DisplayCard.hpp"
 #include "Widgets/DisplayMap/DeskMiniMap.hpp"
 
 namespace tarnivox {
@@ -99,6 +106,7 @@ TEST_F(ControlPanel, TheStandardPanelShowsThePresetsInItsHeaderAndTheRowsBelow) 
             "Главное окно: «Стол», экраны, пресеты, правила и настройки приложения");
   EXPECT_EQ(screen->supportButton()->text().toStdString(), "Поддержать");
   EXPECT_EQ(screen->supportButton()->symbol().toStdString(), "heart.fill");
+  EXPECT_EQ(screen->supportButton()->symbolColour(), Panel::pink());
   EXPECT_EQ(screen->supportButton()->toolTip().toStdString(), "Поддержать проект");
   EXPECT_EQ(screen->quitButton()->text().toStdString(), "Выйти");
   render(QStringLiteral("control-panel-standard"));
@@ -134,6 +142,41 @@ TEST_F(ControlPanel, AHiDPIBackingGetsNoCard) {
   ASSERT_TRUE(settle([&] { return app->displayList().displays().size() == 4; }));
   runFor(std::chrono::seconds(1));
   EXPECT_EQ(cards->cardCount(), 3);
+}
+
+TEST_F(ControlPanel, ALiveVirtualScreensRowCarriesItsPictureInPictureButton) {
+  testing::ScopedAnimationClock animations(clock);  // the new row slides in
+  defaults.setValue(VirtualScreensSection::onboardingSeenKey, PropertyValue(true));
+  defaults.setValue(PanelLayout::defaultsKey, PropertyValue("virtualScreens"));
+  testing::FakePictureInPictureService pictureWindows;
+  pictureInPicture = &pictureWindows;
+  open();
+  auto* screens = screen->environment().find<VirtualScreensModel>();
+  ASSERT_NE(screens, nullptr);
+  const auto buttons = [&] {
+    std::vector<PictureInPictureButton*> shown;
+    for (auto* button : screen->findChildren<PictureInPictureButton*>())
+      if (button->isVisibleTo(screen.get()) && button->mainButton()) shown.push_back(button);
+    return shown;
+  };
+  EXPECT_TRUE(buttons().empty());
+  screens->add(1920, 1080, false);
+  ASSERT_TRUE(settle([&] { return screens->displays().size() == 1 && buttons().size() == 1; }))
+      << screens->screens().size() << " screens, " << screens->displays().size() << " live, "
+      << screen->findChildren<PictureInPictureButton*>().size() << " buttons";
+  EXPECT_EQ(buttons().front()->mainButton()->toolTip().toStdString(), "Показать в окне");
+  clock.advance(std::chrono::seconds(1));
+  render(QStringLiteral("control-panel-virtual-screen"));
+  // The row's controls keep their size in the narrow panel; the name gives way.
+  for (auto* chip : {screen->findChild<PanelChip*>(QStringLiteral("rateButton")),
+                     screen->findChild<PanelChip*>(QStringLiteral("deleteButton")), buttons().front()->mainButton()}) {
+    ASSERT_NE(chip, nullptr);
+    EXPECT_GE(chip->width(), chip->sizeHint().width()) << chip->objectName().toStdString();
+  }
+  // The models let go of the windows service before its double goes.
+  screen.reset();
+  finishExchanges();
+  app.reset();
 }
 
 TEST_F(ControlPanel, TheButtonsOpenTheMainWindowAtTheirSectionsWithoutClosingThePanel) {
@@ -182,6 +225,16 @@ TEST_F(ControlPanel, TheRowsHugShortContentAndScrollBeyondTheCap) {
   EXPECT_EQ(screen->scrollHeight(), 200);
   EXPECT_EQ(screen->scrollArea()->height(), 200);
   render(QStringLiteral("control-panel-at-cap"));
+  // The scroll bar runs beside the cards, which keep the width of the parts below them.
+  auto* bar = screen->scrollArea()->verticalScrollBar();
+  ASSERT_TRUE(bar->isVisible());
+  const int barLeft = bar->mapTo(screen.get(), QPoint(0, 0)).x();
+  const auto cards = screen->findChildren<DisplayCard*>();
+  ASSERT_FALSE(cards.isEmpty());
+  for (auto* card : cards) {
+    EXPECT_LE(card->mapTo(screen.get(), QPoint(card->width(), 0)).x(), barLeft) << card->accessibleName().toStdString();
+    EXPECT_EQ(card->width(), screen->editButton()->width());
+  }
 
   defaults.setValue(PanelLayout::defaultsKey, PropertyValue("nightShift"));
   for (int i = 0; i < 12; ++i) QCoreApplication::processEvents();  // each nesting level settles in one pass

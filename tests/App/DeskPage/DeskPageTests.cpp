@@ -3,16 +3,22 @@
 #include <QAccessibleActionInterface>
 #include <QLabel>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include "App/ViewEnvironment.hpp"
+#include "Entities/Services/Display/DesktopPictures.hpp"
 #include "DeskTestSupport.hpp"
+#include "Entities/Settings/Experimental.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
 #include "Features/RotateDisplay/RotationModel.hpp"
 #include "Features/RotateDisplay/RotationPicker.hpp"
+#include "Features/Sidecar/SidecarMenu.hpp"
+#include "Features/Sidecar/SidecarModel.hpp"
 #include "Features/SwitchMode/DisplayModesModel.hpp"
 #include "Platform/Arrangement/CGDisplayArrangementService.hpp"
 #include "Platform/Display/CGDisplayRepository.hpp"
@@ -24,6 +30,7 @@
 #include "Shared/Controls/SymbolButton.hpp"
 #include "Support/ViewTesting.hpp"
 #include "System/Desk/DeskFile.hpp"
+#include "Widgets/DisplayCard/DisplayWallpaper.hpp"
 #include "Widgets/DisplayMap/DeskMiniMap.hpp"
 #include "Widgets/DisplayMap/DisplayMap.hpp"
 
@@ -89,6 +96,53 @@ TEST_F(BuiltInDesk, DraggingOffice24LeftOfThePanelAppliesOnceOnRelease) {
   EXPECT_LT(arrangement.placement(3)->frame.minX(), 0);
   const auto renders = map->geometry();
   EXPECT_TRUE(renders.badges.empty());
+}
+
+// The desktop picture of one display: a file of one colour.
+class OnePicture : public DesktopPictures {
+ public:
+  std::optional<std::string> pictureFile(DisplayID display) const override {
+    if (display != shows) return std::nullopt;
+    return file;
+  }
+  DisplayID shows = 0;
+  std::string file;
+};
+
+TEST_F(BuiltInDesk, ATileShowsItsDisplaysDesktopPictureAndKeepsItAcrossADrag) {
+  QTemporaryDir folder;
+  QImage green(64, 40, QImage::Format_RGB32);
+  green.fill(QColor(0, 200, 0));
+  const QString file = folder.filePath(QStringLiteral("green.png"));
+  ASSERT_TRUE(green.save(file));
+  OnePicture pictures;
+  pictures.shows = 2;
+  pictures.file = file.toStdString();
+  ViewEnvironment environment;
+  environment.put<DesktopPictures>(&pictures);
+  Host host(std::move(environment));
+  auto* map = new DisplayMap(arrangement, DisplayMap::Style::window, false, std::nullopt, &host);
+  testing::onScreen(&host, QSize(900, 500));
+  map->setGeometry(host.rect());
+  QThreadPool::globalInstance()->waitForDone();  // the picture is decoded off the main thread
+  QCoreApplication::sendPostedEvents();
+  const auto* dell = map->wallpaper(2);
+  ASSERT_NE(dell, nullptr);
+  ASSERT_TRUE(dell->image().has_value());
+  const auto colourAt = [&](DisplayID display) {
+    return testing::renderWidget(*map, 1).pixelColor(centre(tileRect(*map, display)).toPoint());
+  };
+  const QColor shown = colourAt(2);
+  EXPECT_GT(shown.green(), 150);
+  EXPECT_LT(shown.red(), 60);
+  // The panel has no picture: the drawn stand-in.
+  EXPECT_GT(colourAt(1).red() + colourAt(1).blue(), colourAt(1).green());
+
+  dragOn(*map, centre(tileRect(*map, 2)), centre(tileRect(*map, 2)) + QPointF(0, 120));
+  EXPECT_EQ(map->wallpaper(2), dell);
+  EXPECT_TRUE(dell->image().has_value());
+  EXPECT_GT(colourAt(2).green(), 150);
+  testing::renderViews(*map, "display-map-picture");
 }
 
 TEST_F(BuiltInDesk, ACancelledDragAppliesNothing) {
@@ -365,6 +419,54 @@ TEST_F(DeskPageTest, ANoticeLivesFifteenSecondsFromItsOwnChangeAndLeavingTheDesk
   ASSERT_TRUE(arrangement.mirrorChange());
   delete again;  // a page that goes away dismisses its notice
   EXPECT_FALSE(arrangement.mirrorChange());
+}
+
+TEST_F(DeskPageTest, TheNoticeNeverRunsIntoTheToolCapsule) {
+  const struct {
+    int width;
+    bool atTheBottom;  // room beside the capsule
+  } cases[] = {{DeskScreen::minimumWidth, false}, {680, false}, {980, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    auto* desk = page();
+    desk->resize(c.width, 620);
+    arrangement.mirror(3, 2);
+    arrangement.stopMirroring(3);  // the longer of the two notices
+    clock.advance(1s);             // fully in
+    ASSERT_TRUE(desk->notice());
+    const QRect notice = desk->notice()->geometry();
+    const QRect capsule = desk->toolCapsule().geometry();
+    EXPECT_FALSE(notice.intersects(capsule.adjusted(-DeskScreen::noticeGap, -DeskScreen::noticeGap, 0, 0)))
+        << notice.x() << "," << notice.y() << " " << notice.width() << "x" << notice.height() << " capsule " << capsule.x()
+        << "," << capsule.y() << " " << capsule.width() << "x" << capsule.height();
+    EXPECT_EQ(notice.left(), DeskScreen::noticeLeading);
+    EXPECT_EQ(notice.bottom() == desk->height() - DeskScreen::edgeMargin - 1, c.atTheBottom);
+    if (c.width == 680) testing::renderViews(*desk, "desk-page-notice-680");
+    delete desk;
+  }
+}
+
+TEST_F(DeskPageTest, TheIPadMenuSitsAtTheBottomTrailingCornerWhileItOffersSomething) {
+  testing::FakeSidecarService sidecars;
+  SidecarModel sidecar(sidecars, clock);
+  ViewEnvironment environment;
+  environment.put(&sidecar);
+  environment.put<SettingsStore>(&defaults);
+  Host window(std::move(environment));
+  window.setAttribute(Qt::WA_DontShowOnScreen);
+  auto* desk = new DeskScreen(arrangement, displayList, modes, clock);  // as the main window makes it
+  desk->setParent(&window);
+  window.resize(980, 620);
+  desk->resize(980, 620);
+  window.show();
+  ASSERT_TRUE(desk->sidecarMenu());
+  EXPECT_FALSE(desk->sidecarMenu()->isVisible());  // experimental features off
+  defaults.setValue(Experimental::defaultsKey, PropertyValue(true));
+  ASSERT_TRUE(desk->sidecarMenu()->isVisible());
+  const QRect menu = desk->sidecarMenu()->geometry();
+  EXPECT_EQ(menu.right(), 980 - DeskScreen::edgeMargin - 1);
+  EXPECT_EQ(menu.bottom(), 620 - DeskScreen::edgeMargin - 1);
+  EXPECT_FALSE(menu.intersects(desk->toolCapsule().geometry()));
 }
 
 TEST_F(DeskPageTest, APageMadeBeforeItsWindowPlacesItFindsTheWindowsModelsWhenShown) {

@@ -46,6 +46,8 @@ TEST_F(FloatingPanel, OpensPinnedAtTheTopRightOfTheScreenUnderThePointerAndKeeps
   EXPECT_TRUE(server.isApplicationActive());
   EXPECT_EQ(floating.anchor(), (Point{4470, 35}));
   EXPECT_EQ(frame(), Rect(4110, 35, 360, 500));
+  // Its title names it for the window server and assistive tools, though no frame shows it.
+  EXPECT_EQ(floating.panel()->windowTitle().toStdString(), "Пульт");
 
   content->setFixedSize(360, 600);
   events();

@@ -1,0 +1,71 @@
+// The «Пульт» on the real application, in its floating panel: the stored widgets with grayscale
+// joining the compact row, then "Настройки" opens the main window at the desk without touching
+// the stored list.
+#include <gtest/gtest.h>
+
+#include "Support/OnScreenApp.hpp"
+
+namespace tarnivox {
+namespace {
+
+using testing::OnScreenApp;
+namespace Role = testing::Role;
+
+class ControlPanelOnScreen : public ::testing::Test {
+ protected:
+  static constexpr char storedWidgets[] = "desk,displays,nightShift";
+
+  // The floating panel's window, once it is up.
+  OnScreenApp::Element panel() {
+    std::optional<OnScreenApp::Element> found;
+    app.waitUntil(
+        [&] {
+          for (const auto& window : app.windows())
+            if (app.name(window) == QStringLiteral("Пульт")) found = window;
+          return found.has_value();
+        },
+        "the window «Пульт»");
+    return *found;
+  }
+  // A button of the panel under any role a button, checkable or not, may take.
+  std::optional<OnScreenApp::Element> button(const QString& name, const OnScreenApp::Element& within) {
+    for (const char* role : {Role::pushButton, Role::toggleButton, Role::checkBox})
+      if (auto found = app.find(role, name, within)) return found;
+    return std::nullopt;
+  }
+
+  OnScreenApp app;
+};
+
+TEST_F(ControlPanelOnScreen, TheStoredWidgetsShowWithGrayscaleAndSettingsOpensTheDesk) {
+  app.settings["panelWidgets"] = storedWidgets;
+  app.start();
+  ASSERT_EQ(app.tvx({"grayscale", "on"}).status, 0);
+  ASSERT_EQ(app.tvx({"open", "pult"}).status, 0);
+  const auto window = panel();
+  app.waitUntil(
+      [&] {
+        if (!button(QStringLiteral("Открыть Стол"), window)) return false;
+        for (const char* display : {"Built-in Display", "DELL U2720Q", "Office 24"})
+          if (!app.find(Role::label, QString::fromUtf8(display), window)) return false;
+        const auto nightShift = button(QStringLiteral("Night Shift"), window);
+        const auto grayscale = button(QStringLiteral("Ч/б"), window);
+        if (!nightShift || !grayscale) return false;
+        // Side by side in one row.
+        const QRect left = app.extents(*nightShift), right = app.extents(*grayscale);
+        return left.center().y() == right.center().y() && left.right() < right.left() &&
+               !button(QStringLiteral("True Tone"), window);
+      },
+      "the desk map, three cards, «Night Shift» and «Ч/б» side by side, no «True Tone»");
+  app.shot("pult", QStringLiteral("Пульт"));
+
+  app.click(app.get(Role::pushButton, QStringLiteral("Настройки"), window));
+  app.waitUntil([&] { return app.isSelected(app.find(Role::listItem, QStringLiteral("Стол"))); },
+                "«Стол» selected in the main window");
+  const auto settings = app.settingsFile();
+  ASSERT_TRUE(settings.is_object());
+  EXPECT_EQ(settings.value("panelWidgets", std::string()), storedWidgets);
+}
+
+}  // namespace
+}  // namespace tarnivox
