@@ -88,7 +88,6 @@ class StatusSymbol : public QWidget {
 QLabel* twoLineLabel(QLabel* label) {
   label->setWordWrap(true);
   label->setMaximumHeight(2 * label->fontMetrics().lineSpacing() + 1);
-  label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   return label;
 }
 

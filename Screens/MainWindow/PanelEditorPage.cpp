@@ -124,7 +124,9 @@ QWidget* PanelEditorPage::header() {
   heading->setFont(Panel::systemFont(titlePoints, QFont::Bold));
   heading->setAccessibleName(title);
   texts->addWidget(heading);
-  texts->addWidget(Panel::captionLabel(caption, header));
+  auto* line = Panel::captionLabel(caption, header);
+  line->setWordWrap(false);  // one line beside the title's width
+  texts->addWidget(line);
   row->addLayout(texts);
   row->addStretch(1);
   reset_ = new PanelChip(QStringLiteral("Сбросить"), PanelChip::Kind::plain, header);

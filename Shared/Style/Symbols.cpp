@@ -349,8 +349,10 @@ void minus(QPainter& p, double stroke) { strokePolyline(p, stroke, {{-0.36, 0}, 
 
 // A ring with a plus inside.
 void plusCircle(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
   outline(p, stroke);
   p.drawEllipse(QPointF(0, 0), 0.42, 0.42);
+  p.setBrush(ink);
   strokePolyline(p, stroke, {{-0.2, 0}, {0.2, 0}});
   strokePolyline(p, stroke, {{0, -0.2}, {0, 0.2}});
 }
