@@ -84,6 +84,7 @@ PanelEditorPage::PanelEditorPage(const PanelBlock::Inputs& blocks, SystemColorMo
       systemColor_(systemColor),
       settle_([this] { placeSettlingRows(); }, 1) {
   setObjectName(QStringLiteral("panelEditor"));
+  setAccessibleName(title);
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
