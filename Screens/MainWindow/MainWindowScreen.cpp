@@ -216,15 +216,15 @@ QWidget* MainWindowScreen::makePage(std::optional<MainSection> shown, const Cont
                            environmentModel<HotkeysModel>(this));
   if (shown == MainSection::rules)
     return new RulesPage(presets_, {&displayList_, environmentModel<HiDPIModel>(this), environmentModel<URLOpener>(this)});
-  if (shown == MainSection::studio)
-    if (auto* studio = environmentModel<StudioModel>(this))
-      if (auto* opener = environmentModel<URLOpener>(this))
-        return new StudioPage(*studio, *opener, environmentModel<ConnectionModel>(this));
   if (shown == MainSection::panel && defaults_)
     return new PanelEditorPage({displayList_, brightness_, modes_, *defaults_,
                                 [router = &router_](MainSection section) { router->setSection(section); }, {},
                                 environmentModel<URLOpener>(this)},
                                environmentModel<SystemColorModel>(this), detail_);
+  if (shown == MainSection::studio)
+    if (auto* studio = environmentModel<StudioModel>(this))
+      if (auto* opener = environmentModel<URLOpener>(this))
+        return new StudioPage(*studio, *opener, environmentModel<ConnectionModel>(this));
   return new UnavailablePage(chosen.title, chosen.symbol);
 }
 
