@@ -257,12 +257,16 @@ void ControlPanelScreen::showEvent(QShowEvent* event) {
   fitScrollArea();
 }
 
+void ControlPanelScreen::paintGlass(QPainter& painter, const QRectF& rect, const QPalette& palette) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(Panel::withOpacity(Panel::primary(palette), 0.08), 1));
+  painter.setBrush(Panel::withOpacity(palette.color(QPalette::Window), glassOpacity));
+  painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), glassRadius, glassRadius);
+}
+
 void ControlPanelScreen::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(Panel::withOpacity(Panel::primary(palette()), 0.08), 1));
-  p.setBrush(Panel::withOpacity(palette().color(QPalette::Window), glassOpacity));
-  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), glassRadius, glassRadius);
+  paintGlass(p, QRectF(rect()), palette());
 }
 
 }  // namespace tarnivox

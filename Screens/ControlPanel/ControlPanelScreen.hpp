@@ -18,6 +18,7 @@
 #include "Features/MainWindow/MainWindowRouter.hpp"
 
 class QLabel;
+class QPainter;
 class QScrollArea;
 
 namespace tarnivox {
@@ -68,6 +69,8 @@ class ControlPanelScreen : public QWidget, public EnvironmentHost {
   void close();
   // The height the rows take now: their own, at most the cap.
   int scrollHeight() const;
+  // The panel's glass fill and edge in `rect`, as the editor's preview draws it too.
+  static void paintGlass(QPainter& painter, const QRectF& rect, const QPalette& palette);
 
   static constexpr int width = 360;
   static constexpr int padding = 14;

@@ -27,6 +27,7 @@
 #include "Features/RestoreConfiguration/RestoreModel.hpp"
 #include "Features/RestoreConfiguration/RestoreToast.hpp"
 #include "Features/Studio/StudioModel.hpp"
+#include "Features/SystemColor/SystemColorModel.hpp"
 #include "Features/MediaKeys/MediaKeysModel.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
 #include "Features/LaunchAtLogin/LaunchAtLoginModel.hpp"
@@ -39,6 +40,7 @@
 #include "Screens/MainWindow/IntegrationsPage.hpp"
 #include "Screens/MainWindow/DisplayPage.hpp"
 #include "Screens/MainWindow/MainWindowSidebar.hpp"
+#include "Screens/MainWindow/PanelEditorPage.hpp"
 #include "Screens/MainWindow/PresetsPage.hpp"
 #include "Screens/MainWindow/RulesPage.hpp"
 #include "Screens/MainWindow/StudioPage.hpp"
@@ -215,6 +217,11 @@ QWidget* MainWindowScreen::makePage(std::optional<MainSection> shown, const Cont
                            environmentModel<HotkeysModel>(this));
   if (shown == MainSection::rules)
     return new RulesPage(presets_, {&displayList_, environmentModel<HiDPIModel>(this), environmentModel<URLOpener>(this)});
+  if (shown == MainSection::panel && defaults_)
+    return new PanelEditorPage({displayList_, brightness_, modes_, *defaults_,
+                                [router = &router_](MainSection section) { router->setSection(section); }, {},
+                                environmentModel<URLOpener>(this)},
+                               environmentModel<SystemColorModel>(this), detail_);
   if (shown == MainSection::studio)
     if (auto* studio = environmentModel<StudioModel>(this))
       if (auto* opener = environmentModel<URLOpener>(this))

@@ -345,6 +345,18 @@ void plus(QPainter& p, double stroke) {
   strokePolyline(p, stroke, {{0, -0.36}, {0, 0.36}});
 }
 
+void minus(QPainter& p, double stroke) { strokePolyline(p, stroke, {{-0.36, 0}, {0.36, 0}}); }
+
+// A ring with a plus inside.
+void plusCircle(QPainter& p, double stroke) {
+  const QColor ink = p.brush().color();
+  outline(p, stroke);
+  p.drawEllipse(QPointF(0, 0), 0.42, 0.42);
+  p.setBrush(ink);
+  strokePolyline(p, stroke, {{-0.2, 0}, {0.2, 0}});
+  strokePolyline(p, stroke, {{0, -0.2}, {0, 0.2}});
+}
+
 // A bin: the lid with its handle, and the body narrowing downwards with two ribs.
 void trash(QPainter& p, double stroke) {
   strokePolyline(p, stroke, {{-0.38, -0.26}, {0.38, -0.26}});
@@ -1572,6 +1584,8 @@ const std::map<std::string_view, Glyph>& table() {
       {"arrow.up.left.and.arrow.down.right", arrowsOutward},
       {"info.circle", infoCircle},
       {"plus", plus},
+      {"minus", minus},
+      {"plus.circle", plusCircle},
       {"trash", trash},
       {"eye.slash", eyeSlash},
       {"cursorarrow", cursorArrow},

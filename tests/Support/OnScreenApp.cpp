@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include "Support/OnScreenApp.hpp"
 
 #include <QDBusArgument>
@@ -592,6 +594,14 @@ void OnScreenApp::click(const Element& element) {
 void OnScreenApp::click(QPoint point) {
   pointTo(point);
   xdotool({"click", "1"}, QStringLiteral("click at %1, %2").arg(point.x()).arg(point.y()));
+}
+
+void OnScreenApp::wheel(QPoint point, int steps) {
+  if (steps == 0) return;
+  pointTo(point);
+  // X reports the wheel as buttons 4 (up) and 5 (down).
+  xdotool({"click", "--repeat", QString::number(std::abs(steps)), steps > 0 ? "5" : "4"},
+          QStringLiteral("turn the wheel %1 at %2, %3").arg(steps).arg(point.x()).arg(point.y()));
 }
 
 void OnScreenApp::drag(QPoint from, QPoint to) {

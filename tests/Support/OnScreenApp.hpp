@@ -150,6 +150,8 @@ class OnScreenApp {
   void click(QPoint point);
   // Press at `from`, ten synchronous moves to `to`, release.
   void drag(QPoint from, QPoint to);
+  // Turns the wheel by `steps` notches over `point`: down for positive steps, up for negative.
+  void wheel(QPoint point, int steps);
   // xdotool key names ("Return", "ctrl+q") sent to the window titled `window` after focusing it.
   void key(const QString& keys, const QString& window = QStringLiteral("Tarnivox"));
   // ASCII text typed into the window titled `window` after focusing it.
