@@ -7,7 +7,6 @@
 #include "Features/ArrangeDisplays/ArrangementModel.hpp"
 #include "Shared/Controls/LinkPointer.hpp"
 #include "Shared/Controls/PanelChip.hpp"
-#include "Shared/Controls/SymbolButton.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Widgets/DisplayMap/DisplayMap.hpp"
 
@@ -20,12 +19,15 @@ DeskMiniMap::DeskMiniMap(ArrangementModel& arrangement, MainWindowRouter* router
       router_(router),
       openWindow_(std::move(openWindow)),
       scaleChip_(new PanelChip(QStringLiteral("Физ. масштаб"))),
-      openButton_(new SymbolButton(QStringLiteral("arrow.up.left.and.arrow.down.right"), QStringLiteral("Открыть Стол"),
-                                   12, QFont::Medium)),
+      openButton_(new PanelChip(QString())),
       map_(new DisplayMap(arrangement, DisplayMap::Style::mini, false)) {
   auto* title = new QLabel(QStringLiteral("Стол"));
   title->setFont(Panel::nameFont());
   scaleChip_->setCheckable(true);
+  // Icon only: the title names it for assistive tools and in its tooltip.
+  openButton_->setSymbol(QStringLiteral("arrow.up.left.and.arrow.down.right"));
+  openButton_->setAccessibleName(QStringLiteral("Открыть Стол"));
+  openButton_->setToolTip(openButton_->accessibleName());
   usePointingHandWhileEnabled(*scaleChip_);
   usePointingHandWhileEnabled(*openButton_);
   auto* header = new QHBoxLayout;
@@ -43,7 +45,7 @@ DeskMiniMap::DeskMiniMap(ArrangementModel& arrangement, MainWindowRouter* router
   column->addWidget(map_);
 
   connect(scaleChip_, &PanelChip::clicked, this, [this] { arrangement_.setPhysicalScale(!arrangement_.physicalScale()); });
-  connect(openButton_, &SymbolButton::clicked, this, [this] { openDesk(); });
+  connect(openButton_, &PanelChip::clicked, this, [this] { openDesk(); });
   connect(&arrangement_, &ArrangementModel::physicalScaleChanged, this, [this] { reflectModel(); });
   reflectModel();
 }

@@ -13,7 +13,6 @@ namespace tarnivox {
 class ArrangementModel;
 class DisplayMap;
 class PanelChip;
-class SymbolButton;
 
 class DeskMiniMap : public QWidget {
   Q_OBJECT
@@ -25,7 +24,7 @@ class DeskMiniMap : public QWidget {
               QWidget* parent = nullptr);
 
   PanelChip& scaleChip() const { return *scaleChip_; }
-  SymbolButton& openButton() const { return *openButton_; }
+  PanelChip& openButton() const { return *openButton_; }
   DisplayMap& map() const { return *map_; }
 
   static constexpr int mapHeight = 100;
@@ -39,7 +38,7 @@ class DeskMiniMap : public QWidget {
   MainWindowRouter* router_;
   MainWindowRouter::OpenWindow openWindow_;
   PanelChip* scaleChip_;
-  SymbolButton* openButton_;
+  PanelChip* openButton_;
   DisplayMap* map_;
 };
 

@@ -528,6 +528,11 @@ TEST_F(DeskPageTest, TheMiniMapOpensTheDeskOnlyThroughTheRouter) {
   const MainWindowRouter::OpenWindow openWindow{[&] { ++activated; },
                                                 [&](std::string_view id) { opened.emplace_back(id); }};
   DeskMiniMap without(arrangement, nullptr, openWindow);
+  // A plain chip showing only its symbol; its title names it.
+  EXPECT_EQ(without.openButton().kind(), PanelChip::Kind::plain);
+  EXPECT_EQ(without.openButton().symbol(), QStringLiteral("arrow.up.left.and.arrow.down.right"));
+  EXPECT_TRUE(without.openButton().text().isEmpty());
+  EXPECT_EQ(without.openButton().accessibleName(), QStringLiteral("Открыть Стол"));
   without.openButton().click();
   EXPECT_EQ(activated, 0);
   EXPECT_TRUE(opened.empty());
