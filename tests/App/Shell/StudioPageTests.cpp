@@ -25,6 +25,8 @@
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/RowGroup.hpp"
 #include "Shared/Controls/RowSwitch.hpp"
+#include "Shared/Controls/SymbolCaption.hpp"
+#include "Shared/Style/Panel.hpp"
 #include "Support/Doubles/FakePictureServices.hpp"
 #include "Support/Doubles/FakeSystemServices.hpp"
 #include "Support/ListedDisplays.hpp"
@@ -289,6 +291,12 @@ TEST_F(StudioPageTest, PermissionBlockThenTheErrorAndTheNotesPopover) {
   QTest::mouseClick(studio.permissionButton(), Qt::LeftButton);
   EXPECT_EQ(opener.opened, std::vector<std::string>{StudioSection::screenRecordingSettings().toStdString()});
   EXPECT_EQ(studio.startButton()->text(), QStringLiteral("Включить «Студию»"));
+  // Its heading: the warning symbol and the text in orange, in the name font.
+  auto* heading = studio.permissionBlock()->findChild<SymbolCaption*>();
+  ASSERT_TRUE(heading);
+  EXPECT_EQ(heading->symbol(), QStringLiteral("exclamationmark.triangle.fill"));
+  EXPECT_EQ(heading->label()->palette().color(QPalette::WindowText), Panel::orange());
+  EXPECT_EQ(heading->label()->font(), Panel::nameFont());
   render("studio-page-permission");
 
   StudioNoteChip* note = studio.notes().front();
@@ -320,7 +328,10 @@ TEST_F(StudioPageMirrorTest, AMirroringDisplayIsGreyLastAndInert) {
   ASSERT_EQ(tiles.size(), 3);
   EXPECT_EQ(tiles.back()->accessibleName(), QString::fromStdString(testing::listedDisplay(repository, 3).name()));
   EXPECT_EQ(tiles.back()->toolTip(), QStringLiteral("Показывает другой экран. Выключите зеркалирование, чтобы выбрать его"));
-  EXPECT_TRUE(tiles.back()->findChildren<QLabel*>().last()->text() == QStringLiteral("Зеркало"));
+  QLabel* badge = tiles.back()->findChildren<QLabel*>().last();
+  EXPECT_TRUE(badge->text() == QStringLiteral("Зеркало"));
+  EXPECT_EQ(badge->height(), 16);
+  EXPECT_EQ(badge->font(), Panel::systemFont(10.5, QFont::Medium)) << "the badge's own small font";
   QTest::mouseClick(tiles.back(), Qt::LeftButton);
   EXPECT_EQ(model->target()->name(), "DELL U2720Q");
   const QImage image = testing::renderViews(studio, "studio-page-mirror");
@@ -342,6 +353,22 @@ TEST_F(StudioPageMirrorTest, AMirroringDisplayIsGreyLastAndInert) {
   const QColor grey = colourAt(tiles[2]);
   EXPECT_GT(std::abs(live.red() - live.blue()), 20) << "a display that can be chosen keeps its colours";
   EXPECT_LE(std::abs(grey.red() - grey.green()) + std::abs(grey.green() - grey.blue()), 3) << "the mirror is grey";
+}
+
+TEST_F(StudioPageTest, TheLastErrorIsRedPlainTextWithItsSymbol) {
+  compositor.failStartWith = "<b>Нет</b> кадра";
+  auto& studio = makePage();
+  EXPECT_FALSE(shown(studio.errorLine()));
+  QTest::mouseClick(studio.startButton(), Qt::LeftButton);
+  clock.advance(5s);
+  ASSERT_TRUE(model->lastError());
+  SymbolCaption* error = studio.errorLine();
+  EXPECT_TRUE(shown(error));
+  EXPECT_EQ(error->symbol(), QStringLiteral("exclamationmark.octagon.fill"));
+  EXPECT_EQ(error->text(), *model->lastError());
+  EXPECT_EQ(error->label()->textFormat(), Qt::PlainText);
+  EXPECT_EQ(error->label()->palette().color(QPalette::WindowText), Panel::red());
+  render("studio-page-error");
 }
 
 TEST_F(StudioPageTest, TheAutoStartRowsFadeAndATriggerMarkSpringsOnTheClock) {
