@@ -1,36 +1,107 @@
 #include "Features/Sidecar/SidecarMenu.hpp"
 
+#include <cmath>
+
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Entities/Settings/Experimental.hpp"
 #include "Features/Sidecar/SidecarModel.hpp"
-#include "Shared/Controls/PanelChip.hpp"
+#include "Shared/Controls/LinkPointer.hpp"
+#include "Shared/Controls/WorkingSpinner.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
 
 namespace tarnivox {
+
+namespace {
+const char* const kDeviceSymbol = "ipad.landscape";
+const char* const kNoticeSymbol = "exclamationmark.triangle";
+}  // namespace
+
+SidecarButton::SidecarButton(QWidget* parent) : QAbstractButton(parent), spinner_(new WorkingSpinner(this)) {
+  setText(QStringLiteral("iPad как монитор"));
+  setFont(Panel::systemFont(fontPoints, QFont::Medium));
+  setToolTip(QStringLiteral("Использовать iPad как ещё один экран (Sidecar)"));
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  usePointingHandWhileEnabled(*this);
+  spinner_->hide();
+}
+
+void SidecarButton::setBusy(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  spinner_->setVisible(busy);
+  spinner_->setSpinning(busy);
+  update();
+}
+
+QRectF SidecarButton::symbolBox() const {
+  return QRectF(horizontalPadding, (height() - symbolPoints) / 2, symbolPoints, symbolPoints);
+}
+
+QSize SidecarButton::sizeHint() const {
+  const double width = 2 * horizontalPadding + symbolPoints + spacing + QFontMetricsF(font()).horizontalAdvance(text());
+  return QSize(int(std::ceil(width)), int(capsuleHeight));
+}
+
+void SidecarButton::resizeEvent(QResizeEvent* event) {
+  QAbstractButton::resizeEvent(event);
+  const QSize ring = spinner_->sizeHint();
+  spinner_->setGeometry(QRect((symbolBox().center() - QPointF(ring.width(), ring.height()) / 2).toPoint(), ring));
+}
+
+void SidecarButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (isDown()) painter.setOpacity(pressedOpacity);
+  Panel::paintGlassCapsule(painter, QRectF(rect()), palette());
+  const QColor ink = Panel::primary(palette());
+  const QRectF box = symbolBox();
+  // While a switch runs, the ring (a child) stands where the symbol is.
+  if (!busy_) Symbols::paint(painter, kDeviceSymbol, box.center(), symbolPoints, ink);
+  painter.setPen(ink);
+  painter.setFont(font());
+  painter.drawText(QRectF(box.right() + spacing, 0, width() - box.right() - spacing, height()),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+}
+
+SidecarNotice::SidecarNotice(QWidget* parent) : QWidget(parent) {
+  auto* row = new QHBoxLayout(this);
+  const int symbolWidth = int(std::ceil(Panel::captionFont().pointSizeF()));
+  row->setContentsMargins(horizontalPadding + symbolWidth + symbolSpacing, verticalPadding, horizontalPadding,
+                          verticalPadding);
+  label_ = Panel::captionLabel(QString(), this);
+  label_->setWordWrap(false);
+  row->addWidget(label_);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void SidecarNotice::setText(const QString& text) { label_->setText(text); }
+
+void SidecarNotice::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  Panel::paintGlassCapsule(painter, QRectF(rect()), palette());
+  const double points = Panel::captionFont().pointSizeF();
+  Symbols::paint(painter, kNoticeSymbol, QPointF(horizontalPadding + points / 2, height() / 2.0), points,
+                 Panel::secondary(palette()));
+}
 
 SidecarMenu::SidecarMenu(SidecarModel* model, SettingsStore& defaults, QWidget* parent)
     : QWidget(parent), model_(model), defaults_(defaults) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(6);
-  error_ = Panel::captionLabel(QString());
-  error_->setWordWrap(false);
-  error_->setContentsMargins(10, 6, 10, 6);
-  column->addWidget(error_, 0, Qt::AlignRight);
-  button_ = new PanelChip(QStringLiteral("iPad как монитор"));
-  button_->setMinimumHeight(30);
-  button_->setToolTip(QStringLiteral("Использовать iPad как ещё один экран (Sidecar)"));
-  button_->setAccessibleName(QStringLiteral("iPad как монитор"));
-  button_->setCursor(Qt::PointingHandCursor);
-  button_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  notice_ = new SidecarNotice;
+  column->addWidget(notice_, 0, Qt::AlignRight);
+  button_ = new SidecarButton;
   column->addWidget(button_, 0, Qt::AlignRight);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  connect(button_, &PanelChip::clicked, this, [this] {
+  connect(button_, &QAbstractButton::clicked, this, [this] {
     auto* menu = buildMenu();
     menu->popup(button_->mapToGlobal(QPoint(0, button_->height())));
   });
@@ -44,6 +115,8 @@ SidecarMenu::SidecarMenu(SidecarModel* model, SettingsStore& defaults, QWidget* 
 
 SidecarMenu::~SidecarMenu() { delete menu_; }
 
+QLabel* SidecarMenu::errorLabel() const { return notice_->label(); }
+
 bool SidecarMenu::offers() const {
   return model_ && defaults_.boolValue(Experimental::defaultsKey) && model_->isSupported();
 }
@@ -54,10 +127,9 @@ void SidecarMenu::reflectModel() {
   hiding_.offer(offered);
   if (!model_) return;
   const auto& error = model_->error();
-  error_->setVisible(error.has_value());
-  error_->setText(error ? QString::fromStdString(*error) : QString());
-  // While a switch runs the symbol turns into the working one.
-  button_->setSymbol(model_->busy() ? QStringLiteral("arrow.triangle.2.circlepath") : QStringLiteral("ipad.landscape"));
+  notice_->setVisible(error.has_value());
+  notice_->setText(error ? QString::fromStdString(*error) : QString());
+  button_->setBusy(model_->busy().has_value());
 }
 
 void SidecarMenu::showEvent(QShowEvent* event) {
@@ -81,7 +153,7 @@ QMenu* SidecarMenu::buildMenu() {
     const QString name = QString::fromStdString(device.name);
     auto* action = device.isConnected
                        ? menu_->addAction(Symbols::icon("xmark.circle", 13, ink), QStringLiteral("Отключить «%1»").arg(name))
-                       : menu_->addAction(Symbols::icon("ipad.landscape", 13, ink), QStringLiteral("Подключить «%1»").arg(name));
+                       : menu_->addAction(Symbols::icon(kDeviceSymbol, 13, ink), QStringLiteral("Подключить «%1»").arg(name));
     action->setEnabled(!model_->busy());
     connect(action, &QAction::triggered, this, [model = model_, device] {
       if (model) (void)model->toggle(device);

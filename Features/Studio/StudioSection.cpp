@@ -10,20 +10,20 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "Entities/Display/ModeCondition.hpp"
 #include "Entities/Common/UnicodeText.hpp"
+#include "Entities/Display/ModeCondition.hpp"
 #include "Entities/Services/Common/URLOpener.hpp"
 #include "Features/Studio/StudioAutoStartNoticeRow.hpp"
 #include "Features/Studio/StudioHelp.hpp"
 #include "Features/Studio/StudioLayoutGlyph.hpp"
 #include "Features/Studio/StudioMainTileGlyph.hpp"
 #include "Features/Studio/StudioModel.hpp"
-#include "Features/ToggleHiDPI/WorkingSpinner.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/PanelDisclosureButton.hpp"
 #include "Shared/Controls/PanelSwitch.hpp"
 #include "Shared/Controls/Popover.hpp"
 #include "Shared/Controls/TransitionBox.hpp"
+#include "Shared/Controls/WorkingSpinner.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
 

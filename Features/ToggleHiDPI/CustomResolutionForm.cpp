@@ -10,10 +10,10 @@
 #include <QVBoxLayout>
 
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
-#include "Features/ToggleHiDPI/WorkingSpinner.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/PanelSwitch.hpp"
 #include "Shared/Controls/SymbolCaption.hpp"
+#include "Shared/Controls/WorkingSpinner.hpp"
 #include "Shared/Style/Panel.hpp"
 
 namespace tarnivox {

@@ -3,8 +3,8 @@
 #include <QHBoxLayout>
 
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
-#include "Features/ToggleHiDPI/WorkingSpinner.hpp"
 #include "Shared/Controls/PanelChip.hpp"
+#include "Shared/Controls/WorkingSpinner.hpp"
 
 namespace tarnivox {
 

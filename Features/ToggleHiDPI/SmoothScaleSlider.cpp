@@ -10,7 +10,7 @@
 #include "Entities/Services/Haptics/HapticFeedback.hpp"
 #include "Shared/Controls/TransitionBox.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
-#include "Features/ToggleHiDPI/WorkingSpinner.hpp"
+#include "Shared/Controls/WorkingSpinner.hpp"
 #include "Shared/Animation/AnimationDriver.hpp"
 #include "Shared/Animation/Motion.hpp"
 #include "Shared/Controls/ConfirmChange.hpp"

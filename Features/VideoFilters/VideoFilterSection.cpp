@@ -18,6 +18,7 @@
 #include "Shared/Controls/LookTile.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/PanelDisclosureGroup.hpp"
+#include "Shared/Controls/TransitionBox.hpp"
 #include "Shared/Controls/TuneColumnsLayout.hpp"
 #include "Shared/Controls/TuneGroup.hpp"
 #include "Shared/Style/Panel.hpp"
@@ -30,6 +31,9 @@ constexpr int kSpacing = 10;
 constexpr int kChipSpacing = 6;
 constexpr int kFineSpacing = 8;
 constexpr double kLabelPoints = 12;
+// How the reset and the caption under the window options come and go when the filter starts or
+// stops changing the picture.
+const Motion kFilteredMotion = Motion::spring(0.2, 0.85);
 
 QString lookTitle(VideoFilterLook look) {
   switch (look) {
@@ -157,7 +161,8 @@ void VideoFilterSection::build() {
   connect(reset_, &QAbstractButton::clicked, this, [this] {
     if (model_) model_->reset(display_);
   });
-  column->addWidget(reset_, 0, Qt::AlignLeft);
+  resetBox_ = new TransitionBox(reset_, false, kFilteredMotion, false);
+  column->addWidget(resetBox_, 0, Qt::AlignLeft);
 
   // Where the filter is shown.
   auto* windows = new QWidget;
@@ -179,7 +184,8 @@ void VideoFilterSection::build() {
   flow->addWidget(clicks);
   column->addWidget(windows);
   windowCaption_ = caption();
-  column->addWidget(windowCaption_);
+  windowCaptionBox_ = new TransitionBox(windowCaption_, false, kFilteredMotion, false);
+  column->addWidget(windowCaptionBox_);
 
   // Fine tuning.
   using Track = TuneSlider::Track;
@@ -323,7 +329,7 @@ void VideoFilterSection::reflectModel() {
   const VideoFilter filter = model_->filter(display_);
   for (std::size_t i = 0; i < tiles_.size(); ++i)
     tiles_[i]->setSelected(VideoFilterLook(VideoFilterLook::allCases[i]).matches(filter));
-  reset_->setVisible(!filter.isIdentity());
+  resetBox_->setShown(!filter.isIdentity());
 
   const bool covered = model_->isCovered(display_);
   const bool inArea = model_->areas().contains(display_);
@@ -342,7 +348,7 @@ void VideoFilterSection::reflectModel() {
     windowCaption_->setText(QString::fromUtf8(windowHelp));
   else if (!filter.isIdentity())
     windowCaption_->setText(QString::fromUtf8(onlyInStudio));
-  windowCaption_->setVisible(covered || inArea || !filter.isIdentity());
+  windowCaptionBox_->setShown(covered || inArea || !filter.isIdentity());
 
   for (const auto& [row, field, digits] : fine_) {
     row->setValue(filter.*field);

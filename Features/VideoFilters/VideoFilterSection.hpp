@@ -27,6 +27,7 @@ class LinkButton;
 class LookTile;
 class PanelChip;
 class PanelDisclosureGroup;
+class TransitionBox;
 class VideoFilterModel;
 
 class VideoFilterSection : public QWidget {
@@ -47,6 +48,9 @@ class VideoFilterSection : public QWidget {
   // The parts tests reach.
   const std::vector<LookTile*>& lookTiles() const { return tiles_; }
   LinkButton* resetButton() const { return reset_; }
+  // The reset and the caption under the window options come and go with a spring.
+  TransitionBox* resetBox() const { return resetBox_; }
+  TransitionBox* windowCaptionBox() const { return windowCaptionBox_; }
   PanelChip* chip(const QString& title) const;
   TuneSlider* slider(const QString& title) const;
   QLabel* windowCaption() const { return windowCaption_; }
@@ -84,9 +88,11 @@ class VideoFilterSection : public QWidget {
   SelfHiding hiding_{*this};
   std::vector<LookTile*> tiles_;
   LinkButton* reset_ = nullptr;
+  TransitionBox* resetBox_ = nullptr;
   std::vector<PanelChip*> chips_;
   std::vector<Fine> fine_;
   QLabel* windowCaption_ = nullptr;
+  TransitionBox* windowCaptionBox_ = nullptr;
   PanelDisclosureGroup* fineTuning_ = nullptr;
   QLabel* lutName_ = nullptr;
   LinkButton* removeLUT_ = nullptr;

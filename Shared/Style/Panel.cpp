@@ -84,6 +84,16 @@ void fillCapsule(QPainter& painter, const QRectF& rect, const QBrush& brush) {
   painter.fillPath(capsulePath(rect), brush);
 }
 
+void paintGlassCapsule(QPainter& painter, const QRectF& rect, const QPalette& palette) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  fillCapsule(painter, rect, glass.resolved(palette));
+  painter.setPen(QPen(withOpacity(primary(palette), glassOutline), 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPath(capsulePath(rect.adjusted(0.5, 0.5, -0.5, -0.5)));
+  painter.restore();
+}
+
 void styleAsCaption(QWidget& widget) {
   widget.setFont(captionFont());
   // A role rather than a colour, so the caption follows a change of appearance by itself.

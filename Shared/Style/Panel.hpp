@@ -34,7 +34,9 @@ struct AdaptiveWhite {
 inline constexpr double cornerRadius = 26;       // panel surfaces
 inline constexpr AdaptiveWhite card{0.34, 0.07};  // background of cards
 inline constexpr AdaptiveWhite chip{0.38, 0.10};  // background of plain chips
-inline constexpr AdaptiveWhite track{0.30, 0.12};  // empty part of slider tracks on a translucent panel
+inline constexpr AdaptiveWhite track{0.30, 0.12};
+inline constexpr AdaptiveWhite glass{0.55, 0.12};  // a small control floating over a page
+inline constexpr double glassOutline = 0.08;       // its hairline edge: the primary colour at this opacity  // empty part of slider tracks on a translucent panel
 // The empty part of slider tracks on an opaque window in the light look: black at this opacity.
 // The white of `track` shows against the dimmed backdrop of a translucent panel, but hardly
 // against a light window colour, and the white fill over it would not stand out.
@@ -76,6 +78,8 @@ QFont captionFont();  // 11.5 regular
 // A capsule: a rounded rectangle whose ends are half circles (of the shorter side).
 QPainterPath capsulePath(const QRectF& rect);
 void fillCapsule(QPainter& painter, const QRectF& rect, const QBrush& brush);
+// A capsule of `glass` with its hairline edge, for a control floating over a page.
+void paintGlassCapsule(QPainter& painter, const QRectF& rect, const QPalette& palette);
 
 // A small explanatory line under a control: caption font in the secondary colour.
 void styleAsCaption(QWidget& widget);

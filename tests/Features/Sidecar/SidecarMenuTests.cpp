@@ -14,7 +14,8 @@
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Entities/Settings/Experimental.hpp"
 #include "Features/Sidecar/SidecarModel.hpp"
-#include "Shared/Controls/PanelChip.hpp"
+#include "Shared/Controls/WorkingSpinner.hpp"
+#include "Shared/Style/Panel.hpp"
 #include "Support/Doubles/FakeDisplayServices.hpp"
 #include "Support/EventLoop.hpp"
 #include "Support/RunTask.hpp"
@@ -83,11 +84,48 @@ TEST_F(SidecarMenuTest, ItemsSwitchAndAFailureShowsAboveTheButton) {
             "Не удалось подключить iPad. Он должен быть рядом, разблокирован и с тем же Apple ID");
   EXPECT_EQ(model.busy(), std::nullopt);
   host.resize(host.sizeHint());
-  testing::renderViews(host, "sidecar-menu-error");
+  const QImage image = testing::renderViews(host, "sidecar-menu-error");
+  // The failure lies on a glass capsule: its padding before the symbol is not the window.
+  auto* notice = menu->notice();
+  const QPoint padding = notice->mapTo(&host, QPoint(SidecarNotice::horizontalPadding / 2, notice->height() / 2));
+  EXPECT_NE(testing::pixelAt(image, padding.x(), padding.y()), testing::lightPalette().color(QPalette::Window));
+  EXPECT_EQ(notice->label()->text(), menu->errorLabel()->text());
 
   service.deviceList.clear();
   model.refresh();
   EXPECT_THAT(titles(menu->buildMenu()), ElementsAre("Рядом нет iPad с тем же Apple ID", "—", "Обновить список"));
+}
+
+TEST_F(SidecarMenuTest, WhileASwitchRunsTheRingTurnsInPlaceOfTheSymbol) {
+  VirtualClock frames;
+  testing::ScopedAnimationClock animations(frames);
+  service.switchClock = &clock;
+  service.switchTime = 1s;
+  defaults.setValue(Experimental::defaultsKey, PropertyValue(true));
+  auto* button = menu->button();
+  auto* ring = button->spinner();
+  EXPECT_FALSE(ring->isVisible());
+
+  menu->buildMenu()->actions()[0]->trigger();
+  ASSERT_EQ(model.busy(), "A");
+  EXPECT_TRUE(button->isBusy());
+  EXPECT_TRUE(ring->isVisible());
+  // The ring turns with the animation clock, whatever the timers do.
+  std::vector<double> angles{ring->angle()};
+  for (int step = 0; step < 3; ++step) {
+    frames.advance(100ms);
+    angles.push_back(ring->angle());
+  }
+  for (std::size_t i = 1; i < angles.size(); ++i) EXPECT_NE(angles[i], angles[i - 1]) << i;
+  host.resize(host.sizeHint());
+  testing::renderViews(host, "sidecar-menu-busy");
+
+  clock.advance(1s);
+  ASSERT_TRUE(testing::pumpUntil([&] { return !model.busy().has_value(); }));
+  EXPECT_FALSE(button->isBusy());
+  EXPECT_FALSE(ring->isVisible());
+  EXPECT_FALSE(ring->isSpinning());
+  EXPECT_TRUE(model.devices()[0].isConnected);
 }
 
 }  // namespace

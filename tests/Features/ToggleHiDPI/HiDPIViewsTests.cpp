@@ -13,8 +13,6 @@
 #include "Features/ToggleHiDPI/HiDPIErrorText.hpp"
 #include "Features/ToggleHiDPI/HiDPIToggle.hpp"
 #include "Features/ToggleHiDPI/SmoothScaleSlider.hpp"
-#include "Features/ToggleHiDPI/WorkingSpinner.hpp"
-#include "Shared/Controls/TransitionBox.hpp"
 #include "HiDPIDesk.hpp"
 #include "Platform/Haptics/HapticFeedbackPerformer.hpp"
 #include "Shared/Controls/ConfirmChange.hpp"
@@ -24,6 +22,8 @@
 #include "Shared/Controls/PanelSwitch.hpp"
 #include "Shared/Controls/ReleaseTuneSlider.hpp"
 #include "Shared/Controls/SymbolButton.hpp"
+#include "Shared/Controls/TransitionBox.hpp"
+#include "Shared/Controls/WorkingSpinner.hpp"
 #include "Support/ViewTesting.hpp"
 
 namespace tarnivox {

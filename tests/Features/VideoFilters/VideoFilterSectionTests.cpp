@@ -20,6 +20,7 @@
 #include "Shared/Controls/LookTile.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/PanelDisclosureGroup.hpp"
+#include "Shared/Controls/TransitionBox.hpp"
 #include "Support/BackgroundJobs.hpp"
 #include "Support/Doubles/FakeDisplayRepository.hpp"
 #include "Support/Doubles/FakePictureServices.hpp"
@@ -29,6 +30,8 @@
 
 namespace tarnivox {
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr DisplayID kDisplay = 1;
 
@@ -42,6 +45,8 @@ class VideoFilterSectionTest : public ::testing::Test {
   testing::BackgroundJobs jobs;
   VideoFilterModel model{service, repository, std::filesystem::path(temp.path().toStdString()) / "luts",
                          defaults, clock,     jobs.runner()};
+  VirtualClock frames;  // the views' animations
+  testing::ScopedAnimationClock animations{frames};
   QWidget host;
   VideoFilterSection* section = nullptr;
 
@@ -114,7 +119,41 @@ TEST_F(VideoFilterSectionTest, AChangedFilterOffersTheResetAndSaysWhereItShows) 
   EXPECT_FALSE(section->chip("Закрепить: клики проходят насквозь")->isVisible());
   section->resetButton()->click();
   EXPECT_EQ(current(), VideoFilter());
+  frames.advance(1s);
   EXPECT_FALSE(section->resetButton()->isVisible());
+}
+
+TEST_F(VideoFilterSectionTest, TheResetAndTheCaptionComeAndGoWithASpring) {
+  TransitionBox* boxes[] = {section->resetBox(), section->windowCaptionBox()};
+  const auto reveals = [&] { return std::pair(boxes[0]->reveal(), boxes[1]->reveal()); };
+  drag(section->slider("Контраст"), 1.2);
+  frames.advance(40ms);
+  for (auto* box : boxes) {
+    EXPECT_TRUE(box->isShown());
+    EXPECT_GT(box->reveal(), 0);
+    EXPECT_LT(box->reveal(), 1);
+  }
+  frames.advance(1s);
+  EXPECT_EQ(reveals(), std::pair(1.0, 1.0));
+  // Going: still there on the way out, gone at rest.
+  section->resetButton()->click();
+  frames.advance(40ms);
+  for (auto* box : boxes) {
+    EXPECT_FALSE(box->isShown());
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_LT(box->reveal(), 1);
+  }
+  frames.advance(1s);
+  EXPECT_FALSE(section->resetButton()->isVisible());
+  EXPECT_FALSE(section->windowCaption()->isVisible());
+  // With reduced motion they come and go at once.
+  AnimationDriver::shared().setReducedMotion(true);
+  drag(section->slider("Контраст"), 1.2);
+  EXPECT_EQ(reveals(), std::pair(1.0, 1.0));
+  EXPECT_TRUE(section->resetButton()->isVisible());
+  model.reset(kDisplay);
+  EXPECT_FALSE(section->resetButton()->isVisible());
+  AnimationDriver::shared().setReducedMotion(false);
 }
 
 TEST_F(VideoFilterSectionTest, WithoutAccessTheChipStaysOffAndThePermissionCaptionShows) {
@@ -163,6 +202,7 @@ TEST_F(VideoFilterSectionTest, ALoadedTableShowsItsNameStrengthAndRemoval) {
   EXPECT_TRUE(section->slider("Сила")->isVisible());
   EXPECT_TRUE(section->removeLUTButton()->isVisible());
   drag(section->slider("Контраст"), 1.3);
+  frames.advance(1s);  // the reset, its caption and the chips settle
   testing::fitToWidth(host, 620);
   testing::renderViews(host, "video-filter-section-graded");
   section->removeLUTButton()->click();

@@ -189,6 +189,9 @@ class FakeSidecarService : public SidecarService {
   std::vector<SidecarDevice> deviceList;
   std::optional<std::int32_t> failWithCode;
   mutable int listings = 0;  // calls of devices()
+  // When set, a switch first waits this long on that clock.
+  Clock* switchClock = nullptr;
+  Duration switchTime{};
 
   bool isSupported() const override { return supported; }
   std::vector<SidecarDevice> devices() const override {
@@ -200,6 +203,7 @@ class FakeSidecarService : public SidecarService {
 
  private:
   QCoro::Task<void> setConnected(SidecarDevice device, bool connected) {
+    if (switchClock) co_await switchClock->sleep(switchTime);
     if (!supported) throw DisplayConnectionError(DisplayConnectionErrorCase::unsupported);
     if (failWithCode) throw DisplayConnectionError(DisplayConnectionErrorCase::failed, *failWithCode);
     for (auto& known : deviceList)

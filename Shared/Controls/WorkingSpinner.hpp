@@ -1,6 +1,6 @@
 #pragma once
-// The small progress indicator of a control that awaits a display change: an open ring that
-// turns while the work runs. With reduced motion it stands still. Decorative: the control it
+// The small progress indicator of a control whose work runs (a display change, a device
+// switch): an open ring that turns while the work runs. With reduced motion it stands still. Decorative: the control it
 // sits in says that it is busy.
 
 #include <QWidget>
@@ -27,7 +27,7 @@ class WorkingSpinner : public QWidget {
   static constexpr double lineWidth = 1.6;
   static constexpr double arcDegrees = 270;
   static constexpr double secondsPerTurn = 0.9;
-  // Turns queued at once; a display change ends long before.
+  // Turns queued at once; the work ends long before.
   static constexpr int turns = 400;
 
  protected:

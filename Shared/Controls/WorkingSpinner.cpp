@@ -1,4 +1,4 @@
-#include "Features/ToggleHiDPI/WorkingSpinner.hpp"
+#include "Shared/Controls/WorkingSpinner.hpp"
 
 #include <cmath>
 
