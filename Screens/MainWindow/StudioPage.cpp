@@ -26,6 +26,7 @@
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/RowGroup.hpp"
 #include "Shared/Controls/RowSwitch.hpp"
+#include "Shared/Controls/ShrinkingLabel.hpp"
 #include "Shared/Controls/SymbolCaption.hpp"
 #include "Shared/Controls/WorkingSpinner.hpp"
 #include "Shared/Style/Panel.hpp"
@@ -47,6 +48,8 @@ constexpr QSizeF cardGlyph{38, 18};
 constexpr double cardGlyphSpacing = 2;
 constexpr int heroWidth = 620;
 constexpr double disabledOpacity = 0.45;
+constexpr double nameShrinkLimit = 0.85;
+constexpr double cardShrinkLimit = 0.8;
 constexpr double runningSymbolPoints = 15;
 
 struct Note {
@@ -318,14 +321,14 @@ QWidget* StudioPage::layoutSection() {
     line->addWidget(glyph);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto* title = new QLabel(StudioSection::name(layout), card);
+    auto* title = new ShrinkingLabel(StudioSection::name(layout), cardShrinkLimit, Qt::ElideRight, card);
     title->setFont(Panel::nameFont());
     texts->addWidget(title);
-    auto* caption = Panel::captionLabel(QString(), card);
-    caption->setWordWrap(false);
+    auto* caption = new ShrinkingLabel(QString(), cardShrinkLimit, Qt::ElideRight, card);
+    Panel::styleAsCaption(*caption);
     texts->addWidget(caption);
-    // Three cards share a narrow page: their texts give way (cut at the card's edge) rather than
-    // widen the page.
+    // Three cards share a narrow page: their texts give way (shrunk, then cut with "…") rather
+    // than widen the page.
     for (QLabel* text : {title, caption}) text->setMinimumWidth(1);
     card->setMinimumWidth(1);
     line->addLayout(texts, 1);
@@ -404,12 +407,10 @@ void StudioPage::rebuildTargets() {
     picture->setOn(tile.selected);
     // The mark's room above the picture comes out of the card's padding.
     column->addWidget(picture, 0, Qt::AlignHCenter);
-    auto* name = new QLabel(card);
-    name->setTextFormat(Qt::PlainText);
+    // A long name shrinks a little, then loses its middle.
+    auto* name = new ShrinkingLabel(QString::fromStdString(tile.display.name()), nameShrinkLimit, Qt::ElideMiddle, card);
     name->setFont(Panel::nameFont());
     name->setAlignment(Qt::AlignCenter);
-    name->setText(QFontMetrics(name->font()).elidedText(QString::fromStdString(tile.display.name()), Qt::ElideMiddle,
-                                                        targetTileWidth - 24));
     if (!tile.selectable) name->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(name);
     if (!tile.selectable) {

@@ -25,6 +25,7 @@
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/RowGroup.hpp"
 #include "Shared/Controls/RowSwitch.hpp"
+#include "Shared/Controls/ShrinkingLabel.hpp"
 #include "Shared/Controls/SymbolCaption.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Support/Doubles/FakePictureServices.hpp"
@@ -240,7 +241,15 @@ TEST_F(StudioPageTest, TargetsLayoutsAndOptionsOnTheBuiltInDesk) {
                              QStringLiteral("4 × 942×522 pt")};
   for (int i = 0; i < 3; ++i) {
     EXPECT_TRUE(cards[i]->findChildren<QLabel*>().last()->text() == captions[i]) << i;
+    // On a narrow page a card's texts shrink, then end in "…"; they never run past the card.
+    for (auto* text : cards[i]->findChildren<ShrinkingLabel*>()) {
+      const auto shown = text->shown();
+      EXPECT_TRUE(shown.text == text->text() || shown.text.endsWith(QChar(0x2026))) << shown.text.toStdString();
+      EXPECT_LE(QFontMetricsF(shown.font).horizontalAdvance(shown.text), text->contentsRect().width());
+      EXPECT_GE(shown.font.pointSizeF(), text->font().pointSizeF() * 0.8 - 0.01);
+    }
   }
+  EXPECT_EQ(cards[0]->findChildren<ShrinkingLabel*>().size(), 2);
   EXPECT_FALSE(shown(studio.fallbackNote()));
   EXPECT_FALSE(shown(studio.options())) << "60 Hz target, limit off, no connection model";
   EXPECT_EQ(studio.startButton()->text(), QStringLiteral("Включить «Студию»"));
