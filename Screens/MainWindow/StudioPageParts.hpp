@@ -116,6 +116,9 @@ class StudioNoteChip : public PanelChip {
 
   static constexpr int popoverWidth = 280;
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   QString text_;
   QFrame* popover_ = nullptr;

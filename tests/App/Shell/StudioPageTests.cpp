@@ -309,6 +309,15 @@ TEST_F(StudioPageTest, PermissionBlockThenTheErrorAndTheNotesPopover) {
   render("studio-page-permission");
 
   StudioNoteChip* note = studio.notes().front();
+  {
+    // A note lies on a dark ground: darker than a plain chip of the same title.
+    PanelChip plain(note->text(), PanelChip::Kind::plain);
+    plain.setSymbol(QStringLiteral("power"));
+    plain.resize(note->size());
+    const QColor noteColour = testing::pixelAt(testing::renderWidget(*note, 1), note->width() / 2.0, 3);
+    const QColor plainColour = testing::pixelAt(testing::renderWidget(plain, 1), note->width() / 2.0, 3);
+    EXPECT_LT(noteColour.lightness(), plainColour.lightness());
+  }
   QTest::mouseClick(note, Qt::LeftButton);
   ASSERT_TRUE(note->isShown());
   EXPECT_EQ(note->kind(), PanelChip::Kind::selected);
