@@ -4,6 +4,7 @@
 #include <map>
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QActionGroup>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -62,6 +63,11 @@ class StatusDot : public QWidget {
   bool connected_;
 };
 
+// The face and the mode menu of a trigger tile carry this property (1 face, 2 menu): their
+// tile answers for them to assistive technologies.
+constexpr char triggerPartKey[] = "tarnivoxTriggerPart";
+QAccessibleInterface* triggerPartAccessible(const QString& className, QObject* object);
+
 // One display of the trigger area: its picture with the trigger badge, its name and whether it
 // is connected, and under it the menu of the modes the trigger waits for.
 class TriggerTile : public QWidget {
@@ -83,12 +89,19 @@ class TriggerTile : public QWidget {
   // the mark and frame spring on from there.
   TriggerTile(Fields fields, const DesktopPictures* pictures, std::optional<double> shownBefore, QWidget* parent)
       : QWidget(parent), f_(std::move(fields)) {
+    static const bool installed = [] {
+      QAccessible::installFactory(triggerPartAccessible);
+      return true;
+    }();
+    (void)installed;
     setObjectName(QStringLiteral("triggerTile"));
     setFixedWidth(tileWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 6);
     column->setSpacing(6);
     face_ = new StudioCardButton(10, false, this);
+    // Before anything it says is announced: the announcement settles how it is seen.
+    face_->setProperty(triggerPartKey, 1);
     face_->setAccessibleName(f_.name);
     face_->setAccessibleDescription(f_.display ? QStringLiteral("подключён") : QStringLiteral("не подключён"));
     face_->setToolTip(Content::triggerHelp(f_.display.has_value(), f_.isTrigger, f_.conditions));
@@ -126,7 +139,9 @@ class TriggerTile : public QWidget {
     });
     column->addWidget(face_);
 
-    menuChip_ = new PanelChip(Content::modeMenuLabel(f_.conditions), PanelChip::Kind::plain, this);
+    menuChip_ = new PanelChip(QString(), PanelChip::Kind::plain, this);
+    menuChip_->setProperty(triggerPartKey, 2);
+    menuChip_->setText(Content::modeMenuLabel(f_.conditions));
     menuChip_->setTrailing(QString(), {QStringLiteral("chevron.up.chevron.down")});
     menuChip_->setAccessibleName(QStringLiteral("Режим экрана"));
     menuChip_->setAccessibleDescription(Content::modeMenuValue(f_.conditions));
@@ -158,6 +173,19 @@ class TriggerTile : public QWidget {
   }
 
   QString modeLabel() const { return menuChip_->text(); }
+  const QString& name() const { return f_.name; }
+  QString status() const { return f_.display ? QStringLiteral("подключён") : QStringLiteral("не подключён"); }
+  bool isTrigger() const { return f_.isTrigger; }
+  QString modesValue() const { return Content::modeMenuValue(f_.conditions); }
+  bool canToggle() const { return bool(f_.onToggle); }
+  bool canRemove() const { return bool(f_.onRemove); }
+  void toggle() {
+    if (f_.onToggle) f_.onToggle();
+  }
+  void remove() {
+    if (f_.onRemove) f_.onRemove();
+  }
+  void showModes() { popUpModes(); }
   const QString& key() const { return f_.key; }
   StudioMarkedPicture* picture() const { return picture_; }
 
@@ -186,6 +214,74 @@ class TriggerTile : public QWidget {
   PanelChip* menuChip_ = nullptr;
   SymbolButton* remove_ = nullptr;
 };
+
+const QString removeAction = QStringLiteral("Убрать");
+
+// A trigger tile's face: one button named by the display, valued by whether it is connected,
+// selected while the display is a trigger; pressed to toggle it, "Убрать" to forget a remembered one.
+class TriggerFaceAccessible : public QAccessibleWidget {
+ public:
+  TriggerFaceAccessible(QWidget* face, TriggerTile* tile) : QAccessibleWidget(face, QAccessible::Button), tile_(tile) {}
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Name) return tile_->name();
+    if (kind == QAccessible::Value) return tile_->status();
+    return QAccessibleWidget::text(kind);
+  }
+  QAccessible::State state() const override {
+    auto state = QAccessibleWidget::state();
+    state.selectable = true;
+    state.selected = tile_->isTrigger();
+    return state;
+  }
+  int childCount() const override { return 0; }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QStringList actionNames() const override {
+    QStringList names;
+    if (tile_->canToggle()) names << pressAction();
+    if (tile_->canRemove()) names << removeAction;
+    return names;
+  }
+  void doAction(const QString& action) override {
+    if (action == pressAction()) tile_->toggle();
+    if (action == removeAction) tile_->remove();
+  }
+
+ private:
+  TriggerTile* tile_;
+};
+
+// The mode menu: "Режим экрана", valued by the conditions it holds.
+class TriggerMenuAccessible : public QAccessibleWidget {
+ public:
+  TriggerMenuAccessible(QWidget* menu, TriggerTile* tile) : QAccessibleWidget(menu, QAccessible::ButtonMenu), tile_(tile) {}
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Name) return QStringLiteral("Режим экрана");
+    if (kind == QAccessible::Value) return tile_->modesValue();
+    return QAccessibleWidget::text(kind);
+  }
+  int childCount() const override { return 0; }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QStringList actionNames() const override { return {showMenuAction()}; }
+  void doAction(const QString& action) override {
+    if (action == showMenuAction()) tile_->showModes();
+  }
+
+ private:
+  TriggerTile* tile_;
+};
+
+QAccessibleInterface* triggerPartAccessible(const QString&, QObject* object) {
+  if (!object || !object->isWidgetType()) return nullptr;
+  const int part = object->property(triggerPartKey).toInt();
+  if (part == 0) return nullptr;
+  auto* widget = static_cast<QWidget*>(object);
+  auto* tile = dynamic_cast<TriggerTile*>(widget->parentWidget());
+  if (!tile) return nullptr;
+  if (part == 1) return new TriggerFaceAccessible(widget, tile);
+  return new TriggerMenuAccessible(widget, tile);
+}
 
 }  // namespace
 

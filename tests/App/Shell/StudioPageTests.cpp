@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include <QAccessible>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QTest>
@@ -429,6 +430,46 @@ TEST_F(StudioPageTest, TheAutoStartRowsFadeAndATriggerMarkSpringsOnTheClock) {
   AnimationDriver::shared().setReducedMotion(false);
   EXPECT_EQ(opacity, 1);
   EXPECT_EQ(untoggled, 0);
+}
+
+// Assistive technologies read a trigger tile's face as one button: the display's name, whether it
+// is connected, selected while a trigger; a remembered one offers "Убрать". The mode menu is valued
+// by its conditions.
+TEST_F(StudioPageTest, TriggerTilesSpeakAsOneButtonWithTheirStatusAndActions) {
+  makeModel();
+  auto value = model->autoStart();
+  value.isEnabled = true;
+  value.triggers = {{DisplayIdentity("9-9-9", "Старый монитор", false), {}}};
+  model->setAutoStart(value);
+  auto& studio = makePage();
+  StudioAutoStartCard* card = studio.autoStartCard();
+  const auto tiles = card->triggerTiles();
+  ASSERT_EQ(tiles.size(), 3);  // DELL, Office 24, the remembered one
+
+  QAccessibleInterface* connected = QAccessible::queryAccessibleInterface(tiles[0]->findChild<StudioCardButton*>());
+  ASSERT_TRUE(connected);
+  EXPECT_EQ(connected->text(QAccessible::Name), QStringLiteral("DELL U2720Q"));
+  EXPECT_EQ(connected->text(QAccessible::Value), QStringLiteral("подключён"));
+  EXPECT_FALSE(connected->state().selected);
+  EXPECT_EQ(connected->childCount(), 0);
+  connected->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  ASSERT_EQ(model->autoStart().triggers.size(), 2u) << "pressing it makes the display a trigger";
+
+  const auto after = card->triggerTiles();
+  QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(after[0]->findChild<PanelChip*>());
+  EXPECT_EQ(menu->text(QAccessible::Name), QStringLiteral("Режим экрана"));
+  EXPECT_EQ(menu->text(QAccessible::Value), QStringLiteral("Любой режим"));
+  QAccessibleInterface* trigger = QAccessible::queryAccessibleInterface(after[0]->findChild<StudioCardButton*>());
+  EXPECT_TRUE(trigger->state().selected);
+
+  QAccessibleInterface* remembered = QAccessible::queryAccessibleInterface(after[2]->findChild<StudioCardButton*>());
+  EXPECT_EQ(remembered->text(QAccessible::Name), QStringLiteral("Старый монитор"));
+  EXPECT_EQ(remembered->text(QAccessible::Value), QStringLiteral("не подключён"));
+  EXPECT_TRUE(remembered->state().selected);
+  EXPECT_EQ(remembered->actionInterface()->actionNames(), QStringList{QStringLiteral("Убрать")});
+  remembered->actionInterface()->doAction(QStringLiteral("Убрать"));
+  ASSERT_EQ(model->autoStart().triggers.size(), 1u);
+  EXPECT_EQ(model->autoStart().triggers.front().display.name, "DELL U2720Q");
 }
 
 TEST_F(StudioPageTest, TheAutoStartCardAddsTheTargetAndShowsItFirst) {
