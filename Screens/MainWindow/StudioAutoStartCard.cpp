@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "Features/Studio/StudioLayoutGlyph.hpp"
@@ -25,6 +26,7 @@
 #include "Shared/Controls/RowGroup.hpp"
 #include "Shared/Controls/RowSwitch.hpp"
 #include "Shared/Controls/SymbolButton.hpp"
+#include "Shared/Style/PageStyle.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
 #include "Shared/Style/TilePalette.hpp"
@@ -42,6 +44,7 @@ constexpr int flowSpacing = 12;
 constexpr int areaInset = 12;
 constexpr double rememberedOpacity = 0.6;
 constexpr double dotSize = 6;
+constexpr double hoverRadius = 10;
 
 // The dot of the status line: green while connected.
 class StatusDot : public QWidget {
@@ -102,6 +105,7 @@ class TriggerTile : public QWidget {
     face_ = new StudioCardButton(10, false, this);
     // Before anything it says is announced: the announcement settles how it is seen.
     face_->setProperty(triggerPartKey, 1);
+    face_->setShadesOnHover(false);
     face_->setAccessibleName(f_.name);
     face_->setAccessibleDescription(f_.display ? QStringLiteral("подключён") : QStringLiteral("не подключён"));
     face_->setToolTip(Content::triggerHelp(f_.display.has_value(), f_.isTrigger, f_.conditions));
@@ -191,14 +195,28 @@ class TriggerTile : public QWidget {
 
  protected:
   void enterEvent(QEnterEvent*) override {
+    hovered_ = true;
+    update();
     if (remove_) {
       remove_->show();
       remove_->raise();
     }
   }
   void leaveEvent(QEvent*) override {
+    hovered_ = false;
+    update();
     if (remove_) remove_->hide();
   }
+  // The hover shade lies under the whole tile, its menu included; a remembered tile never lights.
+  void paintEvent(QPaintEvent*) override {
+    if (!hovered_ || !f_.onToggle) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), hoverRadius, hoverRadius);
+    painter.fillPath(shape, PageStyle::hover(palette()));
+  }
+
  private:
   void popUpModes() {
     auto* menu = new QMenu(this);
@@ -213,6 +231,7 @@ class TriggerTile : public QWidget {
   StudioMarkedPicture* picture_ = nullptr;
   PanelChip* menuChip_ = nullptr;
   SymbolButton* remove_ = nullptr;
+  bool hovered_ = false;
 };
 
 const QString removeAction = QStringLiteral("Убрать");

@@ -74,7 +74,7 @@ void StudioCardButton::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath shape;
   shape.addRoundedRect(QRectF(rect()), radius_, radius_);
-  const bool hover = hovered_ && isEnabled() && cursor().shape() == Qt::PointingHandCursor;
+  const bool hover = shadesOnHover_ && hovered_ && isEnabled() && cursor().shape() == Qt::PointingHandCursor;
   if (filled_ || hover) painter.fillPath(shape, hover ? PageStyle::hover(palette()) : PageStyle::card(palette()));
   if (selected_) {
     QPainterPath inner;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <QAccessible>
+#include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QTest>
@@ -27,6 +28,7 @@
 #include "Shared/Controls/RowGroup.hpp"
 #include "Shared/Controls/RowSwitch.hpp"
 #include "Shared/Controls/ShrinkingLabel.hpp"
+#include "Shared/Controls/SymbolButton.hpp"
 #include "Shared/Controls/SymbolCaption.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Support/Doubles/FakePictureServices.hpp"
@@ -461,6 +463,23 @@ TEST_F(StudioPageTest, TriggerTilesSpeakAsOneButtonWithTheirStatusAndActions) {
   EXPECT_EQ(menu->text(QAccessible::Value), QStringLiteral("Любой режим"));
   QAccessibleInterface* trigger = QAccessible::queryAccessibleInterface(after[0]->findChild<StudioCardButton*>());
   EXPECT_TRUE(trigger->state().selected);
+
+  // Hovered, a connected tile is shaded as a whole, its menu's row included; a remembered one is not, but
+  // shows its remove button.
+  const auto shadeUnderMenu = [](QWidget* tile) {
+    return testing::pixelAt(testing::renderWidget(*tile, 1), tile->width() / 2.0, tile->height() - 2);
+  };
+  for (int i : {0, 2}) {
+    QWidget* tile = after[i];
+    const QColor rest = shadeUnderMenu(tile);
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+    QCoreApplication::sendEvent(tile, &enter);
+    EXPECT_EQ(shadeUnderMenu(tile) != rest, i == 0) << i;
+    EXPECT_EQ(tile->findChild<SymbolButton*>() != nullptr && tile->findChild<SymbolButton*>()->isVisibleTo(tile), i == 2);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(tile, &leave);
+    EXPECT_EQ(shadeUnderMenu(tile), rest) << i;
+  }
 
   QAccessibleInterface* remembered = QAccessible::queryAccessibleInterface(after[2]->findChild<StudioCardButton*>());
   EXPECT_EQ(remembered->text(QAccessible::Name), QStringLiteral("Старый монитор"));
