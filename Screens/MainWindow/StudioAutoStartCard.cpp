@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "Features/Studio/StudioLayoutGlyph.hpp"
@@ -21,6 +22,7 @@
 #include "Screens/MainWindow/ModeConditionToggles.hpp"
 #include "Screens/MainWindow/StudioPageContent.hpp"
 #include "Screens/MainWindow/StudioPageParts.hpp"
+#include "Shared/Animation/AnimationDriver.hpp"
 #include "Shared/Controls/FlowLayout.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/RowGroup.hpp"
@@ -437,6 +439,44 @@ void StudioAutoStartCard::showRows() {
   }
 }
 
+// A tile taken out of the flow, fading where it stood until it is gone.
+struct StudioAutoStartCard::Leaving {
+  QPointer<QWidget> tile;
+  std::unique_ptr<AnimatedValue> fade;
+};
+
+StudioAutoStartCard::~StudioAutoStartCard() = default;
+
+int StudioAutoStartCard::leavingTiles() const { return int(leaving_.size()); }
+
+void StudioAutoStartCard::fadeOut(QWidget* tile) {
+  flow_->removeWidget(tile);
+  tile->raise();
+  auto* effect = new QGraphicsOpacityEffect(tile);
+  tile->setGraphicsEffect(effect);
+  auto leaving = std::make_unique<Leaving>();
+  leaving->tile = tile;
+  Leaving* raw = leaving.get();
+  leaving->fade = std::make_unique<AnimatedValue>(
+      [this, raw, effect] {
+        effect->setOpacity(std::clamp(raw->fade->value(), 0.0, 1.0));
+        if (raw->fade->isRunning()) return;
+        if (raw->tile) {
+          raw->tile->hide();
+          raw->tile->deleteLater();
+        }
+        // Not from inside the value's own step.
+        QMetaObject::invokeMethod(this, [this] { dropFadedTiles(); }, Qt::QueuedConnection);
+      },
+      1);
+  leaving_.push_back(std::move(leaving));
+  raw->fade->animateTo(0, studioToggleMotion());
+}
+
+void StudioAutoStartCard::dropFadedTiles() {
+  std::erase_if(leaving_, [](const std::unique_ptr<Leaving>& leaving) { return !leaving->fade->isRunning(); });
+}
+
 double StudioAutoStartCard::triggerShown(int index) const {
   const auto tiles = triggerTiles();
   return index < tiles.size() ? static_cast<TriggerTile*>(tiles[index])->picture()->progress() : -1;
@@ -453,6 +493,12 @@ void StudioAutoStartCard::rebuildTriggers() {
     const auto it = shownBefore.find(key);
     return it == shownBefore.end() ? std::nullopt : std::optional(it->second);
   };
+  // A remembered trigger just removed fades out where it stood (at once without motion).
+  if (!removing_.isEmpty()) {
+    for (QWidget* tile : triggerTiles())
+      if (static_cast<TriggerTile*>(tile)->key() == removing_ && !AnimationDriver::shared().reducedMotion()) fadeOut(tile);
+    removing_.clear();
+  }
   removeAllWidgets(*flow_);
   const auto target = model_.target();
   const auto order = Content::triggerOrder(model_.connected(), target ? std::optional(target->id()) : std::nullopt);
@@ -483,6 +529,7 @@ void StudioAutoStartCard::rebuildTriggers() {
     fields.conditions = trigger.modes;
     fields.setConditions = [this, trigger](std::vector<ModeCondition> modes) { model_.setModes(std::move(modes), trigger); };
     fields.onRemove = [this, trigger] {
+      removing_ = QStringLiteral("remembered:") + QString::fromStdString(trigger.display.hardwareKey);
       auto value = model_.autoStart();
       std::erase(value.triggers, trigger);
       model_.setAutoStart(value);

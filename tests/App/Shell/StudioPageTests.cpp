@@ -489,6 +489,21 @@ TEST_F(StudioPageTest, TriggerTilesSpeakAsOneButtonWithTheirStatusAndActions) {
   remembered->actionInterface()->doAction(QStringLiteral("Убрать"));
   ASSERT_EQ(model->autoStart().triggers.size(), 1u);
   EXPECT_EQ(model->autoStart().triggers.front().display.name, "DELL U2720Q");
+  // The removed tile fades out where it stood, then goes.
+  const auto shownTiles = [&] {
+    int count = 0;
+    for (auto* tile : card->findChildren<QWidget*>(QStringLiteral("triggerTile"))) count += tile->isVisibleTo(card);
+    return count;
+  };
+  QCoreApplication::sendPostedEvents();  // the new tiles show
+  EXPECT_EQ(card->triggerTiles().size(), 2);
+  EXPECT_EQ(card->leavingTiles(), 1);
+  EXPECT_EQ(shownTiles(), 3);
+  clock.advance(2s);
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(card->leavingTiles(), 0);
+  EXPECT_EQ(shownTiles(), 2);
 }
 
 TEST_F(StudioPageTest, TheAutoStartCardAddsTheTargetAndShowsItFirst) {
