@@ -75,13 +75,13 @@ class Card : public QWidget {
   }
 };
 
-// A category tile: the category's symbol in a rounded square over its title, the whole tile
-// tinted while the category is the current one. A chip underneath, so it is named, pressed and
-// selected like one.
+// A category tile: the category's symbol in a rounded square over its title, in the category's
+// own colour, the whole tile tinted while the category is the current one. A chip underneath, so
+// it is named, pressed and selected like one.
 class CategoryTile : public PanelChip {
  public:
-  CategoryTile(const QString& title, QString symbol, bool selected)
-      : PanelChip(title, selected ? Kind::selected : Kind::plain), symbol_(std::move(symbol)) {
+  CategoryTile(const QString& title, RuleEditor::CategoryLook look, bool selected)
+      : PanelChip(title, selected ? Kind::selected : Kind::plain), look_(std::move(look)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
   }
@@ -93,16 +93,24 @@ class CategoryTile : public PanelChip {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool selected = kind() == Kind::selected;
-    const auto accent = Panel::accent();
+    const QColor& colour = look_.colour;
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(selected ? QPen(Panel::withOpacity(accent, 0.5), 1) : Qt::NoPen);
-    painter.setBrush(selected ? Panel::withOpacity(accent, 0.12) : PageStyle::card(palette()));
+    painter.setPen(selected ? QPen(Panel::withOpacity(colour, 0.5), 1) : Qt::NoPen);
+    painter.setBrush(selected ? Panel::withOpacity(colour, 0.12) : PageStyle::card(palette()));
     painter.drawRoundedRect(box, 12, 12);
     const QRectF icon(width() / 2.0 - 17, 8, 34, 34);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(selected ? accent : Panel::withOpacity(accent, 0.14));
+    if (selected) {
+      // The colour as a gradient: a little lighter at the top.
+      QLinearGradient fill(icon.topLeft(), icon.bottomLeft());
+      fill.setColorAt(0, colour.lighter(118));
+      fill.setColorAt(1, colour);
+      painter.setBrush(fill);
+    } else {
+      painter.setBrush(Panel::withOpacity(colour, 0.14));
+    }
     painter.drawRoundedRect(icon, 9, 9);
-    Symbols::paint(painter, symbol_.toStdString(), icon.center(), 16, selected ? QColor(Qt::white) : accent);
+    Symbols::paint(painter, look_.symbol, icon.center(), 16, selected ? QColor(Qt::white) : colour, QFont::Medium);
     auto font = Panel::systemFont(11, selected ? QFont::DemiBold : QFont::Normal);
     painter.setFont(font);
     painter.setPen(palette().color(QPalette::WindowText));
@@ -112,7 +120,7 @@ class CategoryTile : public PanelChip {
   }
 
  private:
-  QString symbol_;
+  RuleEditor::CategoryLook look_;
 };
 
 std::optional<std::string> chooseWithFileDialog(QWidget* parent) {
@@ -233,6 +241,19 @@ QString RuleEditor::sentenceText() const {
   return words.join(QLatin1Char(' '));
 }
 
+RuleEditor::CategoryLook RuleEditor::categoryLook(Category category) {
+  switch (category) {
+    case Category::display: return {"display", Panel::blue()};
+    case Category::mode: return {"aspectratio", Panel::teal()};
+    case Category::app: return {"app.fill", Panel::pink()};
+    case Category::schedule: return {"clock.fill", Panel::orange()};
+    case Category::power: return {"powerplug.fill", Panel::green()};
+    case Category::focus: return {"moon.fill", Panel::purple()};
+    case Category::sleep: return {"moon.zzz.fill", Panel::indigo()};
+  }
+  return {"display", Panel::blue()};
+}
+
 void RuleEditor::rebuild() {
   // The old body may hold the menu whose choice led here: it goes once control returns.
   body_->hide();
@@ -253,9 +274,7 @@ void RuleEditor::rebuild() {
   tiles->setSpacing(6);
   for (const auto category : RuleEditorState::categories) {
     if (category == Category::power && !state_.offersPower) continue;
-    auto* tile = new CategoryTile(RuleEditorState::title(category),
-                                  QString::fromUtf8(RuleEditorState::symbol(RuleEditorState::kinds(category).front())),
-                                  state_.category() == category);
+    auto* tile = new CategoryTile(RuleEditorState::title(category), categoryLook(category), state_.category() == category);
     connect(tile, &PanelChip::clicked, this, [this, category] { chooseCategory(category); });
     tiles->addWidget(tile);
     tiles_.push_back(tile);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <QColor>
 #include <QDialog>
 
 #include "Entities/Preset/Rule.hpp"
@@ -52,6 +53,12 @@ class RuleEditor : public QDialog {
   void save();
 
   std::vector<PanelChip*> categoryTiles() const { return tiles_; }
+  // A category tile's own symbol and colour.
+  struct CategoryLook {
+    const char* symbol;
+    QColor colour;
+  };
+  static CategoryLook categoryLook(RuleEditorState::Category category);
   std::vector<PanelChip*> kindChips() const { return kindChips_; }
   std::vector<PanelChip*> weekdayChips() const { return weekdayChips_; }
   PanelChip* launchChip() const { return launch_; }

@@ -1,5 +1,7 @@
 #include "Screens/MainWindow/RuleRow.hpp"
 
+#include <algorithm>
+
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QGraphicsOpacityEffect>
@@ -24,6 +26,7 @@ namespace tarnivox {
 namespace {
 
 constexpr int kWordHeight = 24;
+constexpr double highlightOpacity = 0.04;
 
 bool askWithMessageBox(QWidget* parent, const QString& title, const QString& message) {
   QMessageBox box(QMessageBox::Question, title, message, QMessageBox::NoButton, parent);
@@ -34,6 +37,8 @@ bool askWithMessageBox(QWidget* parent, const QString& title, const QString& mes
 }
 
 }  // namespace
+
+Motion rulesHoverMotion() { return Motion::spring(0.15, 0.85); }
 
 QLabel* sentenceWord(const QString& text) {
   auto* word = new QLabel(text);
@@ -191,7 +196,7 @@ bool RuleRow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == block_) {
     if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
       hovering_ = event->type() == QEvent::Enter;
-      update();
+      highlight_.animateTo(hovering_ ? 1 : 0, rulesHoverMotion());
     } else if (event->type() == QEvent::MouseButtonRelease) {
       if (onEdit_) onEdit_();
       return true;
@@ -201,11 +206,10 @@ bool RuleRow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void RuleRow::paintEvent(QPaintEvent*) {
-  if (!hovering_) return;
+  const double shown = std::clamp(highlight_.value(), 0.0, 1.0);
+  if (shown <= 0) return;
   QPainter painter(this);
-  auto fill = palette().color(QPalette::WindowText);
-  fill.setAlphaF(0.04f);
-  painter.fillRect(rect(), fill);
+  painter.fillRect(rect(), Panel::withOpacity(palette().color(QPalette::WindowText), highlightOpacity * shown));
 }
 
 }  // namespace tarnivox

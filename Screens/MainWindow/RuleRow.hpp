@@ -14,6 +14,7 @@
 
 #include "Entities/Preset/Rule.hpp"
 #include "Screens/MainWindow/RuleSentence.hpp"
+#include "Shared/Animation/AnimatedValue.hpp"
 
 class QLabel;
 class QMenu;
@@ -50,6 +51,9 @@ class RuleRow : public QWidget {
   std::function<void(const Uuid&)> runner;
 
   static constexpr int spacing = 10;
+  // How far the hover highlight is shown: 0 off, 1 in full; it springs as the pointer enters
+  // and leaves the sentence.
+  double highlight() const { return highlight_.value(); }
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -67,7 +71,11 @@ class RuleRow : public QWidget {
   SymbolButton* edit_;
   SymbolButton* more_;
   bool hovering_ = false;
+  AnimatedValue highlight_{[this] { update(); }};
 };
+
+// How the rules page's hover highlights come and go: a quick spring.
+Motion rulesHoverMotion();
 
 // A loose word of a rule sentence, 24 points high like the chips beside it.
 QLabel* sentenceWord(const QString& text);

@@ -1,5 +1,7 @@
 #include "Screens/MainWindow/RulesPage.hpp"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPainter>
@@ -20,7 +22,8 @@ namespace tarnivox {
 
 namespace {
 
-// "Новое правило": a dashed tile across the page, in the accent colour while the pointer is on it.
+// "Новое правило": a dashed tile across the page, turning to the accent colour while the pointer
+// is on it.
 class NewRuleTile : public QAbstractButton {
  public:
   NewRuleTile() {
@@ -32,24 +35,31 @@ class NewRuleTile : public QAbstractButton {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   }
   QSize sizeHint() const override { return {200, 40}; }
+  double hover() const { return hover_.value(); }
 
  protected:
+  void enterEvent(QEnterEvent* event) override {
+    hover_.animateTo(1, rulesHoverMotion());
+    QAbstractButton::enterEvent(event);
+  }
+  void leaveEvent(QEvent* event) override {
+    hover_.animateTo(0, rulesHoverMotion());
+    QAbstractButton::leaveEvent(event);
+  }
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool hot = underMouse();
+    const double hot = std::clamp(hover_.value(), 0.0, 1.0);
     const auto secondary = Panel::secondary(palette());
-    const auto colour = hot ? Panel::accent() : secondary;
+    const auto colour = Panel::blend(secondary, Panel::accent(), hot);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (hot) {
-      auto fill = Panel::accent();
-      fill.setAlphaF(0.08f);
+    if (hot > 0) {
       painter.setPen(Qt::NoPen);
-      painter.setBrush(fill);
+      painter.setBrush(Panel::withOpacity(Panel::accent(), 0.08 * hot));
       painter.drawRoundedRect(box, 14, 14);
     }
-    auto border = hot ? Panel::accent() : secondary;
-    border.setAlphaF(hot ? 0.7f : 0.5f);
+    const auto border =
+        Panel::blend(Panel::withOpacity(secondary, 0.5), Panel::withOpacity(Panel::accent(), 0.7), hot);
     QPen pen(border, 1, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
     pen.setDashPattern({4, 3});
     painter.setPen(pen);
@@ -60,6 +70,9 @@ class NewRuleTile : public QAbstractButton {
     painter.setFont(Panel::systemFont(12.5, QFont::Medium));
     painter.drawText(QRectF(14 + 18, 0, width() - 46, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
   }
+
+ private:
+  AnimatedValue hover_{[this] { update(); }};
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <map>
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QActionGroup>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "Features/Studio/StudioLayoutGlyph.hpp"
@@ -19,11 +22,13 @@
 #include "Screens/MainWindow/ModeConditionToggles.hpp"
 #include "Screens/MainWindow/StudioPageContent.hpp"
 #include "Screens/MainWindow/StudioPageParts.hpp"
+#include "Shared/Animation/AnimationDriver.hpp"
 #include "Shared/Controls/FlowLayout.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/RowGroup.hpp"
 #include "Shared/Controls/RowSwitch.hpp"
 #include "Shared/Controls/SymbolButton.hpp"
+#include "Shared/Style/PageStyle.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
 #include "Shared/Style/TilePalette.hpp"
@@ -41,6 +46,7 @@ constexpr int flowSpacing = 12;
 constexpr int areaInset = 12;
 constexpr double rememberedOpacity = 0.6;
 constexpr double dotSize = 6;
+constexpr double hoverRadius = 10;
 
 // The dot of the status line: green while connected.
 class StatusDot : public QWidget {
@@ -61,6 +67,11 @@ class StatusDot : public QWidget {
  private:
   bool connected_;
 };
+
+// The face and the mode menu of a trigger tile carry this property (1 face, 2 menu): their
+// tile answers for them to assistive technologies.
+constexpr char triggerPartKey[] = "tarnivoxTriggerPart";
+QAccessibleInterface* triggerPartAccessible(const QString& className, QObject* object);
 
 // One display of the trigger area: its picture with the trigger badge, its name and whether it
 // is connected, and under it the menu of the modes the trigger waits for.
@@ -83,12 +94,20 @@ class TriggerTile : public QWidget {
   // the mark and frame spring on from there.
   TriggerTile(Fields fields, const DesktopPictures* pictures, std::optional<double> shownBefore, QWidget* parent)
       : QWidget(parent), f_(std::move(fields)) {
+    static const bool installed = [] {
+      QAccessible::installFactory(triggerPartAccessible);
+      return true;
+    }();
+    (void)installed;
     setObjectName(QStringLiteral("triggerTile"));
     setFixedWidth(tileWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 6);
     column->setSpacing(6);
     face_ = new StudioCardButton(10, false, this);
+    // Before anything it says is announced: the announcement settles how it is seen.
+    face_->setProperty(triggerPartKey, 1);
+    face_->setShadesOnHover(false);
     face_->setAccessibleName(f_.name);
     face_->setAccessibleDescription(f_.display ? QStringLiteral("подключён") : QStringLiteral("не подключён"));
     face_->setToolTip(Content::triggerHelp(f_.display.has_value(), f_.isTrigger, f_.conditions));
@@ -126,7 +145,9 @@ class TriggerTile : public QWidget {
     });
     column->addWidget(face_);
 
-    menuChip_ = new PanelChip(Content::modeMenuLabel(f_.conditions), PanelChip::Kind::plain, this);
+    menuChip_ = new PanelChip(QString(), PanelChip::Kind::plain, this);
+    menuChip_->setProperty(triggerPartKey, 2);
+    menuChip_->setText(Content::modeMenuLabel(f_.conditions));
     menuChip_->setTrailing(QString(), {QStringLiteral("chevron.up.chevron.down")});
     menuChip_->setAccessibleName(QStringLiteral("Режим экрана"));
     menuChip_->setAccessibleDescription(Content::modeMenuValue(f_.conditions));
@@ -158,19 +179,46 @@ class TriggerTile : public QWidget {
   }
 
   QString modeLabel() const { return menuChip_->text(); }
+  const QString& name() const { return f_.name; }
+  QString status() const { return f_.display ? QStringLiteral("подключён") : QStringLiteral("не подключён"); }
+  bool isTrigger() const { return f_.isTrigger; }
+  QString modesValue() const { return Content::modeMenuValue(f_.conditions); }
+  bool canToggle() const { return bool(f_.onToggle); }
+  bool canRemove() const { return bool(f_.onRemove); }
+  void toggle() {
+    if (f_.onToggle) f_.onToggle();
+  }
+  void remove() {
+    if (f_.onRemove) f_.onRemove();
+  }
+  void showModes() { popUpModes(); }
   const QString& key() const { return f_.key; }
   StudioMarkedPicture* picture() const { return picture_; }
 
  protected:
   void enterEvent(QEnterEvent*) override {
+    hovered_ = true;
+    update();
     if (remove_) {
       remove_->show();
       remove_->raise();
     }
   }
   void leaveEvent(QEvent*) override {
+    hovered_ = false;
+    update();
     if (remove_) remove_->hide();
   }
+  // The hover shade lies under the whole tile, its menu included; a remembered tile never lights.
+  void paintEvent(QPaintEvent*) override {
+    if (!hovered_ || !f_.onToggle) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), hoverRadius, hoverRadius);
+    painter.fillPath(shape, PageStyle::hover(palette()));
+  }
+
  private:
   void popUpModes() {
     auto* menu = new QMenu(this);
@@ -185,7 +233,76 @@ class TriggerTile : public QWidget {
   StudioMarkedPicture* picture_ = nullptr;
   PanelChip* menuChip_ = nullptr;
   SymbolButton* remove_ = nullptr;
+  bool hovered_ = false;
 };
+
+const QString removeAction = QStringLiteral("Убрать");
+
+// A trigger tile's face: one button named by the display, valued by whether it is connected,
+// selected while the display is a trigger; pressed to toggle it, "Убрать" to forget a remembered one.
+class TriggerFaceAccessible : public QAccessibleWidget {
+ public:
+  TriggerFaceAccessible(QWidget* face, TriggerTile* tile) : QAccessibleWidget(face, QAccessible::Button), tile_(tile) {}
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Name) return tile_->name();
+    if (kind == QAccessible::Value) return tile_->status();
+    return QAccessibleWidget::text(kind);
+  }
+  QAccessible::State state() const override {
+    auto state = QAccessibleWidget::state();
+    state.selectable = true;
+    state.selected = tile_->isTrigger();
+    return state;
+  }
+  int childCount() const override { return 0; }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QStringList actionNames() const override {
+    QStringList names;
+    if (tile_->canToggle()) names << pressAction();
+    if (tile_->canRemove()) names << removeAction;
+    return names;
+  }
+  void doAction(const QString& action) override {
+    if (action == pressAction()) tile_->toggle();
+    if (action == removeAction) tile_->remove();
+  }
+
+ private:
+  TriggerTile* tile_;
+};
+
+// The mode menu: "Режим экрана", valued by the conditions it holds.
+class TriggerMenuAccessible : public QAccessibleWidget {
+ public:
+  TriggerMenuAccessible(QWidget* menu, TriggerTile* tile) : QAccessibleWidget(menu, QAccessible::ButtonMenu), tile_(tile) {}
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Name) return QStringLiteral("Режим экрана");
+    if (kind == QAccessible::Value) return tile_->modesValue();
+    return QAccessibleWidget::text(kind);
+  }
+  int childCount() const override { return 0; }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QStringList actionNames() const override { return {showMenuAction()}; }
+  void doAction(const QString& action) override {
+    if (action == showMenuAction()) tile_->showModes();
+  }
+
+ private:
+  TriggerTile* tile_;
+};
+
+QAccessibleInterface* triggerPartAccessible(const QString&, QObject* object) {
+  if (!object || !object->isWidgetType()) return nullptr;
+  const int part = object->property(triggerPartKey).toInt();
+  if (part == 0) return nullptr;
+  auto* widget = static_cast<QWidget*>(object);
+  auto* tile = dynamic_cast<TriggerTile*>(widget->parentWidget());
+  if (!tile) return nullptr;
+  if (part == 1) return new TriggerFaceAccessible(widget, tile);
+  return new TriggerMenuAccessible(widget, tile);
+}
 
 }  // namespace
 
@@ -322,6 +439,44 @@ void StudioAutoStartCard::showRows() {
   }
 }
 
+// A tile taken out of the flow, fading where it stood until it is gone.
+struct StudioAutoStartCard::Leaving {
+  QPointer<QWidget> tile;
+  std::unique_ptr<AnimatedValue> fade;
+};
+
+StudioAutoStartCard::~StudioAutoStartCard() = default;
+
+int StudioAutoStartCard::leavingTiles() const { return int(leaving_.size()); }
+
+void StudioAutoStartCard::fadeOut(QWidget* tile) {
+  flow_->removeWidget(tile);
+  tile->raise();
+  auto* effect = new QGraphicsOpacityEffect(tile);
+  tile->setGraphicsEffect(effect);
+  auto leaving = std::make_unique<Leaving>();
+  leaving->tile = tile;
+  Leaving* raw = leaving.get();
+  leaving->fade = std::make_unique<AnimatedValue>(
+      [this, raw, effect] {
+        effect->setOpacity(std::clamp(raw->fade->value(), 0.0, 1.0));
+        if (raw->fade->isRunning()) return;
+        if (raw->tile) {
+          raw->tile->hide();
+          raw->tile->deleteLater();
+        }
+        // Not from inside the value's own step.
+        QMetaObject::invokeMethod(this, [this] { dropFadedTiles(); }, Qt::QueuedConnection);
+      },
+      1);
+  leaving_.push_back(std::move(leaving));
+  raw->fade->animateTo(0, studioToggleMotion());
+}
+
+void StudioAutoStartCard::dropFadedTiles() {
+  std::erase_if(leaving_, [](const std::unique_ptr<Leaving>& leaving) { return !leaving->fade->isRunning(); });
+}
+
 double StudioAutoStartCard::triggerShown(int index) const {
   const auto tiles = triggerTiles();
   return index < tiles.size() ? static_cast<TriggerTile*>(tiles[index])->picture()->progress() : -1;
@@ -338,6 +493,12 @@ void StudioAutoStartCard::rebuildTriggers() {
     const auto it = shownBefore.find(key);
     return it == shownBefore.end() ? std::nullopt : std::optional(it->second);
   };
+  // A remembered trigger just removed fades out where it stood (at once without motion).
+  if (!removing_.isEmpty()) {
+    for (QWidget* tile : triggerTiles())
+      if (static_cast<TriggerTile*>(tile)->key() == removing_ && !AnimationDriver::shared().reducedMotion()) fadeOut(tile);
+    removing_.clear();
+  }
   removeAllWidgets(*flow_);
   const auto target = model_.target();
   const auto order = Content::triggerOrder(model_.connected(), target ? std::optional(target->id()) : std::nullopt);
@@ -368,6 +529,7 @@ void StudioAutoStartCard::rebuildTriggers() {
     fields.conditions = trigger.modes;
     fields.setConditions = [this, trigger](std::vector<ModeCondition> modes) { model_.setModes(std::move(modes), trigger); };
     fields.onRemove = [this, trigger] {
+      removing_ = QStringLiteral("remembered:") + QString::fromStdString(trigger.display.hardwareKey);
       auto value = model_.autoStart();
       std::erase(value.triggers, trigger);
       model_.setAutoStart(value);

@@ -4,6 +4,10 @@
 // connected), the layout an automatic start uses and whether a launch starts it too. Every edit
 // goes to the studio model, which stores it.
 
+#include <memory>
+#include <vector>
+
+#include <QString>
 #include <QWidget>
 
 #include "Shared/Animation/AnimatedValue.hpp"
@@ -26,6 +30,7 @@ class StudioAutoStartCard : public QWidget {
  public:
   // Without `pictures` the displays' pictures are drawn gradients.
   explicit StudioAutoStartCard(StudioModel& model, const DesktopPictures* pictures = nullptr, QWidget* parent = nullptr);
+  ~StudioAutoStartCard() override;
 
   RowSwitch* enabledSwitch() const { return enabled_; }
   RowSwitch* atLaunchSwitch() const { return atLaunch_; }
@@ -39,11 +44,15 @@ class StudioAutoStartCard : public QWidget {
   // display as a trigger (its mark and frame; -1 without that tile).
   double rowsOpacity() const;
   double triggerShown(int index) const;
+  // Tiles of removed remembered triggers still fading out where they stood.
+  int leavingTiles() const;
 
  private:
   void reflectModel();
   void rebuildTriggers();
   void showRows();
+  void fadeOut(QWidget* tile);
+  void dropFadedTiles();
 
   StudioModel& model_;
   const DesktopPictures* pictures_;
@@ -58,6 +67,10 @@ class StudioAutoStartCard : public QWidget {
   QWidget* launchRow_ = nullptr;
   QList<PanelChip*> layoutChips_;
   AnimatedValue reveal_;
+  // The remembered trigger whose remove button was pressed: its tile fades out.
+  QString removing_;
+  struct Leaving;
+  std::vector<std::unique_ptr<Leaving>> leaving_;
 };
 
 }  // namespace tarnivox

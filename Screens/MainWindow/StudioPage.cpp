@@ -26,6 +26,7 @@
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/RowGroup.hpp"
 #include "Shared/Controls/RowSwitch.hpp"
+#include "Shared/Controls/ShrinkingLabel.hpp"
 #include "Shared/Controls/SymbolCaption.hpp"
 #include "Shared/Controls/WorkingSpinner.hpp"
 #include "Shared/Style/Panel.hpp"
@@ -47,6 +48,8 @@ constexpr QSizeF cardGlyph{38, 18};
 constexpr double cardGlyphSpacing = 2;
 constexpr int heroWidth = 620;
 constexpr double disabledOpacity = 0.45;
+constexpr double nameShrinkLimit = 0.85;
+constexpr double cardShrinkLimit = 0.8;
 constexpr double runningSymbolPoints = 15;
 
 struct Note {
@@ -137,12 +140,27 @@ class SymbolMark : public QWidget {
   QColor colour_;
 };
 
-QLabel* coloured(QLabel* label, const QColor& colour) {
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  label->setPalette(palette);
-  return label;
-}
+// The "Зеркало" badge of a display that mirrors another: small secondary text on a faint capsule.
+class CapsuleBadge : public QLabel {
+ public:
+  CapsuleBadge(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setTextFormat(Qt::PlainText);
+    setFont(Panel::systemFont(10.5, QFont::Medium));
+    setForegroundRole(QPalette::PlaceholderText);
+    setAlignment(Qt::AlignCenter);
+    setContentsMargins(7, 0, 7, 0);
+    setFixedHeight(16);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Panel::fillCapsule(painter, QRectF(rect()), Panel::withOpacity(Panel::primary(palette()), 0.1));
+    painter.end();
+    QLabel::paintEvent(event);
+  }
+};
 
 }  // namespace
 
@@ -225,6 +243,7 @@ QWidget* StudioPage::alerts() {
   lines->setSpacing(6);
   auto* heading = new SymbolCaption(QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("Нужно разрешение «Запись экрана»"),
                                     permission_);
+  heading->setTint(Panel::orange(), Panel::nameFont());
   lines->addWidget(heading);
   for (const char* step : {"1. Откройте «Системные настройки» › «Конфиденциальность и безопасность» › «Запись экрана и "
                            "системного звука».",
@@ -241,11 +260,9 @@ QWidget* StudioPage::alerts() {
   permissionButton_ = open;
   alertRows_->addWidget(permission_);
 
-  error_ = new QLabel(holder);
-  error_->setTextFormat(Qt::PlainText);
-  error_->setWordWrap(true);
-  error_->setFont(Panel::captionFont());
-  coloured(error_, Panel::red());
+  // The model's text as it stands: plain text, never markup.
+  error_ = new SymbolCaption(QStringLiteral("exclamationmark.octagon.fill"), QString(), holder);
+  error_->setTint(Panel::red(), Panel::captionFont());
   alertRows_->addWidget(error_);
   return holder;
 }
@@ -273,10 +290,10 @@ QWidget* StudioPage::targetSection() {
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(gridSpacing);
-  noTarget_ = coloured(
-      Panel::captionLabel(QStringLiteral("Нет подходящего экрана: нужен физический монитор, который не зеркалирует другой."),
-                          content),
-      Panel::orange());
+  noTarget_ = new SymbolCaption(
+      QStringLiteral("exclamationmark.triangle.fill"),
+      QStringLiteral("Нет подходящего экрана: нужен физический монитор, который не зеркалирует другой."), content);
+  noTarget_->setTint(Panel::orange(), Panel::captionFont());
   column->addWidget(noTarget_);
   tileHost_ = new QWidget(content);
   tiles_ = new FlowLayout(gridSpacing, tileHost_);
@@ -304,14 +321,14 @@ QWidget* StudioPage::layoutSection() {
     line->addWidget(glyph);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto* title = new QLabel(StudioSection::name(layout), card);
+    auto* title = new ShrinkingLabel(StudioSection::name(layout), cardShrinkLimit, Qt::ElideRight, card);
     title->setFont(Panel::nameFont());
     texts->addWidget(title);
-    auto* caption = Panel::captionLabel(QString(), card);
-    caption->setWordWrap(false);
+    auto* caption = new ShrinkingLabel(QString(), cardShrinkLimit, Qt::ElideRight, card);
+    Panel::styleAsCaption(*caption);
     texts->addWidget(caption);
-    // Three cards share a narrow page: their texts give way (cut at the card's edge) rather than
-    // widen the page.
+    // Three cards share a narrow page: their texts give way (shrunk, then cut with "…") rather
+    // than widen the page.
     for (QLabel* text : {title, caption}) text->setMinimumWidth(1);
     card->setMinimumWidth(1);
     line->addLayout(texts, 1);
@@ -390,22 +407,18 @@ void StudioPage::rebuildTargets() {
     picture->setOn(tile.selected);
     // The mark's room above the picture comes out of the card's padding.
     column->addWidget(picture, 0, Qt::AlignHCenter);
-    auto* name = new QLabel(card);
-    name->setTextFormat(Qt::PlainText);
+    // A long name shrinks a little, then loses its middle.
+    auto* name = new ShrinkingLabel(QString::fromStdString(tile.display.name()), nameShrinkLimit, Qt::ElideMiddle, card);
     name->setFont(Panel::nameFont());
     name->setAlignment(Qt::AlignCenter);
-    name->setText(QFontMetrics(name->font()).elidedText(QString::fromStdString(tile.display.name()), Qt::ElideMiddle,
-                                                        targetTileWidth - 24));
     if (!tile.selectable) name->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(name);
-    QString third;
-    if (!tile.selectable)
-      third = QStringLiteral("Зеркало");
-    else if (const auto& mode = tile.display.currentMode())
-      third = QStringLiteral("%1×%2").arg(mode->pixelWidth).arg(mode->pixelHeight);
-    if (!third.isEmpty()) {
-      auto* line = Panel::captionLabel(third, card);
+    if (!tile.selectable) {
+      column->addWidget(new CapsuleBadge(QStringLiteral("Зеркало"), card), 0, Qt::AlignHCenter);
+    } else if (const auto& mode = tile.display.currentMode()) {
+      auto* line = Panel::captionLabel(QStringLiteral("%1×%2").arg(mode->pixelWidth).arg(mode->pixelHeight), card);
       line->setAlignment(Qt::AlignCenter);
+      line->setFixedHeight(16);
       column->addWidget(line);
     }
     if (tile.selectable) {

@@ -29,6 +29,7 @@ class StudioCardButton;
 class StudioMainTileMap;
 class StudioModel;
 class StudioNoteChip;
+class SymbolCaption;
 class URLOpener;
 class WorkingSpinner;
 
@@ -49,11 +50,11 @@ class StudioPage : public QWidget {
   QWidget* runningMark() const { return runningMark_; }
   QWidget* permissionBlock() const { return permission_; }
   QWidget* permissionButton() const { return permissionButton_; }
-  QLabel* errorLine() const { return error_; }
+  SymbolCaption* errorLine() const { return error_; }
   StudioAutoStartNoticeRow* noticeRow() const { return noticeRow_; }
   StudioMainTileMap* map() const { return map_; }
   QList<StudioCardButton*> targetTiles() const;
-  QLabel* noTargetLine() const { return noTarget_; }
+  SymbolCaption* noTargetLine() const { return noTarget_; }
   QList<StudioCardButton*> layoutCards() const { return layoutCards_; }
   QLabel* fallbackNote() const { return fallbackNote_; }
   StudioAutoStartCard* autoStartCard() const { return autoStart_; }
@@ -88,11 +89,11 @@ class StudioPage : public QWidget {
   StudioAutoStartNoticeRow* noticeRow_ = nullptr;
   QWidget* permission_ = nullptr;
   QWidget* permissionButton_ = nullptr;
-  QLabel* error_ = nullptr;
+  SymbolCaption* error_ = nullptr;
   QVBoxLayout* heroColumn_ = nullptr;
   StudioMainTileMap* map_ = nullptr;
   std::optional<std::pair<Size, double>> mapTarget_;
-  QLabel* noTarget_ = nullptr;
+  SymbolCaption* noTarget_ = nullptr;
   QWidget* tileHost_ = nullptr;
   FlowLayout* tiles_ = nullptr;
   QList<StudioCardButton*> layoutCards_;

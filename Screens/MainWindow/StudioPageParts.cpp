@@ -25,6 +25,8 @@ constexpr double borderWidth = 2;
 constexpr double pictureRadius = 7;
 constexpr double greyOpacity = 0.5;
 constexpr int notePadding = 12;
+constexpr double noteGroundRadius = 18;
+constexpr double noteGroundOpacity = 0.12;
 
 QAccessibleInterface* cardAccessible(const QString& className, QObject* object) {
   if (className != QLatin1String("tarnivox::StudioCardButton") || !object->isWidgetType()) return nullptr;
@@ -72,7 +74,7 @@ void StudioCardButton::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath shape;
   shape.addRoundedRect(QRectF(rect()), radius_, radius_);
-  const bool hover = hovered_ && isEnabled() && cursor().shape() == Qt::PointingHandCursor;
+  const bool hover = shadesOnHover_ && hovered_ && isEnabled() && cursor().shape() == Qt::PointingHandCursor;
   if (filled_ || hover) painter.fillPath(shape, hover ? PageStyle::hover(palette()) : PageStyle::card(palette()));
   if (selected_) {
     QPainterPath inner;
@@ -250,6 +252,18 @@ void StudioNoteChip::open() {
     popover_ = nullptr;
     setKind(PanelChip::Kind::plain);
   });
+}
+
+void StudioNoteChip::paintEvent(QPaintEvent* event) {
+  {
+    // A dark ground under the chip, so that the notes stand apart from the page's chips.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath ground;
+    ground.addRoundedRect(QRectF(rect()), noteGroundRadius, noteGroundRadius);
+    painter.fillPath(ground, QColor::fromRgbF(0, 0, 0, noteGroundOpacity));
+  }
+  PanelChip::paintEvent(event);
 }
 
 void StudioNoteChip::close() {

@@ -29,6 +29,8 @@ class StudioCardButton : public QAbstractButton {
   StudioCardButton(double radius, bool filled, QWidget* parent = nullptr);
   void setSelected(bool selected);
   bool isSelected() const { return selected_; }
+  // Off for a card whose holder draws the hover shade itself.
+  void setShadesOnHover(bool shades) { shadesOnHover_ = shades; }
   bool isHovered() const { return hovered_; }
 
  protected:
@@ -41,6 +43,7 @@ class StudioCardButton : public QAbstractButton {
   bool filled_;
   bool selected_ = false;
   bool hovered_ = false;
+  bool shadesOnHover_ = true;
 };
 
 // The place of a display that is not connected: a dashed plug placeholder as large as a
@@ -115,6 +118,9 @@ class StudioNoteChip : public PanelChip {
   void close();
 
   static constexpr int popoverWidth = 280;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   QString text_;

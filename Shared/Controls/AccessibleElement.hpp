@@ -9,9 +9,10 @@ class QWidget;
 namespace tarnivox {
 
 // `widget` becomes one element of `role` without children; its name is the texts of the labels
-// inside it, in their order, joined by ", ". Call before the widget is first shown.
+// inside it, in their order, joined by ", ". Call right after creating the widget, before it is
+// named or shown: the first announcement about a widget settles how it is seen.
 void combineForAccessibility(QWidget& widget, QAccessible::Role role = QAccessible::StaticText);
-// `widget` and everything in it are left out.
+// `widget` and everything in it are left out (called as early).
 void hideFromAccessibility(QWidget& widget);
 
 }  // namespace tarnivox

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 
 #include "Shared/Controls/LinkPointer.hpp"
+#include "Shared/Controls/ShrinkingLabel.hpp"
 #include "Shared/Style/Panel.hpp"
 
 namespace tarnivox {
@@ -135,15 +136,12 @@ void LookTile::paintEvent(QPaintEvent*) {
                           radius - line / 2);
 
   // One line; shrinks to 80 % before it is cut short.
-  QFont font = Panel::systemFont(titlePoints, isSelected() ? QFont::DemiBold : QFont::Normal);
   const QRectF titleRect(0, preview.bottom() + spacing, width(), titleHeight());
-  const double natural = QFontMetricsF(font).horizontalAdvance(text());
-  if (natural > titleRect.width() && natural > 0)
-    font.setPointSizeF(font.pointSizeF() * std::max(shrinkLimit, titleRect.width() / natural));
-  painter.setFont(font);
+  const FittedLine title = fitOneLine(Panel::systemFont(titlePoints, isSelected() ? QFont::DemiBold : QFont::Normal),
+                                      text(), titleRect.width(), shrinkLimit);
+  painter.setFont(title.font);
   painter.setPen(primary);
-  const QString title = QFontMetricsF(font).elidedText(text(), Qt::ElideRight, titleRect.width());
-  painter.drawText(titleRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, title);
+  painter.drawText(titleRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, title.text);
 }
 
 void LookTile::enterEvent(QEnterEvent* event) {

@@ -24,11 +24,25 @@ QString SymbolCaption::text() const { return label_->text(); }
 
 void SymbolCaption::setText(const QString& text) { label_->setText(text); }
 
+void SymbolCaption::setTint(const QColor& colour, const QFont& font) {
+  tint_ = colour;
+  label_->setFont(font);
+  QPalette palette = label_->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  label_->setPalette(palette);
+  label_->setForegroundRole(QPalette::WindowText);
+  layout()->setContentsMargins(int(font.pointSizeF()) + 6, 0, 0, 0);
+  update();
+}
+
 void SymbolCaption::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const double points = Panel::captionFont().pointSizeF();
-  Symbols::paint(painter, symbol_.toStdString(), QPointF(points / 2 + 1, height() / 2.0), points,
-                 Panel::secondary(palette()));
+  painter.setRenderHint(QPainter::Antialiasing, tint_.has_value());
+  const double points = label_->font().pointSizeF();
+  // Beside the first line of a text that wraps.
+  const double centre = tint_ ? label_->y() + QFontMetricsF(label_->font()).height() / 2 : height() / 2.0;
+  Symbols::paint(painter, symbol_.toStdString(), QPointF(points / 2 + 1, centre), points,
+                 tint_.value_or(Panel::secondary(palette())));
 }
 
 }  // namespace tarnivox

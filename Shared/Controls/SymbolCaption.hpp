@@ -1,7 +1,12 @@
 #pragma once
 // A symbol of our table beside a line of text, in the caption style: the warning and hint
-// lines under controls.
+// lines under controls. A tint and a font of their own make it a coloured label (a warning in
+// orange, an error in red).
 
+#include <optional>
+
+#include <QColor>
+#include <QFont>
 #include <QString>
 #include <QWidget>
 
@@ -18,6 +23,9 @@ class SymbolCaption : public QWidget {
   QString symbol() const { return symbol_; }
   QString text() const;
   void setText(const QString& text);
+  QLabel* label() const { return label_; }
+  // Symbol and text in `colour`, the text in `font` (the symbol as large as the font).
+  void setTint(const QColor& colour, const QFont& font);
   // Shows the map's text for the key (a model's failure for one display), or hides the line.
   template <class Map, class Key>
   void showEntry(const Map& texts, const Key& key) {
@@ -32,6 +40,7 @@ class SymbolCaption : public QWidget {
  private:
   QString symbol_;
   QLabel* label_;
+  std::optional<QColor> tint_;
 };
 
 }  // namespace tarnivox

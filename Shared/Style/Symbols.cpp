@@ -1517,6 +1517,40 @@ void moonZzz(QPainter& p, double stroke) {
   crescentOutline(p, stroke, {-0.08, 0.1}, 0.34, {0.1, -0.06}, 0.26);
 }
 
+// A filled rounded square: an application.
+void appFilled(QPainter& p, double) {
+  p.setPen(Qt::NoPen);
+  p.drawRoundedRect(QRectF(-0.38, -0.38, 0.76, 0.76), 0.16, 0.16);
+}
+
+// A filled clock face with its hands, at ten past twelve, cut out of it.
+void clockFilled(QPainter& p, double stroke) {
+  QPainterPath face;
+  face.addEllipse(QPointF(0, 0), 0.44, 0.44);
+  QPainterPath hands;
+  hands.moveTo(0, -0.26);
+  hands.lineTo(0, 0);
+  hands.lineTo(0.17, 0.1);
+  QPainterPathStroker stroker;
+  stroker.setWidth(stroke * 1.2);
+  stroker.setCapStyle(Qt::RoundCap);
+  stroker.setJoinStyle(Qt::RoundJoin);
+  p.setPen(Qt::NoPen);
+  p.drawPath(face.subtracted(stroker.createStroke(hands)));
+}
+
+// The filled moon with two small "z" beside it.
+void moonZzzFilled(QPainter& p, double stroke) {
+  strokePolyline(p, stroke * 0.8, {{0.12, -0.42}, {0.3, -0.42}, {0.12, -0.24}, {0.3, -0.24}});
+  strokePolyline(p, stroke * 0.8, {{0.32, -0.16}, {0.46, -0.16}, {0.32, -0.02}, {0.46, -0.02}});
+  QPainterPath disc;
+  disc.addEllipse(QPointF(-0.08, 0.1), 0.34, 0.34);
+  QPainterPath bite;
+  bite.addEllipse(QPointF(0.1, -0.06), 0.26, 0.26);
+  p.setPen(Qt::NoPen);
+  p.drawPath(disc.subtracted(bite));
+}
+
 // The play triangle in outline.
 void playOutline(QPainter& p, double stroke) {
   outline(p, stroke);
@@ -1527,9 +1561,12 @@ void playOutline(QPainter& p, double stroke) {
 const std::map<std::string_view, Glyph>& table() {
   static const std::map<std::string_view, Glyph> glyphs{
       {"app", appOutline},
+      {"app.fill", appFilled},
       {"clock", clockOutline},
+      {"clock.fill", clockFilled},
       {"battery.50percent", batteryHalf},
       {"moon.zzz", moonZzz},
+      {"moon.zzz.fill", moonZzzFilled},
       {"play", playOutline},
       {"arrow.up", arrowUp},
       {"arrow.down", arrowDown},

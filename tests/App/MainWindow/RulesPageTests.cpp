@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -21,6 +23,8 @@
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/PanelSwitch.hpp"
 #include "Shared/Controls/SymbolButton.hpp"
+#include "Shared/Style/Panel.hpp"
+#include "Shared/Style/Symbols.hpp"
 #include "Support/Doubles/FakePresetServices.hpp"
 #include "Support/Doubles/FakeSystemServices.hpp"
 #include "Support/ViewTesting.hpp"
@@ -221,6 +225,80 @@ TEST_F(RulesPageTest, TheSheetsTilesChipsAndDetails) {
   sheet->weekdayChips()[6]->click();
   EXPECT_EQ(sheet->state().weekdays, (std::set<std::int64_t>{1}));
   EXPECT_TRUE(sheet->sentenceText().startsWith(QStringLiteral("В [")));
+}
+
+// Each category tile has its own symbol and colour; the selected one is filled with it.
+TEST_F(RulesPageTest, CategoryTilesWearTheirOwnColours) {
+  using Category = RuleEditorState::Category;
+  struct Case {
+    Category category;
+    const char* symbol;
+    QColor colour;
+  };
+  const Case cases[] = {
+      {Category::display, "display", Panel::blue()},       {Category::mode, "aspectratio", Panel::teal()},
+      {Category::app, "app.fill", Panel::pink()},          {Category::schedule, "clock.fill", Panel::orange()},
+      {Category::power, "powerplug.fill", Panel::green()}, {Category::focus, "moon.fill", Panel::purple()},
+      {Category::sleep, "moon.zzz.fill", Panel::indigo()},
+  };
+  model();
+  auto sheet = editor(rule(RuleTrigger::powerSource(false)));
+  ASSERT_EQ(sheet->categoryTiles().size(), 7u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    const auto look = RuleEditor::categoryLook(c.category);
+    EXPECT_STREQ(look.symbol, c.symbol);
+    EXPECT_TRUE(Symbols::has(look.symbol));
+    EXPECT_EQ(look.colour, c.colour);
+    // The selected tile's icon square, beside its symbol, is nearest to its own colour of all.
+    sheet->chooseCategory(c.category);
+    PanelChip* selected = nullptr;
+    for (auto* tile : sheet->categoryTiles())
+      if (tile->kind() == PanelChip::Kind::selected) selected = tile;
+    ASSERT_NE(selected, nullptr);
+    const QImage image = testing::renderWidget(*selected, 1);
+    const QColor seen = testing::pixelAt(image, selected->width() / 2.0 - 17 + 3, 8 + 17);
+    const auto distance = [&](const QColor& colour) {
+      return std::abs(seen.red() - colour.red()) + std::abs(seen.green() - colour.green()) +
+             std::abs(seen.blue() - colour.blue());
+    };
+    for (const Case& other : cases)
+      if (other.category != c.category) EXPECT_LT(distance(c.colour), distance(other.colour)) << other.symbol;
+  }
+}
+
+// The row's highlight and the "Новое правило" tile's accent come and go on a spring.
+TEST_F(RulesPageTest, HoverHighlightsSpringOnTheAnimationClock) {
+  using namespace std::chrono_literals;
+  testing::ScopedAnimationClock animations{clock};
+  auto& rules = model({rule(RuleTrigger::displayConnected(kPanel))});
+  RulesPage page(rules, {});
+  page.resize(720, 480);
+  RuleRow* row = page.rows().front();
+  QEvent enter(QEvent::Enter);
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(row->sentenceBlock(), &enter);
+  EXPECT_LT(row->highlight(), 1) << "the highlight springs in";
+  clock.advance(1s);
+  EXPECT_EQ(row->highlight(), 1);
+  QCoreApplication::sendEvent(row->sentenceBlock(), &leave);
+  EXPECT_GT(row->highlight(), 0) << "and out";
+  clock.advance(1s);
+  EXPECT_EQ(row->highlight(), 0);
+
+  QWidget* tile = page.newRuleTile();
+  tile->resize(400, 40);
+  const auto fill = [&] { return testing::pixelAt(testing::renderWidget(*tile, 1), 6, 20); };
+  const QColor rest = fill();
+  QCoreApplication::sendEvent(tile, &enter);
+  EXPECT_EQ(fill(), rest) << "the tint has not started yet";
+  clock.advance(1s);
+  const QColor hovered = fill();
+  EXPECT_NE(hovered, rest);
+  EXPECT_GT(hovered.blue(), rest.blue()) << "tinted with the accent";
+  QCoreApplication::sendEvent(tile, &leave);
+  clock.advance(1s);
+  EXPECT_EQ(fill(), rest);
 }
 
 TEST_F(RulesPageTest, TokenMenusChooseTheDisplayTheConditionAndThePreset) {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <QAccessible>
+#include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QTest>
@@ -25,6 +27,10 @@
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/RowGroup.hpp"
 #include "Shared/Controls/RowSwitch.hpp"
+#include "Shared/Controls/ShrinkingLabel.hpp"
+#include "Shared/Controls/SymbolButton.hpp"
+#include "Shared/Controls/SymbolCaption.hpp"
+#include "Shared/Style/Panel.hpp"
 #include "Support/Doubles/FakePictureServices.hpp"
 #include "Support/Doubles/FakeSystemServices.hpp"
 #include "Support/ListedDisplays.hpp"
@@ -238,7 +244,15 @@ TEST_F(StudioPageTest, TargetsLayoutsAndOptionsOnTheBuiltInDesk) {
                              QStringLiteral("4 × 942×522 pt")};
   for (int i = 0; i < 3; ++i) {
     EXPECT_TRUE(cards[i]->findChildren<QLabel*>().last()->text() == captions[i]) << i;
+    // On a narrow page a card's texts shrink, then end in "…"; they never run past the card.
+    for (auto* text : cards[i]->findChildren<ShrinkingLabel*>()) {
+      const auto shown = text->shown();
+      EXPECT_TRUE(shown.text == text->text() || shown.text.endsWith(QChar(0x2026))) << shown.text.toStdString();
+      EXPECT_LE(QFontMetricsF(shown.font).horizontalAdvance(shown.text), text->contentsRect().width());
+      EXPECT_GE(shown.font.pointSizeF(), text->font().pointSizeF() * 0.8 - 0.01);
+    }
   }
+  EXPECT_EQ(cards[0]->findChildren<ShrinkingLabel*>().size(), 2);
   EXPECT_FALSE(shown(studio.fallbackNote()));
   EXPECT_FALSE(shown(studio.options())) << "60 Hz target, limit off, no connection model";
   EXPECT_EQ(studio.startButton()->text(), QStringLiteral("Включить «Студию»"));
@@ -289,9 +303,24 @@ TEST_F(StudioPageTest, PermissionBlockThenTheErrorAndTheNotesPopover) {
   QTest::mouseClick(studio.permissionButton(), Qt::LeftButton);
   EXPECT_EQ(opener.opened, std::vector<std::string>{StudioSection::screenRecordingSettings().toStdString()});
   EXPECT_EQ(studio.startButton()->text(), QStringLiteral("Включить «Студию»"));
+  // Its heading: the warning symbol and the text in orange, in the name font.
+  auto* heading = studio.permissionBlock()->findChild<SymbolCaption*>();
+  ASSERT_TRUE(heading);
+  EXPECT_EQ(heading->symbol(), QStringLiteral("exclamationmark.triangle.fill"));
+  EXPECT_EQ(heading->label()->palette().color(QPalette::WindowText), Panel::orange());
+  EXPECT_EQ(heading->label()->font(), Panel::nameFont());
   render("studio-page-permission");
 
   StudioNoteChip* note = studio.notes().front();
+  {
+    // A note lies on a dark ground: darker than a plain chip of the same title.
+    PanelChip plain(note->text(), PanelChip::Kind::plain);
+    plain.setSymbol(QStringLiteral("power"));
+    plain.resize(note->size());
+    const QColor noteColour = testing::pixelAt(testing::renderWidget(*note, 1), note->width() / 2.0, 3);
+    const QColor plainColour = testing::pixelAt(testing::renderWidget(plain, 1), note->width() / 2.0, 3);
+    EXPECT_LT(noteColour.lightness(), plainColour.lightness());
+  }
   QTest::mouseClick(note, Qt::LeftButton);
   ASSERT_TRUE(note->isShown());
   EXPECT_EQ(note->kind(), PanelChip::Kind::selected);
@@ -320,7 +349,10 @@ TEST_F(StudioPageMirrorTest, AMirroringDisplayIsGreyLastAndInert) {
   ASSERT_EQ(tiles.size(), 3);
   EXPECT_EQ(tiles.back()->accessibleName(), QString::fromStdString(testing::listedDisplay(repository, 3).name()));
   EXPECT_EQ(tiles.back()->toolTip(), QStringLiteral("Показывает другой экран. Выключите зеркалирование, чтобы выбрать его"));
-  EXPECT_TRUE(tiles.back()->findChildren<QLabel*>().last()->text() == QStringLiteral("Зеркало"));
+  QLabel* badge = tiles.back()->findChildren<QLabel*>().last();
+  EXPECT_TRUE(badge->text() == QStringLiteral("Зеркало"));
+  EXPECT_EQ(badge->height(), 16);
+  EXPECT_EQ(badge->font(), Panel::systemFont(10.5, QFont::Medium)) << "the badge's own small font";
   QTest::mouseClick(tiles.back(), Qt::LeftButton);
   EXPECT_EQ(model->target()->name(), "DELL U2720Q");
   const QImage image = testing::renderViews(studio, "studio-page-mirror");
@@ -342,6 +374,22 @@ TEST_F(StudioPageMirrorTest, AMirroringDisplayIsGreyLastAndInert) {
   const QColor grey = colourAt(tiles[2]);
   EXPECT_GT(std::abs(live.red() - live.blue()), 20) << "a display that can be chosen keeps its colours";
   EXPECT_LE(std::abs(grey.red() - grey.green()) + std::abs(grey.green() - grey.blue()), 3) << "the mirror is grey";
+}
+
+TEST_F(StudioPageTest, TheLastErrorIsRedPlainTextWithItsSymbol) {
+  compositor.failStartWith = "<b>Нет</b> кадра";
+  auto& studio = makePage();
+  EXPECT_FALSE(shown(studio.errorLine()));
+  QTest::mouseClick(studio.startButton(), Qt::LeftButton);
+  clock.advance(5s);
+  ASSERT_TRUE(model->lastError());
+  SymbolCaption* error = studio.errorLine();
+  EXPECT_TRUE(shown(error));
+  EXPECT_EQ(error->symbol(), QStringLiteral("exclamationmark.octagon.fill"));
+  EXPECT_EQ(error->text(), *model->lastError());
+  EXPECT_EQ(error->label()->textFormat(), Qt::PlainText);
+  EXPECT_EQ(error->label()->palette().color(QPalette::WindowText), Panel::red());
+  render("studio-page-error");
 }
 
 TEST_F(StudioPageTest, TheAutoStartRowsFadeAndATriggerMarkSpringsOnTheClock) {
@@ -384,6 +432,78 @@ TEST_F(StudioPageTest, TheAutoStartRowsFadeAndATriggerMarkSpringsOnTheClock) {
   AnimationDriver::shared().setReducedMotion(false);
   EXPECT_EQ(opacity, 1);
   EXPECT_EQ(untoggled, 0);
+}
+
+// Assistive technologies read a trigger tile's face as one button: the display's name, whether it
+// is connected, selected while a trigger; a remembered one offers "Убрать". The mode menu is valued
+// by its conditions.
+TEST_F(StudioPageTest, TriggerTilesSpeakAsOneButtonWithTheirStatusAndActions) {
+  makeModel();
+  auto value = model->autoStart();
+  value.isEnabled = true;
+  value.triggers = {{DisplayIdentity("9-9-9", "Старый монитор", false), {}}};
+  model->setAutoStart(value);
+  auto& studio = makePage();
+  StudioAutoStartCard* card = studio.autoStartCard();
+  const auto tiles = card->triggerTiles();
+  ASSERT_EQ(tiles.size(), 3);  // DELL, Office 24, the remembered one
+
+  QAccessibleInterface* connected = QAccessible::queryAccessibleInterface(tiles[0]->findChild<StudioCardButton*>());
+  ASSERT_TRUE(connected);
+  EXPECT_EQ(connected->text(QAccessible::Name), QStringLiteral("DELL U2720Q"));
+  EXPECT_EQ(connected->text(QAccessible::Value), QStringLiteral("подключён"));
+  EXPECT_FALSE(connected->state().selected);
+  EXPECT_EQ(connected->childCount(), 0);
+  connected->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  ASSERT_EQ(model->autoStart().triggers.size(), 2u) << "pressing it makes the display a trigger";
+
+  const auto after = card->triggerTiles();
+  QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(after[0]->findChild<PanelChip*>());
+  EXPECT_EQ(menu->text(QAccessible::Name), QStringLiteral("Режим экрана"));
+  EXPECT_EQ(menu->text(QAccessible::Value), QStringLiteral("Любой режим"));
+  QAccessibleInterface* trigger = QAccessible::queryAccessibleInterface(after[0]->findChild<StudioCardButton*>());
+  EXPECT_TRUE(trigger->state().selected);
+
+  // Hovered, a connected tile is shaded as a whole, its menu's row included; a remembered one is not, but
+  // shows its remove button.
+  const auto shadeUnderMenu = [](QWidget* tile) {
+    return testing::pixelAt(testing::renderWidget(*tile, 1), tile->width() / 2.0, tile->height() - 2);
+  };
+  for (int i : {0, 2}) {
+    QWidget* tile = after[i];
+    const QColor rest = shadeUnderMenu(tile);
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+    QCoreApplication::sendEvent(tile, &enter);
+    EXPECT_EQ(shadeUnderMenu(tile) != rest, i == 0) << i;
+    EXPECT_EQ(tile->findChild<SymbolButton*>() != nullptr && tile->findChild<SymbolButton*>()->isVisibleTo(tile), i == 2);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(tile, &leave);
+    EXPECT_EQ(shadeUnderMenu(tile), rest) << i;
+  }
+
+  QAccessibleInterface* remembered = QAccessible::queryAccessibleInterface(after[2]->findChild<StudioCardButton*>());
+  EXPECT_EQ(remembered->text(QAccessible::Name), QStringLiteral("Старый монитор"));
+  EXPECT_EQ(remembered->text(QAccessible::Value), QStringLiteral("не подключён"));
+  EXPECT_TRUE(remembered->state().selected);
+  EXPECT_EQ(remembered->actionInterface()->actionNames(), QStringList{QStringLiteral("Убрать")});
+  remembered->actionInterface()->doAction(QStringLiteral("Убрать"));
+  ASSERT_EQ(model->autoStart().triggers.size(), 1u);
+  EXPECT_EQ(model->autoStart().triggers.front().display.name, "DELL U2720Q");
+  // The removed tile fades out where it stood, then goes.
+  const auto shownTiles = [&] {
+    int count = 0;
+    for (auto* tile : card->findChildren<QWidget*>(QStringLiteral("triggerTile"))) count += tile->isVisibleTo(card);
+    return count;
+  };
+  QCoreApplication::sendPostedEvents();  // the new tiles show
+  EXPECT_EQ(card->triggerTiles().size(), 2);
+  EXPECT_EQ(card->leavingTiles(), 1);
+  EXPECT_EQ(shownTiles(), 3);
+  clock.advance(2s);
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(card->leavingTiles(), 0);
+  EXPECT_EQ(shownTiles(), 2);
 }
 
 TEST_F(StudioPageTest, TheAutoStartCardAddsTheTargetAndShowsItFirst) {
