@@ -61,7 +61,12 @@
 #include "Features/GroupDisplays/DisplayGroupMenu.hpp"
 #include "Features/GroupDisplays/DisplayGroupsModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Entities/Services/Common/URLOpener.hpp"
+#include "Features/PictureInPicture/PictureInPictureButton.hpp"
+#include "Features/PictureInPicture/PictureInPictureModel.hpp"
 #include "Features/ProtectConfiguration/ProtectionModel.hpp"
+#include "Features/VideoFilters/VideoFilterModel.hpp"
+#include "Features/VideoFilters/VideoFilterSection.hpp"
 #include "Features/Studio/StudioModel.hpp"
 #include "Features/SwitchMode/DisplayModesModel.hpp"
 #include "Features/SwitchReferenceMode/ReferenceModeModel.hpp"
@@ -312,6 +317,9 @@ DisplayPage::DisplayPage(Display display, BrightnessModel& brightness, DisplayMo
       blackout_(environmentModel<BlackoutModel>(this)),
       protection_(environmentModel<ProtectionModel>(this)),
       studio_(environmentModel<StudioModel>(this)),
+      pictureInPicture_(environmentModel<PictureInPictureModel>(this)),
+      filters_(environmentModel<VideoFilterModel>(this)),
+      opener_(environmentModel<URLOpener>(this)),
       sync_(environmentModel<BrightnessSyncModel>(this)),
       groups_(environmentModel<DisplayGroupsModel>(this)),
       colorProfile_(environmentModel<ColorProfileModel>(this)),
@@ -402,6 +410,8 @@ DisplayPage::DisplayPage(Display display, BrightnessModel& brightness, DisplayMo
   if (blackout_) connect(blackout_, &BlackoutModel::coveredChanged, this, reflectAll);
   if (protection_) connect(protection_, &ProtectionModel::flagsChanged, this, reflectAll);
   if (studio_) connect(studio_, &StudioModel::stateChanged, this, reflectAll);
+  if (pictureInPicture_) connect(pictureInPicture_, &PictureInPictureModel::shownChanged, this, reflectAll);
+  if (filters_) connect(filters_, &VideoFilterModel::filtersChanged, this, reflectAll);
   if (color_) connect(color_, &ColorAdjustModel::adjustmentsChanged, this, reflectAll);
   if (hardware_) connect(hardware_, &DisplayInfoModel::changed, this, reflectAll);
   if (arrangement_) {
@@ -421,7 +431,8 @@ DisplayPage::~DisplayPage() = default;
 DisplayRenameDialog* DisplayPage::renameDialog() const { return renameDialog_.data(); }
 
 DisplayPageSources DisplayPage::sources() const {
-  return {display_, brightness_, modes_, arrangement_, hiDPI_, xdr_, deepDim_, studio_, protection_, blackout_};
+  return {display_,     brightness_, modes_,     arrangement_, hiDPI_,           xdr_,
+          deepDim_,     studio_,     protection_, blackout_,   pictureInPicture_, filters_};
 }
 
 bool DisplayPage::experimental() const { return defaults_ && defaults_->boolValue(Experimental::defaultsKey); }
@@ -546,6 +557,7 @@ void DisplayPage::reflectTiles() {
     tileViews_.clear();
     hiDPISwitch_ = nullptr;
     extraBrightnessSwitch_ = nullptr;
+    pictureInPictureButton_ = nullptr;
     tileKinds_ = kinds;
     for (const auto& tile : tiles) {
       QWidget* accessory = nullptr;
@@ -573,7 +585,10 @@ void DisplayPage::reflectTiles() {
           break;
         }
         case TileKind::blackout: accessory = new BlackoutChip(id, blackout_); break;
-        case TileKind::pictureInPicture: break;
+        case TileKind::pictureInPicture:
+          pictureInPictureButton_ = new PictureInPictureButton(id, pictureInPicture_, opener_);
+          accessory = pictureInPictureButton_;
+          break;
         default: {
           accessory = new LinkMark;
           const auto kind = tile.kind;
@@ -734,7 +749,9 @@ DisplayPage::Plan DisplayPage::plan() const {
       if (external && defaultResolution_) plan.sections.push_back(SectionKind::defaultResolution);
       break;
     }
-    case Tab::filters: break;
+    case Tab::filters:
+      if (filters_) plan.sections.push_back(SectionKind::filters);
+      break;
     case Tab::layout:
       if (placement) {
         plan.sections.push_back(SectionKind::layout);
@@ -842,6 +859,13 @@ void DisplayPage::buildSections(const Plan& plan) {
         first = false;
         continue;
       }
+      case SectionKind::filters:
+        section = new PageSection(
+            {QStringLiteral("Фильтры"), std::nullopt,
+             QStringLiteral("Действуют в «Студии», в «Показать в окне» и на самом экране, если включить это ниже"),
+             "camera.filters", tilePurple()},
+            new VideoFilterSection(display_.id(), filters_));
+        break;
       case SectionKind::edid:
         section = new PageSection(
             {QStringLiteral("Переопределение EDID"), std::nullopt,

@@ -21,7 +21,15 @@
 #include "Features/Brightness/XDRBoostModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Features/PictureInPicture/PictureInPictureButton.hpp"
+#include "Features/PictureInPicture/PictureInPictureModel.hpp"
+#include "Features/VideoFilters/VideoFilterModel.hpp"
+#include "Features/VideoFilters/VideoFilterSection.hpp"
+#include "Features/Sidecar/SidecarModel.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
+#include "Features/VirtualScreens/VirtualScreensModel.hpp"
+#include "Screens/MainWindow/MonitorHero.hpp"
+#include "Widgets/DisplayCard/DisplayCard.hpp"
 #include "Screens/MainWindow/GeneralPageContent.hpp"
 #include "Screens/MainWindow/DisplayPage.hpp"
 #include "Screens/MainWindow/DisplayRenameDialog.hpp"
@@ -42,6 +50,7 @@
 #include "Shared/Controls/SliderBase.hpp"
 #include "Shared/Common/NumberText.hpp"
 #include "System/Power/ProcessPower.hpp"
+#include "Support/Doubles/FakePictureServices.hpp"
 #include "Support/ViewTesting.hpp"
 
 namespace tarnivox {
@@ -272,6 +281,74 @@ TEST_F(DisplayPageTest, TheTilesFollowTheFeaturesOfEachDisplay) {
   EXPECT_EQ(shown->currentTab(), Tab::layout);
 }
 
+// The page with the filter and picture-in-picture windows composed.
+class DisplayPagePictureTest : public DisplayPageTest {
+ protected:
+  void SetUp() override {
+    DisplayPageTest::SetUp();
+    videoFilters = &filterWindows;
+    pictureInPicture = &pictures;
+  }
+  // The models let go of the windows services before the doubles go.
+  void TearDown() override {
+    DisplayPageTest::TearDown();
+    app.reset();
+  }
+  testing::FakeVideoFilterService filterWindows;
+  testing::FakePictureInPictureService pictures;
+};
+
+TEST_F(DisplayPagePictureTest, TheWindowAndFilterTilesFollowTheirModelsAndTheFilterTileLeadsToItsTab) {
+  start();
+  auto* shown = page(office);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(tileTitles(*shown), (QStringList{"Экстра-яркость", "HiDPI", "Показать в окне", "Фильтры", "Защита",
+                                             "Погасить экран"}));
+  EXPECT_EQ(tile(*shown, TileKind::pictureInPicture)->caption, "Весь экран или одно окно");
+  EXPECT_EQ(tile(*shown, TileKind::filters)->caption, "Резкость, цвет и 3D LUT");
+  EXPECT_FALSE(tile(*shown, TileKind::pictureInPicture)->isOn);
+  EXPECT_FALSE(tile(*shown, TileKind::filters)->isOn);
+  EXPECT_FALSE(shown->tabBar()->button(Tab::filters)->isMarked());
+
+  // The window tile carries the window control; showing the picture turns the tile on.
+  ASSERT_NE(shown->pictureInPictureButton(), nullptr);
+  EXPECT_TRUE(shown->tileView(TileKind::pictureInPicture)->isAncestorOf(shown->pictureInPictureButton()));
+  shown->pictureInPictureButton()->mainButton()->click();
+  ASSERT_TRUE(settle([&] { return model<PictureInPictureModel>().isShown(office); }));
+  EXPECT_TRUE(tile(*shown, TileKind::pictureInPicture)->isOn);
+  EXPECT_TRUE(shown->tileView(TileKind::pictureInPicture)->isOn());
+
+  // The filters tile leads to the filters tab and its section, which draws no rule under the bar.
+  QTest::mouseClick(shown->tileView(TileKind::filters), Qt::LeftButton);
+  EXPECT_EQ(shown->currentTab(), Tab::filters);
+  auto* section = shown->sectionView("Фильтры");
+  ASSERT_NE(section, nullptr);
+  EXPECT_FALSE(section->showsRule());
+  EXPECT_EQ(section->aboutText()->text(),
+            "Действуют в «Студии», в «Показать в окне» и на самом экране, если включить это ниже");
+  EXPECT_FALSE(section->findChildren<VideoFilterSection*>().isEmpty());
+
+  // A filter that changes the picture: the tile is on and the tab carries its dot.
+  VideoFilter filter;
+  filter.contrast = 1.2;
+  model<VideoFilterModel>().set(filter, office);
+  runFor(std::chrono::milliseconds(100));
+  EXPECT_TRUE(tile(*shown, TileKind::filters)->isOn);
+  EXPECT_TRUE(shown->tileView(TileKind::filters)->isOn());
+  auto* tabButton = shown->tabBar()->button(Tab::filters);
+  EXPECT_TRUE(tabButton->isMarked());
+  auto* accessible = QAccessible::queryAccessibleInterface(tabButton);
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_EQ(accessible->text(QAccessible::Value), "вкл.");
+  // Other displays keep their own state.
+  EXPECT_FALSE(tile(*page(dell), TileKind::filters)->isOn);
+  shown = page(office);
+  testing::renderViews(*shown->tileView(TileKind::filters)->parentWidget(), "display-page-tiles-office");
+  shown->show(Tab::filters);
+  runFor(std::chrono::seconds(1));
+  testing::renderViews(*shown, "display-page-office-filters");
+}
+
 TEST_F(DisplayPageTest, TheHiDPISwitchIsDisabledWhileItsSwitchRunsAndOnlyIt) {
   start();
   auto* shown = page(office);
@@ -452,6 +529,128 @@ TEST_F(DisplayPageTest, TheResolutionTabOffersSmoothScaleWhereHiDPIIsOffered) {
   EXPECT_NE(shown->sectionView("Разрешение"), nullptr);
   EXPECT_TRUE(shown->findChildren<SmoothScaleSlider*>().isEmpty());  // the panel has sharp modes of its own
   testing::renderViews(*shown, "display-page-panel-resolution");
+}
+
+// The built-in desk with two more displays: a virtual screen of this application and the desk's
+// iPad connected through Sidecar.
+class SpareDisplaysTest : public DisplayPageTest {
+ protected:
+  void startWithSpareDisplays() {
+    start();
+    auto& screens = *app->mainWindowEnvironment().find<VirtualScreensModel>();
+    screens.add(1920, 1080, false);
+    ASSERT_TRUE(settle([&] { return !screens.displays().empty(); }));
+    virtualDisplay = screens.displays().begin()->second;
+    app->sidecar().refresh();
+    ASSERT_EQ(app->sidecar().devices().size(), 1u);
+    auto connecting = keepRunning(app->sidecar().toggle(app->sidecar().devices().front()));
+    ASSERT_TRUE(settle([&] {
+      for (const auto& display : app->displayList().displays())
+        if (display.isSidecar()) iPad = display.id();
+      return iPad != 0;
+    }));
+    auto& arrangement = model<ArrangementModel>();
+    ASSERT_TRUE(settle([&] {
+      const auto* placement = arrangement.placement(virtualDisplay);
+      return placement && placement->isVirtual && arrangement.placement(iPad);
+    }));
+    runFor(std::chrono::seconds(2));
+  }
+
+  // The control panel's card of a display, in a panel shown off screen.
+  DisplayCard* card(DisplayID display) {
+    if (!panel_) {
+      panel_.reset(app->controlPanelContent());
+      panel_->setAttribute(Qt::WA_DontShowOnScreen);
+      panel_->show();
+      runFor(std::chrono::seconds(1));
+    }
+    for (auto* card : panel_->findChildren<DisplayCard*>())
+      if (card->display().id() == display) return card;
+    return nullptr;
+  }
+
+  void TearDown() override {
+    panel_.reset();
+    DisplayPageTest::TearDown();
+  }
+
+  static QCoro::Task<> keepRunning(QCoro::Task<void> task) { co_await std::move(task); }
+
+  DisplayID virtualDisplay = 0;
+  DisplayID iPad = 0;
+  std::unique_ptr<QWidget> panel_;
+};
+
+TEST_F(SpareDisplaysTest, AVirtualScreensPageLeavesOutWhatOnlyHardwareHas) {
+  startWithSpareDisplays();
+  defaults.setValue(Experimental::defaultsKey, PropertyValue(true));
+  auto* shown = page(virtualDisplay);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->scaffold()->subtitle()->text(), "Виртуальный экран");
+  // Neither the studio nor a black cover for a screen that only exists here.
+  EXPECT_EQ(tile(*shown, TileKind::studio), nullptr);
+  EXPECT_EQ(tile(*shown, TileKind::blackout), nullptr);
+  // The tabs as its brightness backend and resolution groups allow.
+  const bool hasBackend = app->brightness().backends().contains(virtualDisplay);
+  const auto tabs = shown->tabs();
+  EXPECT_EQ(tabs.front() == Tab::picture, hasBackend);
+  EXPECT_EQ(shown->tabBar()->buttons().front()->number(), 1);
+  EXPECT_EQ(shown->tabBar()->buttons().front()->title(), Content::title(tabs.front()));
+  if (hasBackend) {
+    shown->show(Tab::picture);
+    runFor(std::chrono::milliseconds(500));
+    EXPECT_NE(shown->sectionView("Яркость"), nullptr);
+    EXPECT_EQ(shown->sectionView("Цвет"), nullptr);
+  }
+  // No disconnecting a screen without a cable.
+  shown->show(Tab::layout);
+  runFor(std::chrono::milliseconds(500));
+  EXPECT_EQ(shown->sectionView("Подключение"), nullptr);
+  // The information tab draws it as virtual, with no hardware or link rows.
+  shown->show(Tab::info);
+  runFor(std::chrono::milliseconds(500));
+  auto* hero = shown->findChild<MonitorHero*>();
+  ASSERT_NE(hero, nullptr);
+  EXPECT_TRUE(hero->input().isVirtual);
+  EXPECT_FALSE(hero->input().info.has_value());
+  ASSERT_FALSE(MonitorHero::facts(hero->input()).isEmpty());
+  EXPECT_EQ(MonitorHero::facts(hero->input()).front(), "Виртуальный экран этого приложения");
+  EXPECT_EQ(shown->sectionView("Подключение"), nullptr);
+  testing::renderViews(*shown, "display-page-virtual-info");
+
+  // Its card: the dashed symbol, no blackout chip; a slider only with a backend.
+  auto* virtualCard = card(virtualDisplay);
+  ASSERT_NE(virtualCard, nullptr);
+  EXPECT_EQ(virtualCard->shownSymbol(), "rectangle.dashed");
+  EXPECT_EQ(virtualCard->blackoutChip(), nullptr);
+  EXPECT_EQ(virtualCard->slider() != nullptr, hasBackend);
+  testing::renderViews(*virtualCard, "display-card-virtual");
+}
+
+TEST_F(SpareDisplaysTest, AnIPadsPageAndCardExplainThatItsBrightnessStaysOnTheIPad) {
+  startWithSpareDisplays();
+  const QString iPadText = "Яркость iPad меняется только на самом iPad: Sidecar не даёт управлять ей с Mac";
+  auto* shown = page(iPad);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->scaffold()->subtitle()->text(), "Внешний монитор");
+  EXPECT_EQ(shown->currentTab(), Tab::picture);
+  auto* section = shown->sectionView("Яркость");
+  ASSERT_NE(section, nullptr);
+  EXPECT_EQ(section->aboutText()->text(), iPadText);
+  // No brightness block: no slider, deep dim or volume for the iPad.
+  EXPECT_EQ(section->findChild<QWidget*>("brightnessBlock"), nullptr);
+  EXPECT_EQ(shown->contrastRow(), nullptr);
+  testing::renderViews(*shown, "display-page-ipad");
+
+  auto* iPadCard = card(iPad);
+  ASSERT_NE(iPadCard, nullptr);
+  EXPECT_EQ(iPadCard->shownSymbol(), "ipad.landscape");
+  EXPECT_EQ(iPadCard->slider(), nullptr);
+  bool explains = false;
+  for (auto* label : iPadCard->findChildren<QLabel*>()) explains |= label->text() == iPadText;
+  EXPECT_TRUE(explains);
+  testing::renderViews(*iPadCard, "display-card-ipad");
 }
 
 TEST(DisplayPageContentTest, TheBrightnessSectionExplainsEachBackend) {
