@@ -148,26 +148,33 @@ class StatView : public QWidget {
   QSize sizeHint() const override {
     const QFontMetricsF value(valueFont(1));
     const QFontMetricsF title(Panel::captionFont());
-    return QSize(int(std::ceil(std::max(value.horizontalAdvance(stat_.value), title.horizontalAdvance(stat_.title)))),
-                 int(std::ceil(value.height() + spacing + title.height())));
+    return QSize(int(std::ceil(widthAt(1))), int(std::ceil(value.height() + spacing + title.height())));
   }
   QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
+  // The width the statistic needs with its value at `scale` of its size (the title keeps its own).
+  double widthAt(double scale) const {
+    return std::ceil(std::max(QFontMetricsF(valueFont(scale)).horizontalAdvance(stat_.value),
+                              QFontMetricsF(Panel::captionFont()).horizontalAdvance(stat_.title)));
+  }
   void setScale(double scale) {
     scale_ = scale;
     update();
+  }
+  double scale() const { return scale_; }
+  // The value as drawn: cut short only where even the smallest size does not fit.
+  QString shownValue() const {
+    return QFontMetricsF(valueFont(scale_)).elidedText(stat_.value, Qt::ElideRight, width());
   }
   static constexpr double minimumScale = 0.7;
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    const QFont value = valueFont(scale_);
     const QFontMetricsF valueMetrics(valueFont(1));
-    p.setFont(value);
+    p.setFont(valueFont(scale_));
     p.setPen(Panel::primary(palette()));
     const QRectF valueRect(0, 0, width(), valueMetrics.height());
-    p.drawText(valueRect, Qt::AlignLeft | Qt::AlignBottom,
-               QFontMetricsF(value).elidedText(stat_.value, Qt::ElideRight, width()));
+    p.drawText(valueRect, Qt::AlignLeft | Qt::AlignBottom, shownValue());
     p.setFont(Panel::captionFont());
     p.setPen(Panel::secondary(palette()));
     const QRectF titleRect(0, valueRect.bottom() + spacing, width(), height() - valueRect.bottom() - spacing);
@@ -215,19 +222,31 @@ class StatsRow : public QWidget {
     return QSize(width + int(dividers_.size()) * (2 * dividerPadding + 1), std::max(height, dividerHeight));
   }
   QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
+  const std::vector<StatView*>& views() const { return views_; }
 
  protected:
   void resizeEvent(QResizeEvent*) override { place(); }
 
  private:
+  double widthAt(double scale) const {
+    double total = 0;
+    for (auto* view : views_) total += view->widthAt(scale);
+    return total;
+  }
   void place() {
     if (views_.empty()) return;
     const double dividers = double(dividers_.size()) * (2 * dividerPadding + 1);
-    double natural = 0;
-    for (auto* view : views_) natural += view->sizeHint().width();
     const double room = std::max(0.0, width() - dividers);
-    const double scale = std::clamp(room / std::max(natural, 1.0), StatView::minimumScale, 1.0);
-    const double extra = std::max(0.0, room - natural * scale) / double(views_.size());
+    // The largest size at which every value fits whole, measured in the font itself (text
+    // widths do not shrink in proportion to the size).
+    double scale = 1;
+    while (scale > StatView::minimumScale && widthAt(scale) > room)
+      scale = std::max(StatView::minimumScale, scale - scaleStep);
+    const double needed = widthAt(scale);
+    // Room to spare goes to every statistic alike; too little even at the smallest size is
+    // taken from each in proportion, and the values are cut short.
+    const double extra = std::max(0.0, room - needed) / double(views_.size());
+    const double squeeze = needed > room ? room / needed : 1.0;
     double x = 0;
     for (std::size_t i = 0; i < views_.size(); ++i) {
       if (i > 0) {
@@ -235,13 +254,14 @@ class StatsRow : public QWidget {
                                       dividerHeight);
         x += 2 * dividerPadding + 1;
       }
-      const double w = views_[i]->sizeHint().width() * scale + extra;
+      const double w = views_[i]->widthAt(scale) * squeeze + extra;
       views_[i]->setScale(scale);
-      views_[i]->setGeometry(int(std::lround(x)), (height() - views_[i]->sizeHint().height()) / 2,
-                             int(std::lround(w)), views_[i]->sizeHint().height());
+      views_[i]->setGeometry(int(std::floor(x)), (height() - views_[i]->sizeHint().height()) / 2,
+                             int(std::floor(x + w)) - int(std::floor(x)), views_[i]->sizeHint().height());
       x += w;
     }
   }
+  static constexpr double scaleStep = 0.025;
   static constexpr int dividerPadding = 16;
   static constexpr int dividerHeight = 32;
   std::vector<StatView*> views_;
@@ -429,6 +449,13 @@ DisplayPage::DisplayPage(Display display, BrightnessModel& brightness, DisplayMo
 DisplayPage::~DisplayPage() = default;
 
 DisplayRenameDialog* DisplayPage::renameDialog() const { return renameDialog_.data(); }
+
+std::vector<DisplayPage::ShownStat> DisplayPage::shownStatValues() const {
+  std::vector<ShownStat> shown;
+  for (const auto* view : static_cast<StatsRow*>(statsRow_)->views())
+    shown.push_back({view->shownValue(), view->scale()});
+  return shown;
+}
 
 DisplayPageSources DisplayPage::sources() const {
   return {display_,     brightness_, modes_,     arrangement_, hiDPI_,           xdr_,

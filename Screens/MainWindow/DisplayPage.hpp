@@ -124,6 +124,13 @@ class DisplayPage : public QWidget {
   // The statistics and facts as shown.
   std::vector<DisplayPageContent::Stat> shownStats() const { return stats_; }
   std::vector<DisplayPageContent::Fact> shownFacts() const { return facts_; }
+  // Each statistic's value as drawn (cut short with "…" only past its smallest size) and the
+  // size its value is drawn at, 0.7 to 1.
+  struct ShownStat {
+    QString value;
+    double scale;
+  };
+  std::vector<ShownStat> shownStatValues() const;
 
   // Opens the rename question.
   void rename();

@@ -16,7 +16,9 @@
 #include "App/Intents/AppCommandExecutor.hpp"
 #include "Entities/Settings/Experimental.hpp"
 #include "Features/ArrangeDisplays/ArrangementModel.hpp"
+#include "Features/Brightness/BrightnessFollowControls.hpp"
 #include "Features/Brightness/BrightnessModel.hpp"
+#include "Features/Brightness/BrightnessSyncControls.hpp"
 #include "Features/Brightness/DeepDimModel.hpp"
 #include "Features/Brightness/XDRBoostModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
@@ -181,6 +183,34 @@ TEST_F(DisplayPageTest, TheHeaderShowsTheKindTheStatisticsAndTheFactsOfEachDispl
   QTest::keyClick(screen_.get(), Qt::Key_1, Qt::ControlModifier);
   EXPECT_EQ(shown->currentTab(), Tab::picture);
   testing::renderViews(*screen_, "display-page-dell");
+}
+
+TEST_F(DisplayPageTest, ANarrowHeaderShrinksTheStatisticsBeforeCuttingAnyShort) {
+  start();
+  // "1920×1080", "60 Гц", "100 %", "1920×1080": wider than the row at the window's usual size.
+  auto* shown = page(office);
+  ASSERT_NE(shown, nullptr);
+  const auto stats = shown->shownStats();
+  ASSERT_EQ(stats.size(), 4u);
+  // Every width from roomy to narrow: a value is either whole, at a size from 70 % up, or cut
+  // short at 70 % only.
+  int shrunk = 0;
+  for (int windowWidth = 1200; windowWidth >= 820; windowWidth -= 6) {
+    SCOPED_TRACE(windowWidth);
+    screen_->resize(windowWidth, MainWindowScreen::defaultSize.height());
+    QCoreApplication::processEvents();
+    const auto values = shown->shownStatValues();
+    ASSERT_EQ(values.size(), stats.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      EXPECT_GE(values[i].scale, 0.7);
+      EXPECT_LE(values[i].scale, 1);
+      if (values[i].value != stats[i].value) EXPECT_DOUBLE_EQ(values[i].scale, 0.7) << values[i].value.toStdString();
+    }
+    if (windowWidth == 1200) EXPECT_DOUBLE_EQ(values.front().scale, 1);
+    shrunk += values.front().scale < 1;
+  }
+  EXPECT_GT(shrunk, 0);
+  screen_->resize(MainWindowScreen::defaultSize);
 }
 
 TEST_F(DisplayPageTest, WithHiDPIOnTheLookComesFromTheBackingAndTheBrightnessFromTheMonitor) {
@@ -582,32 +612,30 @@ class SpareDisplaysTest : public DisplayPageTest {
   std::unique_ptr<QWidget> panel_;
 };
 
-TEST_F(SpareDisplaysTest, AVirtualScreensPageLeavesOutWhatOnlyHardwareHas) {
+TEST_F(SpareDisplaysTest, AVirtualScreensPageAndCardLeaveOutWhatOnlyHardwareHas) {
   startWithSpareDisplays();
   defaults.setValue(Experimental::defaultsKey, PropertyValue(true));
+  // A screen of this application is dimmed in software.
+  ASSERT_EQ(Content::backend(page(virtualDisplay)->sources()), BrightnessBackend::software);
   auto* shown = page(virtualDisplay);
-  ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->scaffold()->subtitle()->text(), "Виртуальный экран");
   // Neither the studio nor a black cover for a screen that only exists here.
   EXPECT_EQ(tile(*shown, TileKind::studio), nullptr);
   EXPECT_EQ(tile(*shown, TileKind::blackout), nullptr);
-  // The tabs as its brightness backend and resolution groups allow.
-  const bool hasBackend = app->brightness().backends().contains(virtualDisplay);
-  const auto tabs = shown->tabs();
-  EXPECT_EQ(tabs.front() == Tab::picture, hasBackend);
-  EXPECT_EQ(shown->tabBar()->buttons().front()->number(), 1);
-  EXPECT_EQ(shown->tabBar()->buttons().front()->title(), Content::title(tabs.front()));
-  if (hasBackend) {
-    shown->show(Tab::picture);
-    runFor(std::chrono::milliseconds(500));
-    EXPECT_NE(shown->sectionView("Яркость"), nullptr);
-    EXPECT_EQ(shown->sectionView("Цвет"), nullptr);
-  }
-  // No disconnecting a screen without a cable.
+  EXPECT_EQ(tabTitles(*shown), (QStringList{"Картинка", "Разрешение", "Фильтры", "Расположение", "Сведения"}));
+  // The brightness section, but no colour section.
+  EXPECT_NE(shown->sectionView("Яркость"), nullptr);
+  EXPECT_EQ(shown->sectionView("Цвет"), nullptr);
+  // No hardware overrides and no disconnecting a screen without a cable.
+  shown->show(Tab::resolution);
+  runFor(std::chrono::milliseconds(500));
+  EXPECT_NE(shown->sectionView("Разрешение"), nullptr);
+  EXPECT_EQ(shown->sectionView("Переопределение EDID"), nullptr);
+  EXPECT_EQ(shown->sectionView("Разрешение по умолчанию"), nullptr);
   shown->show(Tab::layout);
   runFor(std::chrono::milliseconds(500));
   EXPECT_EQ(shown->sectionView("Подключение"), nullptr);
-  // The information tab draws it as virtual, with no hardware or link rows.
+  // The information tab draws it as virtual, without hardware facts.
   shown->show(Tab::info);
   runFor(std::chrono::milliseconds(500));
   auto* hero = shown->findChild<MonitorHero*>();
@@ -619,13 +647,33 @@ TEST_F(SpareDisplaysTest, AVirtualScreensPageLeavesOutWhatOnlyHardwareHas) {
   EXPECT_EQ(shown->sectionView("Подключение"), nullptr);
   testing::renderViews(*shown, "display-page-virtual-info");
 
-  // Its card: the dashed symbol, no blackout chip; a slider only with a backend.
+  // Its card: the dashed symbol, no blackout chip, the slider while it has a backend.
   auto* virtualCard = card(virtualDisplay);
   ASSERT_NE(virtualCard, nullptr);
   EXPECT_EQ(virtualCard->shownSymbol(), "rectangle.dashed");
   EXPECT_EQ(virtualCard->blackoutChip(), nullptr);
-  EXPECT_EQ(virtualCard->slider() != nullptr, hasBackend);
+  EXPECT_NE(virtualCard->slider(), nullptr);
   testing::renderViews(*virtualCard, "display-card-virtual");
+
+  // Mirroring the DELL, the screen has no brightness of its own: no picture tab, and the
+  // resolution tab takes the first key; the card loses its slider.
+  auto& arrangement = model<ArrangementModel>();
+  arrangement.mirror(virtualDisplay, dell);
+  ASSERT_TRUE(settle([&] { return !app->brightness().backends().contains(virtualDisplay); }));
+  runFor(std::chrono::seconds(1));
+  shown = page(virtualDisplay);
+  EXPECT_EQ(tabTitles(*shown), (QStringList{"Разрешение", "Фильтры", "Расположение", "Сведения"}));
+  // The picture tab chosen stands for the first one there is.
+  shown->show(Tab::picture);
+  EXPECT_EQ(shown->currentTab(), Tab::resolution);
+  EXPECT_TRUE(shown->tabBar()->button(Tab::resolution)->isOn());
+  EXPECT_EQ(shown->tabBar()->buttons().front()->toolTip(), "Разрешение  Ctrl+1");
+  EXPECT_EQ(shown->tabBar()->button(Tab::filters)->toolTip(), "Фильтры  Ctrl+2");
+  virtualCard = card(virtualDisplay);
+  ASSERT_NE(virtualCard, nullptr);
+  EXPECT_EQ(virtualCard->slider(), nullptr);
+  EXPECT_EQ(virtualCard->blackoutChip(), nullptr);
+  EXPECT_EQ(virtualCard->shownSymbol(), "rectangle.dashed");
 }
 
 TEST_F(SpareDisplaysTest, AnIPadsPageAndCardExplainThatItsBrightnessStaysOnTheIPad) {
@@ -641,6 +689,10 @@ TEST_F(SpareDisplaysTest, AnIPadsPageAndCardExplainThatItsBrightnessStaysOnTheIP
   // No brightness block: no slider, deep dim or volume for the iPad.
   EXPECT_EQ(section->findChild<QWidget*>("brightnessBlock"), nullptr);
   EXPECT_EQ(shown->contrastRow(), nullptr);
+  // Sidecar gives no brightness at all: nothing to follow or sync either.
+  EXPECT_FALSE(app->brightness().backends().contains(iPad));
+  EXPECT_TRUE(section->findChildren<BrightnessFollowControls*>().isEmpty());
+  EXPECT_TRUE(section->findChildren<BrightnessSyncControls*>().isEmpty());
   testing::renderViews(*shown, "display-page-ipad");
 
   auto* iPadCard = card(iPad);
