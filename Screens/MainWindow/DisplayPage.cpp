@@ -396,6 +396,9 @@ DisplayPage::DisplayPage(Display display, BrightnessModel& brightness, DisplayMo
   pinnedBar_ = new DisplayTabBar(true, display_.id(), pictures_, this);
   pinnedBar_->onChoose = [this](Tab tab) { choose(tab); };
   pinnedBar_->setVisible(false);
+  connect(pinnedBar_, &DisplayTabBar::identityWentOut, this, [this] {
+    if (!pinned_) pinnedBar_->setVisible(false);
+  });
   scaffold_->verticalScrollBar()->installEventFilter(this);
   connect(scaffold_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { reflectPinned(); });
   connect(scaffold_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { reflectPinned(); });
@@ -724,8 +727,13 @@ void DisplayPage::reflectPinned() {
   placePinnedBar();
   if (pinned == pinned_) return;
   pinned_ = pinned;
-  pinnedBar_->setVisible(pinned);
-  if (pinned) pinnedBar_->raise();
+  // The pinned copy shows at once over the bar; its identity comes in from the leading edge
+  // and, on unpinning, goes out before the copy leaves the bar in the page to show.
+  if (pinned) {
+    pinnedBar_->setVisible(true);
+    pinnedBar_->raise();
+  }
+  pinnedBar_->setIdentityShown(pinned);
   emit tabBarPinnedChanged(pinned);
 }
 

@@ -52,6 +52,7 @@
 #include "Shared/Controls/SliderBase.hpp"
 #include "Shared/Common/NumberText.hpp"
 #include "System/Power/ProcessPower.hpp"
+#include "Shared/Animation/AnimationDriver.hpp"
 #include "Support/Doubles/FakePictureServices.hpp"
 #include "Support/ViewTesting.hpp"
 
@@ -413,6 +414,7 @@ TEST_F(DisplayPageTest, TheTabBarPinsOnceScrolledPastAndAChosenTabStartsUnderIt)
   EXPECT_TRUE(shown->pinnedBar()->isVisible());
   EXPECT_EQ(shown->pinnedBar()->nameLabel()->text(), "DELL U2720Q");
   EXPECT_EQ(shown->pinnedBar()->modeLabel()->text(), "1920×1080 · 60 Гц");
+  AnimationDriver::shared().finishAll();  // the identity in its place for the render
   testing::renderViews(*shown, "display-page-dell-pinned");
   // A tab chosen while pinned starts right under the bar.
   shown->pinnedBar()->button(Tab::resolution)->press();
@@ -424,6 +426,42 @@ TEST_F(DisplayPageTest, TheTabBarPinsOnceScrolledPastAndAChosenTabStartsUnderIt)
   bar->setValue(0);
   EXPECT_FALSE(shown->isTabBarPinned());
   EXPECT_EQ(flips.count(), 2);
+}
+
+TEST_F(DisplayPageTest, ThePinnedIdentityComesInFromTheLeadingEdgeAndGoesOutBeforeTheCopyLeaves) {
+  start();
+  testing::ScopedAnimationClock animations{clock};
+  auto* shown = page(dell);
+  ASSERT_NE(shown, nullptr);
+  auto* bar = shown->scaffold()->verticalScrollBar();
+  auto* pinned = shown->pinnedBar();
+  bar->setValue(bar->maximum());
+  ASSERT_TRUE(shown->isTabBarPinned());
+  EXPECT_TRUE(pinned->isVisible());
+  // On its way in: left of its place and faded.
+  clock.advance(std::chrono::milliseconds(40));
+  EXPECT_GT(pinned->identityReveal(), 0);
+  EXPECT_LT(pinned->identityReveal(), 1);
+  EXPECT_LT(pinned->identity()->x(), 0);
+  clock.advance(std::chrono::seconds(1));
+  EXPECT_DOUBLE_EQ(pinned->identityReveal(), 1);
+  EXPECT_EQ(pinned->identity()->x(), 0);
+  // Unpinned: the state flips at once, the copy stays until its identity is out.
+  bar->setValue(0);
+  EXPECT_FALSE(shown->isTabBarPinned());
+  clock.advance(std::chrono::milliseconds(40));
+  EXPECT_TRUE(pinned->isVisible());
+  EXPECT_LT(pinned->identityReveal(), 1);
+  clock.advance(std::chrono::seconds(1));
+  EXPECT_FALSE(pinned->isVisible());
+  // Without motion it comes and goes at once.
+  AnimationDriver::shared().setReducedMotion(true);
+  bar->setValue(bar->maximum());
+  EXPECT_DOUBLE_EQ(pinned->identityReveal(), 1);
+  EXPECT_TRUE(pinned->isVisible());
+  bar->setValue(0);
+  EXPECT_FALSE(pinned->isVisible());
+  AnimationDriver::shared().setReducedMotion(false);
 }
 
 TEST_F(DisplayPageTest, ThePictureTabDrivesTheMonitorsContrast) {
