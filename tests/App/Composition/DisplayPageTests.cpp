@@ -683,6 +683,19 @@ TEST_F(SpareDisplaysTest, AVirtualScreensPageAndCardLeaveOutWhatOnlyHardwareHas)
   ASSERT_FALSE(MonitorHero::facts(hero->input()).isEmpty());
   EXPECT_EQ(MonitorHero::facts(hero->input()).front(), "Виртуальный экран этого приложения");
   EXPECT_EQ(shown->sectionView("Подключение"), nullptr);
+  // Drawn with a dashed bezel and no stand.
+  using Shape = MonitorHero::Shape;
+  int bezels = 0;
+  for (const auto& shape : MonitorHero::drawing(hero->input(), MonitorHero::drawingSize)) {
+    EXPECT_NE(shape.kind, Shape::Kind::neck);
+    EXPECT_NE(shape.kind, Shape::Kind::foot);
+    EXPECT_NE(shape.kind, Shape::Kind::plate);
+    if (shape.kind == Shape::Kind::bezel) {
+      ++bezels;
+      EXPECT_TRUE(shape.dashed);
+    }
+  }
+  EXPECT_EQ(bezels, 1);
   testing::renderViews(*shown, "display-page-virtual-info");
 
   // Its card: the dashed symbol, no blackout chip, the slider while it has a backend.
