@@ -2,9 +2,11 @@
 // texts a card builds itself.
 #include <gtest/gtest.h>
 
+#include <QHBoxLayout>
 #include <QLabel>
 
 #include "CompositionDesk.hpp"
+#include "Features/Brightness/BrightnessSyncModel.hpp"
 #include "Screens/ControlPanel/DisplayStack.hpp"
 #include "Support/ViewTesting.hpp"
 #include "Widgets/DisplayCard/DisplayCard.hpp"
@@ -75,6 +77,34 @@ TEST_F(DisplayCardDesk, TheMonitorsCardShowsItsModeLevelAndBackendWhenExpanded) 
   EXPECT_FALSE(dell->captionLine()->isHidden());
   EXPECT_EQ(dell->captionLine()->text(), "DDC · подсветка панели");
   testing::renderViews(*dell, "display-card-dell-expanded");
+}
+
+TEST_F(DisplayCardDesk, ASyncedDisplaysChipsStartWithTheLink) {
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  std::unique_ptr<QWidget> panel(app->controlPanelContent());
+  panel->setAttribute(Qt::WA_DontShowOnScreen);
+  panel->show();
+  runFor(std::chrono::seconds(1));
+  const auto cardOf = [&](DisplayID display) -> DisplayCard* {
+    for (auto* card : panel->findChildren<DisplayCard*>())
+      if (card->display().id() == display) return card;
+    return nullptr;
+  };
+  ASSERT_NE(cardOf(2), nullptr);
+  EXPECT_EQ(cardOf(2)->syncMark(), nullptr);
+  auto& sync = *app->controlPanelEnvironment().find<BrightnessSyncModel>();
+  sync.setSynced(true, 2);
+  runFor(std::chrono::milliseconds(100));
+  auto* dell = cardOf(2);
+  ASSERT_NE(dell, nullptr);
+  ASSERT_NE(dell->syncMark(), nullptr);
+  EXPECT_EQ(dell->chipsRow()->layout()->itemAt(0)->widget(), dell->syncMark());
+  EXPECT_EQ(dell->syncMark()->accessibleName(), "Синхронизация яркости");
+  EXPECT_EQ(dell->syncMark()->toolTip(), "Синхронизация яркости");
+  // The others are not synced: no mark.
+  EXPECT_EQ(cardOf(3)->syncMark(), nullptr);
+  testing::renderViews(*dell, "display-card-dell-synced");
 }
 
 }  // namespace
