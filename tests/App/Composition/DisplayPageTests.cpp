@@ -725,6 +725,17 @@ TEST_F(SpareDisplaysTest, AVirtualScreensPageAndCardLeaveOutWhatOnlyHardwareHas)
   EXPECT_EQ(virtualCard->slider(), nullptr);
   EXPECT_EQ(virtualCard->blackoutChip(), nullptr);
   EXPECT_EQ(virtualCard->shownSymbol(), "rectangle.dashed");
+
+  // On its own again it has a backend: the slider and the picture tab come back, no blackout.
+  arrangement.stopMirroring(virtualDisplay);
+  ASSERT_TRUE(settle([&] { return app->brightness().backends().contains(virtualDisplay); }));
+  runFor(std::chrono::seconds(1));
+  virtualCard = card(virtualDisplay);
+  ASSERT_NE(virtualCard, nullptr);
+  EXPECT_NE(virtualCard->slider(), nullptr);
+  EXPECT_EQ(virtualCard->blackoutChip(), nullptr);
+  shown = page(virtualDisplay);
+  EXPECT_EQ(shown->currentTab(), Tab::picture);
 }
 
 TEST_F(SpareDisplaysTest, AnIPadsPageAndCardExplainThatItsBrightnessStaysOnTheIPad) {
