@@ -396,6 +396,7 @@ DisplayPage::DisplayPage(Display display, BrightnessModel& brightness, DisplayMo
   pinnedBar_ = new DisplayTabBar(true, display_.id(), pictures_, this);
   pinnedBar_->onChoose = [this](Tab tab) { choose(tab); };
   pinnedBar_->setVisible(false);
+  connect(pinnedBar_, &DisplayTabBar::heightChanged, this, [this] { placePinnedBar(); });
   connect(pinnedBar_, &DisplayTabBar::identityWentOut, this, [this] {
     if (!pinned_) pinnedBar_->setVisible(false);
   });

@@ -42,7 +42,7 @@ DisplayTabBar::DisplayTabBar(bool pinned, DisplayID display, const DesktopPictur
   // The pinned bar spans the page's side margins, its content within them; the unpinned one
   // keeps a point below the buttons for the rail.
   if (pinned)
-    layout->setContentsMargins(sideMargin, pinnedTop, sideMargin, pinnedBottom);
+    layout->setContentsMargins(sideMargin, 0, sideMargin, pinnedBottom);  // the top comes in when pinned
   else
     layout->setContentsMargins(0, 0, 0, 1);
   layout->setSpacing(spacing);
@@ -182,6 +182,13 @@ void DisplayTabBar::placeIdentity() {
   } else if (fade) {
     identity_->setGraphicsEffect(nullptr);
   }
+  // The bar's top padding and background come with the identity.
+  const int top = int(std::lround(pinnedTop * std::clamp(reveal, 0.0, 1.0)));
+  if (const QMargins margins = layout()->contentsMargins(); margins.top() != top) {
+    layout()->setContentsMargins(margins.left(), top, margins.right(), margins.bottom());
+    emit heightChanged();
+  }
+  update();
   if (!identityReveal_.isRunning() && identityReveal_.target() <= 0) emit identityWentOut();
 }
 
@@ -189,7 +196,11 @@ void DisplayTabBar::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF r = rect();
-  if (pinned_) p.fillRect(r, palette().window());
+  if (pinned_) {
+    p.setOpacity(std::clamp(identityReveal_.value(), 0.0, 1.0));
+    p.fillRect(r, palette().window());
+    p.setOpacity(1);
+  }
   // The rule along the bottom, under the rail.
   p.fillRect(QRectF(r.left(), r.bottom() - 0.5, r.width(), 1), Panel::withOpacity(Panel::primary(palette()), 0.12));
   const QRectF rail = railRect();

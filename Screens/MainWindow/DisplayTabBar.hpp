@@ -47,7 +47,8 @@ class DisplayTabBar : public QWidget {
   // Where the rail is drawn now, in the bar.
   QRectF railRect() const;
   // The pinned bar's identity comes in from the leading edge with a fade, and goes out the same
-  // way; `wentOut` follows once it is out. 0 out, 1 in.
+  // way, its top padding and background with it; `identityWentOut` follows once it is out.
+  // 0 out, 1 in.
   void setIdentityShown(bool shown);
   double identityReveal() const { return identityReveal_.value(); }
   QWidget* identity() const { return identity_; }
@@ -67,6 +68,8 @@ class DisplayTabBar : public QWidget {
 
  signals:
   void identityWentOut();
+  // The pinned bar's height changed while it comes or goes.
+  void heightChanged();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -443,9 +443,13 @@ TEST_F(DisplayPageTest, ThePinnedIdentityComesInFromTheLeadingEdgeAndGoesOutBefo
   EXPECT_GT(pinned->identityReveal(), 0);
   EXPECT_LT(pinned->identityReveal(), 1);
   EXPECT_LT(pinned->identity()->x(), 0);
+  // The bar's top padding grows with it.
+  const int midway = pinned->height();
   clock.advance(std::chrono::seconds(1));
   EXPECT_DOUBLE_EQ(pinned->identityReveal(), 1);
   EXPECT_EQ(pinned->identity()->x(), 0);
+  EXPECT_LT(midway, pinned->height());
+  EXPECT_EQ(pinned->layout()->contentsMargins().top(), DisplayTabBar::pinnedTop);
   // Unpinned: the state flips at once, the copy stays until its identity is out.
   bar->setValue(0);
   EXPECT_FALSE(shown->isTabBarPinned());
