@@ -52,19 +52,30 @@ TEST(DisplayCardTest, TheSubtitleCaptionAndSymbolFollowTheDisplay) {
 class DisplayCardDesk : public testing::CompositionDesk {
  protected:
   DisplayCardDesk() : CompositionDesk(std::string(DeskFile::builtInText())) {}
-  void TearDown() override { finishExchanges(); }
+  void TearDown() override {
+    panel.reset();
+    finishExchanges();
+  }
+  // Builds the application and shows its control panel off screen.
+  void showPanel() {
+    build();
+    ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+    panel.reset(app->controlPanelContent());
+    panel->setAttribute(Qt::WA_DontShowOnScreen);
+    panel->show();
+    runFor(std::chrono::seconds(1));
+  }
+  DisplayCard* cardOf(DisplayID display) const {
+    for (auto* card : panel->findChildren<DisplayCard*>())
+      if (card->display().id() == display) return card;
+    return nullptr;
+  }
+  std::unique_ptr<QWidget> panel;
 };
 
 TEST_F(DisplayCardDesk, TheMonitorsCardShowsItsModeLevelAndBackendWhenExpanded) {
-  build();
-  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
-  std::unique_ptr<QWidget> panel(app->controlPanelContent());
-  panel->setAttribute(Qt::WA_DontShowOnScreen);
-  panel->show();
-  runFor(std::chrono::seconds(1));
-  DisplayCard* dell = nullptr;
-  for (auto* card : panel->findChildren<DisplayCard*>())
-    if (card->display().id() == 2) dell = card;
+  ASSERT_NO_FATAL_FAILURE(showPanel());
+  auto* dell = cardOf(2);
   ASSERT_NE(dell, nullptr);
   EXPECT_EQ(panel->findChild<DisplayStack*>()->cardCount(), 3);
   EXPECT_EQ(dell->shownSubtitle(), "1920×1080 HiDPI · 60 Гц");
@@ -80,17 +91,7 @@ TEST_F(DisplayCardDesk, TheMonitorsCardShowsItsModeLevelAndBackendWhenExpanded) 
 }
 
 TEST_F(DisplayCardDesk, ASyncedDisplaysChipsStartWithTheLink) {
-  build();
-  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
-  std::unique_ptr<QWidget> panel(app->controlPanelContent());
-  panel->setAttribute(Qt::WA_DontShowOnScreen);
-  panel->show();
-  runFor(std::chrono::seconds(1));
-  const auto cardOf = [&](DisplayID display) -> DisplayCard* {
-    for (auto* card : panel->findChildren<DisplayCard*>())
-      if (card->display().id() == display) return card;
-    return nullptr;
-  };
+  ASSERT_NO_FATAL_FAILURE(showPanel());
   ASSERT_NE(cardOf(2), nullptr);
   EXPECT_EQ(cardOf(2)->syncMark(), nullptr);
   auto& sync = *app->controlPanelEnvironment().find<BrightnessSyncModel>();
