@@ -19,7 +19,9 @@
 #include "Features/AdjustDDC/MonitorNames.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/PanelDisclosureGroup.hpp"
+#include "Shared/Animation/Motion.hpp"
 #include "Shared/Controls/SymbolCaption.hpp"
+#include "Shared/Controls/TransitionBox.hpp"
 #include "Shared/Controls/TuneGroup.hpp"
 #include "Shared/Controls/TuneSlider.hpp"
 #include "Shared/Controls/LookTile.hpp"
@@ -127,9 +129,29 @@ TuneSlider* MonitorControls::levelRow(VCPCode code) const {
 
 void MonitorControls::clear(QWidget*& widget) {
   if (!widget) return;
-  column_->removeWidget(widget);
-  widget->deleteLater();
+  // The part leaves with the spring and is deleted once out; until then it is no longer ours.
+  if (auto* box = qobject_cast<TransitionBox*>(widget->parentWidget())) {
+    connect(box, &TransitionBox::wentOut, box, &QObject::deleteLater);
+    box->setShown(false);
+  } else {
+    column_->removeWidget(widget);
+    widget->deleteLater();
+  }
   widget = nullptr;
+}
+
+void MonitorControls::enter(QWidget* part, int order) {
+  // A part shown when the view is made stands in place; a later one comes in with the spring.
+  auto* box = new TransitionBox(part, false, Motion::spring(changeResponse, changeDamping), !synced_);
+  box->setProperty(orderProperty, order);
+  // After the parts before it, and after a part of its own kind on its way out.
+  int index = 0;
+  while (index < column_->count() && column_->itemAt(index)->widget() &&
+         column_->itemAt(index)->widget()->property(orderProperty).toInt() <= order)
+    ++index;
+  column_->insertWidget(index, box);
+  part->show();
+  box->setShown(true);
 }
 
 void MonitorControls::sync() {
@@ -139,6 +161,8 @@ void MonitorControls::sync() {
 
   const bool wantInput = state && (parts_ & input) && state->inputs.size() > 1;
   if (!wantInput && inputGroup_) {
+    // The fields leave with the group: their focus going must not reach this view any more.
+    for (const auto& [value, field] : nameFields_) QObject::disconnect(field, nullptr, this, nullptr);
     clear(inputGroup_);
     inputTiles_ = nullptr;
     namesGroup_ = nullptr;
@@ -188,14 +212,13 @@ void MonitorControls::sync() {
     failureLine_ = new SymbolCaption(QStringLiteral("exclamationmark.triangle"),
                                      QStringLiteral("Монитор не ответил. Попробуйте ещё раз"), this);
 
-  // Keep the column in its order.
-  for (QWidget* widget : {inputGroup_, pictureGroup_, powerRow_, loadingLine_, failureLine_})
-    if (widget) column_->removeWidget(widget);
-  for (QWidget* widget : {inputGroup_, pictureGroup_, powerRow_, loadingLine_, failureLine_})
-    if (widget) {
-      column_->addWidget(widget);
-      widget->show();
-    }
+  // New parts take their place in the column's order.
+  int order = 0;
+  for (QWidget* widget : {inputGroup_, pictureGroup_, powerRow_, loadingLine_, failureLine_}) {
+    if (widget && !qobject_cast<TransitionBox*>(widget->parentWidget())) enter(widget, order);
+    ++order;
+  }
+  synced_ = true;
 }
 
 // Input group.

@@ -59,6 +59,9 @@ class MonitorControls : public QWidget {
   PanelChip* powerButton() const { return powerButton_; }
   ConfirmPopover* powerPopover() const { return powerPopover_; }
 
+  // How a part comes and goes when the display's state changes (none with reduced motion).
+  static constexpr double changeResponse = 0.5;
+  static constexpr double changeDamping = 0.85;
   // The preset tiles: the listed presets in order, then the current one when not listed.
   static std::vector<std::uint8_t> presetChoices(const MonitorControlsModel::State& state);
 
@@ -71,7 +74,10 @@ class MonitorControls : public QWidget {
   void buildPicture(const MonitorControlsModel::State& state);
   void buildPower();
   void pressPower();
+  // Lets a part go out (with the spring) and forgets it.
   void clear(QWidget*& widget);
+  // Places a new part in the column, in the order of the parts.
+  void enter(QWidget* part, int order);
 
   // What decides the shape of the picture group; values change without rebuilding.
   struct PictureShape {
@@ -106,6 +112,8 @@ class MonitorControls : public QWidget {
 
   QWidget* loadingLine_ = nullptr;
   QWidget* failureLine_ = nullptr;
+  static constexpr const char* orderProperty = "monitorPartOrder";
+  bool synced_ = false;  // the first sync places the parts without a transition
   SelfHiding hiding_{*this};
 };
 

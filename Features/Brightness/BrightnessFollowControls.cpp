@@ -12,6 +12,8 @@
 
 #include "Features/Brightness/BrightnessModel.hpp"
 #include "Features/Brightness/BrightnessSyncModel.hpp"
+#include "Shared/Animation/Motion.hpp"
+#include "Shared/Controls/TransitionBox.hpp"
 #include "Shared/Controls/TuneGroup.hpp"
 #include "Shared/Controls/TuneSlider.hpp"
 #include "Shared/Style/Panel.hpp"
@@ -145,13 +147,20 @@ BrightnessFollowControls::BrightnessFollowControls(DisplayID display, Brightness
   syncedCaption_->setWordWrap(true);
   Panel::styleAsCaption(*syncedCaption_);
 
+  // The slider and the caption come and go with a spring and a fade; the boxes start as the
+  // model stands, so a card made for a following display opens with them in place.
+  const auto following = model_.followOffset(lead()).has_value();
+  const auto motion = Motion::spring(followResponse, followDamping);
+  offsetBox_ = new TransitionBox(offset_, false, motion, following);
+  syncedCaptionBox_ = new TransitionBox(syncedCaption_, false, motion, following && model_.isSynced(display_));
+
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(TuneGroup::spacing);
   column->addWidget(grid_);
-  column->addWidget(offset_);
-  column->addWidget(syncedCaption_);
+  column->addWidget(offsetBox_);
+  column->addWidget(syncedCaptionBox_);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -264,12 +273,12 @@ void BrightnessFollowControls::reflectModel() {
   grid_->setToolTip(caption());
 
   const auto offset = model_.followOffset(lead());
-  offset_->setVisible(offset.has_value());
+  offsetBox_->setShown(offset.has_value());
   if (offset) {
     offset_->setValue(*offset);
     offset_->setReadout(offsetText(*offset));
   }
-  syncedCaption_->setVisible(offset.has_value() && model_.isSynced(display_));
+  syncedCaptionBox_->setShown(offset.has_value() && model_.isSynced(display_));
 }
 
 void BrightnessFollowControls::placeTiles() {

@@ -24,6 +24,7 @@ namespace tarnivox {
 
 class BrightnessModel;
 class BrightnessSyncModel;
+class TransitionBox;
 class TuneSlider;
 
 // One source choice: a tinted plate with symbols and a caption under it.
@@ -69,11 +70,17 @@ class BrightnessFollowControls : public QWidget {
   const std::vector<SourceTile*>& tiles() const { return tiles_; }
   TuneSlider* offsetSlider() const { return offset_; }
   QLabel* syncedCaption() const { return syncedCaption_; }
+  // The boxes that bring the offset slider and the caption in and out.
+  TransitionBox* offsetBox() const { return offsetBox_; }
+  TransitionBox* syncedCaptionBox() const { return syncedCaptionBox_; }
   // The grid's help text for the current source.
   QString caption() const;
 
   static constexpr double tileMinimumWidth = 104;
   static constexpr int tileSpacing = 8;
+  // How the card changes when the display starts or stops following (none with reduced motion).
+  static constexpr double followResponse = 0.2;
+  static constexpr double followDamping = 0.85;
 
   // A signed whole percentage: "+12 %", "−5 %", "0 %".
   static QString offsetText(double offset);
@@ -106,6 +113,8 @@ class BrightnessFollowControls : public QWidget {
   std::vector<std::function<void()>> actions_;  // what each tile does, by position
   TuneSlider* offset_;
   QLabel* syncedCaption_;
+  TransitionBox* offsetBox_;
+  TransitionBox* syncedCaptionBox_;
   int columns_ = 0;
   SelfHiding hiding_{*this};
 };

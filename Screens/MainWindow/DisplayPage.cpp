@@ -61,7 +61,12 @@
 #include "Features/GroupDisplays/DisplayGroupMenu.hpp"
 #include "Features/GroupDisplays/DisplayGroupsModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Entities/Services/Common/URLOpener.hpp"
+#include "Features/PictureInPicture/PictureInPictureButton.hpp"
+#include "Features/PictureInPicture/PictureInPictureModel.hpp"
 #include "Features/ProtectConfiguration/ProtectionModel.hpp"
+#include "Features/VideoFilters/VideoFilterModel.hpp"
+#include "Features/VideoFilters/VideoFilterSection.hpp"
 #include "Features/Studio/StudioModel.hpp"
 #include "Features/SwitchMode/DisplayModesModel.hpp"
 #include "Features/SwitchReferenceMode/ReferenceModeModel.hpp"
@@ -143,26 +148,33 @@ class StatView : public QWidget {
   QSize sizeHint() const override {
     const QFontMetricsF value(valueFont(1));
     const QFontMetricsF title(Panel::captionFont());
-    return QSize(int(std::ceil(std::max(value.horizontalAdvance(stat_.value), title.horizontalAdvance(stat_.title)))),
-                 int(std::ceil(value.height() + spacing + title.height())));
+    return QSize(int(std::ceil(widthAt(1))), int(std::ceil(value.height() + spacing + title.height())));
   }
   QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
+  // The width the statistic needs with its value at `scale` of its size (the title keeps its own).
+  double widthAt(double scale) const {
+    return std::ceil(std::max(QFontMetricsF(valueFont(scale)).horizontalAdvance(stat_.value),
+                              QFontMetricsF(Panel::captionFont()).horizontalAdvance(stat_.title)));
+  }
   void setScale(double scale) {
     scale_ = scale;
     update();
+  }
+  double scale() const { return scale_; }
+  // The value as drawn: cut short only where even the smallest size does not fit.
+  QString shownValue() const {
+    return QFontMetricsF(valueFont(scale_)).elidedText(stat_.value, Qt::ElideRight, width());
   }
   static constexpr double minimumScale = 0.7;
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    const QFont value = valueFont(scale_);
     const QFontMetricsF valueMetrics(valueFont(1));
-    p.setFont(value);
+    p.setFont(valueFont(scale_));
     p.setPen(Panel::primary(palette()));
     const QRectF valueRect(0, 0, width(), valueMetrics.height());
-    p.drawText(valueRect, Qt::AlignLeft | Qt::AlignBottom,
-               QFontMetricsF(value).elidedText(stat_.value, Qt::ElideRight, width()));
+    p.drawText(valueRect, Qt::AlignLeft | Qt::AlignBottom, shownValue());
     p.setFont(Panel::captionFont());
     p.setPen(Panel::secondary(palette()));
     const QRectF titleRect(0, valueRect.bottom() + spacing, width(), height() - valueRect.bottom() - spacing);
@@ -210,19 +222,31 @@ class StatsRow : public QWidget {
     return QSize(width + int(dividers_.size()) * (2 * dividerPadding + 1), std::max(height, dividerHeight));
   }
   QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
+  const std::vector<StatView*>& views() const { return views_; }
 
  protected:
   void resizeEvent(QResizeEvent*) override { place(); }
 
  private:
+  double widthAt(double scale) const {
+    double total = 0;
+    for (auto* view : views_) total += view->widthAt(scale);
+    return total;
+  }
   void place() {
     if (views_.empty()) return;
     const double dividers = double(dividers_.size()) * (2 * dividerPadding + 1);
-    double natural = 0;
-    for (auto* view : views_) natural += view->sizeHint().width();
     const double room = std::max(0.0, width() - dividers);
-    const double scale = std::clamp(room / std::max(natural, 1.0), StatView::minimumScale, 1.0);
-    const double extra = std::max(0.0, room - natural * scale) / double(views_.size());
+    // The largest size at which every value fits whole, measured in the font itself (text
+    // widths do not shrink in proportion to the size).
+    double scale = 1;
+    while (scale > StatView::minimumScale && widthAt(scale) > room)
+      scale = std::max(StatView::minimumScale, scale - scaleStep);
+    const double needed = widthAt(scale);
+    // Room to spare goes to every statistic alike; too little even at the smallest size is
+    // taken from each in proportion, and the values are cut short.
+    const double extra = std::max(0.0, room - needed) / double(views_.size());
+    const double squeeze = needed > room ? room / needed : 1.0;
     double x = 0;
     for (std::size_t i = 0; i < views_.size(); ++i) {
       if (i > 0) {
@@ -230,13 +254,14 @@ class StatsRow : public QWidget {
                                       dividerHeight);
         x += 2 * dividerPadding + 1;
       }
-      const double w = views_[i]->sizeHint().width() * scale + extra;
+      const double w = views_[i]->widthAt(scale) * squeeze + extra;
       views_[i]->setScale(scale);
-      views_[i]->setGeometry(int(std::lround(x)), (height() - views_[i]->sizeHint().height()) / 2,
-                             int(std::lround(w)), views_[i]->sizeHint().height());
+      views_[i]->setGeometry(int(std::floor(x)), (height() - views_[i]->sizeHint().height()) / 2,
+                             int(std::floor(x + w)) - int(std::floor(x)), views_[i]->sizeHint().height());
       x += w;
     }
   }
+  static constexpr double scaleStep = 0.025;
   static constexpr int dividerPadding = 16;
   static constexpr int dividerHeight = 32;
   std::vector<StatView*> views_;
@@ -312,6 +337,9 @@ DisplayPage::DisplayPage(Display display, BrightnessModel& brightness, DisplayMo
       blackout_(environmentModel<BlackoutModel>(this)),
       protection_(environmentModel<ProtectionModel>(this)),
       studio_(environmentModel<StudioModel>(this)),
+      pictureInPicture_(environmentModel<PictureInPictureModel>(this)),
+      filters_(environmentModel<VideoFilterModel>(this)),
+      opener_(environmentModel<URLOpener>(this)),
       sync_(environmentModel<BrightnessSyncModel>(this)),
       groups_(environmentModel<DisplayGroupsModel>(this)),
       colorProfile_(environmentModel<ColorProfileModel>(this)),
@@ -368,6 +396,10 @@ DisplayPage::DisplayPage(Display display, BrightnessModel& brightness, DisplayMo
   pinnedBar_ = new DisplayTabBar(true, display_.id(), pictures_, this);
   pinnedBar_->onChoose = [this](Tab tab) { choose(tab); };
   pinnedBar_->setVisible(false);
+  connect(pinnedBar_, &DisplayTabBar::heightChanged, this, [this] { placePinnedBar(); });
+  connect(pinnedBar_, &DisplayTabBar::identityWentOut, this, [this] {
+    if (!pinned_) pinnedBar_->setVisible(false);
+  });
   scaffold_->verticalScrollBar()->installEventFilter(this);
   connect(scaffold_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { reflectPinned(); });
   connect(scaffold_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { reflectPinned(); });
@@ -402,6 +434,8 @@ DisplayPage::DisplayPage(Display display, BrightnessModel& brightness, DisplayMo
   if (blackout_) connect(blackout_, &BlackoutModel::coveredChanged, this, reflectAll);
   if (protection_) connect(protection_, &ProtectionModel::flagsChanged, this, reflectAll);
   if (studio_) connect(studio_, &StudioModel::stateChanged, this, reflectAll);
+  if (pictureInPicture_) connect(pictureInPicture_, &PictureInPictureModel::shownChanged, this, reflectAll);
+  if (filters_) connect(filters_, &VideoFilterModel::filtersChanged, this, reflectAll);
   if (color_) connect(color_, &ColorAdjustModel::adjustmentsChanged, this, reflectAll);
   if (hardware_) connect(hardware_, &DisplayInfoModel::changed, this, reflectAll);
   if (arrangement_) {
@@ -420,8 +454,16 @@ DisplayPage::~DisplayPage() = default;
 
 DisplayRenameDialog* DisplayPage::renameDialog() const { return renameDialog_.data(); }
 
+std::vector<DisplayPage::ShownStat> DisplayPage::shownStatValues() const {
+  std::vector<ShownStat> shown;
+  for (const auto* view : static_cast<StatsRow*>(statsRow_)->views())
+    shown.push_back({view->shownValue(), view->scale()});
+  return shown;
+}
+
 DisplayPageSources DisplayPage::sources() const {
-  return {display_, brightness_, modes_, arrangement_, hiDPI_, xdr_, deepDim_, studio_, protection_, blackout_};
+  return {display_,     brightness_, modes_,     arrangement_, hiDPI_,           xdr_,
+          deepDim_,     studio_,     protection_, blackout_,   pictureInPicture_, filters_};
 }
 
 bool DisplayPage::experimental() const { return defaults_ && defaults_->boolValue(Experimental::defaultsKey); }
@@ -546,6 +588,7 @@ void DisplayPage::reflectTiles() {
     tileViews_.clear();
     hiDPISwitch_ = nullptr;
     extraBrightnessSwitch_ = nullptr;
+    pictureInPictureButton_ = nullptr;
     tileKinds_ = kinds;
     for (const auto& tile : tiles) {
       QWidget* accessory = nullptr;
@@ -573,7 +616,10 @@ void DisplayPage::reflectTiles() {
           break;
         }
         case TileKind::blackout: accessory = new BlackoutChip(id, blackout_); break;
-        case TileKind::pictureInPicture: break;
+        case TileKind::pictureInPicture:
+          pictureInPictureButton_ = new PictureInPictureButton(id, pictureInPicture_, opener_);
+          accessory = pictureInPictureButton_;
+          break;
         default: {
           accessory = new LinkMark;
           const auto kind = tile.kind;
@@ -682,8 +728,13 @@ void DisplayPage::reflectPinned() {
   placePinnedBar();
   if (pinned == pinned_) return;
   pinned_ = pinned;
-  pinnedBar_->setVisible(pinned);
-  if (pinned) pinnedBar_->raise();
+  // The pinned copy shows at once over the bar; its identity comes in from the leading edge
+  // and, on unpinning, goes out before the copy leaves the bar in the page to show.
+  if (pinned) {
+    pinnedBar_->setVisible(true);
+    pinnedBar_->raise();
+  }
+  pinnedBar_->setIdentityShown(pinned);
   emit tabBarPinnedChanged(pinned);
 }
 
@@ -734,7 +785,9 @@ DisplayPage::Plan DisplayPage::plan() const {
       if (external && defaultResolution_) plan.sections.push_back(SectionKind::defaultResolution);
       break;
     }
-    case Tab::filters: break;
+    case Tab::filters:
+      if (filters_) plan.sections.push_back(SectionKind::filters);
+      break;
     case Tab::layout:
       if (placement) {
         plan.sections.push_back(SectionKind::layout);
@@ -842,6 +895,13 @@ void DisplayPage::buildSections(const Plan& plan) {
         first = false;
         continue;
       }
+      case SectionKind::filters:
+        section = new PageSection(
+            {QStringLiteral("Фильтры"), std::nullopt,
+             QStringLiteral("Действуют в «Студии», в «Показать в окне» и на самом экране, если включить это ниже"),
+             "camera.filters", tilePurple()},
+            new VideoFilterSection(display_.id(), filters_));
+        break;
       case SectionKind::edid:
         section = new PageSection(
             {QStringLiteral("Переопределение EDID"), std::nullopt,

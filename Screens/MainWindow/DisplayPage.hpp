@@ -62,11 +62,15 @@ class MonitorControlsModel;
 class PageScaffold;
 class PageSection;
 class PanelSwitch;
+class PictureInPictureButton;
+class PictureInPictureModel;
 class ProtectionModel;
 class ReferenceModeModel;
 class SettingsStore;
 class StudioModel;
 class SystemColorModel;
+class URLOpener;
+class VideoFilterModel;
 class XDRBoostModel;
 
 class DisplayPage : public QWidget {
@@ -107,6 +111,8 @@ class DisplayPage : public QWidget {
   FeatureTile* tileView(DisplayPageContent::TileKind kind) const;
   PanelSwitch* hiDPISwitch() const { return hiDPISwitch_; }
   PanelSwitch* extraBrightnessSwitch() const { return extraBrightnessSwitch_; }
+  // The "Показать в окне" tile's own control; null without the tile.
+  PictureInPictureButton* pictureInPictureButton() const { return pictureInPictureButton_; }
   // The sections of the shown tab, in order.
   const std::vector<PageSection*>& sectionViews() const { return sectionViews_; }
   PageSection* sectionView(const QString& title) const;
@@ -118,6 +124,13 @@ class DisplayPage : public QWidget {
   // The statistics and facts as shown.
   std::vector<DisplayPageContent::Stat> shownStats() const { return stats_; }
   std::vector<DisplayPageContent::Fact> shownFacts() const { return facts_; }
+  // Each statistic's value as drawn (cut short with "…" only past its smallest size) and the
+  // size its value is drawn at, 0.7 to 1.
+  struct ShownStat {
+    QString value;
+    double scale;
+  };
+  std::vector<ShownStat> shownStatValues() const;
 
   // Opens the rename question.
   void rename();
@@ -217,6 +230,9 @@ class DisplayPage : public QWidget {
   BlackoutModel* blackout_;
   ProtectionModel* protection_;
   StudioModel* studio_;
+  PictureInPictureModel* pictureInPicture_;
+  VideoFilterModel* filters_;
+  URLOpener* opener_;
   BrightnessSyncModel* sync_;
   DisplayGroupsModel* groups_;
   ColorProfileModel* colorProfile_;
@@ -248,6 +264,7 @@ class DisplayPage : public QWidget {
   int tileColumns_ = 0;
   PanelSwitch* hiDPISwitch_ = nullptr;
   PanelSwitch* extraBrightnessSwitch_ = nullptr;
+  PictureInPictureButton* pictureInPictureButton_ = nullptr;
   QWidget* tabAnchor_ = nullptr;
   DisplayTabBar* tabBar_ = nullptr;
   DisplayTabBar* pinnedBar_ = nullptr;

@@ -12,10 +12,12 @@
 #include "Features/Brightness/BrightnessModel.hpp"
 #include "Features/Brightness/DeepDimModel.hpp"
 #include "Features/Brightness/XDRBoostModel.hpp"
+#include "Features/PictureInPicture/PictureInPictureModel.hpp"
 #include "Features/ProtectConfiguration/ProtectionModel.hpp"
 #include "Features/Studio/StudioModel.hpp"
 #include "Features/SwitchMode/DisplayModesModel.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
+#include "Features/VideoFilters/VideoFilterModel.hpp"
 #include "Shared/Common/NumberText.hpp"
 #include "Shared/Style/TilePalette.hpp"
 
@@ -122,6 +124,10 @@ bool offersHiDPI(const DisplayPageSources& sources) {
   return sources.hiDPI && sources.hiDPI->offers(sources.display, sources.modes.groups(sources.display.id()));
 }
 
+bool isFiltered(const DisplayPageSources& sources) {
+  return sources.filters && !sources.filters->filter(sources.display.id()).isIdentity();
+}
+
 std::vector<Tile> tiles(const DisplayPageSources& sources) {
   using namespace TilePalette;
   const auto id = sources.display.id();
@@ -154,6 +160,12 @@ std::vector<Tile> tiles(const DisplayPageSources& sources) {
   if (sources.studio && !isVirtualDisplay)
     tiles.push_back({TileKind::studio, "rectangle.split.3x1.fill", tilePink(), QStringLiteral("Студия"),
                      QStringLiteral("Делит экран на части"), sources.studio->activeTarget() == id, {}});
+  if (sources.pictureInPicture)
+    tiles.push_back({TileKind::pictureInPicture, "pip.enter", tileTeal(), QStringLiteral("Показать в окне"),
+                     QStringLiteral("Весь экран или одно окно"), sources.pictureInPicture->isShown(id), {}});
+  if (sources.filters)
+    tiles.push_back({TileKind::filters, "camera.filters", tilePurple(), QStringLiteral("Фильтры"),
+                     QStringLiteral("Резкость, цвет и 3D LUT"), isFiltered(sources), DisplayPageTab::filters});
   if (sources.protection)
     tiles.push_back({TileKind::protection, "lock.shield.fill", tileGreen(), QStringLiteral("Защита"),
                      QStringLiteral("Вернёт, что сбросит macOS"),
@@ -206,6 +218,7 @@ DisplayPageTab currentTab(DisplayPageTab chosen, const std::vector<DisplayPageTa
 
 bool isMarked(DisplayPageTab tab, const DisplayPageSources& sources) {
   const auto id = sources.display.id();
+  if (tab == DisplayPageTab::filters) return isFiltered(sources);
   if (tab == DisplayPageTab::layout)
     return sources.protection && (sources.protection->isModeProtected(id) || sources.protection->isArrangementProtected(id));
   return false;

@@ -22,8 +22,10 @@ class BrightnessModel;
 class DeepDimModel;
 class DisplayModesModel;
 class HiDPIModel;
+class PictureInPictureModel;
 class ProtectionModel;
 class StudioModel;
+class VideoFilterModel;
 class XDRBoostModel;
 struct DisplayPlacement;
 
@@ -42,6 +44,8 @@ struct DisplayPageSources {
   const StudioModel* studio = nullptr;
   const ProtectionModel* protection = nullptr;
   const BlackoutModel* blackout = nullptr;
+  const PictureInPictureModel* pictureInPicture = nullptr;
+  const VideoFilterModel* filters = nullptr;
 };
 
 namespace DisplayPageContent {
@@ -78,6 +82,9 @@ std::optional<QString> mirrorText(const DisplayPageSources& sources);
 std::optional<QString> backendCaption(const Display& display, std::optional<BrightnessBackend> backend);
 std::optional<BrightnessBackend> backend(const DisplayPageSources& sources);
 
+// The display's video filter changes the picture (the filters tile is on, the tab marked).
+bool isFiltered(const DisplayPageSources& sources);
+
 // HiDPI is on offer for the display.
 bool offersHiDPI(const DisplayPageSources& sources);
 
@@ -93,8 +100,7 @@ struct Tile {
   std::optional<DisplayPageTab> leadsTo;
   friend bool operator==(const Tile&, const Tile&) = default;
 };
-// The capability tiles that apply, in grid order (picture-in-picture and filters are not offered
-// while their models are missing).
+// The capability tiles that apply, in grid order; a tile whose model is missing is left out.
 std::vector<Tile> tiles(const DisplayPageSources& sources);
 inline constexpr int tileMinimumWidth = 220;
 inline constexpr int tileSpacing = 8;

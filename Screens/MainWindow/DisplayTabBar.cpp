@@ -1,5 +1,10 @@
 #include "Screens/MainWindow/DisplayTabBar.hpp"
 
+#include <algorithm>
+#include <cmath>
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -15,17 +20,29 @@ namespace {
 
 const Motion railMotion = Motion::spring(0.22, 0.85);
 
+// The place of the pinned identity in the row: as large as the identity, which the bar moves
+// inside it.
+class IdentitySlot : public QWidget {
+ public:
+  QSize sizeHint() const override { return content() ? content()->sizeHint() : QSize(); }
+  QSize minimumSizeHint() const override { return content() ? content()->minimumSizeHint() : QSize(); }
+
+ private:
+  QWidget* content() const { return findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly); }
+};
+
 }  // namespace
 
 DisplayTabBar::DisplayTabBar(bool pinned, DisplayID display, const DesktopPictures* pictures, QWidget* parent)
     : QWidget(parent), pinned_(pinned), row_(new QHBoxLayout), railLeft_([this] { update(); }),
-      railWidth_([this] { update(); }) {
+      railWidth_([this] { update(); }),
+      identityReveal_([this] { placeIdentity(); }, 0) {
   setAccessibleName(QStringLiteral("Настройки"));
   auto* layout = new QHBoxLayout(this);
   // The pinned bar spans the page's side margins, its content within them; the unpinned one
   // keeps a point below the buttons for the rail.
   if (pinned)
-    layout->setContentsMargins(sideMargin, pinnedTop, sideMargin, pinnedBottom);
+    layout->setContentsMargins(sideMargin, 0, sideMargin, pinnedBottom);  // the top comes in when pinned
   else
     layout->setContentsMargins(0, 0, 0, 1);
   layout->setSpacing(spacing);
@@ -47,7 +64,12 @@ DisplayTabBar::DisplayTabBar(bool pinned, DisplayID display, const DesktopPictur
     lines->addWidget(name_);
     lines->addWidget(mode_);
     identity->addLayout(lines, 1);
-    layout->addWidget(identity_, 0, Qt::AlignVCenter);
+    identitySlot_ = new IdentitySlot;
+    identitySlot_->setMaximumWidth(identityMaximumWidth);
+    identity_->setParent(identitySlot_);
+    identity_->show();  // inside the slot, not a window of its own
+    identitySlot_->installEventFilter(this);
+    layout->addWidget(identitySlot_, 0, Qt::AlignVCenter);
   }
   row_->setContentsMargins(0, 0, 0, 0);
   row_->setSpacing(0);
@@ -61,6 +83,9 @@ void DisplayTabBar::setIdentity(const QString& name, const std::optional<QString
   mode_->setText(modeLine.value_or(QString()));
   mode_->setVisible(modeLine.has_value());
   identity_->setAccessibleName(modeLine ? name + QStringLiteral(", ") + *modeLine : name);
+  // The slot holds the identity's size in the row (the identity itself is outside the layout).
+  identity_->layout()->activate();
+  identitySlot_->setMinimumSize(identity_->minimumSizeHint().boundedTo(QSize(identityMaximumWidth, QWIDGETSIZE_MAX)));
 }
 
 void DisplayTabBar::setTabs(const std::vector<Tab>& tabs) {
@@ -125,13 +150,57 @@ QRectF DisplayTabBar::railRect() const {
 void DisplayTabBar::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   placeRail(false);
+  placeIdentity();
+}
+
+bool DisplayTabBar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == identitySlot_ && event->type() == QEvent::Resize) placeIdentity();
+  return QWidget::eventFilter(watched, event);
+}
+
+void DisplayTabBar::setIdentityShown(bool shown) {
+  if (!identity_) return;
+  identityReveal_.animateTo(shown ? 1 : 0, Motion::spring(pinResponse, pinDamping));
+  placeIdentity();
+}
+
+void DisplayTabBar::placeIdentity() {
+  if (!identity_) return;
+  // From the leading edge: out, the identity stands its own width and the margin to the left.
+  const double reveal = identityReveal_.value();
+  const int width = identitySlot_->width();
+  const int offset = int(std::lround((1 - std::clamp(reveal, 0.0, 1.0)) * -(width + sideMargin)));
+  identity_->setGeometry(offset, 0, width, identitySlot_->height());
+  // The fade needs an effect only while the identity moves.
+  auto* fade = qobject_cast<QGraphicsOpacityEffect*>(identity_->graphicsEffect());
+  if (identityReveal_.isRunning()) {
+    if (!fade) {
+      fade = new QGraphicsOpacityEffect;
+      identity_->setGraphicsEffect(fade);
+    }
+    fade->setOpacity(std::clamp(reveal, 0.0, 1.0));
+  } else if (fade) {
+    identity_->setGraphicsEffect(nullptr);
+  }
+  // The bar's top padding and background come with the identity.
+  const int top = int(std::lround(pinnedTop * std::clamp(reveal, 0.0, 1.0)));
+  if (const QMargins margins = layout()->contentsMargins(); margins.top() != top) {
+    layout()->setContentsMargins(margins.left(), top, margins.right(), margins.bottom());
+    emit heightChanged();
+  }
+  update();
+  if (!identityReveal_.isRunning() && identityReveal_.target() <= 0) emit identityWentOut();
 }
 
 void DisplayTabBar::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF r = rect();
-  if (pinned_) p.fillRect(r, palette().window());
+  if (pinned_) {
+    p.setOpacity(std::clamp(identityReveal_.value(), 0.0, 1.0));
+    p.fillRect(r, palette().window());
+    p.setOpacity(1);
+  }
   // The rule along the bottom, under the rail.
   p.fillRect(QRectF(r.left(), r.bottom() - 0.5, r.width(), 1), Panel::withOpacity(Panel::primary(palette()), 0.12));
   const QRectF rail = railRect();

@@ -46,6 +46,12 @@ class DisplayTabBar : public QWidget {
   QLabel* modeLabel() const { return mode_; }
   // Where the rail is drawn now, in the bar.
   QRectF railRect() const;
+  // The pinned bar's identity comes in from the leading edge with a fade, and goes out the same
+  // way, its top padding and background with it; `identityWentOut` follows once it is out.
+  // 0 out, 1 in.
+  void setIdentityShown(bool shown);
+  double identityReveal() const { return identityReveal_.value(); }
+  QWidget* identity() const { return identity_; }
 
   // A tab button was pressed or its key typed.
   std::function<void(DisplayPageTab)> onChoose;
@@ -57,17 +63,27 @@ class DisplayTabBar : public QWidget {
   static constexpr int verticalPadding = 12;
   static constexpr int identityMaximumWidth = 220;
   static constexpr double thumbnailWidth = 44;
+  static constexpr double pinResponse = 0.25;
+  static constexpr double pinDamping = 0.85;
+
+ signals:
+  void identityWentOut();
+  // The pinned bar's height changed while it comes or goes.
+  void heightChanged();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void placeRail(bool animated);
+  void placeIdentity();
   QRectF targetRail() const;
 
   bool pinned_;
   QWidget* identity_ = nullptr;
+  QWidget* identitySlot_ = nullptr;  // holds the identity's place in the row while it moves
   QLabel* name_ = nullptr;
   QLabel* mode_ = nullptr;
   QHBoxLayout* row_;
@@ -76,6 +92,7 @@ class DisplayTabBar : public QWidget {
   AnimatedValue railLeft_;
   AnimatedValue railWidth_;
   bool railPlaced_ = false;
+  AnimatedValue identityReveal_;
 };
 
 }  // namespace tarnivox

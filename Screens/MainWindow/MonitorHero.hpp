@@ -48,6 +48,8 @@ class MonitorHero : public QWidget {
 
   explicit MonitorHero(Input input, QWidget* parent = nullptr);
 
+  const Input& input() const { return input_; }
+
   // A size with a width or height of 0 or less counts as missing.
   static std::optional<QSizeF> usableSize(const Input& input);
   static std::optional<double> diagonal(const Input& input);

@@ -2,9 +2,11 @@
 // texts a card builds itself.
 #include <gtest/gtest.h>
 
+#include <QHBoxLayout>
 #include <QLabel>
 
 #include "CompositionDesk.hpp"
+#include "Features/Brightness/BrightnessSyncModel.hpp"
 #include "Screens/ControlPanel/DisplayStack.hpp"
 #include "Support/ViewTesting.hpp"
 #include "Widgets/DisplayCard/DisplayCard.hpp"
@@ -50,19 +52,30 @@ TEST(DisplayCardTest, TheSubtitleCaptionAndSymbolFollowTheDisplay) {
 class DisplayCardDesk : public testing::CompositionDesk {
  protected:
   DisplayCardDesk() : CompositionDesk(std::string(DeskFile::builtInText())) {}
-  void TearDown() override { finishExchanges(); }
+  void TearDown() override {
+    panel.reset();
+    finishExchanges();
+  }
+  // Builds the application and shows its control panel off screen.
+  void showPanel() {
+    build();
+    ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+    panel.reset(app->controlPanelContent());
+    panel->setAttribute(Qt::WA_DontShowOnScreen);
+    panel->show();
+    runFor(std::chrono::seconds(1));
+  }
+  DisplayCard* cardOf(DisplayID display) const {
+    for (auto* card : panel->findChildren<DisplayCard*>())
+      if (card->display().id() == display) return card;
+    return nullptr;
+  }
+  std::unique_ptr<QWidget> panel;
 };
 
 TEST_F(DisplayCardDesk, TheMonitorsCardShowsItsModeLevelAndBackendWhenExpanded) {
-  build();
-  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
-  std::unique_ptr<QWidget> panel(app->controlPanelContent());
-  panel->setAttribute(Qt::WA_DontShowOnScreen);
-  panel->show();
-  runFor(std::chrono::seconds(1));
-  DisplayCard* dell = nullptr;
-  for (auto* card : panel->findChildren<DisplayCard*>())
-    if (card->display().id() == 2) dell = card;
+  ASSERT_NO_FATAL_FAILURE(showPanel());
+  auto* dell = cardOf(2);
   ASSERT_NE(dell, nullptr);
   EXPECT_EQ(panel->findChild<DisplayStack*>()->cardCount(), 3);
   EXPECT_EQ(dell->shownSubtitle(), "1920×1080 HiDPI · 60 Гц");
@@ -75,6 +88,24 @@ TEST_F(DisplayCardDesk, TheMonitorsCardShowsItsModeLevelAndBackendWhenExpanded) 
   EXPECT_FALSE(dell->captionLine()->isHidden());
   EXPECT_EQ(dell->captionLine()->text(), "DDC · подсветка панели");
   testing::renderViews(*dell, "display-card-dell-expanded");
+}
+
+TEST_F(DisplayCardDesk, ASyncedDisplaysChipsStartWithTheLink) {
+  ASSERT_NO_FATAL_FAILURE(showPanel());
+  ASSERT_NE(cardOf(2), nullptr);
+  EXPECT_EQ(cardOf(2)->syncMark(), nullptr);
+  auto& sync = *app->controlPanelEnvironment().find<BrightnessSyncModel>();
+  sync.setSynced(true, 2);
+  runFor(std::chrono::milliseconds(100));
+  auto* dell = cardOf(2);
+  ASSERT_NE(dell, nullptr);
+  ASSERT_NE(dell->syncMark(), nullptr);
+  EXPECT_EQ(dell->chipsRow()->layout()->itemAt(0)->widget(), dell->syncMark());
+  EXPECT_EQ(dell->syncMark()->accessibleName(), "Синхронизация яркости");
+  EXPECT_EQ(dell->syncMark()->toolTip(), "Синхронизация яркости");
+  // The others are not synced: no mark.
+  EXPECT_EQ(cardOf(3)->syncMark(), nullptr);
+  testing::renderViews(*dell, "display-card-dell-synced");
 }
 
 }  // namespace

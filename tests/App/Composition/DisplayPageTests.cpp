@@ -16,12 +16,22 @@
 #include "App/Intents/AppCommandExecutor.hpp"
 #include "Entities/Settings/Experimental.hpp"
 #include "Features/ArrangeDisplays/ArrangementModel.hpp"
+#include "Features/Brightness/BrightnessFollowControls.hpp"
 #include "Features/Brightness/BrightnessModel.hpp"
+#include "Features/Brightness/BrightnessSyncControls.hpp"
 #include "Features/Brightness/DeepDimModel.hpp"
 #include "Features/Brightness/XDRBoostModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Features/PictureInPicture/PictureInPictureButton.hpp"
+#include "Features/PictureInPicture/PictureInPictureModel.hpp"
+#include "Features/VideoFilters/VideoFilterModel.hpp"
+#include "Features/VideoFilters/VideoFilterSection.hpp"
+#include "Features/Sidecar/SidecarModel.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
+#include "Features/VirtualScreens/VirtualScreensModel.hpp"
+#include "Screens/MainWindow/MonitorHero.hpp"
+#include "Widgets/DisplayCard/DisplayCard.hpp"
 #include "Screens/MainWindow/GeneralPageContent.hpp"
 #include "Screens/MainWindow/DisplayPage.hpp"
 #include "Screens/MainWindow/DisplayRenameDialog.hpp"
@@ -42,6 +52,8 @@
 #include "Shared/Controls/SliderBase.hpp"
 #include "Shared/Common/NumberText.hpp"
 #include "System/Power/ProcessPower.hpp"
+#include "Shared/Animation/AnimationDriver.hpp"
+#include "Support/Doubles/FakePictureServices.hpp"
 #include "Support/ViewTesting.hpp"
 
 namespace tarnivox {
@@ -174,6 +186,34 @@ TEST_F(DisplayPageTest, TheHeaderShowsTheKindTheStatisticsAndTheFactsOfEachDispl
   testing::renderViews(*screen_, "display-page-dell");
 }
 
+TEST_F(DisplayPageTest, ANarrowHeaderShrinksTheStatisticsBeforeCuttingAnyShort) {
+  start();
+  // "1920×1080", "60 Гц", "100 %", "1920×1080": wider than the row at the window's usual size.
+  auto* shown = page(office);
+  ASSERT_NE(shown, nullptr);
+  const auto stats = shown->shownStats();
+  ASSERT_EQ(stats.size(), 4u);
+  // Every width from roomy to narrow: a value is either whole, at a size from 70 % up, or cut
+  // short at 70 % only.
+  int shrunk = 0;
+  for (int windowWidth = 1200; windowWidth >= 820; windowWidth -= 6) {
+    SCOPED_TRACE(windowWidth);
+    screen_->resize(windowWidth, MainWindowScreen::defaultSize.height());
+    QCoreApplication::processEvents();
+    const auto values = shown->shownStatValues();
+    ASSERT_EQ(values.size(), stats.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      EXPECT_GE(values[i].scale, 0.7);
+      EXPECT_LE(values[i].scale, 1);
+      if (values[i].value != stats[i].value) EXPECT_DOUBLE_EQ(values[i].scale, 0.7) << values[i].value.toStdString();
+    }
+    if (windowWidth == 1200) EXPECT_DOUBLE_EQ(values.front().scale, 1);
+    shrunk += values.front().scale < 1;
+  }
+  EXPECT_GT(shrunk, 0);
+  screen_->resize(MainWindowScreen::defaultSize);
+}
+
 TEST_F(DisplayPageTest, WithHiDPIOnTheLookComesFromTheBackingAndTheBrightnessFromTheMonitor) {
   start();
   ASSERT_EQ(run({"scale", "Office 24", "1440"}).status, 0);
@@ -272,6 +312,74 @@ TEST_F(DisplayPageTest, TheTilesFollowTheFeaturesOfEachDisplay) {
   EXPECT_EQ(shown->currentTab(), Tab::layout);
 }
 
+// The page with the filter and picture-in-picture windows composed.
+class DisplayPagePictureTest : public DisplayPageTest {
+ protected:
+  void SetUp() override {
+    DisplayPageTest::SetUp();
+    videoFilters = &filterWindows;
+    pictureInPicture = &pictures;
+  }
+  // The models let go of the windows services before the doubles go.
+  void TearDown() override {
+    DisplayPageTest::TearDown();
+    app.reset();
+  }
+  testing::FakeVideoFilterService filterWindows;
+  testing::FakePictureInPictureService pictures;
+};
+
+TEST_F(DisplayPagePictureTest, TheWindowAndFilterTilesFollowTheirModelsAndTheFilterTileLeadsToItsTab) {
+  start();
+  auto* shown = page(office);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(tileTitles(*shown), (QStringList{"Экстра-яркость", "HiDPI", "Показать в окне", "Фильтры", "Защита",
+                                             "Погасить экран"}));
+  EXPECT_EQ(tile(*shown, TileKind::pictureInPicture)->caption, "Весь экран или одно окно");
+  EXPECT_EQ(tile(*shown, TileKind::filters)->caption, "Резкость, цвет и 3D LUT");
+  EXPECT_FALSE(tile(*shown, TileKind::pictureInPicture)->isOn);
+  EXPECT_FALSE(tile(*shown, TileKind::filters)->isOn);
+  EXPECT_FALSE(shown->tabBar()->button(Tab::filters)->isMarked());
+
+  // The window tile carries the window control; showing the picture turns the tile on.
+  ASSERT_NE(shown->pictureInPictureButton(), nullptr);
+  EXPECT_TRUE(shown->tileView(TileKind::pictureInPicture)->isAncestorOf(shown->pictureInPictureButton()));
+  shown->pictureInPictureButton()->mainButton()->click();
+  ASSERT_TRUE(settle([&] { return model<PictureInPictureModel>().isShown(office); }));
+  EXPECT_TRUE(tile(*shown, TileKind::pictureInPicture)->isOn);
+  EXPECT_TRUE(shown->tileView(TileKind::pictureInPicture)->isOn());
+
+  // The filters tile leads to the filters tab and its section, which draws no rule under the bar.
+  QTest::mouseClick(shown->tileView(TileKind::filters), Qt::LeftButton);
+  EXPECT_EQ(shown->currentTab(), Tab::filters);
+  auto* section = shown->sectionView("Фильтры");
+  ASSERT_NE(section, nullptr);
+  EXPECT_FALSE(section->showsRule());
+  EXPECT_EQ(section->aboutText()->text(),
+            "Действуют в «Студии», в «Показать в окне» и на самом экране, если включить это ниже");
+  EXPECT_FALSE(section->findChildren<VideoFilterSection*>().isEmpty());
+
+  // A filter that changes the picture: the tile is on and the tab carries its dot.
+  VideoFilter filter;
+  filter.contrast = 1.2;
+  model<VideoFilterModel>().set(filter, office);
+  runFor(std::chrono::milliseconds(100));
+  EXPECT_TRUE(tile(*shown, TileKind::filters)->isOn);
+  EXPECT_TRUE(shown->tileView(TileKind::filters)->isOn());
+  auto* tabButton = shown->tabBar()->button(Tab::filters);
+  EXPECT_TRUE(tabButton->isMarked());
+  auto* accessible = QAccessible::queryAccessibleInterface(tabButton);
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_EQ(accessible->text(QAccessible::Value), "вкл.");
+  // Other displays keep their own state.
+  EXPECT_FALSE(tile(*page(dell), TileKind::filters)->isOn);
+  shown = page(office);
+  testing::renderViews(*shown->tileView(TileKind::filters)->parentWidget(), "display-page-tiles-office");
+  shown->show(Tab::filters);
+  runFor(std::chrono::seconds(1));
+  testing::renderViews(*shown, "display-page-office-filters");
+}
+
 TEST_F(DisplayPageTest, TheHiDPISwitchIsDisabledWhileItsSwitchRunsAndOnlyIt) {
   start();
   auto* shown = page(office);
@@ -306,6 +414,7 @@ TEST_F(DisplayPageTest, TheTabBarPinsOnceScrolledPastAndAChosenTabStartsUnderIt)
   EXPECT_TRUE(shown->pinnedBar()->isVisible());
   EXPECT_EQ(shown->pinnedBar()->nameLabel()->text(), "DELL U2720Q");
   EXPECT_EQ(shown->pinnedBar()->modeLabel()->text(), "1920×1080 · 60 Гц");
+  AnimationDriver::shared().finishAll();  // the identity in its place for the render
   testing::renderViews(*shown, "display-page-dell-pinned");
   // A tab chosen while pinned starts right under the bar.
   shown->pinnedBar()->button(Tab::resolution)->press();
@@ -317,6 +426,46 @@ TEST_F(DisplayPageTest, TheTabBarPinsOnceScrolledPastAndAChosenTabStartsUnderIt)
   bar->setValue(0);
   EXPECT_FALSE(shown->isTabBarPinned());
   EXPECT_EQ(flips.count(), 2);
+}
+
+TEST_F(DisplayPageTest, ThePinnedIdentityComesInFromTheLeadingEdgeAndGoesOutBeforeTheCopyLeaves) {
+  start();
+  testing::ScopedAnimationClock animations{clock};
+  auto* shown = page(dell);
+  ASSERT_NE(shown, nullptr);
+  auto* bar = shown->scaffold()->verticalScrollBar();
+  auto* pinned = shown->pinnedBar();
+  bar->setValue(bar->maximum());
+  ASSERT_TRUE(shown->isTabBarPinned());
+  EXPECT_TRUE(pinned->isVisible());
+  // On its way in: left of its place and faded.
+  clock.advance(std::chrono::milliseconds(40));
+  EXPECT_GT(pinned->identityReveal(), 0);
+  EXPECT_LT(pinned->identityReveal(), 1);
+  EXPECT_LT(pinned->identity()->x(), 0);
+  // The bar's top padding grows with it.
+  const int midway = pinned->height();
+  clock.advance(std::chrono::seconds(1));
+  EXPECT_DOUBLE_EQ(pinned->identityReveal(), 1);
+  EXPECT_EQ(pinned->identity()->x(), 0);
+  EXPECT_LT(midway, pinned->height());
+  EXPECT_EQ(pinned->layout()->contentsMargins().top(), DisplayTabBar::pinnedTop);
+  // Unpinned: the state flips at once, the copy stays until its identity is out.
+  bar->setValue(0);
+  EXPECT_FALSE(shown->isTabBarPinned());
+  clock.advance(std::chrono::milliseconds(40));
+  EXPECT_TRUE(pinned->isVisible());
+  EXPECT_LT(pinned->identityReveal(), 1);
+  clock.advance(std::chrono::seconds(1));
+  EXPECT_FALSE(pinned->isVisible());
+  // Without motion it comes and goes at once.
+  AnimationDriver::shared().setReducedMotion(true);
+  bar->setValue(bar->maximum());
+  EXPECT_DOUBLE_EQ(pinned->identityReveal(), 1);
+  EXPECT_TRUE(pinned->isVisible());
+  bar->setValue(0);
+  EXPECT_FALSE(pinned->isVisible());
+  AnimationDriver::shared().setReducedMotion(false);
 }
 
 TEST_F(DisplayPageTest, ThePictureTabDrivesTheMonitorsContrast) {
@@ -452,6 +601,174 @@ TEST_F(DisplayPageTest, TheResolutionTabOffersSmoothScaleWhereHiDPIIsOffered) {
   EXPECT_NE(shown->sectionView("Разрешение"), nullptr);
   EXPECT_TRUE(shown->findChildren<SmoothScaleSlider*>().isEmpty());  // the panel has sharp modes of its own
   testing::renderViews(*shown, "display-page-panel-resolution");
+}
+
+// The built-in desk with two more displays: a virtual screen of this application and the desk's
+// iPad connected through Sidecar.
+class SpareDisplaysTest : public DisplayPageTest {
+ protected:
+  void startWithSpareDisplays() {
+    start();
+    auto& screens = *app->mainWindowEnvironment().find<VirtualScreensModel>();
+    screens.add(1920, 1080, false);
+    ASSERT_TRUE(settle([&] { return !screens.displays().empty(); }));
+    virtualDisplay = screens.displays().begin()->second;
+    app->sidecar().refresh();
+    ASSERT_EQ(app->sidecar().devices().size(), 1u);
+    auto connecting = keepRunning(app->sidecar().toggle(app->sidecar().devices().front()));
+    ASSERT_TRUE(settle([&] {
+      for (const auto& display : app->displayList().displays())
+        if (display.isSidecar()) iPad = display.id();
+      return iPad != 0;
+    }));
+    auto& arrangement = model<ArrangementModel>();
+    ASSERT_TRUE(settle([&] {
+      const auto* placement = arrangement.placement(virtualDisplay);
+      return placement && placement->isVirtual && arrangement.placement(iPad);
+    }));
+    runFor(std::chrono::seconds(2));
+  }
+
+  // The control panel's card of a display, in a panel shown off screen.
+  DisplayCard* card(DisplayID display) {
+    if (!panel_) {
+      panel_.reset(app->controlPanelContent());
+      panel_->setAttribute(Qt::WA_DontShowOnScreen);
+      panel_->show();
+      runFor(std::chrono::seconds(1));
+    }
+    for (auto* card : panel_->findChildren<DisplayCard*>())
+      if (card->display().id() == display) return card;
+    return nullptr;
+  }
+
+  void TearDown() override {
+    panel_.reset();
+    DisplayPageTest::TearDown();
+  }
+
+  static QCoro::Task<> keepRunning(QCoro::Task<void> task) { co_await std::move(task); }
+
+  DisplayID virtualDisplay = 0;
+  DisplayID iPad = 0;
+  std::unique_ptr<QWidget> panel_;
+};
+
+TEST_F(SpareDisplaysTest, AVirtualScreensPageAndCardLeaveOutWhatOnlyHardwareHas) {
+  startWithSpareDisplays();
+  defaults.setValue(Experimental::defaultsKey, PropertyValue(true));
+  // A screen of this application is dimmed in software.
+  ASSERT_EQ(Content::backend(page(virtualDisplay)->sources()), BrightnessBackend::software);
+  auto* shown = page(virtualDisplay);
+  EXPECT_EQ(shown->scaffold()->subtitle()->text(), "Виртуальный экран");
+  // Neither the studio nor a black cover for a screen that only exists here.
+  EXPECT_EQ(tile(*shown, TileKind::studio), nullptr);
+  EXPECT_EQ(tile(*shown, TileKind::blackout), nullptr);
+  EXPECT_EQ(tabTitles(*shown), (QStringList{"Картинка", "Разрешение", "Фильтры", "Расположение", "Сведения"}));
+  // The brightness section, but no colour section.
+  EXPECT_NE(shown->sectionView("Яркость"), nullptr);
+  EXPECT_EQ(shown->sectionView("Цвет"), nullptr);
+  // No hardware overrides and no disconnecting a screen without a cable.
+  shown->show(Tab::resolution);
+  runFor(std::chrono::milliseconds(500));
+  EXPECT_NE(shown->sectionView("Разрешение"), nullptr);
+  EXPECT_EQ(shown->sectionView("Переопределение EDID"), nullptr);
+  EXPECT_EQ(shown->sectionView("Разрешение по умолчанию"), nullptr);
+  shown->show(Tab::layout);
+  runFor(std::chrono::milliseconds(500));
+  EXPECT_EQ(shown->sectionView("Подключение"), nullptr);
+  // The information tab draws it as virtual, without hardware facts.
+  shown->show(Tab::info);
+  runFor(std::chrono::milliseconds(500));
+  auto* hero = shown->findChild<MonitorHero*>();
+  ASSERT_NE(hero, nullptr);
+  EXPECT_TRUE(hero->input().isVirtual);
+  EXPECT_FALSE(hero->input().info.has_value());
+  ASSERT_FALSE(MonitorHero::facts(hero->input()).isEmpty());
+  EXPECT_EQ(MonitorHero::facts(hero->input()).front(), "Виртуальный экран этого приложения");
+  EXPECT_EQ(shown->sectionView("Подключение"), nullptr);
+  // Drawn with a dashed bezel and no stand.
+  using Shape = MonitorHero::Shape;
+  int bezels = 0;
+  for (const auto& shape : MonitorHero::drawing(hero->input(), MonitorHero::drawingSize)) {
+    EXPECT_NE(shape.kind, Shape::Kind::neck);
+    EXPECT_NE(shape.kind, Shape::Kind::foot);
+    EXPECT_NE(shape.kind, Shape::Kind::plate);
+    if (shape.kind == Shape::Kind::bezel) {
+      ++bezels;
+      EXPECT_TRUE(shape.dashed);
+    }
+  }
+  EXPECT_EQ(bezels, 1);
+  testing::renderViews(*shown, "display-page-virtual-info");
+
+  // Its card: the dashed symbol, no blackout chip, the slider while it has a backend.
+  auto* virtualCard = card(virtualDisplay);
+  ASSERT_NE(virtualCard, nullptr);
+  EXPECT_EQ(virtualCard->shownSymbol(), "rectangle.dashed");
+  EXPECT_EQ(virtualCard->blackoutChip(), nullptr);
+  EXPECT_NE(virtualCard->slider(), nullptr);
+  testing::renderViews(*virtualCard, "display-card-virtual");
+
+  // Mirroring the DELL, the screen has no brightness of its own: no picture tab, and the
+  // resolution tab takes the first key; the card loses its slider.
+  auto& arrangement = model<ArrangementModel>();
+  arrangement.mirror(virtualDisplay, dell);
+  ASSERT_TRUE(settle([&] { return !app->brightness().backends().contains(virtualDisplay); }));
+  runFor(std::chrono::seconds(1));
+  shown = page(virtualDisplay);
+  EXPECT_EQ(tabTitles(*shown), (QStringList{"Разрешение", "Фильтры", "Расположение", "Сведения"}));
+  // The picture tab chosen stands for the first one there is.
+  shown->show(Tab::picture);
+  EXPECT_EQ(shown->currentTab(), Tab::resolution);
+  EXPECT_TRUE(shown->tabBar()->button(Tab::resolution)->isOn());
+  EXPECT_EQ(shown->tabBar()->buttons().front()->toolTip(), "Разрешение  Ctrl+1");
+  EXPECT_EQ(shown->tabBar()->button(Tab::filters)->toolTip(), "Фильтры  Ctrl+2");
+  virtualCard = card(virtualDisplay);
+  ASSERT_NE(virtualCard, nullptr);
+  EXPECT_EQ(virtualCard->slider(), nullptr);
+  EXPECT_EQ(virtualCard->blackoutChip(), nullptr);
+  EXPECT_EQ(virtualCard->shownSymbol(), "rectangle.dashed");
+
+  // On its own again it has a backend: the slider and the picture tab come back, no blackout.
+  arrangement.stopMirroring(virtualDisplay);
+  ASSERT_TRUE(settle([&] { return app->brightness().backends().contains(virtualDisplay); }));
+  runFor(std::chrono::seconds(1));
+  virtualCard = card(virtualDisplay);
+  ASSERT_NE(virtualCard, nullptr);
+  EXPECT_NE(virtualCard->slider(), nullptr);
+  EXPECT_EQ(virtualCard->blackoutChip(), nullptr);
+  shown = page(virtualDisplay);
+  EXPECT_EQ(shown->currentTab(), Tab::picture);
+}
+
+TEST_F(SpareDisplaysTest, AnIPadsPageAndCardExplainThatItsBrightnessStaysOnTheIPad) {
+  startWithSpareDisplays();
+  const QString iPadText = "Яркость iPad меняется только на самом iPad: Sidecar не даёт управлять ей с Mac";
+  auto* shown = page(iPad);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->scaffold()->subtitle()->text(), "Внешний монитор");
+  EXPECT_EQ(shown->currentTab(), Tab::picture);
+  auto* section = shown->sectionView("Яркость");
+  ASSERT_NE(section, nullptr);
+  EXPECT_EQ(section->aboutText()->text(), iPadText);
+  // No brightness block: no slider, deep dim or volume for the iPad.
+  EXPECT_EQ(section->findChild<QWidget*>("brightnessBlock"), nullptr);
+  EXPECT_EQ(shown->contrastRow(), nullptr);
+  // Sidecar gives no brightness at all: nothing to follow or sync either.
+  EXPECT_FALSE(app->brightness().backends().contains(iPad));
+  EXPECT_TRUE(section->findChildren<BrightnessFollowControls*>().isEmpty());
+  EXPECT_TRUE(section->findChildren<BrightnessSyncControls*>().isEmpty());
+  testing::renderViews(*shown, "display-page-ipad");
+
+  auto* iPadCard = card(iPad);
+  ASSERT_NE(iPadCard, nullptr);
+  EXPECT_EQ(iPadCard->shownSymbol(), "ipad.landscape");
+  EXPECT_EQ(iPadCard->slider(), nullptr);
+  bool explains = false;
+  for (auto* label : iPadCard->findChildren<QLabel*>()) explains |= label->text() == iPadText;
+  EXPECT_TRUE(explains);
+  testing::renderViews(*iPadCard, "display-card-ipad");
 }
 
 TEST(DisplayPageContentTest, TheBrightnessSectionExplainsEachBackend) {

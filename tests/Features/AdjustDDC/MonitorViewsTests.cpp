@@ -8,6 +8,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -28,7 +29,9 @@
 #include "Shared/Controls/LookTile.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/PanelDisclosureGroup.hpp"
+#include "Shared/Controls/TransitionBox.hpp"
 #include "Shared/Controls/TuneSlider.hpp"
+#include "Shared/Animation/AnimationDriver.hpp"
 #include "Support/ViewTesting.hpp"
 
 namespace tarnivox {
@@ -291,6 +294,57 @@ TEST(MonitorControlsAvailability, FollowsTheStateAndTheLoadingMonitor) {
   EXPECT_FALSE(MonitorControls::isAvailable(2, P::power, &model));
   EXPECT_FALSE(loading.loadingLine());
   EXPECT_FALSE(loading.inputGroup());
+}
+
+// The box a part of the monitor controls comes and goes in.
+TransitionBox* boxOf(QWidget* part) { return part ? qobject_cast<TransitionBox*>(part->parentWidget()) : nullptr; }
+
+TEST(MonitorControlsChange, APartComesAndGoesWithTheSpringAndAtOnceWithReducedMotion) {
+  for (const bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced ? "reduced motion" : "motion");
+    VirtualClock animationClock;
+    testing::ScopedAnimationClock animations{animationClock};
+    AnimationDriver::shared().setReducedMotion(reduced);
+    MonitorDesk desk(monitor(R"("60": [17, 18], "16": [1, 2])", "(vcp(16 60(11)))"));
+    MemorySettingsStore settings;
+    MonitorControlsModel model(desk.ddc, [](DisplayID) { return std::string("k"); }, settings);
+    auto refreshing = model.refresh();
+    for (int step = 0; step < 200 && model.loading().empty(); ++step) desk.run(5ms);
+    ASSERT_TRUE(model.loading().contains(2));
+    MonitorControls view(2, MonitorControls::all, &model);
+    fit(view, 320);
+    // Made while loading: the line stands in place at once.
+    TransitionBox* loading = boxOf(view.loadingLine());
+    ASSERT_NE(loading, nullptr);
+    EXPECT_DOUBLE_EQ(loading->reveal(), 1);
+    QPointer<TransitionBox> going = loading;
+    desk.run(5s);
+    ASSERT_FALSE(view.loadingLine());
+    TransitionBox* picture = boxOf(view.pictureGroup());
+    ASSERT_NE(picture, nullptr);
+    if (reduced) {
+      // No transition: the new part is in and the old one gone.
+      EXPECT_DOUBLE_EQ(picture->reveal(), 1);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_TRUE(going.isNull());
+    } else {
+      // Halfway: the picture group opens while the loading line closes; both settle after the spring.
+      animationClock.advance(100ms);
+      EXPECT_GT(picture->reveal(), 0);
+      EXPECT_LT(picture->reveal(), 1);
+      ASSERT_FALSE(going.isNull());
+      EXPECT_GT(going->reveal(), 0);
+      EXPECT_LT(going->reveal(), 1);
+      EXPECT_FALSE(going->isShown());
+      animationClock.advance(2s);
+      EXPECT_DOUBLE_EQ(picture->reveal(), 1);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_TRUE(going.isNull());
+    }
+    // The parts keep their order: the picture group stands first.
+    EXPECT_EQ(view.layout()->itemAt(0)->widget(), picture);
+    AnimationDriver::shared().setReducedMotion(false);
+  }
 }
 
 TEST(MonitorControlsPicture, PresetTilesFollowTheCurrentPreset) {

@@ -8,6 +8,8 @@
 
 #include "Features/Brightness/BrightnessModel.hpp"
 #include "Features/Brightness/BrightnessSyncModel.hpp"
+#include "Shared/Animation/AnimationDriver.hpp"
+#include "Shared/Controls/TransitionBox.hpp"
 #include "Shared/Controls/TuneSlider.hpp"
 #include "Support/Doubles/FakeDisplayRepository.hpp"
 #include "Support/Doubles/FakeLightServices.hpp"
@@ -84,13 +86,14 @@ TEST_F(BrightnessFollowControlsTest, FollowingTheBuiltInDisplayStartsAtOffsetZer
   ASSERT_FALSE(view->isHidden());
   EXPECT_EQ(titles(*view), (std::vector<QString>{"Вручную", "Встроенный экран"}));
   EXPECT_EQ(onStates(*view), (std::vector<bool>{true, false}));
-  EXPECT_TRUE(view->offsetSlider()->isHidden());
+  EXPECT_TRUE(view->offsetBox()->isHidden());
   testing::renderViews(*view, "brightness-follow-manual");
 
   view->tiles()[1]->click();
   EXPECT_EQ(model->followOffset(external), 0);
   EXPECT_EQ(onStates(*view), (std::vector<bool>{false, true}));
-  EXPECT_FALSE(view->offsetSlider()->isHidden());
+  EXPECT_FALSE(view->offsetBox()->isHidden());
+  EXPECT_TRUE(view->offsetBox()->isShown());
   EXPECT_NEAR(service.levels.at(external).value(), 0.3657, 5e-4);  // the built-in display's 0.5 by luminance
 
   view->offsetSlider()->write(0.1);
@@ -101,7 +104,38 @@ TEST_F(BrightnessFollowControlsTest, FollowingTheBuiltInDisplayStartsAtOffsetZer
 
   view->tiles()[0]->click();
   EXPECT_EQ(model->followOffset(external), std::nullopt);
-  EXPECT_TRUE(view->offsetSlider()->isHidden());
+  EXPECT_FALSE(view->offsetBox()->isShown());
+  clock.advance(std::chrono::seconds(1));
+  EXPECT_TRUE(view->offsetBox()->isHidden());
+}
+
+TEST_F(BrightnessFollowControlsTest, TheOffsetComesAndGoesWithASpringAndJumpsWithReducedMotion) {
+  const auto view = make(external);
+  ASSERT_TRUE(view->offsetBox()->isHidden());
+  view->tiles()[1]->click();
+  // On its way in: partly open and fading, then fully in once the spring has settled.
+  clock.advance(std::chrono::milliseconds(40));
+  EXPECT_GT(view->offsetBox()->reveal(), 0);
+  EXPECT_LT(view->offsetBox()->reveal(), 1);
+  EXPECT_FALSE(view->offsetBox()->isHidden());
+  clock.advance(std::chrono::seconds(1));
+  EXPECT_DOUBLE_EQ(view->offsetBox()->reveal(), 1);
+  // On its way out it stays until the spring has settled.
+  view->tiles()[0]->click();
+  clock.advance(std::chrono::milliseconds(40));
+  EXPECT_GT(view->offsetBox()->reveal(), 0);
+  EXPECT_FALSE(view->offsetBox()->isHidden());
+  clock.advance(std::chrono::seconds(1));
+  EXPECT_TRUE(view->offsetBox()->isHidden());
+
+  // With reduced motion the change is immediate.
+  AnimationDriver::shared().setReducedMotion(true);
+  view->tiles()[1]->click();
+  EXPECT_DOUBLE_EQ(view->offsetBox()->reveal(), 1);
+  EXPECT_FALSE(view->offsetBox()->isHidden());
+  view->tiles()[0]->click();
+  EXPECT_TRUE(view->offsetBox()->isHidden());
+  AnimationDriver::shared().setReducedMotion(false);
 }
 
 TEST_F(BrightnessFollowControlsTest, SensorTilesAreNamedAndSwitchingKeepsTheOffset) {
@@ -133,7 +167,10 @@ TEST_F(BrightnessFollowControlsTest, ASyncedDisplayShowsAndEditsItsLeadsSetting)
   const auto view = make(second);
   EXPECT_EQ(onStates(*view), (std::vector<bool>{false, true}));
   EXPECT_DOUBLE_EQ(view->offsetSlider()->value(), 0.05);
-  EXPECT_FALSE(view->syncedCaption()->isHidden());
+  // A card made for a display that already follows opens with the slider and caption in place.
+  EXPECT_DOUBLE_EQ(view->offsetBox()->reveal(), 1);
+  EXPECT_FALSE(view->syncedCaptionBox()->isHidden());
+  EXPECT_DOUBLE_EQ(view->syncedCaptionBox()->reveal(), 1);
   view->offsetSlider()->write(0.2);
   EXPECT_DOUBLE_EQ(*model->followOffset(external), 0.2);
   EXPECT_EQ(model->followOffset(second), std::nullopt);
