@@ -2,6 +2,8 @@
 // A 3D colour look-up table read from the text of a ".cube" file, and its trilinear sampling.
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -68,33 +70,68 @@ struct LUT3D {
   RGBColor sample(RGBColor color) const;
 };
 
-inline RGBColor LUT3D::sample(RGBColor color) const {
-  const auto position = [this](float v, float low, float scale, int& i0, int& i1, float& f) {
-    // Clamped to the lattice; a value that is not a number takes the first entry.
-    const float raw = (v - low) * scale;
-    const float p = raw > 0 ? std::min(raw, 1.0f) : 0.0f;
-    const float pos = p * static_cast<float>(size - 1);
-    i0 = static_cast<int>(pos);
-    i1 = std::min(i0 + 1, size - 1);
-    f = pos - static_cast<float>(i0);
-  };
-  int r0, r1, g0, g1, b0, b1;
-  float fr, fg, fb;
-  position(color.red, domainMin.red, domainScale.red, r0, r1, fr);
-  position(color.green, domainMin.green, domainScale.green, g0, g1, fg);
-  position(color.blue, domainMin.blue, domainScale.blue, b0, b1, fb);
+namespace lut3d {
+// Four single-precision lanes: the three channels of a colour and one spare. Each lane is
+// worked out with the same single-precision steps as a lone channel, so the results are the
+// same to the last bit.
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMask = std::int32_t __attribute__((vector_size(16)));
 
-  const auto at = [this](int r, int g, int b) -> const RGBColor& {
-    return values[static_cast<std::size_t>(r + g * size + b * size * size)];
+inline Lanes select(LaneMask mask, Lanes yes, Lanes no) {
+  return std::bit_cast<Lanes>((mask & std::bit_cast<LaneMask>(yes)) | (~mask & std::bit_cast<LaneMask>(no)));
+}
+
+inline Lanes lerp(Lanes a, Lanes b, float t) { return a + (b - a) * t; }
+}  // namespace lut3d
+
+inline RGBColor LUT3D::sample(RGBColor color) const {
+  using lut3d::Lanes;
+  static_assert(sizeof(RGBColor) == 3 * sizeof(float), "entries are three packed floats");
+  // Lattice positions of the three channels at once, clamped to the lattice; a value that is
+  // not a number takes the first entry.
+  const Lanes zero{0, 0, 0, 0};
+  const Lanes one{1, 1, 1, 1};
+  const Lanes raw = (Lanes{color.red, color.green, color.blue, 0} - Lanes{domainMin.red, domainMin.green, domainMin.blue, 0}) *
+                    Lanes{domainScale.red, domainScale.green, domainScale.blue, 0};
+  const Lanes p = lut3d::select(raw > zero, lut3d::select(one < raw, one, raw), zero);
+  const Lanes pos = p * static_cast<float>(size - 1);
+  const lut3d::LaneMask first = __builtin_convertvector(pos, lut3d::LaneMask);
+  const Lanes f = pos - __builtin_convertvector(first, Lanes);
+
+  const int last = size - 1;
+  const auto plane = static_cast<std::size_t>(size) * static_cast<std::size_t>(size);
+  const std::size_t g0 = static_cast<std::size_t>(first[1]) * static_cast<std::size_t>(size);
+  const std::size_t g1 = static_cast<std::size_t>(std::min(first[1] + 1, last)) * static_cast<std::size_t>(size);
+  const std::size_t b0 = static_cast<std::size_t>(first[2]) * plane;
+  const std::size_t b1 = static_cast<std::size_t>(std::min(first[2] + 1, last)) * plane;
+  const auto r0 = static_cast<std::size_t>(first[0]);
+  const bool inside = first[0] < last;  // else the upper red neighbour is the entry itself
+  const float* data = &values.data()->red;
+  // The entry at (r0, g, b) and its upper red neighbour, read as two overlapping blocks of four
+  // floats that never leave the table (the last red entry is read from its left neighbour's).
+  const auto pair = [&](std::size_t row, Lanes& low, Lanes& high) {
+    const float* at = data + 3 * (row + r0);
+    Lanes block;
+    if (inside) {
+      std::memcpy(&low, at, sizeof low);
+      std::memcpy(&block, at + 2, sizeof block);
+    } else {
+      std::memcpy(&block, at - 1, sizeof block);
+    }
+    high = __builtin_shufflevector(block, block, 1, 2, 3, 3);
+    if (!inside) low = high;
   };
-  const auto lerp = [](const RGBColor& a, const RGBColor& b, float t) {
-    return RGBColor{a.red + (b.red - a.red) * t, a.green + (b.green - a.green) * t, a.blue + (b.blue - a.blue) * t};
-  };
-  const RGBColor c00 = lerp(at(r0, g0, b0), at(r1, g0, b0), fr);
-  const RGBColor c10 = lerp(at(r0, g1, b0), at(r1, g1, b0), fr);
-  const RGBColor c01 = lerp(at(r0, g0, b1), at(r1, g0, b1), fr);
-  const RGBColor c11 = lerp(at(r0, g1, b1), at(r1, g1, b1), fr);
-  return lerp(lerp(c00, c10, fg), lerp(c01, c11, fg), fb);
+  Lanes a, b;
+  pair(g0 + b0, a, b);
+  const Lanes c00 = lut3d::lerp(a, b, f[0]);
+  pair(g1 + b0, a, b);
+  const Lanes c10 = lut3d::lerp(a, b, f[0]);
+  pair(g0 + b1, a, b);
+  const Lanes c01 = lut3d::lerp(a, b, f[0]);
+  pair(g1 + b1, a, b);
+  const Lanes c11 = lut3d::lerp(a, b, f[0]);
+  const Lanes out = lut3d::lerp(lut3d::lerp(c00, c10, f[1]), lut3d::lerp(c01, c11, f[1]), f[2]);
+  return RGBColor{out[0], out[1], out[2]};
 }
 
 }  // namespace tarnivox
