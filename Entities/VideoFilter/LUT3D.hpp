@@ -2,8 +2,6 @@
 // A 3D colour look-up table read from the text of a ".cube" file, and its trilinear sampling.
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "Entities/Common/ClosedRange.hpp"
+#include "Entities/Common/FloatLanes.hpp"
 #include "Entities/VideoFilter/RGBColor.hpp"
 
 namespace tarnivox {
@@ -70,22 +69,8 @@ struct LUT3D {
   RGBColor sample(RGBColor color) const;
 };
 
-namespace lut3d {
-// Four single-precision lanes: the three channels of a colour and one spare. Each lane is
-// worked out with the same single-precision steps as a lone channel, so the results are the
-// same to the last bit.
-using Lanes = float __attribute__((vector_size(16)));
-using LaneMask = std::int32_t __attribute__((vector_size(16)));
-
-inline Lanes select(LaneMask mask, Lanes yes, Lanes no) {
-  return std::bit_cast<Lanes>((mask & std::bit_cast<LaneMask>(yes)) | (~mask & std::bit_cast<LaneMask>(no)));
-}
-
-inline Lanes lerp(Lanes a, Lanes b, float t) { return a + (b - a) * t; }
-}  // namespace lut3d
-
 inline RGBColor LUT3D::sample(RGBColor color) const {
-  using lut3d::Lanes;
+  using Lanes = FloatLanes;
   static_assert(sizeof(RGBColor) == 3 * sizeof(float), "entries are three packed floats");
   // Lattice positions of the three channels at once, clamped to the lattice; a value that is
   // not a number takes the first entry.
@@ -93,9 +78,9 @@ inline RGBColor LUT3D::sample(RGBColor color) const {
   const Lanes one{1, 1, 1, 1};
   const Lanes raw = (Lanes{color.red, color.green, color.blue, 0} - Lanes{domainMin.red, domainMin.green, domainMin.blue, 0}) *
                     Lanes{domainScale.red, domainScale.green, domainScale.blue, 0};
-  const Lanes p = lut3d::select(raw > zero, lut3d::select(one < raw, one, raw), zero);
+  const Lanes p = selectLanes(raw > zero, selectLanes(one < raw, one, raw), zero);
   const Lanes pos = p * static_cast<float>(size - 1);
-  const lut3d::LaneMask first = __builtin_convertvector(pos, lut3d::LaneMask);
+  const LaneMask first = __builtin_convertvector(pos, LaneMask);
   const Lanes f = pos - __builtin_convertvector(first, Lanes);
 
   const int last = size - 1;
@@ -111,26 +96,21 @@ inline RGBColor LUT3D::sample(RGBColor color) const {
   // floats that never leave the table (the last red entry is read from its left neighbour's).
   const auto pair = [&](std::size_t row, Lanes& low, Lanes& high) {
     const float* at = data + 3 * (row + r0);
-    Lanes block;
-    if (inside) {
-      std::memcpy(&low, at, sizeof low);
-      std::memcpy(&block, at + 2, sizeof block);
-    } else {
-      std::memcpy(&block, at - 1, sizeof block);
-    }
+    if (inside) low = loadLanes(at);
+    const Lanes block = loadLanes(inside ? at + 2 : at - 1);
     high = __builtin_shufflevector(block, block, 1, 2, 3, 3);
     if (!inside) low = high;
   };
   Lanes a, b;
   pair(g0 + b0, a, b);
-  const Lanes c00 = lut3d::lerp(a, b, f[0]);
+  const Lanes c00 = lerpLanes(a, b, f[0]);
   pair(g1 + b0, a, b);
-  const Lanes c10 = lut3d::lerp(a, b, f[0]);
+  const Lanes c10 = lerpLanes(a, b, f[0]);
   pair(g0 + b1, a, b);
-  const Lanes c01 = lut3d::lerp(a, b, f[0]);
+  const Lanes c01 = lerpLanes(a, b, f[0]);
   pair(g1 + b1, a, b);
-  const Lanes c11 = lut3d::lerp(a, b, f[0]);
-  const Lanes out = lut3d::lerp(lut3d::lerp(c00, c10, f[1]), lut3d::lerp(c01, c11, f[1]), f[2]);
+  const Lanes c11 = lerpLanes(a, b, f[0]);
+  const Lanes out = lerpLanes(lerpLanes(c00, c10, f[1]), lerpLanes(c01, c11, f[1]), f[2]);
   return RGBColor{out[0], out[1], out[2]};
 }
 

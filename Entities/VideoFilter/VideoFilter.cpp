@@ -82,7 +82,7 @@ class Grade {
   }
 
   // The same steps on one colour (T = float) or on four colours at once, lane by lane
-  // (T = lut3d::Lanes), with the same single-precision operations in the same order.
+  // (T = FloatLanes), with the same single-precision operations in the same order.
   template <class T>
   void mix(T& r, T& g, T& b) const {
     if (rotatesHue_) {
@@ -201,10 +201,10 @@ std::vector<std::uint8_t> VideoFilter::cube(const LUT3D* table, float whiteGain,
     for (std::size_t g = 0; g < side; ++g)
       // Four entries of the row at a time; the last group repeats the row's last red.
       for (std::size_t r = 0; r < side; r += kLanes) {
-        lut3d::Lanes reds;
+        FloatLanes reds;
         for (std::size_t k = 0; k < kLanes; ++k) reds[k] = toned[std::min(r + k, side - 1)].red;
-        lut3d::Lanes greens = lut3d::Lanes{} + toned[g].green;
-        lut3d::Lanes blues = lut3d::Lanes{} + toned[b].blue;
+        FloatLanes greens = FloatLanes{} + toned[g].green;
+        FloatLanes blues = FloatLanes{} + toned[b].blue;
         if (grades) grade.mix(reds, greens, blues);
         for (std::size_t k = 0; k < kLanes && r + k < side; ++k) {
           RGBColor v{reds[k], greens[k], blues[k]};
