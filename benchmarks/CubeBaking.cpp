@@ -1,5 +1,7 @@
 // Baking a filter's colour cube: the full grade with a 65³ table, at the base and the largest
-// cube size. Runs on every filter change for every display with a filter.
+// cube size. Runs on every filter change for every display with a filter, and has to fit one
+// 16 ms push with room to spare. Reports the median of 10 runs; on one core:
+//   taskset -c 2 build/release/benchmarks/bench_CubeBaking
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -41,6 +43,6 @@ void BakeCube(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(filter.cube(&table, 0.9f, size));
   state.counters["entries"] = double(size) * size * size;
 }
-BENCHMARK(BakeCube)->Arg(33)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BakeCube)->Arg(33)->Arg(64)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
 }  // namespace

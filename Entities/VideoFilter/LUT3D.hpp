@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Entities/Common/ClosedRange.hpp"
+#include "Entities/Common/FloatLanes.hpp"
 #include "Entities/VideoFilter/RGBColor.hpp"
 
 namespace tarnivox {
@@ -69,32 +70,48 @@ struct LUT3D {
 };
 
 inline RGBColor LUT3D::sample(RGBColor color) const {
-  const auto position = [this](float v, float low, float scale, int& i0, int& i1, float& f) {
-    // Clamped to the lattice; a value that is not a number takes the first entry.
-    const float raw = (v - low) * scale;
-    const float p = raw > 0 ? std::min(raw, 1.0f) : 0.0f;
-    const float pos = p * static_cast<float>(size - 1);
-    i0 = static_cast<int>(pos);
-    i1 = std::min(i0 + 1, size - 1);
-    f = pos - static_cast<float>(i0);
-  };
-  int r0, r1, g0, g1, b0, b1;
-  float fr, fg, fb;
-  position(color.red, domainMin.red, domainScale.red, r0, r1, fr);
-  position(color.green, domainMin.green, domainScale.green, g0, g1, fg);
-  position(color.blue, domainMin.blue, domainScale.blue, b0, b1, fb);
+  using Lanes = FloatLanes;
+  static_assert(sizeof(RGBColor) == 3 * sizeof(float), "entries are three packed floats");
+  // Lattice positions of the three channels at once, clamped to the lattice; a value that is
+  // not a number takes the first entry.
+  const Lanes zero{0, 0, 0, 0};
+  const Lanes one{1, 1, 1, 1};
+  const Lanes raw = (Lanes{color.red, color.green, color.blue, 0} - Lanes{domainMin.red, domainMin.green, domainMin.blue, 0}) *
+                    Lanes{domainScale.red, domainScale.green, domainScale.blue, 0};
+  const Lanes p = selectLanes(raw > zero, selectLanes(one < raw, one, raw), zero);
+  const Lanes pos = p * static_cast<float>(size - 1);
+  const LaneMask first = __builtin_convertvector(pos, LaneMask);
+  const Lanes f = pos - __builtin_convertvector(first, Lanes);
 
-  const auto at = [this](int r, int g, int b) -> const RGBColor& {
-    return values[static_cast<std::size_t>(r + g * size + b * size * size)];
+  const int last = size - 1;
+  const auto plane = static_cast<std::size_t>(size) * static_cast<std::size_t>(size);
+  const std::size_t g0 = static_cast<std::size_t>(first[1]) * static_cast<std::size_t>(size);
+  const std::size_t g1 = static_cast<std::size_t>(std::min(first[1] + 1, last)) * static_cast<std::size_t>(size);
+  const std::size_t b0 = static_cast<std::size_t>(first[2]) * plane;
+  const std::size_t b1 = static_cast<std::size_t>(std::min(first[2] + 1, last)) * plane;
+  const auto r0 = static_cast<std::size_t>(first[0]);
+  const bool inside = first[0] < last;  // else the upper red neighbour is the entry itself
+  const float* data = &values.data()->red;
+  // The entry at (r0, g, b) and its upper red neighbour, read as two overlapping blocks of four
+  // floats that never leave the table (the last red entry is read from its left neighbour's).
+  const auto pair = [&](std::size_t row, Lanes& low, Lanes& high) {
+    const float* at = data + 3 * (row + r0);
+    if (inside) low = loadLanes(at);
+    const Lanes block = loadLanes(inside ? at + 2 : at - 1);
+    high = __builtin_shufflevector(block, block, 1, 2, 3, 3);
+    if (!inside) low = high;
   };
-  const auto lerp = [](const RGBColor& a, const RGBColor& b, float t) {
-    return RGBColor{a.red + (b.red - a.red) * t, a.green + (b.green - a.green) * t, a.blue + (b.blue - a.blue) * t};
-  };
-  const RGBColor c00 = lerp(at(r0, g0, b0), at(r1, g0, b0), fr);
-  const RGBColor c10 = lerp(at(r0, g1, b0), at(r1, g1, b0), fr);
-  const RGBColor c01 = lerp(at(r0, g0, b1), at(r1, g0, b1), fr);
-  const RGBColor c11 = lerp(at(r0, g1, b1), at(r1, g1, b1), fr);
-  return lerp(lerp(c00, c10, fg), lerp(c01, c11, fg), fb);
+  Lanes a, b;
+  pair(g0 + b0, a, b);
+  const Lanes c00 = lerpLanes(a, b, f[0]);
+  pair(g1 + b0, a, b);
+  const Lanes c10 = lerpLanes(a, b, f[0]);
+  pair(g0 + b1, a, b);
+  const Lanes c01 = lerpLanes(a, b, f[0]);
+  pair(g1 + b1, a, b);
+  const Lanes c11 = lerpLanes(a, b, f[0]);
+  const Lanes out = lerpLanes(lerpLanes(c00, c10, f[1]), lerpLanes(c01, c11, f[1]), f[2]);
+  return RGBColor{out[0], out[1], out[2]};
 }
 
 }  // namespace tarnivox

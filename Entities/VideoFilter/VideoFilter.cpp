@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string_view>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 #include "Entities/ColorAdjust/ColorTransfer.hpp"
@@ -18,10 +17,8 @@ namespace tarnivox {
 namespace {
 
 constexpr double kTolerance = 0.0005;
-// A cube of at least this many entries (the 64-entry sides of large tables, not the base 33) is
-// baked on several threads, at most this many: below it the threads cost more than they save.
-constexpr std::size_t kParallelEntries = 48 * 48 * 48;
-constexpr std::size_t kMostThreads = 8;
+// Entries of a row graded together.
+constexpr std::size_t kLanes = 4;
 
 bool near(double value, double target, double tolerance = kTolerance) { return std::fabs(value - target) < tolerance; }
 
@@ -80,22 +77,32 @@ class Grade {
     float r = c.red;
     float g = c.green;
     float b = c.blue;
+    mix(r, g, b);
+    return {r, g, b};
+  }
+
+  // The same steps on one colour (T = float) or on four colours at once, lane by lane
+  // (T = FloatLanes), with the same single-precision operations in the same order.
+  template <class T>
+  void mix(T& r, T& g, T& b) const {
     if (rotatesHue_) {
       // Rodrigues' rotation about the grey axis.
       const float q = 1 / std::sqrt(3.0f);
-      const float s = (r + g + b) / 3 * (1 - cos_);
-      const float rr = r * cos_ + (b - g) * q * sin_ + s;
-      const float gg = g * cos_ + (r - b) * q * sin_ + s;
-      const float bb = b * cos_ + (g - r) * q * sin_ + s;
+      const T s = (r + g + b) / 3.0f * (1 - cos_);
+      const T rr = r * cos_ + (b - g) * q * sin_ + s;
+      const T gg = g * cos_ + (r - b) * q * sin_ + s;
+      const T bb = b * cos_ + (g - r) * q * sin_ + s;
       r = rr;
       g = gg;
       b = bb;
     }
-    const float y = 0.2126f * r + 0.7152f * g + 0.0722f * b;
+    const T y = 0.2126f * r + 0.7152f * g + 0.0722f * b;
     r = y + (r - y) * saturation_;
     g = y + (g - y) * saturation_;
     b = y + (b - y) * saturation_;
-    return {r + (1 - r) * lift_.red, g + (1 - g) * lift_.green, b + (1 - b) * lift_.blue};
+    r = r + (1.0f - r) * lift_.red;
+    g = g + (1.0f - g) * lift_.green;
+    b = b + (1.0f - b) * lift_.blue;
   }
 
  private:
@@ -187,37 +194,31 @@ std::vector<std::uint8_t> VideoFilter::cube(const LUT3D* table, float whiteGain,
     toned[i] = grades ? grade.toned(RGBColor{v, v, v}) : RGBColor{v, v, v};
   }
 
-  // Planes of equal blue are independent: they are shared out over a few threads when there
-  // are enough of them to pay for the threads.
-  const auto bake = [&](std::size_t firstPlane, std::size_t endPlane) {
-    std::uint8_t* out = bytes.data() + firstPlane * side * side * 4 * sizeof(float);
-    for (std::size_t b = firstPlane; b < endPlane; ++b)
-      for (std::size_t g = 0; g < side; ++g)
-        for (std::size_t r = 0; r < side; ++r) {
-          RGBColor v{toned[r].red, toned[g].green, toned[b].blue};
-          if (grades) v = grade.mixed(v);
+  // All on the calling thread (the filter model's background worker): even a cube of 64³
+  // entries takes a few milliseconds, well within one push.
+  std::uint8_t* out = bytes.data();
+  for (std::size_t b = 0; b < side; ++b)
+    for (std::size_t g = 0; g < side; ++g)
+      // Four entries of the row at a time; the last group repeats the row's last red.
+      for (std::size_t r = 0; r < side; r += kLanes) {
+        FloatLanes reds;
+        for (std::size_t k = 0; k < kLanes; ++k) reds[k] = toned[std::min(r + k, side - 1)].red;
+        FloatLanes greens = FloatLanes{} + toned[g].green;
+        FloatLanes blues = FloatLanes{} + toned[b].blue;
+        if (grades) grade.mix(reds, greens, blues);
+        for (std::size_t k = 0; k < kLanes && r + k < side; ++k) {
+          RGBColor v{reds[k], greens[k], blues[k]};
           if (mixes) {
             const RGBColor a = clampedToUnit(v);
             const RGBColor t = table->sample(a);
-            v = {a.red + (t.red - a.red) * mix, a.green + (t.green - a.green) * mix, a.blue + (t.blue - a.blue) * mix};
+            v = {a.red + (t.red - a.red) * mix, a.green + (t.green - a.green) * mix,
+                 a.blue + (t.blue - a.blue) * mix};
           }
           const float entry[4] = {v.red * w, v.green * w, v.blue * w, 1.0f};
           std::memcpy(out, entry, sizeof entry);
           out += sizeof entry;
         }
-  };
-  const std::size_t threads =
-      side * side * side < kParallelEntries ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostThreads);
-  if (threads == 1) {
-    bake(0, side);
-    return bytes;
-  }
-  std::vector<std::jthread> helpers;
-  const std::size_t step = (side + threads - 1) / threads;
-  for (std::size_t first = step; first < side; first += step)
-    helpers.emplace_back(bake, first, std::min(side, first + step));
-  bake(0, std::min(side, step));
-  helpers.clear();  // joins: every plane is written before the bytes leave
+      }
   return bytes;
 }
 

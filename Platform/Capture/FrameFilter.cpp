@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Entities/Common/FloatLanes.hpp"
 #include "Platform/Capture/RowWorkers.hpp"
 
 namespace tarnivox {
@@ -46,17 +47,18 @@ std::optional<std::array<double, 9>> inverted(const std::array<double, 9>& m) {
 }
 
 // Trilinear interpolation in a cube of RGB floats, red fastest: `c000` is the lower corner,
-// `dg` and `db` the steps to the next green and blue entries.
+// `dg` and `db` the steps to the next green and blue entries. The three channels go together
+// in the lanes of one vector (each entry read with the next float, which the cube keeps spare
+// after its last entry).
 inline void trilinear(const float* c000, std::size_t dg, std::size_t db, float rf, float gf, float bf, float out[3]) {
-  for (int k = 0; k < 3; ++k) {
-    const float c00 = c000[k] + (c000[3 + k] - c000[k]) * rf;
-    const float c10 = c000[dg + k] + (c000[dg + 3 + k] - c000[dg + k]) * rf;
-    const float c01 = c000[db + k] + (c000[db + 3 + k] - c000[db + k]) * rf;
-    const float c11 = c000[db + dg + k] + (c000[db + dg + 3 + k] - c000[db + dg + k]) * rf;
-    const float c0 = c00 + (c10 - c00) * gf;
-    const float c1 = c01 + (c11 - c01) * gf;
-    out[k] = c0 + (c1 - c0) * bf;
-  }
+  const FloatLanes c00 = lerpLanes(loadLanes(c000), loadLanes(c000 + 3), rf);
+  const FloatLanes c10 = lerpLanes(loadLanes(c000 + dg), loadLanes(c000 + dg + 3), rf);
+  const FloatLanes c01 = lerpLanes(loadLanes(c000 + db), loadLanes(c000 + db + 3), rf);
+  const FloatLanes c11 = lerpLanes(loadLanes(c000 + db + dg), loadLanes(c000 + db + dg + 3), rf);
+  const FloatLanes c = lerpLanes(lerpLanes(c00, c10, gf), lerpLanes(c01, c11, gf), bf);
+  out[0] = c[0];
+  out[1] = c[1];
+  out[2] = c[2];
 }
 
 }  // namespace
@@ -74,7 +76,7 @@ void FrameFilter::set(const VideoFilterPass& pass) {
   const auto side = static_cast<std::size_t>(std::max(pass.cubeSize, 0));
   if (pass.cube && pass.cubeSize >= 2 && pass.cube->size() == side * side * side * 4 * sizeof(float)) {
     cubeSize_ = pass.cubeSize;
-    cube_.resize(side * side * side * 3);
+    cube_.resize(side * side * side * 3 + 1);  // the spare float the look-up reads past the last entry
     const auto* entries = pass.cube->data();
     for (std::size_t n = 0; n < side * side * side; ++n) {
       float rgba[4];

@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -163,6 +164,57 @@ TEST(LUT3D, NotANumberSamplesTheFirstEntry) {
   const LUT3D table("LUT_3D_SIZE 2\n" + identityRows(2));
   const float nan = std::numeric_limits<float>::quiet_NaN();
   EXPECT_EQ(table.sample({nan, 1, nan}), (RGBColor{0, 1, 0}));
+}
+
+// The trilinear look-up, one channel at a time, as plainly as it can be written.
+RGBColor plainSample(const LUT3D& table, RGBColor colour) {
+  const int last = table.size - 1;
+  const auto position = [&](float v, float low, float scale, int& i0, int& i1, float& f) {
+    const float raw = (v - low) * scale;
+    const float p = raw > 0 ? std::min(raw, 1.0f) : 0.0f;
+    const float pos = p * static_cast<float>(last);
+    i0 = static_cast<int>(pos);
+    i1 = std::min(i0 + 1, last);
+    f = pos - static_cast<float>(i0);
+  };
+  int r[2], g[2], b[2];
+  float fr, fg, fb;
+  position(colour.red, table.domainMin.red, table.domainScale.red, r[0], r[1], fr);
+  position(colour.green, table.domainMin.green, table.domainScale.green, g[0], g[1], fg);
+  position(colour.blue, table.domainMin.blue, table.domainScale.blue, b[0], b[1], fb);
+  const auto at = [&](int i, int j, int k) {
+    return table.values[static_cast<std::size_t>(r[i] + g[j] * table.size + b[k] * table.size * table.size)];
+  };
+  const auto lerp = [](RGBColor x, RGBColor y, float t) {
+    return RGBColor{x.red + (y.red - x.red) * t, x.green + (y.green - x.green) * t, x.blue + (y.blue - x.blue) * t};
+  };
+  return lerp(lerp(lerp(at(0, 0, 0), at(1, 0, 0), fr), lerp(at(0, 1, 0), at(1, 1, 0), fr), fg),
+              lerp(lerp(at(0, 0, 1), at(1, 0, 1), fr), lerp(at(0, 1, 1), at(1, 1, 1), fr), fg), fb);
+}
+
+// The look-up reads neighbouring entries in blocks; every point, the lattice's edges and the
+// last entry of the table included, still gives exactly the plain result.
+TEST(LUT3D, SamplingGivesThePlainTrilinearResultToTheLastBit) {
+  for (const int size : {2, 5}) {
+    std::string text = "LUT_3D_SIZE " + std::to_string(size) + "\nDOMAIN_MIN -0.1 0 0.05\nDOMAIN_MAX 1.1 1 0.95\n";
+    const double last = size - 1;
+    for (int b = 0; b < size; ++b)
+      for (int g = 0; g < size; ++g)
+        for (int r = 0; r < size; ++r) {
+          const double x = r / last, y = g / last, z = b / last;
+          text += std::to_string(x * x + 0.1 * z) + " " + std::to_string(0.9 * y + 0.07 * x * z) + " " +
+                  std::to_string(z * z * z + 0.03 * y) + "\n";
+        }
+    const LUT3D table(text);
+    const float steps[] = {-0.2f, -0.1f, 0.0f, 0.013f, 0.25f, 0.5f, 0.77f, 0.95f, 0.999f, 1.0f, 1.1f, 1.7f};
+    for (const float r : steps)
+      for (const float g : steps)
+        for (const float b : steps) {
+          const RGBColor expected = plainSample(table, {r, g, b});
+          const RGBColor found = table.sample({r, g, b});
+          ASSERT_EQ(std::memcmp(&found, &expected, sizeof found), 0) << size << ": " << r << " " << g << " " << b;
+        }
+  }
 }
 
 TEST(LUT3D, ExcessRowsAreCountedWithoutBeingKept) {

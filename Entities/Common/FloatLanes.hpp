@@ -1,0 +1,30 @@
+#pragma once
+// Four single-precision lanes worked on at once: the three channels of a colour (and a spare),
+// or four colours' same channel. Each lane goes through the same single-precision operations
+// as a lone float would, so results are the same to the last bit.
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace tarnivox {
+
+using FloatLanes = float __attribute__((vector_size(16)));
+// A lane comparison's result: all bits set where it holds.
+using LaneMask = std::int32_t __attribute__((vector_size(16)));
+
+inline FloatLanes selectLanes(LaneMask mask, FloatLanes yes, FloatLanes no) {
+  return std::bit_cast<FloatLanes>((mask & std::bit_cast<LaneMask>(yes)) | (~mask & std::bit_cast<LaneMask>(no)));
+}
+
+// a + (b − a) · t in every lane.
+inline FloatLanes lerpLanes(FloatLanes a, FloatLanes b, float t) { return a + (b - a) * t; }
+
+// Four floats from `at`, which need not be aligned; all four must lie in memory we own.
+inline FloatLanes loadLanes(const float* at) {
+  FloatLanes lanes;
+  std::memcpy(&lanes, at, sizeof lanes);
+  return lanes;
+}
+
+}  // namespace tarnivox
