@@ -7,7 +7,10 @@
 //   });
 //
 // `complete` may be called from any thread, once. When the waiting task is destroyed first, the
-// late result is dropped.
+// late result is dropped. When the result can no longer arrive (every copy of `complete` and the
+// queued delivery are gone without resuming it: the system dropped the request, or the
+// application quit before the main thread took the result), the waiting coroutine is destroyed
+// where it stands, so that a task nobody awaits frees what it holds instead of waiting forever.
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -39,13 +42,17 @@ class MainThreadCompletion {
   void await_suspend(std::coroutine_handle<> handle) {
     state_ = std::make_shared<State>();
     state_->handle = handle;
-    start_([state = state_](T value) {
+    auto pending = std::make_shared<Pending>(state_);
+    start_([pending](T value) {
+      QCoreApplication* const application = QCoreApplication::instance();
+      if (!application) return;
       QMetaObject::invokeMethod(
-          QCoreApplication::instance(),
-          [state, value = std::move(value)]() mutable {
-            if (state->abandoned || state->value) return;
-            state->value = std::move(value);
-            state->handle.resume();
+          application,
+          [pending, value = std::move(value)]() mutable {
+            State& state = *pending->state;
+            if (state.abandoned || state.value) return;
+            state.value = std::move(value);
+            state.handle.resume();
           },
           Qt::QueuedConnection);
     });
@@ -57,6 +64,19 @@ class MainThreadCompletion {
     std::coroutine_handle<> handle;
     std::optional<T> value;
     bool abandoned = false;  // touched on the main thread only
+  };
+  // Shared by every copy of `complete` and the queued delivery; the last one gone destroys a
+  // coroutine that neither took its result nor was destroyed by its owner.
+  struct Pending {
+    explicit Pending(std::shared_ptr<State> s) : state(std::move(s)) {}
+    Pending(const Pending&) = delete;
+    Pending& operator=(const Pending&) = delete;
+    ~Pending() {
+      if (state->abandoned || state->value) return;
+      state->abandoned = true;
+      state->handle.destroy();
+    }
+    std::shared_ptr<State> state;
   };
   std::function<void(Complete)> start_;
   std::shared_ptr<State> state_;
