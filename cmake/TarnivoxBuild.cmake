@@ -139,18 +139,24 @@ function(tarnivox_collect_sources out dir)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# Unity build of `target` (TARNIVOX_UNITY, which the GCC check uses): the sources of each folder
+# Unity build of `target` (TARNIVOX_UNITY, which the test command's builds use): the sources of each folder
 # are compiled as one translation unit. Its file includes them by their paths in the repository,
 # so that it reads the same in every clone and ccache shares its results. A source that cannot
 # share a translation unit with the others of its folder (a name of its own clashes with one of
 # theirs, or GCC would take a type of its own for a header's) is named in EXCLUDE by its path in
-# the repository and compiled alone.
+# the repository and compiled alone, as is a source with compile definitions of its own (set them
+# before the target is made).
 function(tarnivox_unity target)
   cmake_parse_arguments(ARG "" "" "SOURCES;EXCLUDE" ${ARGN})
   set(folders)
   foreach(source IN LISTS ARG_SOURCES)
     file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${source}")
     if(NOT relative MATCHES "\\.cpp$" OR relative IN_LIST ARG_EXCLUDE)
+      continue()
+    endif()
+    # A source with definitions of its own would lose them inside a shared translation unit.
+    get_source_file_property(definitions "${source}" COMPILE_DEFINITIONS)
+    if(definitions)
       continue()
     endif()
     get_filename_component(folder "${relative}" DIRECTORY)

@@ -29,22 +29,25 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 sanitizer_build() {
   # Line tables are all a sanitizer report needs, and they build far faster than full debug
-  # information on a small machine.
+  # information on a small machine. The sources of each folder of the libraries compile as one
+  # translation unit (TARNIVOX_UNITY), which saves a fifth of their build. The benchmarks are
+  # never run here: the GCC check below compiles them.
   cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DTARNIVOX_SANITIZE=ON
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DTARNIVOX_SANITIZE=ON -DTARNIVOX_UNITY=ON \
+    -DTARNIVOX_BENCHMARKS=OFF
   cmake --build build/asan
 }
 stage sanitizer-build sanitizer_build
 
-# The tree must also compile cleanly with GCC, Debian's default compiler: the libraries and the
-# executables, every warning an error. The sources of each folder compile as one translation unit
+# The tree must also compile cleanly with GCC, Debian's default compiler: the libraries, the
+# executables and the benchmarks, every warning an error. The sources of each folder compile as one translation unit
 # (TARNIVOX_UNITY), and only as far as GCC's warnings go (-fsyntax-only: templates are still
 # instantiated, no code is generated): this checks warnings and compilation, not behaviour, so
 # it builds every object file and links nothing.
 gcc_check() {
   cmake -S . -B build/gcc-check -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE= \
     -DTARNIVOX_SYNTAX_ONLY=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DTARNIVOX_UNITY=ON \
-    -DTARNIVOX_TESTS=OFF -DTARNIVOX_BENCHMARKS=OFF -DTARNIVOX_FUZZERS=OFF
+    -DTARNIVOX_TESTS=OFF -DTARNIVOX_BENCHMARKS=ON -DTARNIVOX_FUZZERS=OFF
   local objects
   mapfile -t objects < <(ninja -C build/gcc-check -t targets all | sed -n 's/\.o: .*/.o/p')
   ninja -C build/gcc-check "${objects[@]}"
