@@ -40,10 +40,10 @@ sanitizer_build() {
 stage sanitizer-build sanitizer_build
 
 # The tree must also compile cleanly with GCC, Debian's default compiler: the libraries, the
-# executables and the benchmarks, every warning an error. The sources of each folder compile as one translation unit
-# (TARNIVOX_UNITY), and only as far as GCC's warnings go (-fsyntax-only: templates are still
-# instantiated, no code is generated): this checks warnings and compilation, not behaviour, so
-# it builds every object file and links nothing.
+# executables and the benchmarks, every warning an error. The sources of each folder compile as
+# one translation unit (TARNIVOX_UNITY), and only as far as GCC's warnings go (-fsyntax-only:
+# templates are still instantiated, no code is generated): this checks warnings and compilation,
+# not behaviour, so it builds every object file and links nothing.
 gcc_check() {
   cmake -S . -B build/gcc-check -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE= \
     -DTARNIVOX_SYNTAX_ONLY=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DTARNIVOX_UNITY=ON \
