@@ -18,6 +18,7 @@
 #include "Features/PictureInPicture/PictureInPictureModel.hpp"
 #include "Shared/Common/TitleText.hpp"
 #include "Shared/Controls/PanelChip.hpp"
+#include "Shared/Controls/PopupAccessibility.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
 
@@ -211,6 +212,7 @@ void PictureInPictureButton::dismiss(QPointer<QFrame>& popover, const QObject*& 
 
 QFrame* PictureInPictureButton::makePopover() {
   auto* popover = new QFrame(this, Qt::Popup);
+  presentAsPopover(*popover, accessibleName());
   popover->setFrameShape(QFrame::StyledPanel);
   popover->setAttribute(Qt::WA_DeleteOnClose);
   return popover;

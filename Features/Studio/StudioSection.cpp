@@ -397,7 +397,7 @@ void StudioSection::openHelp() {
       onMore_();
     };
   help_ = new StudioHelp(true, std::move(more), [this] { closeHelp(); });
-  popover_ = openPopover(*this, help_);
+  popover_ = openPopover(*this, help_, helpButton_->accessibleName());
   connect(popover_, &QObject::destroyed, this, [this] {
     popover_ = nullptr;
     help_ = nullptr;
