@@ -20,6 +20,7 @@
 #include "App/StatusItemMenu.hpp"
 #include "Entities/Settings/MenuBarIcon.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Shared/Controls/PopupAccessibility.hpp"
 #include "Shared/Style/Symbols.hpp"
 #include "System/WindowServer/WindowServer.hpp"
 
@@ -165,6 +166,7 @@ void AppDelegate::logStatusItemFrame() {
   statusItem_->setToolTip(QStringLiteral("Tarnivox"));
   trayPanel_ = app_.controlPanelContent();
   trayPanel_->setWindowFlags(Qt::Popup);
+  presentAsPopover(*trayPanel_, QStringLiteral("Пульт"));
   trayPanel_->setProperty(QtApplicationWindows::classProperty,
                           QString::fromUtf8(ApplicationWindows::menuBarExtraWindowClass.data(),
                                             ApplicationWindows::menuBarExtraWindowClass.size()));

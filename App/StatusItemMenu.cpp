@@ -5,6 +5,7 @@
 #include "App/Intents/AppCommandExecutor.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Shared/Common/TitleText.hpp"
 
 namespace tarnivox {
 
@@ -25,7 +26,7 @@ std::unique_ptr<QMenu> StatusItemMenu::menu() {
     menu->addSection(QStringLiteral("Пресеты"));
     const auto& active = presets_.activePresetID();
     for (const auto& preset : presets) {
-      auto* item = menu->addAction(QString::fromStdString(preset.name));
+      auto* item = menu->addAction(literalTitle(preset.name));
       item->setCheckable(true);
       item->setChecked(active == preset.id);
       // Items carry ids, not names: two presets of one name each apply their own.

@@ -21,6 +21,8 @@
 #include "App/TerminationSignals.hpp"
 #include "App/UpdateController.hpp"
 #include "Screens/MainWindow/GeneralPageContent.hpp"
+#include "Shared/Controls/FocusRing.hpp"
+#include "Shared/Controls/PopupAccessibility.hpp"
 #include "Shared/Style/AppIcon.hpp"
 #include "Entities/Command/AppCommand.hpp"
 #include "Entities/Command/ControlProtocol.hpp"
@@ -77,6 +79,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
 
   QApplication application(argc, argv);
+  listPopupsForAccessibility();
+  FocusRing::install();
   QApplication::setApplicationName(QString::fromUtf8(AppIdentity::name.data(), AppIdentity::name.size()));
   QApplication::setOrganizationDomain(QStringLiteral("tarnivox.io"));
   QApplication::setQuitOnLastWindowClosed(false);

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "Shared/Common/TitleText.hpp"
 #include "Shared/Controls/SelectableAccessible.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
@@ -314,10 +315,10 @@ void WidgetsWindow::chooseEntity(ControlKind kind, QPoint at) {
   auto configuration = host_.configuration();
   if (kind == ControlKind::preset) {
     for (const auto& preset : WidgetPresetQuery::suggestedEntities(host_.snapshotFile()))
-      menu.addAction(QString::fromStdString(preset.name), [&configuration, preset] { configuration.preset = preset; });
+      menu.addAction(literalTitle(preset.name), [&configuration, preset] { configuration.preset = preset; });
   } else {
     for (const auto& display : WidgetDisplayQuery::suggestedEntities(host_.snapshotFile()))
-      menu.addAction(QString::fromStdString(display.name), [&configuration, display] { configuration.display = display; });
+      menu.addAction(literalTitle(display.name), [&configuration, display] { configuration.display = display; });
   }
   if (menu.isEmpty() || !menu.exec(at)) return;
   host_.configure(configuration);

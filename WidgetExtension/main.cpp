@@ -16,6 +16,8 @@
 
 #include "Platform/Widgets/WidgetDisplayQuery.hpp"
 #include "Platform/Widgets/WidgetPresetQuery.hpp"
+#include "Shared/Controls/FocusRing.hpp"
+#include "Shared/Controls/PopupAccessibility.hpp"
 #include "WidgetExtension/WidgetHost.hpp"
 #include "WidgetExtension/WidgetViews.hpp"
 
@@ -63,6 +65,8 @@ bool save(const QPixmap& pixmap, const QDir& folder, const QString& name) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  listPopupsForAccessibility();
+  FocusRing::install();
   QApplication::setApplicationName("TarnivoxWidgets");
   QCommandLineParser parser;
   parser.setApplicationDescription("The widgets and controls of Tarnivox.");

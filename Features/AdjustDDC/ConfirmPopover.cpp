@@ -1,4 +1,5 @@
 #include "Features/AdjustDDC/ConfirmPopover.hpp"
+#include "Shared/Controls/PopupAccessibility.hpp"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -26,6 +27,7 @@ constexpr double kRadius = 10;
 
 ConfirmPopover::ConfirmPopover(const QString& message, const QString& action, Done done, QWidget* parent)
     : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint), done_(std::move(done)) {
+  presentAsPopover(*this, message);
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_DeleteOnClose);
   setFixedWidth(kWidth);

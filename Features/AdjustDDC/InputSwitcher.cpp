@@ -6,6 +6,7 @@
 
 #include "Features/AdjustDDC/InputSwitchRequest.hpp"
 #include "Features/AdjustDDC/MonitorControlsModel.hpp"
+#include "Shared/Common/TitleText.hpp"
 
 namespace tarnivox {
 
@@ -25,7 +26,7 @@ void InputSwitcher::fill() {
   auto* group = new QActionGroup(menu_);
   group->setExclusive(true);
   for (const auto input : state.inputs) {
-    auto* action = menu_->addAction(QString::fromStdString(model_.name(input, display_)));
+    auto* action = menu_->addAction(literalTitle(model_.name(input, display_)));
     action->setCheckable(true);
     action->setChecked(state.input == input);
     action->setData(input);

@@ -7,6 +7,7 @@
 
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Features/ApplyPreset/SavePresetForm.hpp"
+#include "Shared/Common/TitleText.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 
 namespace tarnivox {
@@ -48,7 +49,7 @@ std::unique_ptr<QMenu> PresetMenu::menu() {
   const auto& presets = model_.presets();
   for (const auto& preset : presets) {
     const bool active = model_.activePresetID() == preset.id;
-    QString text = QString::fromStdString(preset.name);
+    QString text = literalTitle(preset.name);
     if (active) {
       const auto& outcome = model_.lastApply();
       const auto note = outcomeNote(outcome.reachedNone(), outcome.isPartial());

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "Features/ApplyPreset/PresetsModel.hpp"
+#include "Shared/Controls/PopupAccessibility.hpp"
 #include "Shared/Style/Panel.hpp"
 
 namespace tarnivox {
@@ -24,9 +25,9 @@ SavePresetForm::SavePresetForm(PresetsModel& model, std::function<void()> onDone
   column->setContentsMargins(padding, padding, padding, padding);
   column->setSpacing(spacing);
 
-  auto* title = new QLabel(QStringLiteral("Новый пресет"), this);
-  title->setFont(Panel::nameFont());
-  column->addWidget(title);
+  auto* heading = new QLabel(title(), this);
+  heading->setFont(Panel::nameFont());
+  column->addWidget(heading);
 
   name_->setPlaceholderText(QStringLiteral("Название"));
   name_->setAccessibleName(QStringLiteral("Название"));
@@ -57,6 +58,7 @@ SavePresetForm::SavePresetForm(PresetsModel& model, std::function<void()> onDone
 
 SavePresetForm* SavePresetForm::popUnder(PresetsModel& model, QWidget& anchor) {
   auto* popover = new QWidget(nullptr, Qt::Popup);
+  presentAsPopover(*popover, title());
   popover->setAttribute(Qt::WA_DeleteOnClose);
   auto* column = new QVBoxLayout(popover);
   column->setContentsMargins(0, 0, 0, 0);

@@ -31,6 +31,8 @@ class SavePresetForm : public QWidget {
   // Opens the form in a popover of its own hanging under `anchor`, its name selected; the
   // popover deletes itself when the form is done or it is dismissed. Returns the form.
   static SavePresetForm* popUnder(PresetsModel& model, QWidget& anchor);
+  // The form's title, also the popover's name for assistive technologies.
+  static QString title() { return QStringLiteral("Новый пресет"); }
 
   static constexpr int padding = 14;
   static constexpr int spacing = 10;

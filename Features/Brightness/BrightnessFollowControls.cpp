@@ -77,17 +77,20 @@ void SourceTile::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const bool on = isOn();
 
-  // The plate: the tint's gradient, full when on, faded when not, and its border.
+  // The plate. The chosen source carries the accent, in the light and the dark appearance
+  // alike; the others stay neutral and show their source's tint in their symbols only, so a
+  // tint that resembles the accent (the built-in display's blue) never reads as chosen.
   const QRectF plate(0, 0, width(), plateHeight);
   QPainterPath shape;
   shape.addRoundedRect(plate, plateRadius, plateRadius);
-  QLinearGradient gradient(plate.topLeft(), plate.bottomLeft());
-  gradient.setColorAt(0, tint_.lighter(115));
-  gradient.setColorAt(1, tint_);
-  painter.save();
-  painter.setOpacity(on ? 1.0 : offOpacity);
-  painter.fillPath(shape, gradient);
-  painter.restore();
+  if (on) {
+    QLinearGradient gradient(plate.topLeft(), plate.bottomLeft());
+    gradient.setColorAt(0, Panel::accent().lighter(115));
+    gradient.setColorAt(1, Panel::accent());
+    painter.fillPath(shape, gradient);
+  } else {
+    painter.fillPath(shape, Panel::withOpacity(Panel::primary(palette()), hovered_ ? offHoverFill : offFill));
+  }
   const double border = on ? 2 : 1;
   const QColor borderColour =
       on ? Panel::accent() : Panel::withOpacity(Panel::primary(palette()), hovered_ ? 0.3 : 0.1);
@@ -96,7 +99,8 @@ void SourceTile::paintEvent(QPaintEvent*) {
   painter.drawRoundedRect(plate.adjusted(border / 2, border / 2, -border / 2, -border / 2), plateRadius - border / 2,
                           plateRadius - border / 2);
 
-  // The symbols side by side in white, centred on the plate.
+  // The symbols side by side, centred on the plate: white on the accent, in the tint otherwise.
+  const QColor ink = on ? QColor(Qt::white) : tint_;
   double total = 0;
   for (const auto& symbol : symbols_) total += symbolWidth(symbol);
   total += spacing * double(symbols_.size() > 0 ? symbols_.size() - 1 : 0);
@@ -105,8 +109,7 @@ void SourceTile::paintEvent(QPaintEvent*) {
     const double size = symbolWidth(symbol);
     const bool isArrow = symbol == arrowSymbol;
     Symbols::paint(painter, symbol, QPointF(x + size / 2, plate.center().y()), size,
-                   Panel::withOpacity(Qt::white, isArrow ? arrowOpacity : 1.0),
-                   isArrow ? QFont::Bold : QFont::Medium);
+                   Panel::withOpacity(ink, isArrow ? arrowOpacity : 1.0), isArrow ? QFont::Bold : QFont::Medium);
     x += size + spacing;
   }
 

@@ -47,7 +47,9 @@ class SourceTile : public QAbstractButton {
   static constexpr double symbolPoints = 15;
   static constexpr double arrowPoints = 9;
   static constexpr double titlePoints = 11.5;
-  static constexpr double offOpacity = 0.45;
+  // The fill of a plate that is not chosen: the primary colour at this opacity, more while hovered.
+  static constexpr double offFill = 0.08;
+  static constexpr double offHoverFill = 0.12;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

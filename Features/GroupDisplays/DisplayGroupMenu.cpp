@@ -7,6 +7,7 @@
 #include <QPixmap>
 
 #include "Features/GroupDisplays/DisplayGroupsModel.hpp"
+#include "Shared/Common/TitleText.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
@@ -42,7 +43,7 @@ DisplayGroupMenu::DisplayGroupMenu(DisplayGroupsModel* model, DisplayID display,
 void DisplayGroupMenu::fill() {
   menu_->clear();
   for (const auto& group : model_->groups()) {
-    auto* item = menu_->addAction(QString::fromStdString(group.name));
+    auto* item = menu_->addAction(literalTitle(group.name));
     item->setCheckable(true);
     item->setChecked(model_->contains(display_, group));
     connect(item, &QAction::triggered, this,

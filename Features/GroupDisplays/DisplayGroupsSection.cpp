@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "Features/GroupDisplays/DisplayGroupsModel.hpp"
+#include "Shared/Common/TitleText.hpp"
 #include "Shared/Controls/FlowLayout.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/PanelSwitch.hpp"
@@ -179,7 +180,7 @@ void DisplayGroupsSection::Block::fillAlignMenu() {
   align_->setEnabled(members.size() >= 2);
   alignMenu_->addSection(alignSectionText);
   for (const auto& member : members)
-    connect(alignMenu_->addAction(text(member.name())), &QAction::triggered, this, [this, member] {
+    connect(alignMenu_->addAction(literalTitle(text(member.name()))), &QAction::triggered, this, [this, member] {
       if (const auto* now = current()) model_.align(*now, member);
     });
 }

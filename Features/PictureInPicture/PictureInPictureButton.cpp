@@ -16,7 +16,9 @@
 #include "Entities/Common/FileNameOrder.hpp"
 #include "Entities/Services/Common/URLOpener.hpp"
 #include "Features/PictureInPicture/PictureInPictureModel.hpp"
+#include "Shared/Common/TitleText.hpp"
 #include "Shared/Controls/PanelChip.hpp"
+#include "Shared/Controls/PopupAccessibility.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
 
@@ -160,7 +162,7 @@ QMenu* PictureInPictureButton::buildMenu() {
   if (!targets.empty()) {
     menu->addSection(QStringLiteral("Показать на весь экран на…"));
     for (const auto& target : targets) {
-      menu->addAction(text(target.name), this, [this, id = target.id] {
+      menu->addAction(literalTitle(target.name), this, [this, id = target.id] {
         run([model = model_, display = display_, id]() -> QCoro::Task<void> {
           if (model) co_await model->show(display, id);
         });
@@ -210,6 +212,7 @@ void PictureInPictureButton::dismiss(QPointer<QFrame>& popover, const QObject*& 
 
 QFrame* PictureInPictureButton::makePopover() {
   auto* popover = new QFrame(this, Qt::Popup);
+  presentAsPopover(*popover, accessibleName());
   popover->setFrameShape(QFrame::StyledPanel);
   popover->setAttribute(Qt::WA_DeleteOnClose);
   return popover;

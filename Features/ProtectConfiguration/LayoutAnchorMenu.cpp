@@ -4,6 +4,7 @@
 #include <QMenu>
 
 #include "Features/ProtectConfiguration/LayoutAnchorModel.hpp"
+#include "Shared/Common/TitleText.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 
 namespace tarnivox {
@@ -83,7 +84,7 @@ void LayoutAnchorMenu::fill() {
       stored ? std::optional<LayoutAnchor::Alignment>(stored->alignment) : std::nullopt;
 
   const auto neighbour = QString::fromStdString(model_.name(shape->neighbor).value_or(std::string()));
-  auto* header = menu_->addAction(headerText(shape->edge, neighbour));
+  auto* header = menu_->addAction(literalTitle(headerText(shape->edge, neighbour)));
   header->setEnabled(false);
   for (const auto alignment : LayoutAnchor::allAlignments) {
     auto* item = menu_->addAction(alignmentText(alignment, shape->edge));

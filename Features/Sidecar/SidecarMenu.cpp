@@ -11,6 +11,7 @@
 #include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Entities/Settings/Experimental.hpp"
 #include "Features/Sidecar/SidecarModel.hpp"
+#include "Shared/Common/TitleText.hpp"
 #include "Shared/Controls/LinkPointer.hpp"
 #include "Shared/Controls/WorkingSpinner.hpp"
 #include "Shared/Style/Panel.hpp"
@@ -150,7 +151,7 @@ QMenu* SidecarMenu::buildMenu() {
   const auto& devices = model_->devices();
   if (devices.empty()) menu_->addAction(QStringLiteral("Рядом нет iPad с тем же Apple ID"))->setEnabled(false);
   for (const auto& device : devices) {
-    const QString name = QString::fromStdString(device.name);
+    const QString name = literalTitle(device.name);
     auto* action = device.isConnected
                        ? menu_->addAction(Symbols::icon("xmark.circle", 13, ink), QStringLiteral("Отключить «%1»").arg(name))
                        : menu_->addAction(Symbols::icon(kDeviceSymbol, 13, ink), QStringLiteral("Подключить «%1»").arg(name));

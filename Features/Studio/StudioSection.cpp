@@ -18,6 +18,7 @@
 #include "Features/Studio/StudioLayoutGlyph.hpp"
 #include "Features/Studio/StudioMainTileGlyph.hpp"
 #include "Features/Studio/StudioModel.hpp"
+#include "Shared/Common/TitleText.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/PanelDisclosureButton.hpp"
 #include "Shared/Controls/PanelSwitch.hpp"
@@ -318,10 +319,7 @@ void StudioSection::placeLayoutItems() {
 void StudioSection::rebuildTargetMenu() {
   targetMenu_->clear();
   for (const Display& display : model_->availableTargets()) {
-    // Plain text: an ampersand in a name is no shortcut mark.
-    QString title = QString::fromStdString(display.name());
-    title.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    connect(targetMenu_->addAction(title), &QAction::triggered, this, [this, display] { model_->select(display); });
+    connect(targetMenu_->addAction(literalTitle(display.name())), &QAction::triggered, this, [this, display] { model_->select(display); });
   }
 }
 
@@ -399,7 +397,7 @@ void StudioSection::openHelp() {
       onMore_();
     };
   help_ = new StudioHelp(true, std::move(more), [this] { closeHelp(); });
-  popover_ = openPopover(*this, help_);
+  popover_ = openPopover(*this, help_, helpButton_->accessibleName());
   connect(popover_, &QObject::destroyed, this, [this] {
     popover_ = nullptr;
     help_ = nullptr;

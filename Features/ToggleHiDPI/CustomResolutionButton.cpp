@@ -6,6 +6,7 @@
 #include "Features/ToggleHiDPI/CustomResolutionForm.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
 #include "Shared/Controls/LinkButton.hpp"
+#include "Shared/Controls/PopupAccessibility.hpp"
 
 namespace tarnivox {
 
@@ -44,6 +45,7 @@ void CustomResolutionButton::open() {
   if (!scale) return;
   // A popover: a window of its own below the link, closed by a click elsewhere.
   auto* popover = new QWidget(this, Qt::Popup);
+  presentAsPopover(*popover, CustomResolutionForm::title());
   popover->setAttribute(Qt::WA_DeleteOnClose);
   auto* column = new QVBoxLayout(popover);
   column->setContentsMargins(0, 0, 0, 0);

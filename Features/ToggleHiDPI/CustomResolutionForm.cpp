@@ -44,9 +44,9 @@ CustomResolutionForm::CustomResolutionForm(HiDPIModel& model, Display display, S
   column->setContentsMargins(padding, padding, padding, padding);
   column->setSpacing(spacing);
 
-  auto* title = new QLabel(QStringLiteral("Своё разрешение"), this);
-  title->setFont(Panel::nameFont());
-  column->addWidget(title);
+  auto* heading = new QLabel(title(), this);
+  heading->setFont(Panel::nameFont());
+  column->addWidget(heading);
 
   auto* sizes = new QHBoxLayout;
   sizes->setSpacing(rowSpacing);

@@ -44,6 +44,8 @@ class CustomResolutionForm : public QWidget {
   PanelChip* shortcut(int index) const { return shortcuts_.at(static_cast<std::size_t>(index)); }
   PanelChip* addButton() const { return add_; }
   PanelChip* cancelButton() const { return cancel_; }
+  // The form's title, also the popover's name for assistive technologies.
+  static QString title() { return QStringLiteral("Своё разрешение"); }
 
   static constexpr int width = 280;
   static constexpr int padding = 14;

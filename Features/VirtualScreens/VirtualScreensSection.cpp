@@ -502,7 +502,7 @@ void VirtualScreensSection::openOnboarding() {
         openCustom();
       },
       std::move(more), [this] { closeOnboarding(); });
-  popover_ = openPopover(*this, onboarding_);
+  popover_ = openPopover(*this, onboarding_, info_->accessibleName());
   // However the popover closes, by a choice inside it or by a click outside, it counts as seen.
   connect(popover_, &QObject::destroyed, this, [this] {
     popover_ = nullptr;

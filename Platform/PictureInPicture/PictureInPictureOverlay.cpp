@@ -17,6 +17,7 @@
 #include "Platform/PictureInPicture/PictureInPictureState.hpp"
 #include "Shared/Animation/AnimationDriver.hpp"
 #include "Shared/Common/NumberText.hpp"
+#include "Shared/Common/TitleText.hpp"
 #include "Shared/Controls/CapsuleSlider.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
@@ -169,7 +170,7 @@ PictureInPictureOverlay::PictureInPictureOverlay(PictureInPictureState& state, U
     QMenu menu(this);
     menu.addSection(QStringLiteral("Показать на весь экран на…"));
     for (const auto& target : state_.targets()) {
-      auto* action = menu.addAction(QString::fromStdString(target.name));
+      auto* action = menu.addAction(literalTitle(target.name));
       const DisplayID id = target.id;
       connect(action, &QAction::triggered, this, [this, id] { state_.perform(PictureInPictureState::Command::fullScreen(id)); });
     }

@@ -19,6 +19,7 @@
 #include "Features/RotateDisplay/RotationPicker.hpp"
 #include "Features/SwitchMode/DisplayModesModel.hpp"
 #include "Screens/MainWindow/DeskContent.hpp"
+#include "Shared/Common/TitleText.hpp"
 #include "Shared/Controls/LinkPointer.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/PanelSwitch.hpp"
@@ -92,7 +93,7 @@ DeskInspector::DeskInspector(ArrangementModel& arrangement, DisplayPlacement pla
   mirrorMenu_ = new QMenu(this);
   for (const auto& candidate : candidates) {
     const DisplayID master = candidate.id;
-    connect(mirrorMenu_->addAction(QString::fromStdString(candidate.name)), &QAction::triggered, this,
+    connect(mirrorMenu_->addAction(literalTitle(candidate.name)), &QAction::triggered, this,
             [this, master] { arrangement_.mirror(placement_.id, master); });
   }
   if (placement_.mirrors()) {

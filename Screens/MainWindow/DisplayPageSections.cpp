@@ -35,6 +35,7 @@
 #include "Screens/MainWindow/DisplayLinkPanel.hpp"
 #include "Screens/MainWindow/DisplayPage.hpp"
 #include "Screens/MainWindow/MonitorHero.hpp"
+#include "Shared/Common/TitleText.hpp"
 #include "Shared/Controls/LinkButton.hpp"
 #include "Shared/Controls/PageSection.hpp"
 #include "Shared/Controls/PanelChip.hpp"
@@ -192,7 +193,7 @@ QWidget* DisplayPage::arrangementContent(const Plan& plan) {
           auto* menu = new QMenu(chip);
           for (const auto& candidate : candidates) {
             const DisplayID target = candidate.id;
-            menu->addAction(QString::fromStdString(candidate.name), this,
+            menu->addAction(literalTitle(candidate.name), this,
                             [this, id, target] { arrangement_->mirror(id, target); });
           }
           connect(chip, &PanelChip::clicked, chip, [chip, menu] { menu->popup(chip->mapToGlobal(QPoint(0, chip->height()))); });

@@ -16,6 +16,7 @@
 #include "Features/Hotkeys/HotkeysModel.hpp"
 #include "Features/Hotkeys/ShortcutRecorder.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
+#include "Shared/Common/TitleText.hpp"
 #include "Shared/Controls/EmptyHint.hpp"
 #include "Shared/Controls/PageScaffold.hpp"
 #include "Shared/Controls/RowGroup.hpp"
@@ -136,7 +137,7 @@ void HotkeysPage::fillMenu(QMenu& menu) const {
   menu.clear();
   const QColor ink = Panel::primary(menu.palette());
   const auto add = [this](QMenu& into, const HotkeyMenuItem& item, const QIcon& icon) {
-    auto* action = into.addAction(icon, item.title);
+    auto* action = into.addAction(icon, literalTitle(item.title));
     connect(action, &QAction::triggered, models_.hotkeys, [model = models_.hotkeys, command = *item.command] {
       model->add(command);
     });
@@ -147,7 +148,7 @@ void HotkeysPage::fillMenu(QMenu& menu) const {
       add(menu, item, icon);
       continue;
     }
-    auto* submenu = menu.addMenu(icon, item.title);
+    auto* submenu = menu.addMenu(icon, literalTitle(item.title));
     for (const auto& entry : item.entries) add(*submenu, entry, {});
   }
 }

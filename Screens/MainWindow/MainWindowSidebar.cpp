@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Shared/Controls/FocusRing.hpp"
 #include "Shared/Controls/SelectableAccessible.hpp"
 #include "Shared/Controls/SidebarTile.hpp"
 #include "Shared/Style/Panel.hpp"
@@ -128,7 +130,16 @@ void SidebarRowView::paintEvent(QPaintEvent*) {
 }
 
 MainWindowSidebar::MainWindowSidebar(MainWindowRouter& router, QWidget* parent)
-    : QWidget(parent), router_(router), list_(new QVBoxLayout), count_(Panel::captionLabel({})), preset_(Panel::captionLabel({})) {
+    : QWidget(parent),
+      router_(router),
+      list_(new QVBoxLayout),
+      scroll_(new QScrollArea),
+      count_(Panel::captionLabel({})),
+      preset_(Panel::captionLabel({})) {
+  // One stop for Tab, like a list: the arrows move within it, and the ring goes around the
+  // highlighted row.
+  setFocusPolicy(Qt::StrongFocus);
+  FocusRing::delegate(*this, [this]() -> QWidget* { return selectedRow(); });
   setMinimumWidth(minimumWidth);
   setMaximumWidth(maximumWidth);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
@@ -139,7 +150,7 @@ MainWindowSidebar::MainWindowSidebar(MainWindowRouter& router, QWidget* parent)
   list_->setSpacing(1);
   contentLayout->addLayout(list_);
   contentLayout->addStretch(1);
-  auto* scroll = new QScrollArea;
+  auto* scroll = scroll_;
   scroll->setWidget(content);
   content->setAutoFillBackground(false);  // setWidget turns it on; the sidebar paints its own
   scroll->setWidgetResizable(true);
@@ -182,8 +193,38 @@ void MainWindowSidebar::setRows(const std::vector<SidebarRow>& rows) {
 }
 
 void MainWindowSidebar::setSelection(std::optional<MainSection> section) {
+  const bool moved = section != selection_;
   selection_ = section;
   for (auto* view : views_) view->setSelected(section && view->row().section == section);
+  // A highlight moved by the keys stays in sight; a model's refresh leaves the scrolling alone.
+  if (auto* selected = selectedRow(); selected && moved) scroll_->ensureWidgetVisible(selected, 0, 0);
+  FocusRing::refresh(*this);
+}
+
+std::optional<MainSection> MainWindowSidebar::neighbour(int step) const {
+  std::vector<MainSection> sections;
+  std::optional<std::size_t> current;
+  for (auto* view : views_) {
+    if (!view->row().section) continue;
+    if (view->isSelected()) current = sections.size();
+    sections.push_back(*view->row().section);
+  }
+  if (sections.empty() || step == 0) return std::nullopt;
+  if (!current) return step > 0 ? sections.front() : sections.back();
+  const auto wanted = std::ptrdiff_t(*current) + step;
+  if (wanted < 0 || wanted >= std::ptrdiff_t(sections.size())) return std::nullopt;
+  return sections[std::size_t(wanted)];
+}
+
+void MainWindowSidebar::keyPressEvent(QKeyEvent* event) {
+  const int step = event->key() == Qt::Key_Up ? -1 : event->key() == Qt::Key_Down ? 1 : 0;
+  if (step == 0 || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  // At either end the highlight stays where it is.
+  if (const auto section = neighbour(step)) router_.setSection(*section);
+  event->accept();
 }
 
 void MainWindowSidebar::setFooter(const QStringList& lines) {

@@ -12,6 +12,7 @@
 #include "Screens/MainWindow/MainWindowSidebarContent.hpp"
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace tarnivox {
@@ -61,6 +62,9 @@ class MainWindowSidebar : public QWidget {
   std::vector<SidebarRowView*> rowViews() const { return views_; }
   // The highlighted row; null when none is.
   SidebarRowView* selectedRow() const;
+  // The section of the row `step` rows of a section above (negative) or below the highlighted
+  // one, where Up and Down lead; the first or last row's when none is highlighted.
+  std::optional<MainSection> neighbour(int step) const;
   QStringList footer() const;
 
   static constexpr int minimumWidth = 220;
@@ -74,6 +78,8 @@ class MainWindowSidebar : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // Up and Down move the highlight and open its page.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   MainWindowRouter& router_;
@@ -81,6 +87,7 @@ class MainWindowSidebar : public QWidget {
   std::vector<SidebarRowView*> views_;
   std::optional<MainSection> selection_;
   QVBoxLayout* list_;
+  QScrollArea* scroll_;
   QLabel* count_;
   QLabel* preset_;
 };

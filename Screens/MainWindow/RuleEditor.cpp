@@ -24,6 +24,7 @@
 #include "Screens/MainWindow/RuleRow.hpp"
 #include "Screens/MainWindow/RuleSentence.hpp"
 #include "Screens/MainWindow/RuleToken.hpp"
+#include "Shared/Common/TitleText.hpp"
 #include "Shared/Controls/FlowLayout.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Style/PageStyle.hpp"
@@ -49,7 +50,7 @@ class TokenButton : public QToolButton {
     setCursor(Qt::PointingHandCursor);
     setPopupMode(QToolButton::InstantPopup);
     setAccessibleName(token->label());
-    setText(token->label());
+    setText(literalTitle(token->label()));
     setToolButtonStyle(Qt::ToolButtonTextOnly);
   }
   QSize sizeHint() const override { return token_->sizeHint(); }
@@ -341,7 +342,7 @@ void RuleEditor::buildSentence(QVBoxLayout& card) {
     auto* menu = new QMenu(button);
     auto* group = new QActionGroup(menu);
     for (const auto& option : options) {
-      auto* action = menu->addAction(option.name);
+      auto* action = menu->addAction(literalTitle(option.name));
       action->setCheckable(true);
       action->setChecked(option.key == state_.displayKey);
       group->addAction(action);
@@ -448,7 +449,7 @@ void RuleEditor::buildSentence(QVBoxLayout& card) {
   auto* menu = new QMenu(button);
   auto* group = new QActionGroup(menu);
   const auto addPreset = [&](const QString& name, std::optional<Uuid> id) {
-    auto* action = menu->addAction(name);
+    auto* action = menu->addAction(literalTitle(name));
     action->setCheckable(true);
     action->setChecked(state_.presetID == id);
     group->addAction(action);

@@ -246,7 +246,7 @@ void StudioNoteChip::open() {
   label->setFont(Panel::captionFont());
   label->setFixedWidth(popoverWidth - 2 * notePadding);
   setKind(PanelChip::Kind::selected);
-  popover_ = openPopover(*this, label, notePadding);
+  popover_ = openPopover(*this, label, text(), notePadding);
   // However it closes, the chip is plain again.
   connect(popover_, &QObject::destroyed, this, [this] {
     popover_ = nullptr;

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "Shared/Controls/FocusRing.hpp"
 #include "Shared/Controls/LinkPointer.hpp"
 #include "Shared/Controls/SelectableAccessible.hpp"
 #include "Shared/Style/Panel.hpp"
@@ -70,6 +71,7 @@ PanelChip::PanelChip(const QString& text, Kind kind, QWidget* parent)
   setFont(Panel::systemFont(fontPoints, QFont::Medium));
   setAttribute(Qt::WA_Hover);
   usePointingHandWhileEnabled(*this);
+  FocusRing::setShape(*this, FocusRing::Shape::capsule);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 

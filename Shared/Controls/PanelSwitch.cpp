@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "Shared/Controls/FocusRing.hpp"
 #include "Shared/Controls/LinkPointer.hpp"
 #include "Shared/Style/Panel.hpp"
 
@@ -13,6 +14,7 @@ PanelSwitch::PanelSwitch(const QString& title, QWidget* parent)
 PanelSwitch::PanelSwitch(const QString& title, QSizeF track, QWidget* parent) : QAbstractButton(parent), track_(track) {
   setCheckable(true);
   setAccessibleName(title);
+  FocusRing::setShape(*this, FocusRing::Shape::capsule);
   usePointingHandWhileEnabled(*this);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

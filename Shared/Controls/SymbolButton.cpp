@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QPainter>
 
+#include "Shared/Controls/FocusRing.hpp"
 #include "Shared/Controls/LinkPointer.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
@@ -17,6 +18,7 @@ SymbolButton::SymbolButton(QString symbol, const QString& name, double points, Q
   setAccessibleName(name);
   usePointingHandWhileEnabled(*this);
   setFocusPolicy(Qt::TabFocus);
+  FocusRing::setShape(*this, FocusRing::Shape::capsule);
   setFixedSize(sizeHint());
 }
 

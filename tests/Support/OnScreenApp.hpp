@@ -65,7 +65,9 @@ inline constexpr char slider[] = "slider";
 inline constexpr char label[] = "label";
 inline constexpr char text[] = "text";
 inline constexpr char comboBox[] = "combo box";
+inline constexpr char popupMenu[] = "popup menu";
 inline constexpr char menuItem[] = "menu item";
+inline constexpr char dialog[] = "dialog";
 inline constexpr char pageTab[] = "page tab";
 }  // namespace Role
 

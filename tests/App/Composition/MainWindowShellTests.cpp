@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
+#include <QTest>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +20,7 @@
 #include "Screens/MainWindow/MainWindowScreen.hpp"
 #include "Screens/MainWindow/GeneralPageContent.hpp"
 #include "Screens/MainWindow/WelcomeTour.hpp"
+#include "Shared/Controls/FocusRing.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include <QDialog>
 #include "Shared/Controls/PageScaffold.hpp"
@@ -181,6 +184,56 @@ TEST_F(MainWindowShell, AHiDPIBackingGetsNoRowAndOneDisplayIsNotTheMainOne) {
   runFor(std::chrono::seconds(1));
   EXPECT_EQ(row(*screen->sidebar(), "Built-in Display")->summary.contains("Основной"), false);
   EXPECT_EQ(screen->sidebar()->footer(), QStringList{"1 экран"});
+}
+
+// Up and Down move the sidebar's highlight over the rows of a section, skipping the group
+// titles, and open the page; at either end it stays. With the keyboard's focus, the ring goes
+// around the highlighted row.
+TEST_F(MainWindowShell, UpAndDownMoveTheSelectionAndOpenItsPage) {
+  FocusRing::install();
+  // The first-run tour would lie over the window and take its keys.
+  defaults.setValue(GeneralPageContent::welcomeSeenKey, PropertyValue(true));
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  auto screen = window();
+  // Shown on the offscreen platform, where it can take the keyboard.
+  screen->resize(MainWindowScreen::defaultSize);
+  screen->show();
+  QApplication::setActiveWindow(screen.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+  auto& sidebar = *screen->sidebar();
+  auto& router = app->router();
+  router.setSection(MainSection::desk);
+  ASSERT_EQ(selected(sidebar), "Стол");
+  screen->setFocus(Qt::OtherFocusReason);  // activation may have handed the sidebar the focus
+  sidebar.setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(sidebar.hasFocus());
+  ASSERT_NE(FocusRing::shown(), nullptr);
+  EXPECT_EQ(FocusRing::shown()->target(), sidebar.selectedRow());
+
+  struct Step {
+    Qt::Key key;
+    const char* selected;  // the highlighted row after the key
+    MainSection section;   // and the page shown
+  };
+  constexpr DisplayID panel = 1, dell = 2;
+  for (const auto& [key, title, section] :
+       {Step{Qt::Key_Up, "Стол", MainSection::desk}, Step{Qt::Key_Down, "Built-in Display", MainSection::display(panel)},
+        Step{Qt::Key_Down, "DELL U2720Q", MainSection::display(dell)},
+        Step{Qt::Key_Down, "Office 24", MainSection::display(office)},
+        Step{Qt::Key_Down, "Основные настройки", MainSection::general},
+        Step{Qt::Key_Up, "Office 24", MainSection::display(office)}}) {
+    const QWidget* before = screen->page();
+    QTest::keyClick(&sidebar, key);
+    SCOPED_TRACE(title);
+    EXPECT_EQ(selected(sidebar), QString::fromUtf8(title));
+    EXPECT_EQ(router.section(), section);
+    if (section != MainSection::desk) EXPECT_NE(screen->page(), before);  // at the top nothing moves
+    ASSERT_NE(FocusRing::shown(), nullptr);
+    EXPECT_EQ(FocusRing::shown()->target(), sidebar.selectedRow());
+  }
+  EXPECT_EQ(detail(*screen), "Office 24");
+  testing::renderViews(*screen, "main-window-sidebar-focus");
 }
 
 TEST_F(MainWindowShell, TheSelectionFollowsTheRouterAndTheExperimentalSwitch) {

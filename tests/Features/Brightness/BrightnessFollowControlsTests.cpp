@@ -11,6 +11,7 @@
 #include "Shared/Animation/AnimationDriver.hpp"
 #include "Shared/Controls/TransitionBox.hpp"
 #include "Shared/Controls/TuneSlider.hpp"
+#include "Shared/Style/Panel.hpp"
 #include "Support/Doubles/FakeDisplayRepository.hpp"
 #include "Support/Doubles/FakeLightServices.hpp"
 #include "Support/ViewTesting.hpp"
@@ -136,6 +137,40 @@ TEST_F(BrightnessFollowControlsTest, TheOffsetComesAndGoesWithASpringAndJumpsWit
   view->tiles()[0]->click();
   EXPECT_TRUE(view->offsetBox()->isHidden());
   AnimationDriver::shared().setReducedMotion(false);
+}
+
+// The chosen source carries the accent and the others stay neutral, in the light and the dark
+// appearance alike: the manual tile's grey and the built-in display's blue are no cue for which
+// one is chosen.
+TEST_F(BrightnessFollowControlsTest, TheChosenTileCarriesTheAccentInBothAppearances) {
+  const auto view = make(external);
+  ASSERT_EQ(view->tiles().size(), 2u);
+  const auto accentHue = Panel::accent().hsvHueF();
+  // A point of the plate clear of its border and its symbols.
+  const auto plateColour = [&](const QImage& image, const SourceTile& tile) {
+    const QPoint inside = tile.mapTo(view, QPoint(8, int(SourceTile::plateHeight / 2)));
+    return testing::pixelAt(image, inside.x(), inside.y());
+  };
+  for (const int chosen : {0, 1}) {
+    view->tiles()[std::size_t(chosen)]->click();
+    ASSERT_TRUE(view->tiles()[std::size_t(chosen)]->isOn());
+    if (chosen == 1) testing::renderViews(*view, "brightness-follow-chosen-built-in");
+    for (const auto appearance : {testing::RenderAppearance::light, testing::RenderAppearance::dark}) {
+      const QImage image = testing::renderWidget(*view, 2, appearance);
+      for (std::size_t i = 0; i < view->tiles().size(); ++i) {
+        const QColor colour = plateColour(image, *view->tiles()[i]);
+        SCOPED_TRACE(::testing::Message() << "chosen " << chosen << ", tile " << i << ", "
+                                          << (appearance == testing::RenderAppearance::dark ? "dark" : "light") << ": "
+                                          << colour.name().toStdString());
+        if (int(i) == chosen) {
+          EXPECT_NEAR(colour.hsvHueF(), accentHue, 0.03);
+          EXPECT_GT(colour.hsvSaturationF(), 0.6);
+        } else {
+          EXPECT_LT(colour.hsvSaturationF(), 0.2);  // neutral: no tint that reads as chosen
+        }
+      }
+    }
+  }
 }
 
 TEST_F(BrightnessFollowControlsTest, SensorTilesAreNamedAndSwitchingKeepsTheOffset) {
