@@ -367,9 +367,15 @@ void HiDPIModel::tearDown() {
 }
 
 void HiDPIModel::save() {
+  // HiDPI that came on for a change still waiting to be kept is not remembered yet.
+  std::optional<std::string> unconfirmed;
+  if (pendingScale_ && pendingScale_->turnedOn)
+    if (const auto entry = active_.find(pendingScale_->display); entry != active_.end())
+      unconfirmed = entry->second.key;
   try {
     Json object = Json::object();
-    for (const auto& [key, record] : saved_) object[key] = record.toJson();
+    for (const auto& [key, record] : saved_)
+      if (key != unconfirmed) object[key] = record.toJson();
     storeJson(defaults_, savedKey, object);
   } catch (const std::exception& error) {
     log_.error("Save HiDPI state failed: {}", error.what());
@@ -475,14 +481,20 @@ QCoro::Task<void> HiDPIModel::setScale(std::int64_t width, Display display, std:
   if (!scale) co_return;
   const DisplayID id = display.id();
   const auto alive = alive_;
+  bool turnedOn = false;
   if (!active_.contains(id)) {
     co_await set(true, display);
     if (!*alive || !active_.contains(id)) co_return;
+    turnedOn = true;
   }
   const CustomResolution target = scale->resolution(width);
   const bool ownPending = pendingScale_ && pendingScale_->display == id;
+  // A second change before the first was kept still goes back to where the first started.
+  if (ownPending) turnedOn = pendingScale_->turnedOn;
   const auto previous = ownPending ? pendingScale_->previous : currentResolution(active_.at(id).virtualID);
-  if (previous && *previous == target) {
+  // With HiDPI just turned on, the size the backing came up with is part of the change: it waits
+  // to be kept like any other.
+  if (previous && *previous == target && !turnedOn) {
     // Back to the size from before this display's change: that change goes back. A change of
     // another display is not this request's to undo.
     if (ownPending) co_await revertScale();
@@ -496,11 +508,18 @@ QCoro::Task<void> HiDPIModel::setScale(std::int64_t width, Display display, std:
   }
   stopScaleCountdown();
   setError(id, std::nullopt);
-  setPendingScale(PendingScale{id, target, previous, confirmSeconds});
+  setPendingScale(PendingScale{id, target, previous, confirmSeconds, turnedOn});
+  // HiDPI that came on for this change is remembered only once the change is kept.
+  if (turnedOn) save();
   const bool ok = co_await switchBacking(id, target);
   if (!*alive) co_return;
   if (!ok) {
+    const bool undo = pendingScale_ && pendingScale_->display == id && pendingScale_->turnedOn;
     setPendingScale(std::nullopt);
+    if (undo) {
+      disable(id);
+      co_return;
+    }
     refreshModes(id);
     co_return;
   }
@@ -598,6 +617,13 @@ QCoro::Task<void> HiDPIModel::revertScale() {
   if (!pendingScale_) co_return;
   scaleCountdown_.reset();
   const PendingScale pending = *pendingScale_;
+  if (pending.turnedOn) {
+    // The change turned HiDPI on: going back is HiDPI off, with the display's own mode again.
+    log_.notice("Scale of display {} not kept; HiDPI goes off again", pending.display);
+    setPendingScale(std::nullopt);
+    disable(pending.display);
+    co_return;
+  }
   const auto alive = alive_;
   if (pending.previous) {
     (void)co_await switchBacking(pending.display, *pending.previous);

@@ -59,6 +59,9 @@ class HiDPIModel : public QObject {
     CustomResolution target;
     std::optional<CustomResolution> previous;  // what a revert goes back to
     int secondsLeft = confirmSeconds;
+    // HiDPI came on for this change: going back turns it off again, and until the change is
+    // kept HiDPI is not remembered for the display.
+    bool turnedOn = false;
     friend bool operator==(const PendingScale&, const PendingScale&) = default;
   };
 
@@ -103,8 +106,8 @@ class HiDPIModel : public QObject {
   std::optional<SmoothScale> smoothScale(const Display& display, const std::vector<ResolutionGroup>& groups) const;
   // Switches the display's backing to `width` points (within the range), turning HiDPI on first
   // when it is off. A confirmed change is kept at once; any other waits confirmSeconds for
-  // keepScale() and then goes back. A change of another display still waiting goes back first.
-  // Failures show in errors().
+  // keepScale() and then goes back, to HiDPI off when the change turned it on. A change of
+  // another display still waiting goes back first. Failures show in errors().
   QCoro::Task<void> setScale(std::int64_t width, Display display, std::vector<ResolutionGroup> groups,
                              bool confirmed);
   void keepScale();
