@@ -344,6 +344,8 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   // The arrangement.
   arrangement_ = std::make_unique<ArrangementModel>(*arrangementService_, defaults, clock);
   arrangement_->onApplied = applied_;
+  // The desk never shows a HiDPI backing: the panel stands where its backing lies.
+  arrangement_->isBacking = [hiDPI = hiDPI_.get()](DisplayID display) { return hiDPI->isBacking(display); };
 
   // Rotation and the signal's colour format, each change confirmed or put back.
   rotationService_ = std::make_unique<MonitorPanelRotationService>(desk, *monitorPanel_);
