@@ -163,7 +163,7 @@ QCoro::Task<void> HiDPIModel::set(bool on, Display display) {
     disable(display.id());
 }
 
-QCoro::Task<void> HiDPIModel::enable(Display display, std::string key) {
+QCoro::Task<void> HiDPIModel::enable(Display display, std::string key, bool reapplied) {
   const DisplayID id = display.id();
   if (active_.contains(id) || busy_.contains(key)) co_return;
   if (service_.isVirtual(id)) {
@@ -264,7 +264,11 @@ QCoro::Task<void> HiDPIModel::enable(Display display, std::string key) {
   emit savedChanged();
   save();
   log_.notice("HiDPI on for display {} via virtual {}", id, backing);
-  if (onApplied) onApplied();
+  if (reapplied) {
+    if (onReapplied) onReapplied();
+  } else if (onApplied) {
+    onApplied();
+  }
   busy_.erase(key);
   cancelled_.erase(key);
 }
@@ -342,7 +346,7 @@ void HiDPIModel::reconcile(const std::vector<Display>& displays, Instant now) {
     const std::string key = repository_.hardwareKey(display.id());
     if (!saved_.contains(key) || busy_.contains(key) || failed_.contains(key)) continue;
     log_.notice("Re-applying HiDPI on display {} ({})", display.id(), key);
-    (void)enable(display, key);
+    (void)enable(display, key, true);
   }
 }
 

@@ -78,8 +78,11 @@ class HiDPIModel : public QObject {
              QObject* parent = nullptr);
   ~HiDPIModel() override;
 
-  // Told after every configuration change made here.
+  // Told after every configuration change made here at someone's request.
   std::function<void()> onApplied;
+  // Told instead when HiDPI came back on by itself for a remembered display (at start or when
+  // the display returns): stored state brought back, not a new configuration.
+  std::function<void()> onReapplied;
 
   bool offers(const Display& display, const std::vector<ResolutionGroup>& groups) const;
   bool isOn(DisplayID id) const { return active_.contains(id); }
@@ -130,7 +133,8 @@ class HiDPIModel : public QObject {
     Instant since;
   };
 
-  QCoro::Task<void> enable(Display display, std::string key);
+  // `reapplied`: brought back from what is remembered rather than asked for.
+  QCoro::Task<void> enable(Display display, std::string key, bool reapplied = false);
   void disable(DisplayID id);
   void fail(DisplayID id, const std::string& key, const QString& text);
   void setError(DisplayID id, std::optional<QString> text);
