@@ -371,15 +371,11 @@ void HiDPIModel::tearDown() {
 }
 
 void HiDPIModel::save() {
-  // HiDPI that came on for a change still waiting to be kept is not remembered yet.
-  std::optional<std::string> unconfirmed;
-  if (pendingScale_ && pendingScale_->turnedOn)
-    if (const auto entry = active_.find(pendingScale_->display); entry != active_.end())
-      unconfirmed = entry->second.key;
   try {
     Json object = Json::object();
+    // HiDPI that came on for a change still waiting to be kept is not remembered yet.
     for (const auto& [key, record] : saved_)
-      if (key != unconfirmed) object[key] = record.toJson();
+      if (key != unconfirmedOn_) object[key] = record.toJson();
     storeJson(defaults_, savedKey, object);
   } catch (const std::exception& error) {
     log_.error("Save HiDPI state failed: {}", error.what());
@@ -514,7 +510,10 @@ QCoro::Task<void> HiDPIModel::setScale(std::int64_t width, Display display, std:
   setError(id, std::nullopt);
   setPendingScale(PendingScale{id, target, previous, confirmSeconds, turnedOn});
   // HiDPI that came on for this change is remembered only once the change is kept.
-  if (turnedOn) save();
+  if (turnedOn) {
+    unconfirmedOn_ = active_.at(id).key;
+    save();
+  }
   const bool ok = co_await switchBacking(id, target);
   if (!*alive) co_return;
   if (!ok) {
@@ -581,6 +580,7 @@ std::optional<CustomResolution> HiDPIModel::currentResolution(DisplayID backing)
 }
 
 void HiDPIModel::setPendingScale(std::optional<PendingScale> pending) {
+  if (!pending || !pending->turnedOn) unconfirmedOn_.reset();
   if (pendingScale_ == pending) return;
   pendingScale_ = std::move(pending);
   emit pendingScaleChanged();
@@ -624,8 +624,15 @@ QCoro::Task<void> HiDPIModel::revertScale() {
   if (pending.turnedOn) {
     // The change turned HiDPI on: going back is HiDPI off, with the display's own mode again.
     log_.notice("Scale of display {} not kept; HiDPI goes off again", pending.display);
+    const auto key = unconfirmedOn_;
     setPendingScale(std::nullopt);
-    disable(pending.display);
+    if (active_.contains(pending.display)) {
+      disable(pending.display);
+    } else if (key && saved_.erase(*key) > 0) {
+      // The display left meanwhile: HiDPI does not come back with it.
+      emit savedChanged();
+      save();
+    }
     co_return;
   }
   const auto alive = alive_;

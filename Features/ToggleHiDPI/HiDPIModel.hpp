@@ -164,6 +164,8 @@ class HiDPIModel : public QObject {
   std::map<std::string, std::vector<CustomResolution>> customResolutions_;
   std::map<DisplayID, Display> backingDisplays_;
   std::optional<PendingScale> pendingScale_;
+  // The hardware key whose HiDPI came on for the pending change, while it waits to be kept.
+  std::optional<std::string> unconfirmedOn_;
   Timer scaleCountdown_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   Logger log_{"HiDPI"};

@@ -156,14 +156,16 @@ TEST_F(HiDPIScaleTest, AConfirmedChangeTurnsHiDPIOnFirstAndIsStoredAtOnce) {
 // HiDPI and size together, so every way of not keeping it leaves the display as it was: no
 // backing, no mirroring, its own mode, nothing remembered for the next start.
 TEST_F(HiDPIScaleTest, AChangeThatTurnedHiDPIOnGoesBackToHiDPIOffUnlessKept) {
-  enum class End { countdown, revertButton, anotherDisplaysChange, quit, keep };
+  enum class End { countdown, revertButton, anotherDisplaysChange, quit, displayLeaves, keep };
   struct Case {
     const char* name;
     End end;
   };
   for (const auto& c : {Case{"the countdown runs out", End::countdown}, Case{"«Вернуть»", End::revertButton},
                         Case{"another display's change", End::anotherDisplaysChange},
-                        Case{"quit during the countdown", End::quit}, Case{"kept", End::keep}}) {
+                        Case{"quit during the countdown", End::quit},
+                        Case{"the display leaves during the countdown", End::displayLeaves},
+                        Case{"kept", End::keep}}) {
     SCOPED_TRACE(c.name);
     DeskState fresh{DeskFile::builtIn("/tmp")};
     CGVirtualDisplayBridge freshBridge{fresh};
@@ -213,6 +215,13 @@ TEST_F(HiDPIScaleTest, AChangeThatTurnedHiDPIOnGoesBackToHiDPIOffUnlessKept) {
       }
       case End::quit:
         scaled.tearDown();
+        break;
+      case End::displayLeaves:
+        clock.advance(HiDPIModel::shortestStay);  // long enough after the backing came
+        scaled.reconcile(testing::listedDisplaysWithout(freshRepository, office), clock.monotonicNow());
+        clock.advance(std::chrono::seconds(HiDPIModel::confirmSeconds));
+        scaled.reconcile(freshRepository.displays(), clock.monotonicNow());  // and comes back
+        clock.advance(HiDPIModel::settleWait);
         break;
       case End::keep:
         scaled.keepScale();
