@@ -332,6 +332,10 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   modes_ = std::make_unique<DisplayModesModel>(*repository_, defaults);
   modes_->onApplied = applied_;
   hiDPI_->onApplied = applied_;
+  // HiDPI brought back at start or on a display's return is no change of the user's: protection
+  // takes the mirrored panel as it is, while restore still puts back the remembered arrangement
+  // (a snapshot would open its adopt window and skip that).
+  hiDPI_->onReapplied = [protection = protection_.get()] { protection->snapshot(); };
   modes_->customResolutions = [hiDPI = hiDPI_.get()](DisplayID display) { return hiDPI->customResolutions(display); };
   modes_->removeCustomResolution = [hiDPI = hiDPI_.get()](const CustomResolution& resolution, DisplayID display) {
     hiDPI->removeCustom(resolution, display);
@@ -344,6 +348,8 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   // The arrangement.
   arrangement_ = std::make_unique<ArrangementModel>(*arrangementService_, defaults, clock);
   arrangement_->onApplied = applied_;
+  // The desk never shows a HiDPI backing: the panel stands where its backing lies.
+  arrangement_->isBacking = [hiDPI = hiDPI_.get()](DisplayID display) { return hiDPI->isBacking(display); };
 
   // Rotation and the signal's colour format, each change confirmed or put back.
   rotationService_ = std::make_unique<MonitorPanelRotationService>(desk, *monitorPanel_);

@@ -258,6 +258,7 @@ class AppComposition {
   QtApplicationWindows& applicationWindows() { return *applicationWindows_; }
   WindowServer& windowServer() { return env_.windows; }
   ProtectionModel& protection() { return *protection_; }
+  ArrangementModel& arrangement() { return *arrangement_; }
   RestoreModel& restore() { return *restore_; }
   LayoutAnchorModel& layoutAnchors() { return *layoutAnchors_; }
   DisplayInfoModel& displayInfo() { return *displayInfo_; }

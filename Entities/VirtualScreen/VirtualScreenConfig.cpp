@@ -49,6 +49,11 @@ VirtualScreenConfig VirtualScreenConfig::hiDPIBacking(PixelSize points, std::str
                              hiDPIProductID, stableSerial("hidpi:" + std::string(hardwareKey)));
 }
 
+bool VirtualScreenConfig::isHiDPIBackingKey(std::string_view hardwareKey) {
+  static const std::string prefix = std::to_string(vendorID) + "-" + std::to_string(hiDPIProductID) + "-";
+  return hardwareKey.starts_with(prefix);
+}
+
 std::vector<PixelSize> VirtualScreenConfig::modes() const {
   std::vector<PixelSize> table;
   // A definition without area offers no mode (and would divide by zero below).

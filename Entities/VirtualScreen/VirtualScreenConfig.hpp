@@ -46,6 +46,8 @@ class VirtualScreenConfig {
   // The 2x backing display behind HiDPI scaling of a real display of `points` size; its serial
   // is the same in every run for the same hardware key.
   static VirtualScreenConfig hiDPIBacking(PixelSize points, std::string name, std::string_view hardwareKey);
+  // Whether a display's hardware key ("vendor-model-serial") names one of our HiDPI backings.
+  static bool isHiDPIBackingKey(std::string_view hardwareKey);
 
   const Uuid& id() const { return id_; }
   const std::string& name() const { return name_; }

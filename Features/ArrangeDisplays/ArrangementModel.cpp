@@ -66,8 +66,53 @@ const DisplayPlacement* ArrangementModel::selected() const {
   return selection_ ? placement(*selection_) : nullptr;
 }
 
+std::vector<DisplayPlacement> ArrangementModel::shown(std::vector<DisplayPlacement> all) {
+  backingOf_.clear();
+  if (!isBacking) return all;
+  // Each backing is shown as the first display that mirrors it; a backing nobody mirrors yet
+  // (between its creation and the panel's mirroring) is simply left out.
+  std::map<DisplayID, const DisplayPlacement*> backings;
+  for (const auto& placement : all)
+    if (isBacking(placement.id)) backings.emplace(placement.id, &placement);
+  if (backings.empty()) return all;
+  std::map<DisplayID, DisplayID> panelOf;
+  for (const auto& placement : all)
+    if (placement.mirrorOf && backings.contains(*placement.mirrorOf) && !backings.contains(placement.id))
+      panelOf.try_emplace(*placement.mirrorOf, placement.id);
+  std::vector<DisplayPlacement> result;
+  for (auto placement : all) {
+    if (backings.contains(placement.id)) continue;
+    if (placement.mirrorOf) {
+      if (const auto panel = panelOf.find(*placement.mirrorOf); panel != panelOf.end()) {
+        if (panel->second == placement.id) {
+          const DisplayPlacement& backing = *backings.at(*placement.mirrorOf);
+          backingOf_.emplace(placement.id, backing.id);
+          placement.frame = backing.frame;
+          placement.isMain = backing.isMain;
+          placement.mirrorOf = backing.mirrorOf;
+        } else {
+          placement.mirrorOf = panel->second;  // a mirror of the backing mirrors what shows it
+        }
+      }
+    }
+    result.push_back(std::move(placement));
+  }
+  return result;
+}
+
+DisplayID ArrangementModel::served(DisplayID display) const {
+  const auto backing = backingOf_.find(display);
+  return backing == backingOf_.end() ? display : backing->second;
+}
+
+std::map<DisplayID, Point> ArrangementModel::served(const std::map<DisplayID, Point>& origins) const {
+  std::map<DisplayID, Point> result;
+  for (const auto& [display, origin] : origins) result.insert_or_assign(served(display), origin);
+  return result;
+}
+
 void ArrangementModel::reload() {
-  assignIfChanged(placements_, service_.placements(), [&] { emit placementsChanged(); });
+  assignIfChanged(placements_, shown(service_.placements()), [&] { emit placementsChanged(); });
   if (selected()) return;
   std::optional<DisplayID> chosen;
   for (const auto& placement : placements_)
@@ -134,7 +179,7 @@ void ArrangementModel::makeMain(DisplayID display) {
   const auto* target = own && own->mirrorOf ? placement(*own->mirrorOf) : own;
   if (!target || target->isMain) return;
   perform("make display " + std::to_string(display) + " main",
-          [&] { service_.apply(Arrangement::settingMain(display, placements_)); });
+          [&] { service_.apply(served(Arrangement::settingMain(display, placements_))); });
 }
 
 void ArrangementModel::mirror(DisplayID display, DisplayID master) {
@@ -142,7 +187,7 @@ void ArrangementModel::mirror(DisplayID display, DisplayID master) {
   if (display == master || !own || own->mirrorOf == master) return;
   const auto previous = own->mirrorOf;
   const bool done = perform("mirror " + std::to_string(display) + " of " + std::to_string(master),
-                            [&] { service_.setMirror(display, master); });
+                            [&] { service_.setMirror(served(display), served(master)); });
   if (done) setMirrorChange(MirrorChange{Uuid::random(), true, {MirrorLink{display, previous}}});
 }
 
@@ -156,7 +201,7 @@ void ArrangementModel::stopMirroring(DisplayID display) {
   }
   if (links.empty()) return;
   const bool done = perform("stop mirroring " + std::to_string(display), [&] {
-    for (const auto& link : links) service_.setMirror(link.display, std::nullopt);
+    for (const auto& link : links) service_.setMirror(served(link.display), std::nullopt);
   });
   if (done) setMirrorChange(MirrorChange{Uuid::random(), false, std::move(links)});
 }
@@ -166,7 +211,8 @@ void ArrangementModel::revertMirrorChange() {
   const auto undo = mirrorChange_->undo;
   setMirrorChange(std::nullopt);
   perform("revert mirroring", [&] {
-    for (const auto& link : undo) service_.setMirror(link.display, link.master);
+    for (const auto& link : undo)
+      service_.setMirror(served(link.display), link.master ? std::optional(served(*link.master)) : std::nullopt);
   });
 }
 
@@ -247,7 +293,7 @@ void ArrangementModel::drop(DisplayID display, Point origin) {
   auto origins = masterOrigins();
   origins[id] = place;
   const auto main = mainOr(id);
-  perform("move display " + std::to_string(id), [&] { service_.apply(Arrangement::normalized(origins, main)); });
+  perform("move display " + std::to_string(id), [&] { service_.apply(served(Arrangement::normalized(origins, main))); });
 }
 
 void ArrangementModel::split(DisplayID display, Point origin) {
@@ -255,7 +301,7 @@ void ArrangementModel::split(DisplayID display, Point origin) {
   if (!own || !own->mirrorOf) return;
   const auto master = *own->mirrorOf;
   if (!perform("split display " + std::to_string(display) + " from " + std::to_string(master),
-               [&] { service_.setMirror(display, std::nullopt); }))
+               [&] { service_.setMirror(served(display), std::nullopt); }))
     return;
   setMirrorChange(MirrorChange{Uuid::random(), false, {MirrorLink{display, master}}});
 
@@ -267,7 +313,7 @@ void ArrangementModel::split(DisplayID display, Point origin) {
   auto origins = masterOrigins();
   origins[display] = snapped(*alone, origin, 0);
   try {
-    service_.apply(Arrangement::normalized(origins, mainOr(display)));
+    service_.apply(served(Arrangement::normalized(origins, mainOr(display))));
   } catch (const std::exception& error) {
     logger_.error("Failed to place split display {}: {}", display, error.what());
     return;

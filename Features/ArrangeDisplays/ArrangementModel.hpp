@@ -83,6 +83,10 @@ class ArrangementModel : public QObject {
 
   // Run after every successful change.
   std::function<void()> onApplied;
+  // Whether a display is a HiDPI backing. A backing is never shown: the display that mirrors it
+  // stands in its place, with its frame and its main flag, and every change meant for that
+  // display goes to the backing.
+  std::function<bool(DisplayID)> isBacking;
 
   // The selected placement; null when nothing (or a display that is gone) is selected.
   const DisplayPlacement* selected() const;
@@ -135,6 +139,11 @@ class ArrangementModel : public QObject {
   std::vector<Rect> masterFrames(std::optional<DisplayID> except) const;
   std::map<DisplayID, Point> masterOrigins() const;
   DisplayID mainOr(DisplayID fallback) const;
+  // The placements as shown: the HiDPI backings left out, their panels in their place.
+  std::vector<DisplayPlacement> shown(std::vector<DisplayPlacement> all);
+  // The display the service knows for a shown one: a panel's backing, else the display itself.
+  DisplayID served(DisplayID display) const;
+  std::map<DisplayID, Point> served(const std::map<DisplayID, Point>& origins) const;
   void setDrag(std::optional<Drag> drag);
   void setLastError(std::optional<std::string> error);
   void setMirrorChange(std::optional<MirrorChange> change);
@@ -144,6 +153,7 @@ class ArrangementModel : public QObject {
   Clock& clock_;
   Logger logger_{"Arrangement"};
   std::vector<DisplayPlacement> placements_;
+  std::map<DisplayID, DisplayID> backingOf_;  // panel shown in its backing's place -> the backing
   std::optional<DisplayID> selection_;
   bool physicalScale_ = true;
   std::optional<Drag> drag_;

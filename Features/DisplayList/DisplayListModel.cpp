@@ -4,6 +4,7 @@
 
 #include "Entities/Common/AssignIfChanged.hpp"
 #include "Entities/Common/UnicodeText.hpp"
+#include "Entities/VirtualScreen/VirtualScreenConfig.hpp"
 
 namespace tarnivox {
 
@@ -48,7 +49,13 @@ DisplayListModel::DisplayListModel(DisplayRepository& repository, SettingsStore&
       defaults_(defaults),
       knownNames_(loadNames(defaults, knownNamesKey)),
       knownIdentities_(loadIdentities(defaults)),
-      customNames_(loadNames(defaults, customNamesKey)) {}
+      customNames_(loadNames(defaults, customNamesKey)) {
+  // A HiDPI backing recorded by an earlier version is no display of the user's: it goes, and the
+  // stored maps with it.
+  const auto isBacking = [](const auto& entry) { return VirtualScreenConfig::isHiDPIBackingKey(entry.first); };
+  if (std::erase_if(knownNames_, isBacking) > 0) defaults_.setValue(knownNamesKey, storedForm(knownNames_));
+  if (std::erase_if(knownIdentities_, isBacking) > 0) storeIdentities();
+}
 
 DisplayIdentity DisplayListModel::identity(const Display& display) const {
   return DisplayIdentity(repository_.hardwareKey(display.id()), display.systemName(), display.isBuiltIn());
@@ -61,6 +68,8 @@ void DisplayListModel::refresh() {
   auto identities = knownIdentities_;
   for (const auto& display : displays_) {
     const auto key = repository_.hardwareKey(display.id());
+    // A HiDPI backing is the panel it drives, not a display of its own to remember.
+    if (VirtualScreenConfig::isHiDPIBackingKey(key)) continue;
     // A fallback name never replaces what is known already; a proper name always does.
     if (!display.isNameFallback() || !names.contains(key)) names[key] = display.name();
     if (!display.isNameFallback() || !identities.contains(key)) identities[key] = identity(display);
@@ -73,15 +82,19 @@ void DisplayListModel::refresh() {
   }
   if (identities != knownIdentities_) {
     knownIdentities_ = std::move(identities);
-    Json encoded = Json::object();
-    for (const auto& [hardwareKey, identity] : knownIdentities_) encoded[hardwareKey] = identity.toJson();
-    try {
-      defaults_.setJsonData(knownIdentitiesKey, encoded);
-    } catch (const Json::exception&) {
-      // Text that is no UTF-8 cannot be written as JSON: the stored data stays as it was, the
-      // live map keeps the new identity.
-    }
+    storeIdentities();
     emit knownIdentitiesChanged();
+  }
+}
+
+void DisplayListModel::storeIdentities() {
+  Json encoded = Json::object();
+  for (const auto& [hardwareKey, identity] : knownIdentities_) encoded[hardwareKey] = identity.toJson();
+  try {
+    defaults_.setJsonData(knownIdentitiesKey, encoded);
+  } catch (const Json::exception&) {
+    // Text that is no UTF-8 cannot be written as JSON: the stored data stays as it was, the
+    // live map keeps the new identity.
   }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The application's registry of displays: the online list as the display repository reports
 // it, the name and identity of every display ever seen, and the names the user gave them,
-// all keyed by hardware key so that they outlive display ids. The change hook runs once at
-// start and after every reported reconfiguration.
+// all keyed by hardware key so that they outlive display ids. The HiDPI backings are listed but
+// never remembered. The change hook runs once at start and after every reported reconfiguration.
 
 #include <functional>
 #include <map>
@@ -73,6 +73,7 @@ class DisplayListModel : public QObject {
 
  private:
   void refresh();
+  void storeIdentities();
 
   DisplayRepository& repository_;
   SettingsStore& defaults_;

@@ -163,7 +163,7 @@ QCoro::Task<void> HiDPIModel::set(bool on, Display display) {
     disable(display.id());
 }
 
-QCoro::Task<void> HiDPIModel::enable(Display display, std::string key) {
+QCoro::Task<void> HiDPIModel::enable(Display display, std::string key, bool reapplied) {
   const DisplayID id = display.id();
   if (active_.contains(id) || busy_.contains(key)) co_return;
   if (service_.isVirtual(id)) {
@@ -264,7 +264,11 @@ QCoro::Task<void> HiDPIModel::enable(Display display, std::string key) {
   emit savedChanged();
   save();
   log_.notice("HiDPI on for display {} via virtual {}", id, backing);
-  if (onApplied) onApplied();
+  if (reapplied) {
+    if (onReapplied) onReapplied();
+  } else if (onApplied) {
+    onApplied();
+  }
   busy_.erase(key);
   cancelled_.erase(key);
 }
@@ -342,7 +346,7 @@ void HiDPIModel::reconcile(const std::vector<Display>& displays, Instant now) {
     const std::string key = repository_.hardwareKey(display.id());
     if (!saved_.contains(key) || busy_.contains(key) || failed_.contains(key)) continue;
     log_.notice("Re-applying HiDPI on display {} ({})", display.id(), key);
-    (void)enable(display, key);
+    (void)enable(display, key, true);
   }
 }
 
@@ -369,7 +373,9 @@ void HiDPIModel::tearDown() {
 void HiDPIModel::save() {
   try {
     Json object = Json::object();
-    for (const auto& [key, record] : saved_) object[key] = record.toJson();
+    // HiDPI that came on for a change still waiting to be kept is not remembered yet.
+    for (const auto& [key, record] : saved_)
+      if (key != unconfirmedOn_) object[key] = record.toJson();
     storeJson(defaults_, savedKey, object);
   } catch (const std::exception& error) {
     log_.error("Save HiDPI state failed: {}", error.what());
@@ -475,14 +481,20 @@ QCoro::Task<void> HiDPIModel::setScale(std::int64_t width, Display display, std:
   if (!scale) co_return;
   const DisplayID id = display.id();
   const auto alive = alive_;
+  bool turnedOn = false;
   if (!active_.contains(id)) {
     co_await set(true, display);
     if (!*alive || !active_.contains(id)) co_return;
+    turnedOn = true;
   }
   const CustomResolution target = scale->resolution(width);
   const bool ownPending = pendingScale_ && pendingScale_->display == id;
+  // A second change before the first was kept still goes back to where the first started.
+  if (ownPending) turnedOn = pendingScale_->turnedOn;
   const auto previous = ownPending ? pendingScale_->previous : currentResolution(active_.at(id).virtualID);
-  if (previous && *previous == target) {
+  // With HiDPI just turned on, the size the backing came up with is part of the change: it waits
+  // to be kept like any other.
+  if (previous && *previous == target && !turnedOn) {
     // Back to the size from before this display's change: that change goes back. A change of
     // another display is not this request's to undo.
     if (ownPending) co_await revertScale();
@@ -496,11 +508,21 @@ QCoro::Task<void> HiDPIModel::setScale(std::int64_t width, Display display, std:
   }
   stopScaleCountdown();
   setError(id, std::nullopt);
-  setPendingScale(PendingScale{id, target, previous, confirmSeconds});
+  setPendingScale(PendingScale{id, target, previous, confirmSeconds, turnedOn});
+  // HiDPI that came on for this change is remembered only once the change is kept.
+  if (turnedOn) {
+    unconfirmedOn_ = active_.at(id).key;
+    save();
+  }
   const bool ok = co_await switchBacking(id, target);
   if (!*alive) co_return;
   if (!ok) {
+    const bool undo = pendingScale_ && pendingScale_->display == id && pendingScale_->turnedOn;
     setPendingScale(std::nullopt);
+    if (undo) {
+      disable(id);
+      co_return;
+    }
     refreshModes(id);
     co_return;
   }
@@ -558,6 +580,7 @@ std::optional<CustomResolution> HiDPIModel::currentResolution(DisplayID backing)
 }
 
 void HiDPIModel::setPendingScale(std::optional<PendingScale> pending) {
+  if (!pending || !pending->turnedOn) unconfirmedOn_.reset();
   if (pendingScale_ == pending) return;
   pendingScale_ = std::move(pending);
   emit pendingScaleChanged();
@@ -598,6 +621,20 @@ QCoro::Task<void> HiDPIModel::revertScale() {
   if (!pendingScale_) co_return;
   scaleCountdown_.reset();
   const PendingScale pending = *pendingScale_;
+  if (pending.turnedOn) {
+    // The change turned HiDPI on: going back is HiDPI off, with the display's own mode again.
+    log_.notice("Scale of display {} not kept; HiDPI goes off again", pending.display);
+    const auto key = unconfirmedOn_;
+    setPendingScale(std::nullopt);
+    if (active_.contains(pending.display)) {
+      disable(pending.display);
+    } else if (key && saved_.erase(*key) > 0) {
+      // The display left meanwhile: HiDPI does not come back with it.
+      emit savedChanged();
+      save();
+    }
+    co_return;
+  }
   const auto alive = alive_;
   if (pending.previous) {
     (void)co_await switchBacking(pending.display, *pending.previous);

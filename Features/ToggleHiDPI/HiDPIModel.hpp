@@ -59,6 +59,9 @@ class HiDPIModel : public QObject {
     CustomResolution target;
     std::optional<CustomResolution> previous;  // what a revert goes back to
     int secondsLeft = confirmSeconds;
+    // HiDPI came on for this change: going back turns it off again, and until the change is
+    // kept HiDPI is not remembered for the display.
+    bool turnedOn = false;
     friend bool operator==(const PendingScale&, const PendingScale&) = default;
   };
 
@@ -75,8 +78,11 @@ class HiDPIModel : public QObject {
              QObject* parent = nullptr);
   ~HiDPIModel() override;
 
-  // Told after every configuration change made here.
+  // Told after every configuration change made here at someone's request.
   std::function<void()> onApplied;
+  // Told instead when HiDPI came back on by itself for a remembered display (at start or when
+  // the display returns): stored state brought back, not a new configuration.
+  std::function<void()> onReapplied;
 
   bool offers(const Display& display, const std::vector<ResolutionGroup>& groups) const;
   bool isOn(DisplayID id) const { return active_.contains(id); }
@@ -103,8 +109,8 @@ class HiDPIModel : public QObject {
   std::optional<SmoothScale> smoothScale(const Display& display, const std::vector<ResolutionGroup>& groups) const;
   // Switches the display's backing to `width` points (within the range), turning HiDPI on first
   // when it is off. A confirmed change is kept at once; any other waits confirmSeconds for
-  // keepScale() and then goes back. A change of another display still waiting goes back first.
-  // Failures show in errors().
+  // keepScale() and then goes back, to HiDPI off when the change turned it on. A change of
+  // another display still waiting goes back first. Failures show in errors().
   QCoro::Task<void> setScale(std::int64_t width, Display display, std::vector<ResolutionGroup> groups,
                              bool confirmed);
   void keepScale();
@@ -127,7 +133,8 @@ class HiDPIModel : public QObject {
     Instant since;
   };
 
-  QCoro::Task<void> enable(Display display, std::string key);
+  // `reapplied`: brought back from what is remembered rather than asked for.
+  QCoro::Task<void> enable(Display display, std::string key, bool reapplied = false);
   void disable(DisplayID id);
   void fail(DisplayID id, const std::string& key, const QString& text);
   void setError(DisplayID id, std::optional<QString> text);
@@ -157,6 +164,8 @@ class HiDPIModel : public QObject {
   std::map<std::string, std::vector<CustomResolution>> customResolutions_;
   std::map<DisplayID, Display> backingDisplays_;
   std::optional<PendingScale> pendingScale_;
+  // The hardware key whose HiDPI came on for the pending change, while it waits to be kept.
+  std::optional<std::string> unconfirmedOn_;
   Timer scaleCountdown_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   Logger log_{"HiDPI"};

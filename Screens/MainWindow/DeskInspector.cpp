@@ -18,6 +18,7 @@
 #include "Features/RotateDisplay/RotationModel.hpp"
 #include "Features/RotateDisplay/RotationPicker.hpp"
 #include "Features/SwitchMode/DisplayModesModel.hpp"
+#include "Features/ToggleHiDPI/HiDPIModel.hpp"
 #include "Screens/MainWindow/DeskContent.hpp"
 #include "Shared/Common/TitleText.hpp"
 #include "Shared/Controls/LinkPointer.hpp"
@@ -144,12 +145,22 @@ DeskInspector::DeskInspector(ArrangementModel& arrangement, DisplayPlacement pla
 }
 
 void DeskInspector::buildResolution(DisplayID id) {
-  const auto& displays = displayList_.displays();
-  const auto display = std::find_if(displays.begin(), displays.end(), [&](const auto& d) { return d.id() == id; });
-  if (display == displays.end()) return;
+  // With HiDPI on, the modes are those of the backing the display mirrors.
+  auto* hiDPI = parentWidget() ? environmentModel<HiDPIModel>(parentWidget()) : nullptr;
+  const auto modesDisplay = [this, hiDPI, id]() -> std::optional<Display> {
+    if (hiDPI)
+      if (auto backing = hiDPI->backingDisplay(id)) return backing;
+    const auto& list = displayList_.displays();
+    const auto shown = std::find_if(list.begin(), list.end(), [&](const auto& d) { return d.id() == id; });
+    if (shown == list.end()) return std::nullopt;
+    return *shown;
+  };
+  const auto display = modesDisplay();
+  if (!display) return;
+  const DisplayID modesID = display->id();
   // The menu lists the display's current modes.
-  modes_.refresh(id);
-  const auto& groups = modes_.groups(id);
+  modes_.refresh(modesID);
+  const auto& groups = modes_.groups(modesID);
   const auto* current = DeskContent::currentGroup(groups, display->currentMode());
   resolutionChip_ = menuChip(current ? DeskContent::groupLabel(*current) : DeskContent::noGroup);
   resolutionMenu_ = new QMenu(this);
@@ -158,12 +169,11 @@ void DeskInspector::buildResolution(DisplayID id) {
     const std::string groupID = group.id();
     auto* action = resolutionMenu_->addAction(DeskContent::groupTitle(group));
     action->setData(QString::fromStdString(groupID));
-    connect(action, &QAction::triggered, this, [this, id, groupID, currentID] {
+    connect(action, &QAction::triggered, this, [this, modesDisplay, groupID, currentID] {
       if (groupID == currentID) return;
-      const auto& list = displayList_.displays();
-      const auto shown = std::find_if(list.begin(), list.end(), [&](const auto& d) { return d.id() == id; });
-      if (shown == list.end()) return;
-      for (const auto& g : modes_.groups(id))
+      const auto shown = modesDisplay();
+      if (!shown) return;
+      for (const auto& g : modes_.groups(shown->id()))
         if (g.id() == groupID) {
           modes_.select(g, *shown);
           return;

@@ -43,7 +43,9 @@ QString summary(const Display& display, std::size_t listedCount, const MainWindo
     const auto* placement = sources.arrangement.placement(display.id());
     if (placement && placement->isMain) parts << QStringLiteral("Основной");
   }
-  if (const auto& mode = display.currentMode()) {
+  // With HiDPI on, the desktop's size is the backing's, as on the display's page.
+  const auto backing = sources.hiDPI ? sources.hiDPI->backingDisplay(display.id()) : std::nullopt;
+  if (const auto& mode = backing ? backing->currentMode() : display.currentMode()) {
     parts << QStringLiteral("%1×%2").arg(mode->width).arg(mode->height);
     if (mode->refreshRate > 0) parts << hertzText(mode->refreshRate) + QStringLiteral(" Гц");
   }

@@ -53,7 +53,8 @@ namespace MainWindowSidebarContent {
 // studio's tiles are left out.
 std::vector<Display> listedDisplays(const MainWindowSources& sources);
 
-// "Основной · 1512×982 · 120 Гц · 75 %", each part only where it applies.
+// "Основной · 1512×982 · 120 Гц · 75 %", each part only where it applies; with HiDPI on, the
+// size and rate are those of the backing, which the desktop has.
 QString summary(const Display& display, std::size_t listedCount, const MainWindowSources& sources);
 std::string symbol(const Display& display, const ArrangementModel& arrangement);
 

@@ -10,6 +10,7 @@
 #include "App/AppComposition.hpp"
 #include "App/Intents/AppCommandExecutor.hpp"
 #include "Entities/Preset/Preset.hpp"
+#include "Features/ArrangeDisplays/ArrangementModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
@@ -128,6 +129,55 @@ TEST_F(HiDPIComposition, APresetHoldingHiDPIOffTurnsItOff) {
   EXPECT_FALSE(app->hiDPI().isOn(office));
   EXPECT_THAT(officeLine(), HasSubstr("\t1920×1080 60 Гц"));
   EXPECT_EQ(listLines().size(), 3u);
+}
+
+// The desk rearranged with HiDPI on for Office 24 (the monitor moved to the left of the built-in
+// panel), the application quit and started again: the monitor is where it was left. HiDPI comes
+// back on by itself at start; that is remembered state coming back, not a change through the
+// application, so it does not keep the remembered arrangement from being restored.
+TEST_F(HiDPIComposition, ARearrangedDeskComesBackAsItWasLeftAfterARestart) {
+  constexpr DisplayID panel = 1;
+  const auto officeOffset = [&]() -> std::optional<Point> {
+    const auto* monitor = app->arrangement().placement(office);
+    const auto* builtIn = app->arrangement().placement(panel);
+    if (!monitor || !builtIn) return std::nullopt;
+    return Point{monitor->frame.minX() - builtIn->frame.minX(), monitor->frame.minY() - builtIn->frame.minY()};
+  };
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  const auto& listed = app->displayList().displays();
+  const auto found = std::find_if(listed.begin(), listed.end(), [](const Display& d) { return d.id() == office; });
+  ASSERT_NE(found, listed.end());
+  auto on = app->hiDPI().set(true, *found);  // the HiDPI switch
+  ASSERT_TRUE(settle([&] { return on.isReady(); }));
+  settleDisplays();
+  ASSERT_TRUE(app->hiDPI().isOn(office));
+  runFor(std::chrono::seconds(5));  // the adopt window of the change is over
+
+  const auto* monitor = app->arrangement().placement(office);
+  ASSERT_TRUE(monitor);
+  const Point left{-monitor->frame.width(), 0};
+  app->arrangement().drop(office, left);
+  ASSERT_FALSE(app->arrangement().lastError());
+  runFor(std::chrono::seconds(5));
+  ASSERT_EQ(officeOffset(), left);
+
+  app->willTerminate();
+  finishExchanges();
+  app.reset();
+  steps.clear();
+
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  ASSERT_TRUE(settle([&] {
+    const auto backing = app->hiDPI().backingDisplay(office);
+    return backing && desk.snapshot().display(office)->mirrorOf == backing->id();
+  }));
+  runFor(std::chrono::seconds(10));
+  EXPECT_EQ(officeOffset(), left);
+  EXPECT_THAT(logs.messages("Restore"),
+              ::testing::Not(::testing::Contains(
+                  std::string("Restore: skipped, the configuration was changed through the app meanwhile"))));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Features/SwitchMode/DisplayModesModel.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
 #include "Screens/MainWindow/DisplayPage.hpp"
@@ -234,6 +235,57 @@ TEST_F(MainWindowShell, UpAndDownMoveTheSelectionAndOpenItsPage) {
   }
   EXPECT_EQ(detail(*screen), "Office 24");
   testing::renderViews(*screen, "main-window-sidebar-focus");
+}
+
+// A smooth-scale change on Office 24, which had HiDPI off: while it waits to be kept, the sidebar
+// and the page show the one size the desktop has (the backing's); when nobody keeps it, both show
+// the monitor's own size again and nothing of the backing is left in any list.
+TEST_F(MainWindowShell, DuringTheScaleCountdownTheSidebarAndThePageShowTheSameSize) {
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  auto screen = window();
+  screen->resize(MainWindowScreen::defaultSize);
+  app->router().setSection(MainSection::display(office));
+  auto& hiDPI = app->hiDPI();
+  const auto listed = [&](DisplayID id) -> std::optional<Display> {
+    for (const auto& display : app->displayList().displays())
+      if (display.id() == id) return display;
+    return std::nullopt;
+  };
+  ASSERT_TRUE(listed(office));
+  app->modes().refresh(office);
+  auto change = hiDPI.setScale(1280, *listed(office), app->modes().groups(office), false);
+  ASSERT_TRUE(settle([&]() -> bool {
+    const auto backing = hiDPI.backingDisplay(office);
+    return change.isReady() && hiDPI.pendingScale() && backing && backing->currentMode() &&
+           backing->currentMode()->width == 1280;
+  }));
+  runFor(std::chrono::seconds(1));
+  ASSERT_TRUE(hiDPI.pendingScale());
+  const auto shownSize = [&] {
+    auto* page = qobject_cast<DisplayPage*>(screen->page());
+    if (!page) return QString();
+    for (const auto& stat : page->shownStats())
+      if (stat.title == "Выглядит как") return stat.value;
+    return QString();
+  };
+  const auto sidebarSize = [&] {
+    const auto* found = row(*screen->sidebar(), "Office 24");
+    return found ? found->summary.section(QStringLiteral(" · "), 0, 0) : QString();
+  };
+  EXPECT_EQ(shownSize(), "1280×720");
+  EXPECT_EQ(sidebarSize(), "1280×720");
+
+  // Not kept: HiDPI goes off again, the monitor shows its own mode in both places.
+  ASSERT_TRUE(settle([&] { return !hiDPI.isOn(office) && app->displayList().displays().size() == 3; }));
+  runFor(std::chrono::seconds(1));
+  EXPECT_FALSE(hiDPI.pendingScale());
+  EXPECT_EQ(shownSize(), "1920×1080");
+  EXPECT_EQ(sidebarSize(), "1920×1080");
+  for (const auto& title : titles(*screen->sidebar())) EXPECT_FALSE(title.contains("HiDPI")) << title.toStdString();
+  for (const auto& [key, name] : app->displayList().knownNames())
+    EXPECT_EQ(name.find("HiDPI"), std::string::npos) << key;
+  EXPECT_TRUE(hiDPI.saved().empty());
 }
 
 TEST_F(MainWindowShell, TheSelectionFollowsTheRouterAndTheExperimentalSwitch) {

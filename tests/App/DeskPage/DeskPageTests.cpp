@@ -28,6 +28,7 @@
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/PanelSwitch.hpp"
 #include "Shared/Controls/SymbolButton.hpp"
+#include "Support/HiDPIOnDesk.hpp"
 #include "Support/ViewTesting.hpp"
 #include "System/Desk/DeskFile.hpp"
 #include "Widgets/DisplayCard/DisplayWallpaper.hpp"
@@ -259,6 +260,47 @@ TEST_F(BuiltInDesk, TheInspectorDescribesDell) {
   for (auto* action : panel->resolutionMenu()->actions()) groups << action->text();
   EXPECT_TRUE(groups.contains(QStringLiteral("1512×982 HiDPI"))) << groups.join(", ").toStdString();
   EXPECT_EQ(panel->rowValue(QStringLiteral("Разрешение")), QStringLiteral("1512×982"));
+  QLocale::setDefault(saved);
+}
+
+// Office 24 with HiDPI on mirrors its backing «Office 24 HiDPI». The desk shows no tile and no
+// mirror banner for the backing: Office 24 stands where the backing lies, and its inspector offers
+// the backing's resolutions, the ones its desktop really has.
+TEST_F(BuiltInDesk, WithHiDPIOnOffice24StandsInItsBackingsPlaceWithoutAGhostOrABanner) {
+  const QLocale saved;
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  constexpr DisplayID office = 3;
+  testing::HiDPIOnDesk on(desk, repository, defaults, clock, arrangement, office);
+  auto& hiDPI = on.model;
+  displayList.rename(1, std::nullopt);  // reads the displays again
+  hiDPI.reconcile(displayList.displays(), clock.monotonicNow());
+  arrangement.reload();
+  const auto backing = hiDPI.backingDisplay(office);
+  ASSERT_TRUE(backing);
+
+  ViewEnvironment environment;
+  environment.put(&hiDPI);
+  Host host(std::move(environment));
+  host.setAttribute(Qt::WA_DontShowOnScreen);
+  auto* page = new DeskScreen(arrangement, displayList, modes, clock, &host);
+  page->setAttribute(Qt::WA_DontShowOnScreen);
+  page->resize(980, 620);
+  arrangement.setSelection(office);
+  QStringList tiles;
+  for (const auto& tile : page->map().geometry().tiles) tiles << QString::fromStdString(tile.placement.name);
+  EXPECT_EQ(tiles, (QStringList{"Built-in Display", "DELL U2720Q", "Office 24"}));
+  EXPECT_TRUE(page->bannerTexts().empty());
+
+  auto* inspector = new DeskInspector(arrangement, *arrangement.placement(office), displayList, modes, &host);
+  EXPECT_FALSE(inspector->splitButton());
+  EXPECT_EQ(inspector->rowValue(QStringLiteral("Зеркало")), QStringLiteral("нет"));
+  const auto& look = *backing->currentMode();
+  EXPECT_EQ(inspector->rowValue(QStringLiteral("Разрешение")),
+            QString::number(look.width) + QStringLiteral("×") + QString::number(look.height));
+  QStringList groups;
+  for (auto* action : inspector->resolutionMenu()->actions()) groups << action->text();
+  EXPECT_TRUE(groups.join(", ").contains("HiDPI")) << groups.join(", ").toStdString();
+  testing::renderViews(*page, "desk-page-hidpi");
   QLocale::setDefault(saved);
 }
 

@@ -7,6 +7,7 @@
 #include "Platform/Arrangement/CGDisplayArrangementService.hpp"
 #include "Platform/Display/CGDisplayRepository.hpp"
 #include "System/Desk/DeskFile.hpp"
+#include "Support/HiDPIOnDesk.hpp"
 
 namespace tarnivox {
 namespace {
@@ -113,6 +114,48 @@ TEST_F(BuiltInDeskTest, AMirrorIsTakenBackAndAFailedTransactionShowsItsMessageSi
   clock.advance(1s);
   EXPECT_FALSE(model.lastError());
   EXPECT_EQ(applied, 2);
+}
+
+// With HiDPI on, Office 24 (display 3) mirrors its backing "Office 24 HiDPI". The desk shows no
+// backing and no mirror set: Office 24 stands where the backing lies, as big as the desktop it
+// shows, and a move or «Основной» meant for it goes to the backing.
+TEST_F(BuiltInDeskTest, AHiDPIBackingIsNeverShownItsPanelStandsInItsPlace) {
+  constexpr DisplayID office = 3;
+  testing::HiDPIOnDesk on(desk, repository, defaults, clock, model, office);
+  ASSERT_TRUE(on.model.isOn(office));
+  const DisplayID backing = desk.snapshot().display(office)->mirrorOf;
+  ASSERT_NE(backing, 0u);
+  model.reload();
+
+  ASSERT_EQ(model.placements().size(), 3u);
+  EXPECT_FALSE(model.placement(backing));
+  for (const auto& placement : model.placements()) {
+    EXPECT_FALSE(placement.mirrorOf) << placement.name;
+    EXPECT_EQ(placement.name.find("HiDPI"), std::string::npos) << placement.name;
+  }
+  const auto* panel = model.placement(office);
+  ASSERT_TRUE(panel);
+  std::optional<Rect> backingFrame;
+  for (const auto& placement : platform.placements())
+    if (placement.id == backing) backingFrame = placement.frame;
+  ASSERT_TRUE(backingFrame);
+  EXPECT_EQ(panel->frame, *backingFrame);
+
+  // Moved: the backing moves, the panel keeps mirroring it.
+  model.drop(office, Point{-1920, 0});
+  ASSERT_FALSE(service.moves.empty());
+  EXPECT_TRUE(service.moves.back().first.contains(backing));
+  EXPECT_FALSE(service.moves.back().first.contains(office));
+  EXPECT_EQ(desk.snapshot().display(office)->mirrorOf, backing);
+  EXPECT_EQ(model.placement(office)->frame.maxX(), model.placement(1)->frame.minX());
+  EXPECT_FALSE(model.lastError());
+
+  // Made main: the backing is asked to the main display's place, the panel is left mirroring it.
+  model.makeMain(office);
+  EXPECT_FALSE(model.lastError());
+  EXPECT_EQ(service.moves.back().first.at(backing), (Point{0, 0}));
+  EXPECT_FALSE(service.moves.back().first.contains(office));
+  EXPECT_EQ(desk.snapshot().display(office)->mirrorOf, backing);
 }
 
 }  // namespace

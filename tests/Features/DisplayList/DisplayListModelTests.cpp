@@ -191,6 +191,37 @@ TEST_F(DisplayListModelTest, ADisplayThatWentOfflineIsStillKnown) {
   EXPECT_EQ(hookRuns.back(), repository.displayList);
 }
 
+// A HiDPI backing ("Office 24 HiDPI", vendor 45917, model 18500) is listed while it runs but is
+// never remembered: no display menu offers it once it is gone. One an earlier version recorded is
+// dropped at start, from memory and from the stored maps.
+TEST_F(DisplayListModelTest, AHiDPIBackingIsListedButNeverRemembered) {
+  const std::string backingKey = "45917-18500-3054195461";
+  const std::string virtualScreenKey = "45917-22099-7";  // the user's own virtual screen stays known
+  defaults.setValue(DisplayListModel::knownNamesKey,
+                    PropertyValue(PropertyDictionary{{"7789-2-0", "Office 24"}, {backingKey, "Office 24 HiDPI"}}));
+  defaults.setJsonData(DisplayListModel::knownIdentitiesKey,
+                       {{"7789-2-0", DisplayIdentity("7789-2-0", "Office 24", false).toJson()},
+                        {backingKey, DisplayIdentity(backingKey, "Office 24 HiDPI", false).toJson()}});
+  DisplayListModel model(repository, defaults);
+  EXPECT_EQ(model.knownNames(), (DisplayNames{{"7789-2-0", "Office 24"}}));
+  EXPECT_EQ(storedNames(DisplayListModel::knownNamesKey), (DisplayNames{{"7789-2-0", "Office 24"}}));
+  EXPECT_FALSE(model.knownIdentities().contains(backingKey));
+  EXPECT_FALSE(defaults.jsonData(DisplayListModel::knownIdentitiesKey)->contains(backingKey));
+
+  repository.hardwareKeys[7] = backingKey;
+  repository.hardwareKeys[8] = virtualScreenKey;
+  repository.displayList = {named(2, "Office 24", "Office 24"), named(7, "Office 24 HiDPI", "Office 24 HiDPI"),
+                            named(8, "Стол", "Стол")};
+  observe(model);
+  EXPECT_EQ(model.displays().size(), 3u);
+  EXPECT_EQ(hookRuns.back().size(), 3u);
+  EXPECT_FALSE(model.knownNames().contains(backingKey));
+  EXPECT_FALSE(model.knownIdentities().contains(backingKey));
+  EXPECT_EQ(model.knownNames().at(virtualScreenKey), "Стол");
+  EXPECT_FALSE(storedNames(DisplayListModel::knownNamesKey)->contains(backingKey));
+  EXPECT_FALSE(defaults.jsonData(DisplayListModel::knownIdentitiesKey)->contains(backingKey));
+}
+
 TEST_F(DisplayListModelTest, WithoutAHookTheListStaysCurrent) {
   DisplayListModel model(repository, defaults);
   observers.push_back(model.observe(observing.replace()));

@@ -151,11 +151,24 @@ TEST_F(HiDPIModelTest, ANewModelTurnsRememberedHiDPIBackOnAtItsFirstReconcile) {
   EXPECT_EQ(mirrorOf(office), 0u);
   const auto serial = stored(HiDPIModel::savedKey)[officeKey]["config"]["serialNum"];
   HiDPIModel later(bridge, repository, defaults, clock);
+  // Remembered state coming back is told apart from a change someone asked for.
+  int applied = 0;
+  int reapplied = 0;
+  later.onApplied = [&] { ++applied; };
+  later.onReapplied = [&] { ++reapplied; };
   later.reconcile(repository.displays(), clock.monotonicNow());
   clock.advance(HiDPIModel::settleWait);
   EXPECT_TRUE(later.isOn(office));
   EXPECT_NE(mirrorOf(office), 0u);
   EXPECT_EQ(stored(HiDPIModel::savedKey)[officeKey]["config"]["serialNum"], serial);
+  EXPECT_EQ(reapplied, 1);
+  EXPECT_EQ(applied, 0);
+  // Turned off and on again by the switch: that is a change.
+  EXPECT_TRUE(later.set(false, display(office)).isReady());
+  settle(later.set(true, display(office)));
+  EXPECT_EQ(applied, 2);
+  EXPECT_EQ(reapplied, 1);
+  later.tearDown();
 }
 
 TEST_F(HiDPIModelTest, UnreadableRememberedStateStartsEmpty) {

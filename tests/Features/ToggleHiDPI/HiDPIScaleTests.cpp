@@ -152,6 +152,100 @@ TEST_F(HiDPIScaleTest, AConfirmedChangeTurnsHiDPIOnFirstAndIsStoredAtOnce) {
   EXPECT_EQ(shown(office), (CustomResolution{1440, 810, true}));
 }
 
+// A slider change on a display without HiDPI turns HiDPI on through the backing; the change is
+// HiDPI and size together, so every way of not keeping it leaves the display as it was: no
+// backing, no mirroring, its own mode, nothing remembered for the next start.
+TEST_F(HiDPIScaleTest, AChangeThatTurnedHiDPIOnGoesBackToHiDPIOffUnlessKept) {
+  enum class End { countdown, revertButton, anotherDisplaysChange, quit, displayLeaves, keep };
+  struct Case {
+    const char* name;
+    End end;
+  };
+  for (const auto& c : {Case{"the countdown runs out", End::countdown}, Case{"«Вернуть»", End::revertButton},
+                        Case{"another display's change", End::anotherDisplaysChange},
+                        Case{"quit during the countdown", End::quit},
+                        Case{"the display leaves during the countdown", End::displayLeaves},
+                        Case{"kept", End::keep}}) {
+    SCOPED_TRACE(c.name);
+    DeskState fresh{DeskFile::builtIn("/tmp")};
+    CGVirtualDisplayBridge freshBridge{fresh};
+    CGDisplayRepository freshRepository{fresh};
+    MemorySettingsStore freshDefaults;
+    HiDPIModel scaled{freshBridge, freshRepository, freshDefaults, clock};
+    const auto officeDisplay = testing::listedDisplay(freshRepository, office);
+    const auto modeBefore = officeDisplay.currentMode()->id;
+    int applied = 0;
+    scaled.onApplied = [&] { ++applied; };
+    const auto remembered = [&] {
+      const auto stored = freshDefaults.data(HiDPIModel::savedKey);
+      return stored && Json::parse(std::string(stored->begin(), stored->end())).contains(officeKey);
+    };
+
+    auto task = scaled.setScale(1280, officeDisplay, plainGroups, false);
+    clock.advance(HiDPIModel::settleWait);
+    clock.advance(HiDPIModel::switchWait);
+    ASSERT_TRUE(task.isReady());
+    ASSERT_TRUE(scaled.isOn(office));
+    ASSERT_TRUE(scaled.pendingScale());
+    EXPECT_TRUE(scaled.pendingScale()->turnedOn);
+    // Not remembered while it waits: a start now would not bring it back.
+    EXPECT_FALSE(remembered());
+    // A second change before the first is kept still goes back to HiDPI off.
+    scaled.reconcile(freshRepository.displays(), clock.monotonicNow());
+    auto second = scaled.setScale(1440, officeDisplay, plainGroups, false);
+    clock.advance(HiDPIModel::switchWait);
+    ASSERT_TRUE(second.isReady());
+    ASSERT_TRUE(scaled.pendingScale());
+    EXPECT_TRUE(scaled.pendingScale()->turnedOn);
+
+    switch (c.end) {
+      case End::countdown:
+        clock.advance(std::chrono::seconds(HiDPIModel::confirmSeconds));
+        break;
+      case End::revertButton:
+        EXPECT_TRUE(scaled.revertScale().isReady());
+        break;
+      case End::anotherDisplaysChange: {
+        auto other = scaled.setScale(3200, testing::listedDisplay(freshRepository, dell), plainGroups, true);
+        clock.advance(HiDPIModel::settleWait);
+        clock.advance(HiDPIModel::switchWait);
+        EXPECT_TRUE(other.isReady());
+        scaled.tearDown();
+        break;
+      }
+      case End::quit:
+        scaled.tearDown();
+        break;
+      case End::displayLeaves:
+        clock.advance(HiDPIModel::shortestStay);  // long enough after the backing came
+        scaled.reconcile(testing::listedDisplaysWithout(freshRepository, office), clock.monotonicNow());
+        clock.advance(std::chrono::seconds(HiDPIModel::confirmSeconds));
+        scaled.reconcile(freshRepository.displays(), clock.monotonicNow());  // and comes back
+        clock.advance(HiDPIModel::settleWait);
+        break;
+      case End::keep:
+        scaled.keepScale();
+        break;
+    }
+    clock.advance(30s);
+    EXPECT_FALSE(scaled.pendingScale());
+    if (c.end == End::keep) {
+      EXPECT_TRUE(scaled.isOn(office));
+      EXPECT_TRUE(remembered());
+      scaled.tearDown();
+      continue;
+    }
+    EXPECT_FALSE(scaled.isOn(office));
+    EXPECT_FALSE(remembered());
+    EXPECT_EQ(fresh.snapshot().display(office)->mirrorOf, 0u);
+    EXPECT_EQ(testing::listedDisplay(freshRepository, office).currentMode()->id, modeBefore);
+    const auto displays = freshRepository.displays();
+    EXPECT_FALSE(std::any_of(displays.begin(), displays.end(),
+                             [](const Display& d) { return d.name() == "Office 24 HiDPI"; }));
+    if (c.end != End::quit) EXPECT_GE(applied, 3);  // on, the switch, off
+  }
+}
+
 TEST_F(HiDPIScaleTest, AWidthAboveTheNativeOneSwitchesToAPlainModeOfThatWidth) {
   turnOn(office);
   scale(office, 2400, true);
