@@ -34,6 +34,7 @@
 #include "Shared/Controls/RowGroup.hpp"
 #include "Shared/Controls/SymbolButton.hpp"
 #include "Shared/Controls/SymbolCaption.hpp"
+#include "Support/ScopedEnvironment.hpp"
 #include "Support/ViewTesting.hpp"
 
 namespace tarnivox {
@@ -195,10 +196,18 @@ TEST_F(IntegrationsPageTest, TheChannelRowsInstallTheToolAndKeepOnlyPortsInRange
   EXPECT_TRUE(rows.installRow()->isVisibleTo(&page));
   EXPECT_EQ(rows.installButton()->text(), "Установить команду tvx");
   EXPECT_FALSE(rows.installedLabel()->isVisibleTo(&page));
-  rows.installButton()->click();
+  {
+    testing::ScopedEnvironment path("PATH", std::string("/usr/bin:/bin"));
+    rows.installButton()->click();
+  }
   EXPECT_EQ(rows.installButton()->text(), "Установить заново");
   EXPECT_TRUE(rows.installedLabel()->isVisibleTo(&page));
-  EXPECT_EQ(rows.installedLabel()->text(), "Установлена в ~/.local/bin");
+  EXPECT_EQ(rows.installedLabel()->text(), "Установлена в ~/.local/bin, но этой папки нет в PATH");
+  {
+    testing::ScopedEnvironment path("PATH", "/usr/bin:" + app->commandLine().linkURL().parent_path().string());
+    rows.installButton()->click();  // installed again: the row reads the PATH again
+  }
+  EXPECT_EQ(rows.installedLabel()->text(), "Установлена в ~/.local/bin, эта папка в PATH");
   EXPECT_FALSE(rows.errorRow()->isVisibleTo(&page));
   // A regular file in the link's place stays, and the install fails.
   const auto link = app->commandLine().linkURL();
