@@ -523,12 +523,8 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
 
   startupStep("keep-awake");
   // Keep-awake.
-  // A connection of its own per address: a bus that went away leaves a connection that stays
-  // disconnected under its name.
-  sleepPrevention_ = std::make_unique<LogindSleepPrevention>(
-      env_.systemBus.isEmpty()
-          ? QDBusConnection::systemBus()
-          : QDBusConnection::connectToBus(env_.systemBus, QStringLiteral("login manager at ") + env_.systemBus));
+  // It connects when it is first asked to hold, and again after the bus went away.
+  sleepPrevention_ = std::make_unique<LogindSleepPrevention>(LogindSleepPrevention::connector(env_.systemBus));
   keepAwake_ = std::make_unique<KeepAwakeModel>(*sleepPrevention_, defaults);
   // Windows that commands open leave the display the studio covers.
   if (studio_) commands_->coveredDisplay = [studio = studio_.get()] { return studio->coveredDisplay(); };

@@ -9,6 +9,7 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -36,6 +37,7 @@
 #include "Platform/Display/CGDisplayRepository.hpp"
 #include "Platform/Display/IORegistryDisplayInfo.hpp"
 #include "Platform/Log/LogFileRecorder.hpp"
+#include "Platform/Log/QtMessageFilter.hpp"
 #include "Platform/Log/TerminalLogSink.hpp"
 #include "Platform/LoginItem/XDGAutostartLoginItem.hpp"
 #include "Platform/Widgets/WidgetStore.hpp"
@@ -72,6 +74,7 @@ int main(int argc, char** argv) {
   using namespace tarnivox;
   StartupTrace startup;  // first: it times the steps from here on
   startup.begin("Qt application");
+  QtMessageFilter::install();
 
   // Without a display server the application runs on Qt's offscreen platform.
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
@@ -100,7 +103,8 @@ int main(int argc, char** argv) {
   // Declared first, so that they outlive everything that logs.
   const auto logStore = std::make_shared<LogStore>();
   const ScopedLogSink logStoreSink(logStore);
-  const ScopedLogSink terminal(std::make_shared<TerminalLogSink>());
+  const ScopedLogSink terminal(
+      std::make_shared<TerminalLogSink>(TerminalLogSink::minimumNamed(std::getenv(TerminalLogSink::levelVariable))));
   const Logger log{"App"};
   if (options.droppedLinks > 0)
     log.error("Dropped {} link argument(s) holding a control character", options.droppedLinks);

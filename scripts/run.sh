@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds a release and starts Tarnivox on its built-in simulated desk.
+# Sets up, builds a release (the application, `tvx` and the widgets program TarnivoxWidgets) and
+# starts Tarnivox on its built-in simulated desk.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -7,7 +8,7 @@ scripts/setup.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_COMPILER=clang++ -DTARNIVOX_TESTS=OFF -DTARNIVOX_BENCHMARKS=OFF
-cmake --build build/release --target Tarnivox tvx
+cmake --build build/release --target Tarnivox tvx TarnivoxWidgets
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 fi

@@ -224,7 +224,7 @@ QCoro::Task<ControlProtocol::Reply> AppCommandExecutor::handle(std::vector<std::
   if (!arguments.empty() && first == "list") co_return ControlProtocol::Reply{0, listing()};
   if (arguments.empty() || first == "help") co_return ControlProtocol::Reply{0, std::string(AppCommand::usage)};
   auto command = AppCommand::parse(arguments);
-  if (!command) co_return ControlProtocol::Reply{2, std::string(unparsedWordsText)};
+  if (!command) co_return ControlProtocol::Reply{2, AppCommand::outOfRangeText(arguments).value_or(std::string(unparsedWordsText))};
   co_return co_await reply(std::move(*command));
 }
 

@@ -1,5 +1,6 @@
 #include "Entities/Command/AppCommand.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <span>
 
@@ -274,6 +275,32 @@ std::optional<AppCommand> AppCommand::parse(const std::vector<std::string>& word
   if (verb == "open" && count == 1) {
     if (const auto surface = surfaceFromRawValue(lowered(0))) return open(*surface);
     return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> AppCommand::outOfRangeText(const std::vector<std::string>& words) {
+  if (words.empty() || parse(words)) return std::nullopt;
+  const std::string verb = unicode::lowercased(words.front());
+  const std::size_t count = words.size() - 1;
+  // Written as a whole number, whatever its size.
+  const auto isNumber = [](std::string_view word) {
+    if (!word.empty() && (word.front() == '+' || word.front() == '-')) word.remove_prefix(1);
+    return !word.empty() && std::ranges::all_of(word, isDigit);
+  };
+  if (verb == "brightness" && count == 2 && isNumber(words[2]))
+    return "Яркость — целое число от 0 до 100: tvx brightness <экран> <0…100>";
+  if (verb == "scale" && count == 2 && isNumber(words[2]))
+    return "Ширина — целое число больше 0: tvx scale <экран> <ширина>";
+  if (verb == "rotate" && count == 2 && isNumber(words[2]))
+    return "Поворот — 0, 90, 180 или 270 градусов: tvx rotate <экран> 0|90|180|270";
+  if (verb == "resolution" && (count == 2 || count == 3)) {
+    const std::string size = unicode::lowercased(words[2]);
+    const auto pieces = nonEmptyPieces(size, 'x');
+    const std::string density = count == 3 ? unicode::lowercased(words[3]) : "hidpi";
+    const bool densityRead = density == "hidpi" || density == "lodpi";
+    if (pieces.size() == 2 && isNumber(pieces[0]) && isNumber(pieces[1]) && densityRead)
+      return "Ширина и высота — целые числа больше 0: tvx resolution <экран> <Ш>x<В> [hidpi|lodpi]";
   }
   return std::nullopt;
 }

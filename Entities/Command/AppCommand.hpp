@@ -119,6 +119,10 @@ class AppCommand {
   std::vector<std::string> arguments() const;
   // Reads command words; nothing when they form no command ("list" and "help" are none).
   static std::optional<AppCommand> parse(const std::vector<std::string>& arguments);
+  // For words that `parse` refuses only because a number lies outside what the command takes
+  // ("brightness Main 150", "rotate Main 45"): the answer that names the allowed values and the
+  // command's synopsis. Nothing for any other words, those that parse included.
+  static std::optional<std::string> outOfRangeText(const std::vector<std::string>& arguments);
 
   // One input of a monitor: its DDC/CI code and the names it answers to, in trial order.
   struct Input {

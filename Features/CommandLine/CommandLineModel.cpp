@@ -1,5 +1,7 @@
 #include "Features/CommandLine/CommandLineModel.hpp"
 
+#include <algorithm>
+#include <cstdlib>
 #include <system_error>
 
 #include "Entities/Command/ShellQuoting.hpp"
@@ -63,7 +65,28 @@ void CommandLineModel::refreshInstalled() {
   std::error_code error;
   const auto destination = std::filesystem::read_symlink(linkURL_, error);
   const bool installed = !error && destination.native() == toolURL_.native();
-  assignIfChanged(isInstalled_, installed, [&] { emit isInstalledChanged(); });
+  const char* path = std::getenv("PATH");
+  const bool onPath = isOnPath(linkURL_.parent_path(), path ? path : "");
+  const bool changed = installed != isInstalled_ || onPath != isLinkFolderOnPath_;
+  isInstalled_ = installed;
+  isLinkFolderOnPath_ = onPath;
+  if (changed) emit isInstalledChanged();
+}
+
+bool CommandLineModel::isOnPath(const std::filesystem::path& folder, std::string_view pathVariable) {
+  if (folder.empty()) return false;
+  const auto wanted = folder.lexically_normal() / "";
+  std::size_t start = 0;
+  while (start <= pathVariable.size()) {
+    const auto end = std::min(pathVariable.find(':', start), pathVariable.size());
+    const std::filesystem::path entry(pathVariable.substr(start, end - start));
+    start = end + 1;
+    if (entry.empty() || !entry.is_absolute()) continue;  // the working folder is no fixed place
+    if ((entry.lexically_normal() / "") == wanted) return true;
+    std::error_code error;
+    if (std::filesystem::equivalent(entry, folder, error) && !error) return true;
+  }
+  return false;
 }
 
 void CommandLineModel::setError(std::optional<std::string> error) {

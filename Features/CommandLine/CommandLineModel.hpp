@@ -34,6 +34,12 @@ class CommandLineModel : public QObject {
   void setEnabled(bool enabled);
   const std::optional<std::string>& error() const { return error_; }
   bool isInstalled() const { return isInstalled_; }
+  // Whether the link's folder is one of the folders of the PATH the application was started
+  // with, so that a bare "tvx" finds it; read again with isInstalled.
+  bool isLinkFolderOnPath() const { return isLinkFolderOnPath_; }
+  // Whether `folder` is among the folders of `pathVariable` (a PATH value, folders joined by
+  // ":"), compared as written and, where both exist, as the same folder.
+  static bool isOnPath(const std::filesystem::path& folder, std::string_view pathVariable);
   const std::filesystem::path& toolURL() const { return toolURL_; }
   const std::filesystem::path& linkURL() const { return linkURL_; }
 
@@ -47,7 +53,7 @@ class CommandLineModel : public QObject {
  signals:
   void isEnabledChanged();
   void errorChanged();
-  void isInstalledChanged();
+  void isInstalledChanged();  // also when isLinkFolderOnPath changes
 
  private:
   void apply();
@@ -59,6 +65,7 @@ class CommandLineModel : public QObject {
   std::filesystem::path toolURL_;
   std::filesystem::path linkURL_;
   bool isInstalled_ = false;
+  bool isLinkFolderOnPath_ = false;
   CommandServer& server_;
   CommandServer::Handler handler_;
   SettingsStore& defaults_;

@@ -10,7 +10,11 @@ MediaKeysModel::MediaKeysModel(MediaKeySource& source, SettingsStore& defaults, 
     : QObject(parent), source_(source), defaults_(defaults), clock_(clock), onPress_(std::move(onPress)) {
   isEnabled_ = defaults_.boolValue(enabledKey, false);
   if (!defaults_.contains(enabledKey)) {
-    if (source_.isTrusted()) logger_.notice("Custom key HUD is opt-in now; off despite earlier Accessibility grant");
+    // Settings without the key but with others were left by a version that switched the HUD on
+    // by itself once the keys could be read; fresh settings had no such version before them.
+    const bool earlierSettings = !defaults_.dictionary().empty();
+    if (earlierSettings && source_.isTrusted())
+      logger_.notice("Custom key HUD is opt-in now; off despite earlier Accessibility grant");
     defaults_.setValue(enabledKey, PropertyValue(false));
   }
   source_.volumeHandler = [this, alive = std::weak_ptr<bool>(alive_)](const VolumeKeyPress& press) {

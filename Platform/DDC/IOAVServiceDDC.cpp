@@ -447,10 +447,17 @@ QCoro::Task<IOAVServiceDDC::Match> IOAVServiceDDC::answering(Match pairing) {
       failure = error;
     }
     // A monitor that answers "unsupported" for brightness still answers DDC/CI.
-    if (!failure || failure->kind() == DDCError::Kind::unsupported)
+    if (!failure || failure->kind() == DDCError::Kind::unsupported) {
       match.emplace(display, service);
-    else
-      logger_.notice("Display {} doesn't answer DDC/CI: {}", display, ddcErrorText(*failure));
+      silent_.erase(display);
+      continue;
+    }
+    // A monitor without DDC/CI stays so: told once, not at every display change.
+    const auto text = ddcErrorText(*failure);
+    const auto [told, first] = silent_.try_emplace(display, text);
+    const bool again = !first && told->second == text;
+    told->second = text;
+    logger_.log(again ? LogLevel::debug : LogLevel::notice, "Display {} doesn't answer DDC/CI: {}", display, text);
   }
   std::set<DisplayID> kept;
   for (const auto& [display, service] : match) kept.insert(display);

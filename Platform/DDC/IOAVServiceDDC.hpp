@@ -108,6 +108,9 @@ class IOAVServiceDDC : public DDCService {
   bool abandoned_ = false;
   std::vector<Pause*> pauses_;  // the waits in progress, in the order they began
   int transfersInProgress_ = 0;
+  // The monitors told not to answer, with how they failed: the same again is told at debug
+  // level only, until they answer.
+  std::map<DisplayID, std::string> silent_;
 };
 
 }  // namespace tarnivox

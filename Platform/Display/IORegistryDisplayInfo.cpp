@@ -100,7 +100,10 @@ std::optional<Bytes> IORegistryDisplayInfo::edid(const std::string& port, bool f
     std::optional<Bytes> bytes;
     const auto status = library_->copyEDID(service, bytes);
     if (status == 0 && bytes) return bytes;
-    logger_.notice("No EDID from the AV service of {}: {}", port, status);
+    // Asked again at every display change: a port without an EDID is told once.
+    const bool again = !reportedEDIDFailures_.insert({port, status}).second;
+    logger_.log(again ? LogLevel::debug : LogLevel::notice, "No EDID from the AV service of {}: {}", port,
+                IOReturn::name(status));
     return std::nullopt;
   }
   return std::nullopt;

@@ -3,6 +3,7 @@
 // service. Every call walks the registry afresh; main thread only.
 
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -57,6 +58,7 @@ class IORegistryDisplayInfo : public DisplayInfoService, public EDIDOverrideServ
   bool createWithService_ = false;
   bool copyEDID_ = false;
   bool setVirtualEDID_ = false;
+  mutable std::set<std::pair<std::string, std::int32_t>> reportedEDIDFailures_;  // port and status
 };
 
 }  // namespace tarnivox

@@ -2,8 +2,17 @@
 
 #include <ctime>
 #include <string>
+#include <string_view>
 
 namespace tarnivox {
+
+LogLevel TerminalLogSink::minimumNamed(const char* value) {
+  if (!value) return defaultMinimum;
+  const std::string_view name(value);
+  for (const auto level : {LogLevel::debug, LogLevel::info, LogLevel::notice, LogLevel::error, LogLevel::fault})
+    if (logLevelName(level) == name) return level;
+  return defaultMinimum;
+}
 
 void TerminalLogSink::write(const LogRecord& record) {
   if (record.level < minimum_) return;

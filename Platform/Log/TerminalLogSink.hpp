@@ -9,7 +9,16 @@ namespace tarnivox {
 // "HH:MM:SS.mmm level [Category] message" in local time.
 class TerminalLogSink : public LogSink {
  public:
-  explicit TerminalLogSink(LogLevel minimum = LogLevel::info, std::FILE* out = stderr) : minimum_(minimum), out_(out) {}
+  // The terminal is for what the user can act on: errors. The log file and the console keep
+  // every record.
+  static constexpr LogLevel defaultMinimum = LogLevel::error;
+  static constexpr const char* levelVariable = "TARNIVOX_LOG_LEVEL";
+
+  // The minimum that the environment variable's value names ("debug", "info", "notice",
+  // "error", "fault"); the default when it is absent or names none of them.
+  static LogLevel minimumNamed(const char* value);
+
+  explicit TerminalLogSink(LogLevel minimum = defaultMinimum, std::FILE* out = stderr) : minimum_(minimum), out_(out) {}
   void write(const LogRecord& record) override;
 
  private:

@@ -6,7 +6,15 @@
 
 namespace tarnivox {
 
-LogindSleepPrevention::LogindSleepPrevention(QDBusConnection bus) : bus_(std::move(bus)) {}
+LogindSleepPrevention::BusConnector LogindSleepPrevention::connector(const QString& address) {
+  return [address, name = QStringLiteral("login manager at ") + (address.isEmpty() ? QStringLiteral("system bus") : address)] {
+    QDBusConnection::disconnectFromBus(name);
+    return address.isEmpty() ? QDBusConnection::connectToBus(QDBusConnection::SystemBus, name)
+                             : QDBusConnection::connectToBus(address, name);
+  };
+}
+
+LogindSleepPrevention::LogindSleepPrevention(BusConnector connect) : connect_(std::move(connect)) {}
 
 LogindSleepPrevention::~LogindSleepPrevention() = default;
 
@@ -14,6 +22,14 @@ void LogindSleepPrevention::setPreventing(bool preventing) {
   wanted_ = preventing;
   if (preventing) {
     if (held_ || pending_) return;
+    // A call on a connection that is down never finishes: connect first, and give up at once
+    // when that fails.
+    if (!bus_.isConnected() && connect_) bus_ = connect_();
+    if (!bus_.isConnected()) {
+      const auto reason = bus_.lastError().message().toStdString();
+      failed(reason.empty() ? std::string("the system bus cannot be reached") : reason);
+      return;
+    }
     auto message = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Inhibit"));
     message << QStringLiteral("idle") << QStringLiteral("Tarnivox")
             << QStringLiteral("Tarnivox: external display connected") << QStringLiteral("block");
@@ -32,18 +48,25 @@ void LogindSleepPrevention::received(QDBusPendingCallWatcher& call) {
   pending_.release()->deleteLater();
   const QDBusPendingReply<QDBusUnixFileDescriptor> reply = call;
   if (reply.isError()) {
-    log_.error("Sleep inhibitor failed: {}", reply.error().message().toStdString());
+    failed(reply.error().message().toStdString());
     return;
   }
   const QDBusUnixFileDescriptor descriptor = reply.value();
   if (!descriptor.isValid()) {
-    log_.error("Sleep inhibitor failed: {}", "no descriptor in the reply");
+    failed("no descriptor in the reply");
     return;
   }
+  lastFailure_.reset();
   // Released while the request was on its way: the descriptor closes with the reply.
   if (!wanted_) return;
   held_ = descriptor;
   log_.notice("Preventing idle sleep");
+}
+
+void LogindSleepPrevention::failed(const std::string& reason) {
+  const bool again = lastFailure_ == reason;
+  log_.log(again ? LogLevel::debug : LogLevel::error, "Sleep assertion failed: {}", reason);
+  lastFailure_ = reason;
 }
 
 }  // namespace tarnivox

@@ -250,18 +250,23 @@ AppIconTiles::AppIconTiles(std::function<void(DockIconMode)> setDockMode, std::f
   layout->addWidget(menuBarColumn_, 0, Qt::AlignTop);
 }
 
-void AppIconTiles::reflect(DockIconMode mode, bool showsMenuBarIcon, const QString& menuBarHelp) {
+void AppIconTiles::reflect(DockIconMode mode, bool showsMenuBarIcon, const QString& menuBarHelp, bool hasTray) {
   showsMenuBarIcon_ = showsMenuBarIcon;
+  // What the desktop really shows: no tray, no icon.
+  const bool iconSeen = showsMenuBarIcon && hasTray;
   const std::array<std::pair<DockIconMode, bool>, 3> windows{
       {{DockIconMode::whenWindowOpen, true}, {DockIconMode::always, false}, {DockIconMode::never, true}}};
   for (std::size_t i = 0; i < dockTiles_.size(); ++i) {
     const auto [tileMode, windowOpen] = windows[i];
     dockTiles_[i]->reflect(dockTiles_[i]->text(), mode == tileMode,
-                           {windowOpen, tileMode != DockIconMode::never, showsMenuBarIcon});
+                           {windowOpen, tileMode != DockIconMode::never, iconSeen});
   }
-  menuBarTile_->reflect(showsMenuBarIcon ? QStringLiteral("Показан") : QStringLiteral("Скрыт"), showsMenuBarIcon,
-                        {false, mode == DockIconMode::always, showsMenuBarIcon});
-  menuBarColumn_->setToolTip(menuBarHelp);
+  const QString name = !showsMenuBarIcon ? QStringLiteral("Скрыт")
+                       : hasTray         ? QStringLiteral("Показан")
+                                         : QString::fromUtf8(unseenName);
+  menuBarTile_->reflect(name, showsMenuBarIcon, {false, mode == DockIconMode::always, iconSeen});
+  menuBarColumn_->setToolTip(hasTray || !showsMenuBarIcon ? menuBarHelp
+                                                          : QString::fromUtf8(noTrayHelp) + QLatin1Char(' ') + menuBarHelp);
 }
 
 }  // namespace tarnivox

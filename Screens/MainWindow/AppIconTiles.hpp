@@ -76,7 +76,13 @@ class AppIconTiles : public QWidget {
   AppIconTiles(std::function<void(DockIconMode)> setDockMode, std::function<void(bool)> setShowsMenuBarIcon,
                QWidget* parent = nullptr);
 
-  void reflect(DockIconMode mode, bool showsMenuBarIcon, const QString& menuBarHelp);
+  // `hasTray` false: the desktop shows no tray icons, so the icon that is switched on is not
+  // seen; the menu tile says so in its name, drawing and tooltip.
+  void reflect(DockIconMode mode, bool showsMenuBarIcon, const QString& menuBarHelp, bool hasTray = true);
+
+  static constexpr const char* unseenName = "Не виден";
+  static constexpr const char* noTrayHelp =
+      "Рабочий стол не показывает значки приложений (нет системного трея): значок включён, но его не видно.";
 
   // In the order "Когда открыто окно", "Всегда", "Никогда".
   const std::vector<AppIconTile*>& dockTiles() const { return dockTiles_; }

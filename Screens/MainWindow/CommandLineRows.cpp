@@ -91,6 +91,8 @@ void CommandLineRows::reflectModel() {
   systemLinkRow_->setVisible(model_.isEnabled());
   install_->setText(model_.isInstalled() ? QStringLiteral("Установить заново") : QStringLiteral("Установить команду tvx"));
   installed_->setVisible(model_.isInstalled());
+  installed_->setText(model_.isLinkFolderOnPath() ? QStringLiteral("Установлена в ~/.local/bin, эта папка в PATH")
+                                                  : QStringLiteral("Установлена в ~/.local/bin, но этой папки нет в PATH"));
   systemLink_->setFullText(QString::fromStdString(model_.systemLinkCommand()));
   showChannelError(*error_, model_.error());
 }

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
 #include "App/DockPresence.hpp"
@@ -109,6 +110,7 @@ GeneralPage::GeneralPage(DockPresence& dockIcon, MediaKeysModel* mediaKeys, QStr
       mediaKeys_(mediaKeys),
       donationURL_(std::move(donationURL)),
       defaults_(defaults),
+      hasSystemTray_([] { return QSystemTrayIcon::isSystemTrayAvailable(); }),
       hotkeys_(environmentModel<HotkeysModel>(this)),
       launchAtLogin_(environmentModel<LaunchAtLoginModel>(this)),
       updates_(environmentModel<UpdatesModel>(this)),
@@ -356,7 +358,13 @@ void GeneralPage::relaunch() {
 
 void GeneralPage::showEvent(QShowEvent* event) {
   if (launchAtLogin_) launchAtLogin_->refresh();
+  reflect();
   QWidget::showEvent(event);
+}
+
+void GeneralPage::setSystemTrayCheck(std::function<bool()> check) {
+  hasSystemTray_ = std::move(check);
+  reflect();
 }
 
 void GeneralPage::reflect() {
@@ -368,9 +376,10 @@ void GeneralPage::reflect() {
   const auto combo =
       hotkeys_ ? Content::controlPanelCombo(hotkeys_->bindings(), hotkeys_->problems()) : std::nullopt;
   const bool showsMenuBarIcon = MenuBarIcon::isShown(defaults_.value(MenuBarIcon::defaultsKey));
-  tiles_->reflect(dockIcon_.mode(), showsMenuBarIcon, Content::menuBarHelp(combo));
+  const bool hasTray = !hasSystemTray_ || hasSystemTray_();
+  tiles_->reflect(dockIcon_.mode(), showsMenuBarIcon, Content::menuBarHelp(combo), hasTray);
   hiddenIconCaption_->setText(Content::hiddenIconCaption(combo));
-  hiddenIconCaption_->setVisible(!showsMenuBarIcon);
+  hiddenIconCaption_->setVisible(!showsMenuBarIcon || !hasTray);
 
   if (launchAtLogin_) {
     setChecked(switchOf(loginRow_), launchAtLogin_->isEnabled());

@@ -7,6 +7,8 @@
 // shows the models and its five settings keys, and every control writes straight to them.
 
 #include <QString>
+#include <functional>
+
 #include <QWidget>
 
 class QLabel;
@@ -73,6 +75,10 @@ class GeneralPage : public QWidget {
   PanelChip* restartButton() const { return restart_; }
   // The switch of a row, found by its title.
   PanelSwitch* switchOf(const SettingRow* row) const;
+  // Whether the desktop shows applications' tray icons: asked at every reflection, and again
+  // whenever the page is shown (a panel may have started meanwhile). The system's answer unless
+  // a caller gives another.
+  void setSystemTrayCheck(std::function<bool()> check);
 
   static constexpr int sectionSpacing = 10;
   static constexpr int bannerPadding = 12;
@@ -98,6 +104,7 @@ class GeneralPage : public QWidget {
   MediaKeysModel* mediaKeys_;
   QString donationURL_;
   SettingsStore& defaults_;
+  std::function<bool()> hasSystemTray_;
   HotkeysModel* hotkeys_;
   LaunchAtLoginModel* launchAtLogin_;
   UpdatesModel* updates_;

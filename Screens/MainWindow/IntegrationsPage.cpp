@@ -135,12 +135,21 @@ QWidget* IntegrationsPage::shortcutsSection() {
   connect(createShortcut_, &QPushButton::clicked, this, [this] {
     if (models_.urlOpener) models_.urlOpener->open(std::string(Content::createShortcutLink));
   });
-  // No application of this desktop takes the shortcuts' bundle, so there is nothing to open.
   openShortcuts_ = new QPushButton(QStringLiteral("Открыть «Быстрые команды»"));
+  connect(openShortcuts_, &QPushButton::clicked, this, [this] {
+    if (models_.urlOpener) models_.urlOpener->open(std::string(Content::shortcutsLink));
+  });
   row->addWidget(createShortcut_);
   row->addWidget(openShortcuts_);
-
-  auto* body = pageColumn({tokens, buttons, Panel::captionLabel(QStringLiteral("В редакторе введите Tarnivox в поиске действий справа."))}, 12);
+  auto* hint = Panel::captionLabel(QStringLiteral("В редакторе введите Tarnivox в поиске действий справа."));
+  // Without a program for the links the buttons would do nothing: they give way to the reason.
+  shortcutsUnavailable_ = Panel::captionLabel(QString::fromUtf8(Content::shortcutsUnavailable.data(),
+                                                                qsizetype(Content::shortcutsUnavailable.size())));
+  auto* body = pageColumn({tokens, buttons, hint, shortcutsUnavailable_}, 12);
+  const bool handled = models_.urlOpener && models_.urlOpener->canOpen(std::string(Content::createShortcutLink));
+  buttons->setVisible(handled);
+  hint->setVisible(handled);
+  shortcutsUnavailable_->setVisible(!handled);
   return new PageSection({QStringLiteral("Быстрые команды"), QStringLiteral("Проще всего"),
                           QStringLiteral("Соберите быструю команду из действий Tarnivox и запускайте её из Spotlight, "
                                          "меню-бара, Siri или по нажатию клавиш. Действия умеют всё:"),

@@ -71,6 +71,8 @@ class IntegrationsPage : public QWidget {
   PageScaffold* scaffold() const { return scaffold_; }
   QPushButton* createShortcutButton() const { return createShortcut_; }
   QPushButton* openShortcutsButton() const { return openShortcuts_; }
+  // Why the shortcut buttons are not shown; hidden while they are.
+  QLabel* shortcutsUnavailableCaption() const { return shortcutsUnavailable_; }
   QLabel* noPresetsCaption() const { return noPresets_; }
   CopyRowGroup* presetLinks() const { return presetLinks_; }
   QWidget* brightnessGroup() const { return brightnessGroup_; }
@@ -98,6 +100,7 @@ class IntegrationsPage : public QWidget {
   PageScaffold* scaffold_ = nullptr;
   QPushButton* createShortcut_ = nullptr;
   QPushButton* openShortcuts_ = nullptr;
+  QLabel* shortcutsUnavailable_ = nullptr;
   QLabel* noPresets_ = nullptr;
   CopyRowGroup* presetLinks_ = nullptr;
   QWidget* brightnessGroup_ = nullptr;

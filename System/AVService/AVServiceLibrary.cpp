@@ -1,5 +1,6 @@
 #include "System/AVService/AVServiceLibrary.hpp"
 
+#include <cstdio>
 #include <utility>
 
 #include "Entities/DDC/DDCPacket.hpp"
@@ -7,6 +8,19 @@
 #include <span>
 
 namespace tarnivox {
+
+std::string IOReturn::name(std::int32_t status) {
+  constexpr std::pair<std::int32_t, const char*> names[] = {
+      {success, "success"},         {error, "error"},     {notFound, "notFound"},
+      {unsupported, "unsupported"}, {noDevice, "noDevice"}, {badArgument, "badArgument"},
+      {notResponding, "notResponding"}, {aborted, "aborted"},
+  };
+  for (const auto& [code, text] : names)
+    if (code == status) return text;
+  char hex[11];
+  std::snprintf(hex, sizeof hex, "0x%08x", static_cast<std::uint32_t>(status));
+  return hex;
+}
 
 namespace {
 

@@ -29,6 +29,9 @@ inline constexpr std::int32_t noDevice = static_cast<std::int32_t>(0xE00002C0);
 inline constexpr std::int32_t badArgument = static_cast<std::int32_t>(0xE00002C2);
 inline constexpr std::int32_t notResponding = static_cast<std::int32_t>(0xE00002ED);
 inline constexpr std::int32_t aborted = static_cast<std::int32_t>(0xE00002EB);
+// The status as the log names it: "notFound" for the codes above, else its hexadecimal form
+// ("0xe00002ff").
+std::string name(std::int32_t status);
 }  // namespace IOReturn
 
 class AVServiceLibrary {

@@ -249,6 +249,8 @@ OnScreenApp::OnScreenApp() {
   environment_.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
   // Desk points are X pixels.
   environment_.insert("QT_ENABLE_HIGHDPI_SCALING", "0");
+  // The lines the steps wait for are notices, which the terminal leaves out by default.
+  environment_.insert("TARNIVOX_LOG_LEVEL", "notice");
   for (const char* name : {"TARNIVOX_DESK", "AT_SPI_BUS_ADDRESS", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
                            "QT_AUTO_SCREEN_SCALE_FACTOR", "WAYLAND_DISPLAY"}) {
     environment_.remove(name);

@@ -217,6 +217,7 @@ class GeneralPageTest : public ::testing::Test {
     host = std::make_unique<Host>(std::move(environment));
     auto* page = new GeneralPage(dock, withKeys ? &mediaKeys : nullptr, QStringLiteral("https://tarnivox.io/support"),
                                  defaults, host.get());
+    page->setSystemTrayCheck([this] { return hasTray; });
     auto* layout = new QVBoxLayout(host.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
@@ -226,6 +227,7 @@ class GeneralPageTest : public ::testing::Test {
 
   static bool shown(const QWidget* widget) { return widget && !widget->isHidden(); }
 
+  bool hasTray = true;  // what the desktop says about its system tray
   VirtualClock clock;
   MemorySettingsStore defaults;
   DeskState desk;
@@ -322,6 +324,36 @@ TEST_F(GeneralPageTest, TheIconTilesFollowTheModeAndTheMenuBarFlag) {
   QTest::mouseClick(tiles->menuBarTile(), Qt::LeftButton);
   EXPECT_EQ(tiles->menuBarTile()->text().toStdString(), "Показан");
   EXPECT_EQ(tiles->dockTiles()[1]->shows(), (AppIconPreview::Shows{false, true, true}));
+}
+
+// Where the desktop has no system tray, the icon that is switched on is seen nowhere: the tile
+// says so in its name, drawing and tooltip, and the caption tells how to reach the window.
+TEST_F(GeneralPageTest, WithoutASystemTrayTheMenuTileSaysTheIconIsNotSeen) {
+  hasTray = false;
+  auto* page = makePage({}, false);
+  auto* tiles = page->iconTiles();
+  auto* tile = tiles->menuBarTile();
+  EXPECT_EQ(tile->text().toStdString(), "Не виден");
+  EXPECT_TRUE(tile->isOn());  // the choice stays on
+  EXPECT_FALSE(tile->shows().menuBarIcon);
+  for (auto* dockTile : tiles->dockTiles()) EXPECT_FALSE(dockTile->shows().menuBarIcon);
+  EXPECT_TRUE(tiles->menuBarColumn()->toolTip().startsWith(QString::fromUtf8(AppIconTiles::noTrayHelp)));
+  EXPECT_TRUE(shown(page->hiddenIconCaption()));
+  testing::renderViews(*tiles, "general-icon-tiles-without-tray");
+
+  QTest::mouseClick(tile, Qt::LeftButton);  // switched off: hidden, as anywhere
+  EXPECT_EQ(tile->text().toStdString(), "Скрыт");
+  EXPECT_EQ(defaults.value(MenuBarIcon::defaultsKey), PropertyValue(false));
+  QTest::mouseClick(tile, Qt::LeftButton);
+  EXPECT_EQ(tile->text().toStdString(), "Не виден");
+  // A tray appears (a panel started); the page asks again when shown.
+  hasTray = true;
+  page->hide();
+  page->show();
+  EXPECT_EQ(tile->text().toStdString(), "Показан");
+  EXPECT_TRUE(tile->shows().menuBarIcon);
+  EXPECT_FALSE(shown(page->hiddenIconCaption()));
+  EXPECT_FALSE(tiles->menuBarColumn()->toolTip().contains(QString::fromUtf8(AppIconTiles::noTrayHelp)));
 }
 
 TEST_F(GeneralPageTest, ALanguageIsStoredOnlyWhenChosenAndTheRestartOffersItselfWhileItDiffers) {

@@ -66,6 +66,9 @@ TEST(AppCommandExecutor, RunsEveryCommandOverTheModels) {
       {"help", {"help"}, {0, usage}},
       {"help with more words", {"HELP", "brightness"}, {0, usage}},
       {"words that do not parse", {"brightness", "Test", "lots"}, {2, "Не понял команду. Список команд: tvx help"}},
+      {"a level out of range names the range", {"brightness", "Test", "150"},
+       {2, "Яркость — целое число от 0 до 100: tvx brightness <экран> <0…100>"}, {},
+       [](ExecutorDesk& desk) { EXPECT_TRUE(desk.brightnessService.setCalls.empty()); }},
       // Looking up displays
       {"a display that is not online", {"brightness", "Nope", "50"}, {1, "Экран «Nope» не подключён"}},
       {"a display by key", {"brightness", "4268-200-22", "40"}, {0, ""}, {},

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <map>
@@ -42,6 +43,8 @@ class Launch : public ::testing::Test {
     environment.insert("XDG_RUNTIME_DIR", home.path("run"));
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.remove("TARNIVOX_DESK");
+    // The lines these tests wait for are notices, which the terminal leaves out by default.
+    environment.insert("TARNIVOX_LOG_LEVEL", "notice");
     QDir().mkpath(home.path("run"));
     QDir().mkpath(home.path(".config/io.tarnivox.Tarnivox"));
     QFile settings(settingsPath());
@@ -366,6 +369,73 @@ TEST_F(Launch, KeepAwakeHoldsTheLoginManagersLockWhileRunningAndSIGTERMReleasesI
   // The default build has no key for updates: one notice, and no check.
   EXPECT_EQ(log.count("Updates are off: the public key for updates still holds its placeholder"), 1)
       << log.toStdString();
+}
+
+}  // namespace
+}  // namespace tarnivox
+
+#include <QRegularExpression>
+
+#include <nlohmann/json.hpp>
+
+#include "System/Desk/DeskFile.hpp"
+
+namespace tarnivox {
+namespace {
+
+// What a newcomer sees: a first start on the built-in desk, a display change and a quit print
+// only errors on the terminal, none of the platform plug-in's notices; the log file has the
+// whole story.
+TEST_F(Launch, AFirstStartAndADisplayChangePrintOnlyErrorsOnTheTerminal) {
+  environment.remove("TARNIVOX_LOG_LEVEL");
+  ASSERT_TRUE(QFile::remove(settingsPath()));  // a first start
+  // A runtime folder as the session makes it, which Qt does not warn about.
+  QFile::setPermissions(home.path("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const auto deskPath = home.path("desk.json");
+  const auto writeDesk = [&](const nlohmann::json& desk) {
+    QFile file(deskPath + ".new");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(desk.dump()));
+    file.close();
+    ASSERT_EQ(std::rename((deskPath + ".new").toLocal8Bit().constData(), deskPath.toLocal8Bit().constData()), 0);
+  };
+  const auto builtIn = nlohmann::json::parse(DeskFile::builtInText());
+  ASSERT_NO_FATAL_FAILURE(writeDesk(builtIn));
+
+  QProcess app;
+  start(app, {"--desk", deskPath});
+  const auto logFile = home.path(".local/state/io.tarnivox.Tarnivox/Tarnivox.log");
+  const auto fileLog = [&] {
+    QFile file(logFile);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  };
+  const auto waitForFile = [&](const QString& text, int count) {
+    const QDeadlineTimer deadline(60'000);
+    while (!deadline.hasExpired() && fileLog().count(text) < count && !app.waitForFinished(50)) {
+    }
+    return fileLog().count(text) >= count;
+  };
+  const QString silent = QStringLiteral("Display 3 doesn't answer DDC/CI: noReply");
+  ASSERT_TRUE(waitForFile("Tarnivox is ready", 1)) << fileLog().toStdString();
+  ASSERT_TRUE(waitForFile(silent, 1)) << fileLog().toStdString();
+
+  // The silent monitor unplugged and plugged in again: probed again.
+  auto without = builtIn;
+  auto& displays = without["displays"];
+  displays.erase(std::remove_if(displays.begin(), displays.end(), [](const auto& d) { return d["id"] == 3; }),
+                 displays.end());
+  ASSERT_NO_FATAL_FAILURE(writeDesk(without));
+  ASSERT_TRUE(waitForFile("DDC controllable displays", 2)) << fileLog().toStdString();
+  ASSERT_NO_FATAL_FAILURE(writeDesk(builtIn));
+  ASSERT_TRUE(waitForFile(silent, 2)) << fileLog().toStdString();
+
+  app.terminate();  // SIGTERM
+  ASSERT_TRUE(app.waitForFinished(30'000));
+  const auto terminal = QString::fromUtf8(app.readAllStandardError());
+  const QRegularExpression errorLine(QStringLiteral(R"(^\d\d:\d\d:\d\d\.\d{3} (error|fault) \[)"));
+  for (const auto& line : terminal.split('\n', Qt::SkipEmptyParts))
+    EXPECT_TRUE(errorLine.match(line).hasMatch()) << "not an error: " << line.toStdString();
+  EXPECT_EQ(app.exitCode(), 0) << terminal.toStdString();
 }
 
 }  // namespace

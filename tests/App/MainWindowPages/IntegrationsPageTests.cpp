@@ -34,6 +34,7 @@
 #include "Shared/Controls/RowGroup.hpp"
 #include "Shared/Controls/SymbolButton.hpp"
 #include "Shared/Controls/SymbolCaption.hpp"
+#include "Support/ScopedEnvironment.hpp"
 #include "Support/ViewTesting.hpp"
 
 namespace tarnivox {
@@ -46,7 +47,13 @@ constexpr DisplayID office = 3;
 class RecordingOpener : public URLOpener {
  public:
   void open(const std::string& url) override { opened.push_back(url); }
+  bool canOpen(const std::string& url) const override {
+    asked.push_back(url);
+    return handles;
+  }
   std::vector<std::string> opened;
+  mutable std::vector<std::string> asked;
+  bool handles = true;  // whether some program here takes every address
 };
 
 class IntegrationsPageTest : public testing::PagesDesk {
@@ -189,10 +196,18 @@ TEST_F(IntegrationsPageTest, TheChannelRowsInstallTheToolAndKeepOnlyPortsInRange
   EXPECT_TRUE(rows.installRow()->isVisibleTo(&page));
   EXPECT_EQ(rows.installButton()->text(), "Установить команду tvx");
   EXPECT_FALSE(rows.installedLabel()->isVisibleTo(&page));
-  rows.installButton()->click();
+  {
+    testing::ScopedEnvironment path("PATH", std::string("/usr/bin:/bin"));
+    rows.installButton()->click();
+  }
   EXPECT_EQ(rows.installButton()->text(), "Установить заново");
   EXPECT_TRUE(rows.installedLabel()->isVisibleTo(&page));
-  EXPECT_EQ(rows.installedLabel()->text(), "Установлена в ~/.local/bin");
+  EXPECT_EQ(rows.installedLabel()->text(), "Установлена в ~/.local/bin, но этой папки нет в PATH");
+  {
+    testing::ScopedEnvironment path("PATH", "/usr/bin:" + app->commandLine().linkURL().parent_path().string());
+    rows.installButton()->click();  // installed again: the row reads the PATH again
+  }
+  EXPECT_EQ(rows.installedLabel()->text(), "Установлена в ~/.local/bin, эта папка в PATH");
   EXPECT_FALSE(rows.errorRow()->isVisibleTo(&page));
   // A regular file in the link's place stays, and the install fails.
   const auto link = app->commandLine().linkURL();
@@ -270,7 +285,7 @@ TEST_F(IntegrationsPageTest, CreateShortcutGoesToTheOpenerAndMissingChannelsLeav
   page.createShortcutButton()->click();
   EXPECT_EQ(opener.opened, std::vector<std::string>{"shortcuts://create-shortcut"});
   page.openShortcutsButton()->click();
-  EXPECT_EQ(opener.opened.size(), 1u);
+  EXPECT_EQ(opener.opened, (std::vector<std::string>{"shortcuts://create-shortcut", "shortcuts://"}));
   EXPECT_EQ(page.commandLineRows(), nullptr);
   EXPECT_EQ(page.httpRows(), nullptr);
   EXPECT_EQ(page.notificationsSwitch(), nullptr);
@@ -290,6 +305,27 @@ TEST_F(IntegrationsPageTest, CreateShortcutGoesToTheOpenerAndMissingChannelsLeav
                          clock);
   whole.resize(700, 2700);
   testing::renderViews(whole, "integrations-both-channels");
+}
+
+// Where no program takes the shortcuts' links, the two buttons would do nothing: they give way
+// to a caption that says why; where one does, they show and the caption does not.
+TEST_F(IntegrationsPageTest, TheShortcutButtonsShowOnlyWhereAProgramTakesTheirLinks) {
+  start();
+  const auto window = sources();
+  for (const bool handles : {false, true}) {
+    SCOPED_TRACE(handles);
+    RecordingOpener opener;
+    opener.handles = handles;
+    IntegrationsPage page(window, {nullptr, nullptr, nullptr, &opener, nullptr}, clock);
+    page.resize(700, 900);
+    page.show();
+    EXPECT_EQ(opener.asked, std::vector<std::string>{"shortcuts://create-shortcut"});
+    EXPECT_EQ(page.createShortcutButton()->isVisible(), handles);
+    EXPECT_EQ(page.openShortcutsButton()->isVisible(), handles);
+    EXPECT_EQ(page.shortcutsUnavailableCaption()->isVisible(), !handles);
+    EXPECT_TRUE(page.shortcutsUnavailableCaption()->text().contains("shortcuts://"));
+    testing::renderViews(page, handles ? "integrations-shortcuts-handled" : "integrations-shortcuts-unavailable");
+  }
 }
 
 }  // namespace

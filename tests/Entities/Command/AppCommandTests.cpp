@@ -124,6 +124,42 @@ TEST(AppCommand, ParsesWordForms) {
   }
 }
 
+// Right words with a number outside what the command takes are answered with the allowed
+// values; words that are wrong otherwise, and words that parse, get no such answer.
+TEST(AppCommand, NamesTheAllowedValuesWhereOnlyANumberIsOutOfRange) {
+  const std::string brightness = "Яркость — целое число от 0 до 100: tvx brightness <экран> <0…100>";
+  const std::string scale = "Ширина — целое число больше 0: tvx scale <экран> <ширина>";
+  const std::string rotate = "Поворот — 0, 90, 180 или 270 градусов: tvx rotate <экран> 0|90|180|270";
+  const std::string size = "Ширина и высота — целые числа больше 0: tvx resolution <экран> <Ш>x<В> [hidpi|lodpi]";
+  const std::vector<std::pair<Words, std::optional<std::string>>> cases = {
+      {{"brightness", "X", "150"}, brightness},
+      {{"Brightness", "Main", "101"}, brightness},
+      {{"brightness", "Main", "-1"}, brightness},
+      {{"brightness", "Main", "+99999999999999999999"}, brightness},  // beyond 64 bits, still a number
+      {{"brightness", "Main", "100"}, std::nullopt},                    // parses
+      {{"brightness", "Main", "50%"}, std::nullopt},                    // no number
+      {{"brightness", "Main", "lots"}, std::nullopt},
+      {{"brightness", "Main", "150", "extra"}, std::nullopt},           // a word too many
+      {{"brightness", "150"}, std::nullopt},                            // the display is missing
+      {{"brightnes", "Main", "150"}, std::nullopt},
+      {{"scale", "Main", "0"}, scale},
+      {{"scale", "Main", "-5"}, scale},
+      {{"scale", "Main", "wide"}, std::nullopt},
+      {{"rotate", "Main", "45"}, rotate},
+      {{"rotate", "Main", "360"}, rotate},
+      {{"rotate", "Main", "left"}, std::nullopt},
+      {{"resolution", "Main", "2560x0"}, size},
+      {{"resolution", "Main", "0X1440", "HiDPI"}, size},
+      {{"resolution", "Main", "2560x0", "retina"}, std::nullopt},
+      {{"resolution", "Main", "1920×1080"}, std::nullopt},
+      {{"resolution", "Main", "1920x1080x60"}, std::nullopt},
+      {{"input", "Main", "999"}, std::nullopt},  // takes any word
+      {{}, std::nullopt},
+  };
+  for (const auto& [input, expected] : cases)
+    EXPECT_EQ(AppCommand::outOfRangeText(input), expected) << ::testing::PrintToString(input);
+}
+
 TEST(AppCommand, VerbIsLowerCasedWithFullUnicodeCaseMapping) {
   // The Kelvin sign lower-cases to "k".
   EXPECT_EQ(words({"BLAC\u212AOUT", "Main", "on"}), AppCommand::blackout("Main", Switch::on));

@@ -5,6 +5,7 @@
 #include "Entities/Common/LogStore.hpp"
 #include "Features/CommandLine/CommandLineModel.hpp"
 #include "Support/Doubles/FakeSystemServices.hpp"
+#include "Support/ScopedEnvironment.hpp"
 #include "Support/TempDir.hpp"
 
 namespace tarnivox {
@@ -103,6 +104,36 @@ TEST_F(CommandLineModelTest, OnlyTheExactToolPathCountsAsInstalled) {
     std::filesystem::create_symlink(destination, link());
     EXPECT_FALSE(makeModel()->isInstalled()) << destination;
   }
+}
+
+// The install row says whether a bare "tvx" finds the link: its folder on the PATH.
+TEST_F(CommandLineModelTest, TellsWhetherTheLinksFolderIsOnThePath) {
+  std::filesystem::create_directories(home() / ".local/bin");
+  std::filesystem::create_directory_symlink(home() / ".local/bin", home() / "bin-link");
+  const auto folder = (home() / ".local/bin").string();
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"", false},
+      {"/usr/local/bin:/usr/bin:/bin", false},
+      {"/usr/bin:" + folder, true},
+      {folder + "/:/usr/bin", true},                               // a trailing slash
+      {(home() / ".local/./bin").string() + ":/usr/bin", true},    // written another way
+      {(home() / "bin-link").string(), true},                      // the same folder through a link
+      {"/usr/bin::.", false},                                      // the working folder counts for nothing
+      {(home() / ".local").string(), false},
+  };
+  for (const auto& [path, expected] : cases)
+    EXPECT_EQ(CommandLineModel::isOnPath(home() / ".local/bin", path), expected) << path;
+
+  testing::ScopedEnvironment onPath("PATH", "/usr/bin:" + folder);
+  auto model = makeModel();
+  EXPECT_TRUE(model->isLinkFolderOnPath());
+  testing::ScopedEnvironment offPath("PATH", std::string("/usr/bin"));
+  int changes = 0;
+  QObject::connect(model.get(), &CommandLineModel::isInstalledChanged, [&] { ++changes; });
+  model->install();  // read again with the link
+  EXPECT_TRUE(model->isInstalled());
+  EXPECT_FALSE(model->isLinkFolderOnPath());
+  EXPECT_EQ(changes, 1);
 }
 
 TEST_F(CommandLineModelTest, TheSystemWideCommandQuotesThePath) {

@@ -33,18 +33,26 @@ class MediaKeysModelTest : public ::testing::Test {
   std::optional<QCoro::Task<>> running;
 };
 
-TEST_F(MediaKeysModelTest, TheFirstLaunchStoresTheChoiceOffAndNotesAnEarlierGrantOnce) {
-  for (const bool trusted : {false, true}) {
-    SCOPED_TRACE(trusted);
+// The grant is noted only where settings of an earlier version show that there was one: a
+// first start ever has nothing earlier to speak of.
+TEST_F(MediaKeysModelTest, TheFirstLaunchStoresTheChoiceOffAndNotesAnEarlierGrantOnlyAfterAnEarlierVersion) {
+  struct Case {
+    bool trusted;
+    bool earlierSettings;
+    std::size_t notes;
+  };
+  for (const auto& c : {Case{false, false, 0}, Case{true, false, 0}, Case{false, true, 0}, Case{true, true, 1}}) {
+    SCOPED_TRACE(::testing::Message() << "trusted " << c.trusted << ", earlier settings " << c.earlierSettings);
     MemorySettingsStore fresh;
-    source.trusted = trusted;
+    if (c.earlierSettings) fresh.setValue("showsMenuBarIcon", PropertyValue(true));
+    source.trusted = c.trusted;
     ScopedLogCapture log;
     MediaKeysModel model(source, fresh, clock, [](const BrightnessKeyPress&) { return true; });
     EXPECT_FALSE(model.isEnabled());
     EXPECT_EQ(fresh.value("customKeyHUD"), PropertyValue(false));
-    EXPECT_EQ(log.messages("MediaKeys").size(), trusted ? 1u : 0u);
+    EXPECT_EQ(log.messages("MediaKeys").size(), c.notes);
     MediaKeysModel again(source, fresh, clock, [](const BrightnessKeyPress&) { return true; });
-    EXPECT_EQ(log.messages("MediaKeys").size(), trusted ? 1u : 0u);
+    EXPECT_EQ(log.messages("MediaKeys").size(), c.notes);
   }
 }
 

@@ -259,6 +259,26 @@ TEST_F(DDCTransport, SilentAndUnsupportedMonitors) {
   EXPECT_EQ(write.error, DDCError::unsupported());
 }
 
+// Each display change probes again: a monitor without DDC/CI is told once at notice level, then
+// at debug level only, until it answers; falling silent after that is told again.
+TEST_F(DDCTransport, ASilentMonitorIsToldOnceUntilItAnswers) {
+  ScopedLogCapture log;
+  const auto probe = [&](bool silent) {
+    monitor(5, [silent](SimulatedMonitor& m) { m.noReply = silent; });
+    Outcome<bool> done;
+    auto dropping = capture(ddc.invalidate(), done, clock);
+    Outcome<std::set<DisplayID>> found;
+    auto task = capture(ddc.controllableDisplays(), found, clock);
+    clock.advance(1s);
+    EXPECT_EQ(found.value, (silent ? std::set<DisplayID>{2} : std::set<DisplayID>{2, 5}));
+  };
+  for (const bool silent : {true, true, true, false, true}) probe(silent);
+  std::vector<LogLevel> told;
+  for (const auto& record : log.records())
+    if (record.message == "Display 5 doesn't answer DDC/CI: noReply") told.push_back(record.level);
+  EXPECT_EQ(told, (std::vector<LogLevel>{LogLevel::notice, LogLevel::debug, LogLevel::debug, LogLevel::notice}));
+}
+
 TEST_F(DDCTransport, InvalidateWalksAndProbesAgain) {
   discover();
   Outcome<bool> done;

@@ -174,6 +174,21 @@ TEST(IORegistryDisplayInfo, WithoutAnAVServiceTheOverrideIsNotFound) {
   EXPECT_EQ(log.messages("DisplayInfo"), (std::vector<std::string>{"Virtual EDID off on dispext0: -536870160"}));
 }
 
+// Every display change asks again; a monitor without an EDID is told once, by the status's
+// name, and at debug level afterwards.
+TEST(IORegistryDisplayInfo, AMonitorWithoutAnEDIDIsToldOnceByTheStatusName) {
+  DeskState desk(DeskFile::builtIn("/tmp"));
+  IORegistryDisplayInfo info(desk);
+  ScopedLogCapture log;
+  for (int pass = 0; pass < 3; ++pass) EXPECT_FALSE(info.currentEDID(3));
+  std::vector<std::pair<LogLevel, std::string>> told;
+  for (const auto& record : log.records())
+    if (record.category == "DisplayInfo") told.emplace_back(record.level, record.message);
+  const std::string line = "No EDID from the AV service of dispext1: notFound";
+  EXPECT_EQ(told, (std::vector<std::pair<LogLevel, std::string>>{
+                      {LogLevel::notice, line}, {LogLevel::debug, line}, {LogLevel::debug, line}}));
+}
+
 TEST(IORegistryDisplayInfo, WithoutTheSetFunctionOverridesAreUnsupported) {
   DeskState desk(DeskFile::builtIn("/tmp"));
   desk.setMissing("IOAVServiceSetVirtualEDIDMode");
