@@ -7,9 +7,14 @@ namespace tarnivox {
 
 MediaKeysModel::MediaKeysModel(MediaKeySource& source, SettingsStore& defaults, Clock& clock,
                                MediaKeySource::BrightnessHandler onPress, QObject* parent)
-    : QObject(parent), source_(source), defaults_(defaults), clock_(clock), onPress_(std::move(onPress)) {
-  isEnabled_ = defaults_.boolValue(enabledKey, false);
-  if (!defaults_.contains(enabledKey)) {
+    : QObject(parent),
+      source_(source),
+      offersSystemHUD_(source.showsSystemHUD()),
+      defaults_(defaults),
+      clock_(clock),
+      onPress_(std::move(onPress)) {
+  isEnabled_ = !offersSystemHUD_ || defaults_.boolValue(enabledKey, false);
+  if (offersSystemHUD_ && !defaults_.contains(enabledKey)) {
     if (source_.isTrusted()) logger_.notice("Custom key HUD is opt-in now; off despite earlier Accessibility grant");
     defaults_.setValue(enabledKey, PropertyValue(false));
   }
@@ -26,7 +31,7 @@ MediaKeysModel::~MediaKeysModel() {
 }
 
 void MediaKeysModel::setEnabled(bool enabled) {
-  assignIfChanged(isEnabled_, enabled, [&] { emit isEnabledChanged(); });
+  assignIfChanged(isEnabled_, enabled || !offersSystemHUD_, [&] { emit isEnabledChanged(); });
   defaults_.setValue(enabledKey, PropertyValue(enabled));
   reconcile();
 }

@@ -59,7 +59,7 @@ StudioAutoStartNoticeRow::StudioAutoStartNoticeRow(StudioModel::AutoStartNotice 
   action_ = new PanelChip(permission ? QStringLiteral("Настройки") : QStringLiteral("Выключить"),
                           PanelChip::Kind::selected, this);
   if (permission) {
-    action_->setToolTip(QStringLiteral("Открыть «Запись экрана» в Системных настройках"));
+    action_->setToolTip(QStringLiteral("Открыть разрешение «Запись экрана» в настройках системы"));
     connect(action_, &QAbstractButton::clicked, this,
             [this] { opener_.open(StudioSection::screenRecordingSettings().toStdString()); });
   } else {

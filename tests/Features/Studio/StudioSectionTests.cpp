@@ -65,11 +65,11 @@ TEST(StudioSectionTexts, LayoutNamesAndMainTileLines) {
     int tile;
     const char* text;
   };
-  for (const Case& c : {Case{StudioLayout::grid, 2, "Dock и переключатель приложений — на экране 3 студии"},
-                        Case{StudioLayout::three, 1, "Dock и переключатель приложений — на центральном экране студии"},
-                        Case{StudioLayout::three, 2, "Dock и переключатель приложений — на правом экране студии"},
-                        Case{StudioLayout::two, 1, "Dock и переключатель приложений — на правом экране студии"},
-                        Case{StudioLayout::two, 0, "Dock и переключатель приложений — на левом экране студии"}})
+  for (const Case& c : {Case{StudioLayout::grid, 2, "Панель задач и переключатель окон — на экране 3 студии"},
+                        Case{StudioLayout::three, 1, "Панель задач и переключатель окон — на центральном экране студии"},
+                        Case{StudioLayout::three, 2, "Панель задач и переключатель окон — на правом экране студии"},
+                        Case{StudioLayout::two, 1, "Панель задач и переключатель окон — на правом экране студии"},
+                        Case{StudioLayout::two, 0, "Панель задач и переключатель окон — на левом экране студии"}})
     EXPECT_EQ(StudioSection::mainTileText(c.layout, c.tile), QString::fromUtf8(c.text)) << c.tile;
 }
 
@@ -212,7 +212,7 @@ TEST_F(StudioSectionTest, RunningShowsWhereTheDockIsAndLocksTheChoices) {
   EXPECT_EQ(card.statusCaption()->text(),
             QStringLiteral("Работает. Выключить — этим переключателем, ⌥⌘D открывает «Пульт»"));
   EXPECT_TRUE(shown(card.mainTileLine()));
-  EXPECT_EQ(card.mainTileLine()->text(), QStringLiteral("Dock и переключатель приложений — на экране 3 студии"));
+  EXPECT_EQ(card.mainTileLine()->text(), QStringLiteral("Панель задач и переключатель окон — на экране 3 студии"));
   EXPECT_FALSE(card.layoutChip(StudioLayout::two)->isEnabled());
   EXPECT_FALSE(card.targetMenuChip()->isEnabled());
   EXPECT_TRUE(card.mainTileGlyph()->isEnabled()) << "the current layout's glyph stays usable while running";
@@ -248,7 +248,7 @@ TEST_F(StudioSectionTest, TheMarkAndTheNoticeOfAnAutomaticStart) {
   ASSERT_TRUE(card.noticeRow());
   EXPECT_TRUE(card.details()->isShown());
   EXPECT_EQ(card.noticeRow()->actionButton()->text(), QStringLiteral("Настройки"));
-  EXPECT_EQ(card.noticeRow()->actionButton()->toolTip(), QStringLiteral("Открыть «Запись экрана» в Системных настройках"));
+  EXPECT_EQ(card.noticeRow()->actionButton()->toolTip(), QStringLiteral("Открыть разрешение «Запись экрана» в настройках системы"));
   render("studio-section-notice");
   QTest::mouseClick(card.noticeRow()->actionButton(), Qt::LeftButton);
   EXPECT_EQ(opener.opened, std::vector<std::string>{StudioSection::screenRecordingSettings().toStdString()});
