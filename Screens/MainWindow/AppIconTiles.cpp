@@ -245,7 +245,7 @@ AppIconTiles::AppIconTiles(std::function<void(DockIconMode)> setDockMode, std::f
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(columnSpacing);
   layout->addWidget(column(QStringLiteral("Значок на панели задач"), dockTiles_, tileSpacing), 1, Qt::AlignTop);
-  menuBarColumn_ = column(QStringLiteral("Значок в системном трее"), {menuBarTile_}, tileSpacing);
+  menuBarColumn_ = column(QStringLiteral("Значок в трее"), {menuBarTile_}, tileSpacing);
   menuBarColumn_->setFixedWidth(menuBarColumnWidth);
   layout->addWidget(menuBarColumn_, 0, Qt::AlignTop);
 }
