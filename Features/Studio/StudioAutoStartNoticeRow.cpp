@@ -62,6 +62,7 @@ StudioAutoStartNoticeRow::StudioAutoStartNoticeRow(StudioModel::AutoStartNotice 
     action_->setToolTip(QStringLiteral("Открыть разрешение «Запись экрана» в настройках системы"));
     connect(action_, &QAbstractButton::clicked, this,
             [this] { opener_.open(StudioSection::screenRecordingSettings().toStdString()); });
+    action_->hide();  // No settings page of this desktop grants screen recording: nothing to open.
   } else {
     connect(action_, &QAbstractButton::clicked, this, [this] { model_.stop(); });
   }

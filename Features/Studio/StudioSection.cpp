@@ -277,6 +277,7 @@ QWidget* StudioSection::statusRows() {
   connect(settingsButton_, &QAbstractButton::clicked, this,
           [this] { opener_.open(screenRecordingSettings().toStdString()); });
   line->addWidget(settingsButton_);
+  settingsButton_->hide();  // No settings page of this desktop grants screen recording: nothing to open.
   rows->addWidget(permissionRow_);
 
   startingRow_ = row(holder, spinnerSpacing, &line);

@@ -256,6 +256,7 @@ QWidget* StudioPage::alerts() {
   connect(open, &QAbstractButton::clicked, this,
           [this] { opener_.open(StudioSection::screenRecordingSettings().toStdString()); });
   row->addWidget(open, 0, Qt::AlignTop);
+  open->hide();  // No settings page of this desktop grants screen recording: nothing to open.
   permissionButton_ = open;
   alertRows_->addWidget(permission_);
 

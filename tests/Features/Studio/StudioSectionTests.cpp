@@ -161,18 +161,17 @@ TEST_F(StudioSectionTest, AnErrorKeepsTheDetailsOpenInRed) {
   render("studio-section-error");
 }
 
-TEST_F(StudioSectionTest, NeedsPermissionOffersTheScreenRecordingPane) {
+TEST_F(StudioSectionTest, NeedsPermissionAsksForScreenRecordingWithNoSettingsToOpen) {
   compositor.permission.granted = false;
   compositor.permission.grantsOnRequest = false;
   auto& card = makeSection();
   QTest::mouseClick(card.powerSwitch(), Qt::LeftButton);
   ASSERT_EQ(model->state(), State::needsPermission);
   relayout();
-  EXPECT_TRUE(shown(card.settingsButton()));
-  EXPECT_EQ(card.settingsButton()->text(), QStringLiteral("Открыть настройки"));
-  QTest::mouseClick(card.settingsButton(), Qt::LeftButton);
-  EXPECT_EQ(opener.opened,
-            std::vector<std::string>{"x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture"});
+  // No settings page of this desktop grants it: the row asks, with no button that would open nothing.
+  ASSERT_TRUE(card.settingsButton()->parentWidget());
+  EXPECT_TRUE(shown(card.settingsButton()->parentWidget()));
+  EXPECT_FALSE(shown(card.settingsButton()));
   render("studio-section-permission");
 }
 
@@ -247,11 +246,9 @@ TEST_F(StudioSectionTest, TheMarkAndTheNoticeOfAnAutomaticStart) {
   EXPECT_EQ(card.autoStartMark()->accessibleName(), card.autoStartMark()->toolTip());
   ASSERT_TRUE(card.noticeRow());
   EXPECT_TRUE(card.details()->isShown());
-  EXPECT_EQ(card.noticeRow()->actionButton()->text(), QStringLiteral("Настройки"));
-  EXPECT_EQ(card.noticeRow()->actionButton()->toolTip(), QStringLiteral("Открыть разрешение «Запись экрана» в настройках системы"));
+  // No settings page of this desktop grants screen recording: the notice offers no button for it.
+  EXPECT_TRUE(card.noticeRow()->actionButton()->isHidden());
   render("studio-section-notice");
-  QTest::mouseClick(card.noticeRow()->actionButton(), Qt::LeftButton);
-  EXPECT_EQ(opener.opened, std::vector<std::string>{StudioSection::screenRecordingSettings().toStdString()});
   QTest::mouseClick(card.noticeRow()->closeButton(), Qt::LeftButton);
   EXPECT_FALSE(model->autoStartNotice());
   EXPECT_FALSE(card.noticeRow());
