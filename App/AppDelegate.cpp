@@ -59,7 +59,7 @@ AppDelegate::AppDelegate(AppComposition& app, Clock& clock, SettingsStore& defau
       quit_(clock, [&app] { return app.quitWork(); }, std::move(terminate)) {
   mainWindow_ = app_.mainWindow();
   // In place of the usual quit command: Ctrl+Q only puts the application away, Ctrl+Alt+Q quits.
-  auto* putAway = new QAction(QStringLiteral("Убрать в строку меню"), mainWindow_);
+  auto* putAway = new QAction(QStringLiteral("Убрать в системный трей"), mainWindow_);
   putAway->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   QObject::connect(putAway, &QAction::triggered, this, [this] { closeMainWindow(); });
   auto* quit = new QAction(QStringLiteral("Завершить Tarnivox"), mainWindow_);

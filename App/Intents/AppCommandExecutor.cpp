@@ -75,7 +75,7 @@ Failure Failure::noXDR() { return {Case::noXDR, "Этот экран не уме
 Failure Failure::experimentalOff() {
   return {Case::experimentalOff, "Сначала включите «Экспериментальные функции» в «Основных»"};
 }
-Failure Failure::unavailable() { return {Case::unavailable, "На этом Mac так нельзя"}; }
+Failure Failure::unavailable() { return {Case::unavailable, "На этом компьютере так нельзя"}; }
 
 // ---- Helpers ----------------------------------------------------------------------------------
 
@@ -83,7 +83,7 @@ namespace {
 
 constexpr std::string_view monitorDidNotAnswer = "Монитор не ответил";
 constexpr std::string_view presetReachedNoDisplay = "Экраны не подключены";
-constexpr std::string_view systemColorRefused = "macOS не дал переключить настройку";
+constexpr std::string_view systemColorRefused = "Система не дала переключить настройку";
 
 // The command as the log shows it: its words.
 std::string description(const AppCommand& command) {
@@ -470,7 +470,7 @@ void AppCommandExecutor::setResolution(const AppCommand::SetResolution& command)
   if (group == groups.end()) throw Failure::noResolution(display.name(), label);
   if (shown.currentMode() && group->contains(*shown.currentMode())) return;
   if (!modes->select(*group, shown))
-    throw Failure::failed("macOS не дала переключить «" + display.name() + "» на " + label);
+    throw Failure::failed("Система не дала переключить «" + display.name() + "» на " + label);
 }
 
 QCoro::Task<void> AppCommandExecutor::setScale(AppCommand::SetScale command) {

@@ -24,7 +24,7 @@ constexpr std::string_view userMessage(XDRBoostBlock block) {
     case XDRBoostBlock::sleep:
     case XDRBoostBlock::locked: return "Экстра-яркость выключена: сон или блокировка экрана";
     case XDRBoostBlock::lowPower: return "Экстра-яркость недоступна в режиме энергосбережения";
-    case XDRBoostBlock::thermal: return "Экстра-яркость выключена: Mac перегрелся";
+    case XDRBoostBlock::thermal: return "Экстра-яркость выключена: компьютер перегрелся";
     case XDRBoostBlock::disconnected: return "Экстра-яркость выключена: экран отключён";
   }
   return "Экстра-яркость выключена";  // not reached: every case is listed above

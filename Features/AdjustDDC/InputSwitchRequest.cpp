@@ -27,7 +27,7 @@ void InputSwitchRequest::setPending(std::optional<std::uint8_t> input) {
   if (input) {
     const QString message = QStringLiteral("Монитор переключится на ") +
                             QString::fromStdString(model_.name(*input, display_)) +
-                            QStringLiteral(" — этот Mac пропадёт с него, вернуть можно кнопками монитора");
+                            QStringLiteral(" — этот компьютер пропадёт с него, вернуть можно кнопками монитора");
     const std::uint8_t asked = *input;
     popover_ = new ConfirmPopover(message, QStringLiteral("Переключить"),
                                   [this, asked](std::optional<bool> dontAsk) { answer(asked, dontAsk); }, anchor_);

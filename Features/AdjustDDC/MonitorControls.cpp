@@ -229,7 +229,7 @@ void MonitorControls::buildInput(const MonitorControlsModel::State&) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(TuneGroup::spacing);
   column->addWidget(caption(
-      QStringLiteral("Откуда монитор берёт картинку. Если выбрать другой, этот Mac пропадёт с экрана"), content));
+      QStringLiteral("Откуда монитор берёт картинку. Если выбрать другой, этот компьютер пропадёт с экрана"), content));
   inputTiles_ = new InputTiles(display_, *model_, content);
   column->addWidget(inputTiles_);
   auto* label = new QLabel(QStringLiteral("Названия входов"));
@@ -372,7 +372,7 @@ void MonitorControls::buildPower() {
   row->addStretch(1);
   powerButton_ = new PanelChip(QStringLiteral("Выключить"), PanelChip::Kind::plain, powerRow_);
   powerButton_->setSymbol(QStringLiteral("power"));
-  powerButton_->setToolTip(QStringLiteral("Погасит монитор, не трогая этот Mac. Включается кнопкой питания на мониторе"));
+  powerButton_->setToolTip(QStringLiteral("Погасит монитор, не трогая этот компьютер. Включается кнопкой питания на мониторе"));
   row->addWidget(powerButton_, 0, Qt::AlignVCenter);
   connect(powerButton_, &QAbstractButton::clicked, this, &MonitorControls::pressPower);
 }

@@ -307,7 +307,7 @@ void ArrangementModel::split(DisplayID display, Point origin) {
 
   const auto* alone = placement(display);
   if (!alone || alone->mirrorOf) {
-    logger_.notice("Display {} still reports mirroring after the split; left where macOS put it", display);
+    logger_.notice("Display {} still reports mirroring after the split; left where the system put it", display);
     return;
   }
   auto origins = masterOrigins();

@@ -180,7 +180,7 @@ DisplayID BrightnessFollowControls::lead() const { return model_.followLead(disp
 
 QString BrightnessFollowControls::title(const AmbientSensor& sensor) const {
   if (model_.sensors().size() == 1) return ambientSensorText;
-  if (sensor.isBuiltIn) return QStringLiteral("Датчик Mac");
+  if (sensor.isBuiltIn) return QStringLiteral("Датчик компьютера");
   const auto name = model_.name(sensor);
   return QStringLiteral("Датчик «") + (name ? QString::fromStdString(*name) : ambientSensorText) + QStringLiteral("»");
 }
@@ -192,7 +192,7 @@ QString BrightnessFollowControls::caption() const {
     return QStringLiteral("Яркость меняется вместе со встроенным экраном — и клавишами, и от датчика освещённости. ") +
            adjustsText;
   if (sensor->isBuiltIn)
-    return QStringLiteral("Яркость подстраивается под освещение по датчику Mac. С закрытой крышкой датчик ничего не "
+    return QStringLiteral("Яркость подстраивается под освещение по датчику компьютера. С закрытой крышкой датчик ничего не "
                           "видит, и яркость остаётся как была. ") +
            adjustsText;
   return QStringLiteral("Яркость подстраивается под освещение по датчику «") +

@@ -29,7 +29,7 @@ ColorProfilePicker::ColorProfilePicker(DisplayID display, ColorProfileModel& mod
       QStringLiteral("Как цвета файлов переводятся в цвета этого экрана. Действует и после выхода из приложения"));
 
   failure_ = new SymbolCaption(QStringLiteral("exclamationmark.triangle"),
-                               QStringLiteral("macOS не дала сменить профиль, попробуйте ещё раз"));
+                               QStringLiteral("Система не дала сменить профиль, попробуйте ещё раз"));
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

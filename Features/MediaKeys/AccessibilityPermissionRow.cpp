@@ -33,7 +33,7 @@ class PermissionBadge : public QWidget {
 
 AccessibilityPermissionRow::AccessibilityPermissionRow(MediaKeysModel& model, URLOpener& opener, QWidget* parent)
     : QWidget(parent), model_(model), opener_(opener) {
-  auto* text = Panel::captionLabel(QStringLiteral("Разрешите Универсальный доступ, чтобы заменить системный HUD"));
+  auto* text = Panel::captionLabel(QStringLiteral("Разрешите перехват клавиш, чтобы показывать свой HUD"));
   open_ = new PanelChip(QStringLiteral("Открыть"));
   connect(open_, &QAbstractButton::clicked, this, [this] {
     model_.requestPermission();

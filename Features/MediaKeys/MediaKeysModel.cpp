@@ -7,9 +7,14 @@ namespace tarnivox {
 
 MediaKeysModel::MediaKeysModel(MediaKeySource& source, SettingsStore& defaults, Clock& clock,
                                MediaKeySource::BrightnessHandler onPress, QObject* parent)
-    : QObject(parent), source_(source), defaults_(defaults), clock_(clock), onPress_(std::move(onPress)) {
-  isEnabled_ = defaults_.boolValue(enabledKey, false);
-  if (!defaults_.contains(enabledKey)) {
+    : QObject(parent),
+      source_(source),
+      offersSystemHUD_(source.showsSystemHUD()),
+      defaults_(defaults),
+      clock_(clock),
+      onPress_(std::move(onPress)) {
+  isEnabled_ = !offersSystemHUD_ || defaults_.boolValue(enabledKey, false);
+  if (offersSystemHUD_ && !defaults_.contains(enabledKey)) {
     // Settings without the key but with others were left by a version that switched the HUD on
     // by itself once the keys could be read; fresh settings had no such version before them.
     const bool earlierSettings = !defaults_.dictionary().empty();
@@ -30,7 +35,7 @@ MediaKeysModel::~MediaKeysModel() {
 }
 
 void MediaKeysModel::setEnabled(bool enabled) {
-  assignIfChanged(isEnabled_, enabled, [&] { emit isEnabledChanged(); });
+  assignIfChanged(isEnabled_, enabled || !offersSystemHUD_, [&] { emit isEnabledChanged(); });
   defaults_.setValue(enabledKey, PropertyValue(enabled));
   reconcile();
 }

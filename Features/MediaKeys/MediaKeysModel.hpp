@@ -4,6 +4,10 @@
 // system through a MediaKeySource and handed to the callbacks. `run()` keeps the interception
 // in line with the choice and the permission every 2 s: it starts once the permission is
 // granted, and stops when the permission is withdrawn, so that the request shows again.
+//
+// Where the system shows no brightness window of its own (`offersSystemHUD()` false), leaving the
+// keys to it is no choice of HUD: the custom key HUD is always on, whatever is stored. A stored
+// choice is read as on and kept as it is; nothing is written for a first launch.
 
 #include <functional>
 #include <memory>
@@ -35,6 +39,8 @@ class MediaKeysModel : public QObject {
   bool isEnabled() const { return isEnabled_; }
   // Stores the choice and reconciles at once, also when it did not change.
   void setEnabled(bool enabled);
+  // Whether the system's own HUD may be chosen instead of ours.
+  bool offersSystemHUD() const { return offersSystemHUD_; }
 
   // Volume keys; absent: they go to the system.
   MediaKeySource::VolumeHandler onVolumePress;
@@ -53,6 +59,7 @@ class MediaKeysModel : public QObject {
   bool isActive_ = false;
   bool isEnabled_ = false;
   MediaKeySource& source_;
+  bool offersSystemHUD_;
   SettingsStore& defaults_;
   Clock& clock_;
   MediaKeySource::BrightnessHandler onPress_;

@@ -122,7 +122,7 @@ QString DefaultResolutionModel::message(DisplayOverridePlist::Failure failure) {
     case DisplayOverridePlist::Failure::badMode:
       return QStringLiteral("Разрешение — от 640×480 до 16384×16384, от 1 до 480 Гц");
     case DisplayOverridePlist::Failure::unreadableBase:
-      return QStringLiteral("Файл настроек этого монитора в macOS не читается, он не изменён");
+      return QStringLiteral("Файл настроек этого монитора в системе не читается, он не изменён");
     case DisplayOverridePlist::Failure::unknownDisplay: return QStringLiteral("Этот экран нельзя настроить так");
   }
   return QStringLiteral("Этот экран нельзя настроить так");

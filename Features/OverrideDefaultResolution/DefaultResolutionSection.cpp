@@ -13,10 +13,10 @@
 #include "Shared/Style/Panel.hpp"
 
 namespace tarnivox {
-const QString DefaultResolutionSection::confirmTitle = QStringLiteral("Записать настройку в macOS?");
+const QString DefaultResolutionSection::confirmTitle = QStringLiteral("Записать настройку в систему?");
 const QString DefaultResolutionSection::confirmMessage = QStringLiteral(
-    "macOS попросит пароль администратора. Настройка ляжет в /Library/Displays и подействует на все мониторы этой "
-    "модели после перезагрузки Mac. «Сбросить» вернёт как было");
+    "Система попросит пароль администратора. Настройка ляжет в папку настроек мониторов и подействует на все мониторы этой "
+    "модели после перезагрузки компьютера. «Сбросить» вернёт как было");
 
 DefaultResolutionSection::DefaultResolutionSection(std::string hardwareKey, std::optional<DisplayMode> current,
                                                    DefaultResolutionModel& model, QWidget* parent)
@@ -108,7 +108,7 @@ void DefaultResolutionSection::reflectModel() {
   if (error != model_.errors().end()) error_->setText(error->second);
   installed_->setVisible(installed.has_value());
   if (installed) {
-    installed_->setText(QStringLiteral("Установлено: %1×%2 @ %3 Гц. Подействует после перезагрузки Mac")
+    installed_->setText(QStringLiteral("Установлено: %1×%2 @ %3 Гц. Подействует после перезагрузки компьютера")
                             .arg(installed->width)
                             .arg(installed->height)
                             .arg(installed->refreshRate));

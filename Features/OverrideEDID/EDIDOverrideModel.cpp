@@ -179,7 +179,7 @@ bool EDIDOverrideModel::write(const std::optional<Bytes>& bytes, DisplayID displ
     service_.setOverride(bytes, display);
   } catch (const std::exception& error) {
     log_.error("EDID override on display {} failed: {}", display, privately(std::string(error.what())));
-    setError(hardwareKey, QStringLiteral("macOS не приняла EDID"));
+    setError(hardwareKey, QStringLiteral("Система не приняла EDID"));
     return false;
   }
   lastApplied_[hardwareKey] = clock_.monotonicNow();

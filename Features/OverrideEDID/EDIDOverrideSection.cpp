@@ -95,7 +95,7 @@ EDIDOverrideSection::EDIDOverrideSection(DisplayID display, std::string hardware
   rgbTitle->setFont(Panel::nameFont());
   rgbText->addWidget(rgbTitle);
   auto* rgbCaption = Panel::captionLabel(
-      QStringLiteral("Если цвета блёклые, с розовым или зелёным оттенком, а текст размыт — macOS выбрала YCbCr. "
+      QStringLiteral("Если цвета блёклые, с розовым или зелёным оттенком, а текст размыт — система выбрала YCbCr. "
                      "Режимы, которые монитор принимает только в YCbCr 4:2:0, пропадут"),
       rgbRow_);
   rgbCaption->setWordWrap(true);
@@ -154,7 +154,7 @@ EDIDOverrideSection::EDIDOverrideSection(DisplayID display, std::string hardware
   column_->addLayout(grid);
 
   auto* nativeCaption = Panel::captionLabel(
-      QStringLiteral("Родное разрешение macOS считает разрешением матрицы: от него строятся масштабированные режимы и "
+      QStringLiteral("Родное разрешение система считает разрешением матрицы: от него строятся масштабированные режимы и "
                      "режим по умолчанию. Новые режимы появятся среди разрешений, если монитор и кабель их потянут"),
       this);
   nativeCaption->setWordWrap(true);
@@ -298,8 +298,8 @@ void EDIDOverrideSection::reflectModel() {
       model_.patch(hardwareKey_)
           ? QStringLiteral("Включено. После переподключения или перезагрузки приложение установит его снова, пока "
                            "включено «Экспериментальное» — выключите его, если монитор перестал показывать")
-          : QStringLiteral("Монитор не меняется: macOS просто читает другие сведения о нём. Сбрасывается само при "
-                           "переподключении кабеля и перезагрузке Mac"));
+          : QStringLiteral("Монитор не меняется: система просто читает другие сведения о нём. Сбрасывается само при "
+                           "переподключении кабеля и перезагрузке компьютера"));
   reflectDraft();
 }
 

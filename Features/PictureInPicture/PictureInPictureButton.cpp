@@ -317,6 +317,7 @@ void PictureInPictureButton::setShowsProblem(bool shows) {
       if (opener_) opener_->open(screenRecordingSettings);
     });
     column->addWidget(open, 0, Qt::AlignLeading);
+    open->hide();  // No settings page of this desktop grants screen recording: nothing to open.
   }
   connect(problemPopover_, &QObject::destroyed, this, [this](QObject* popover) {
     if (popover != problemIdentity_) return;

@@ -78,7 +78,7 @@ UnderscanSlider::UnderscanSlider(DisplayID display, SignalFormatModel* model, QW
   row_->addWidget(television_, 0, Qt::AlignVCenter);
   auto* group = new TuneGroup(QStringLiteral("Подгонка под экран"), QStringLiteral("arrow.down.right.and.arrow.up.left"),
                               Panel::teal(), content);
-  group->setToolTip(QStringLiteral("Если телевизор обрезает края картинки, уменьшите её, чтобы меню и Dock поместились"));
+  group->setToolTip(QStringLiteral("Если телевизор обрезает края картинки, уменьшите её, чтобы панели и меню поместились"));
   outer->addWidget(group);
   connect(model_, &SignalFormatModel::underscansChanged, this, &UnderscanSlider::reflectModel);
   reflectModel();

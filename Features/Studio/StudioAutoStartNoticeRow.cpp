@@ -59,9 +59,10 @@ StudioAutoStartNoticeRow::StudioAutoStartNoticeRow(StudioModel::AutoStartNotice 
   action_ = new PanelChip(permission ? QStringLiteral("Настройки") : QStringLiteral("Выключить"),
                           PanelChip::Kind::selected, this);
   if (permission) {
-    action_->setToolTip(QStringLiteral("Открыть «Запись экрана» в Системных настройках"));
+    action_->setToolTip(QStringLiteral("Открыть разрешение «Запись экрана» в настройках системы"));
     connect(action_, &QAbstractButton::clicked, this,
             [this] { opener_.open(StudioSection::screenRecordingSettings().toStdString()); });
+    action_->hide();  // No settings page of this desktop grants screen recording: nothing to open.
   } else {
     connect(action_, &QAbstractButton::clicked, this, [this] { model_.stop(); });
   }

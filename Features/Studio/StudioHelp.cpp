@@ -79,12 +79,12 @@ StudioHelp::StudioHelp(bool animates, std::function<void()> onMore, std::functio
   splitLoop_ = new SceneLoop(*split_, splitTiming, animates_, [this](double split) { split_->setSplit(split); });
   pages_ = new StepPages(PopoverSteps::pageMotion(), this);
   pages_->addPage(page(QStringLiteral("Один экран — несколько"),
-                       QStringLiteral("Широкий экран делится на 2, 3 или 4 отдельных экрана: у каждого свой меню-бар и "
+                       QStringLiteral("Широкий экран делится на 2, 3 или 4 отдельных экрана: у каждого своя панель задач и "
                                       "рабочие столы, окна разворачиваются на свой экран, курсор переходит между ними."),
                        split_));
   pages_->addPage(page(QStringLiteral("Что нужно"),
-                       QStringLiteral("Разрешение «Запись экрана»: «Студия» показывает экраны через запись. macOS может "
-                                      "раз в месяц спрашивать его снова, а в меню-баре горит индикатор записи. Запись "
+                       QStringLiteral("Разрешение «Запись экрана»: «Студия» показывает экраны через запись. Система может "
+                                      "раз в месяц спрашивать его снова, а на панели задач горит индикатор записи. Запись "
                                       "никуда не сохраняется."),
                        recordingArt()));
   pages_->addPage(page(QStringLiteral("Как выйти"),

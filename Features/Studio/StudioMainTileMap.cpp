@@ -189,7 +189,7 @@ StudioMainTileMap::StudioMainTileMap(StudioModel& model, Size canvas, double sca
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   chip_->setSymbol(QStringLiteral("sparkles"));
-  chip_->setToolTip(QStringLiteral("Основной экран выбирается сам по стороне Dock"));
+  chip_->setToolTip(QStringLiteral("Основной экран выбирается сам по стороне панели задач"));
   connect(chip_, &PanelChip::clicked, this, [this] { model_.chooseMainTile(std::nullopt); });
   for (auto signal : {&StudioModel::stateChanged, &StudioModel::layoutChanged, &StudioModel::mainChoicesChanged,
                       &StudioModel::mainMoveChanged})
@@ -215,13 +215,13 @@ double StudioMainTileMap::scaleOf(const StudioModel& model) {
 QString StudioMainTileMap::blockedReason(DockEdge edge) {
   switch (edge) {
     case DockEdge::left:
-      return QStringLiteral("Сюда Dock не встанет: слева другой экран студии");
+      return QStringLiteral("Сюда панель задач не встанет: слева другой экран студии");
     case DockEdge::right:
-      return QStringLiteral("Сюда Dock не встанет: справа другой экран студии");
+      return QStringLiteral("Сюда панель задач не встанет: справа другой экран студии");
     case DockEdge::bottom:
       break;
   }
-  return QStringLiteral("Сюда Dock не встанет: снизу другой экран студии");
+  return QStringLiteral("Сюда панель задач не встанет: снизу другой экран студии");
 }
 
 QString StudioMainTileMap::place(int tile, StudioLayout layout) {
@@ -571,13 +571,13 @@ void StudioMainTileMap::paintCaption(QPainter& painter) const {
     painter.drawArc(QRectF(1, line.center().y() - 5, 10, 10), 90 * 16, -270 * 16);
     x = 18;
     painter.setPen(secondary);
-    painter.drawText(line.adjusted(x, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Переношу Dock…"));
+    painter.drawText(line.adjusted(x, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Переношу панель задач…"));
   } else {
     Symbols::paint(painter, "menubar.dock.rectangle", {7, line.center().y()}, 11.5, Panel::accent());
     x = 20;
     painter.setPen(secondary);
     painter.drawText(line.adjusted(x, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("Меню, Dock и Cmd+Tab — на экране %1").arg(model_.mainTile() + 1));
+                     QStringLiteral("Панель задач и Alt+Tab — на экране %1").arg(model_.mainTile() + 1));
   }
   if (const auto& error = model_.mainMoveError()) {
     painter.setPen(Panel::red());

@@ -11,12 +11,12 @@ namespace tarnivox {
 
 namespace {
 
-const QString unsupportedText = QStringLiteral("Не поддерживается в этой версии macOS");
+const QString unsupportedText = QStringLiteral("Не поддерживается в этой версии системы");
 const QString unstableText = QStringLiteral("«Студия» не запустилась: экран менял режим при каждом запуске");
 const QString noTargetText = QStringLiteral("Выберите экран для «Студии»");
 const QString startFailedText = QStringLiteral("Не удалось запустить «Студию»");
 const QString stoppedText = QStringLiteral("Студия остановлена: ");
-const QString moveFailedText = QStringLiteral("Не удалось перенести Dock");
+const QString moveFailedText = QStringLiteral("Не удалось перенести панель задач");
 
 // Width, height and both pixel sizes; the mode number and the rate do not count.
 bool sameSize(const DisplayMode& a, const DisplayMode& b) {

@@ -170,7 +170,7 @@ QString StudioSection::autoStartHelp(const std::vector<StudioAutoStart::Trigger>
 }
 
 QString StudioSection::mainTileText(StudioLayout layout, int mainTile) {
-  const QString lead = QStringLiteral("Dock и переключатель приложений — ");
+  const QString lead = QStringLiteral("Панель задач и переключатель окон — ");
   if (layout == StudioLayout::grid)
     return lead + QStringLiteral("на экране ") + QString::number(mainTile + 1) + QStringLiteral(" студии");
   if (mainTile == 0) return lead + QStringLiteral("на левом экране студии");
@@ -278,6 +278,7 @@ QWidget* StudioSection::statusRows() {
   connect(settingsButton_, &QAbstractButton::clicked, this,
           [this] { opener_.open(screenRecordingSettings().toStdString()); });
   line->addWidget(settingsButton_);
+  settingsButton_->hide();  // No settings page of this desktop grants screen recording: nothing to open.
   rows->addWidget(permissionRow_);
 
   startingRow_ = row(holder, spinnerSpacing, &line);
@@ -290,7 +291,7 @@ QWidget* StudioSection::statusRows() {
   movingRow_ = row(holder, spinnerSpacing, &line);
   movingSpinner_ = new WorkingSpinner(movingRow_);
   line->addWidget(movingSpinner_);
-  line->addWidget(Panel::captionLabel(QStringLiteral("Переношу Dock…"), movingRow_), 1);
+  line->addWidget(Panel::captionLabel(QStringLiteral("Переношу панель задач…"), movingRow_), 1);
   rows->addWidget(movingRow_);
   mainTileLine_ = wrappingCaption(holder);
   rows->addWidget(mainTileLine_);

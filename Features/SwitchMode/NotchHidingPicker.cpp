@@ -35,13 +35,13 @@ void NotchHidingPicker::setDisplay(Display display, bool hasNotch) {
 QString NotchHidingPicker::help(NotchChoice choice, const std::optional<std::string>& shortSize) {
   switch (choice) {
     case NotchChoice::off:
-      return QStringLiteral("Вырез прячется в чёрной полосе: строки меню или над уменьшенным экраном");
+      return QStringLiteral("Вырез прячется в чёрной полосе: верхней панели или над уменьшенным экраном");
     case NotchChoice::menuBar:
-      return QStringLiteral("Строка меню чёрная, вырез сливается с ней, место не теряется. Текст меню должен быть "
+      return QStringLiteral("Верхняя панель чёрная, вырез сливается с ней, место не теряется. Текст меню должен быть "
                             "светлым: тёмное оформление или тёмные обои");
     case NotchChoice::resolution: {
       QString text =
-          QStringLiteral("Полоса с вырезом станет чёрной, строка меню опустится под неё. Места чуть меньше");
+          QStringLiteral("Полоса с вырезом станет чёрной, верхняя панель опустится под неё. Места чуть меньше");
       if (shortSize) text += QStringLiteral(" (") + QString::fromStdString(*shortSize) + QStringLiteral(")");
       return text;
     }
@@ -65,7 +65,7 @@ void NotchHidingPicker::reflectModel() {
     QString title;
   };
   std::vector<Entry> entries{{NotchChoice::off, QStringLiteral("Нет")},
-                             {NotchChoice::menuBar, QStringLiteral("Чёрная строка меню")}};
+                             {NotchChoice::menuBar, QStringLiteral("Чёрная верхняя панель")}};
   if (offer->offersResolution()) entries.push_back({NotchChoice::resolution, QStringLiteral("Уменьшить экран")});
   for (const auto& entry : entries) {
     auto* tile = new NotchTile(entry.choice, entry.title, entry.choice == offer->current);

@@ -30,7 +30,7 @@ class ReferenceModeModel : public QObject {
   using ModeMap = std::map<DisplayID, std::vector<ReferenceMode>>;
   using ActiveMap = std::map<DisplayID, std::int64_t>;
 
-  static constexpr std::string_view refusedText = "macOS не дала сменить режим, попробуйте ещё раз";
+  static constexpr std::string_view refusedText = "Система не дала сменить режим, попробуйте ещё раз";
 
   explicit ReferenceModeModel(ReferenceModeService& service, QObject* parent = nullptr);
 

@@ -69,7 +69,7 @@ NightShiftControls::NightShiftControls(SystemColorModel& model, QWidget* parent)
                            TuneSlider::Track::between({QColor(Qt::white), Panel::orange()}));
   connect(warmth_, &SliderBase::edited, this, [this](double value) { model_.setNightShiftStrength(value); });
   warmthCaption_ = captionLabel(QStringLiteral(
-      "Действует на всех экранах, но заметнее всего на этом. Расписание задаётся в Системных настройках"));
+      "Действует на всех экранах, но заметнее всего на этом. Расписание задаётся в настройках системы"));
 
   failure_ = new SymbolCaption(QStringLiteral("exclamationmark.triangle"), SystemColorFailureNote::text());
 

@@ -19,7 +19,7 @@ class SystemColorFailureNote : public QWidget {
   explicit SystemColorFailureNote(SystemColorModel& model, QWidget* parent = nullptr);
 
   // Shared with the Night Shift block.
-  static QString text() { return QStringLiteral("macOS не дала переключить, попробуйте ещё раз"); }
+  static QString text() { return QStringLiteral("Система не дала переключить, попробуйте ещё раз"); }
 
   SymbolCaption* line() const { return line_; }
 

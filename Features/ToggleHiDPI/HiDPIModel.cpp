@@ -9,10 +9,10 @@ namespace tarnivox {
 
 namespace {
 
-const QString unsupportedText = QStringLiteral("Не поддерживается в этой версии macOS");
+const QString unsupportedText = QStringLiteral("Не поддерживается в этой версии системы");
 const QString unreadableModesText = QStringLiteral("Не удалось прочитать разрешение экрана");
 const QString mirroredText = QStringLiteral(
-    "Экран уже в видеоповторе. Выключите видеоповтор в Системных настройках → Дисплеи и включите HiDPI снова.");
+    "Экран уже в видеоповторе. Выключите видеоповтор в настройках экранов и включите HiDPI снова.");
 const QString enableFailedText = QStringLiteral("Не удалось включить HiDPI");
 const QString reconnectedText =
     QStringLiteral("Экран переподключился, как только включился HiDPI. На таком экране HiDPI не держится.");

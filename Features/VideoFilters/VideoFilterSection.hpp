@@ -40,7 +40,7 @@ class VideoFilterSection : public QWidget {
       "Окно фильтра поверх экрана: задержка на кадр, защищённое видео будет чёрным, HDR станет обычной картинкой";
   static constexpr const char* onlyInStudio = "Сейчас фильтр виден только в «Студии» и в «Показать в окне»";
   static constexpr const char* permissionText =
-      "Нужно разрешение на запись экрана: Системные настройки → Конфиденциальность и безопасность";
+      "Нужно разрешение на запись экрана в настройках конфиденциальности системы";
 
   // Asks the user for a ".cube" file; none when cancelled. Tests replace it.
   std::function<std::optional<std::filesystem::path>(QWidget* parent)> chooseFile;

@@ -155,14 +155,14 @@ VirtualScreensOnboarding::VirtualScreensOnboarding(VirtualScreensModel& model, b
   lostScene_ = new VirtualScreenScene(VirtualScreenScene::Kind::lost, animates_);
   pages_ = new StepPages(PopoverSteps::pageMotion(), this);
   pages_->addPage(illustrated(QStringLiteral("Экран, которого нет"), ghostScene_,
-                                QStringLiteral("macOS думает, что подключён ещё один монитор: у него свой меню-бар и "
+                                QStringLiteral("Система думает, что подключён ещё один монитор: у него своя панель задач и "
                                                "рабочий стол, туда можно перетаскивать окна. Но физически его нет, "
                                                "поэтому картинку с него не видно.")));
   pages_->addPage(whyPage());
   pages_->addPage(illustrated(
       QStringLiteral("Если окно потерялось"), lostScene_,
       QStringLiteral("Окна и курсор могут уехать на невидимый экран. Чтобы вернуть, ведите курсор обратно к краю, у "
-                     "которого виртуальный экран стоит в «Столе», или удалите виртуальный экран — macOS сама "
+                     "которого виртуальный экран стоит в «Столе», или удалите виртуальный экран — система сама "
                      "перенесёт окна на настоящий.")));
   pages_->addPage(sizePage());
   column->addWidget(pages_, 1);

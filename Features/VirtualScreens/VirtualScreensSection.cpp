@@ -208,7 +208,7 @@ void VirtualScreensSection::build() {
   auto* column = new QVBoxLayout(this);
   rows_ = new QVBoxLayout;
   rows_->setContentsMargins(0, 0, 0, 0);
-  unsupported_ = Panel::captionLabel(QStringLiteral("Не поддерживается в этой версии macOS"), this);
+  unsupported_ = Panel::captionLabel(QStringLiteral("Не поддерживается в этой версии системы"), this);
   error_ = RowParts::errorLine(this);
   form_ = customForm();
   if (style_ == Style::panel) {

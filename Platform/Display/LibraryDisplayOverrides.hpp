@@ -12,7 +12,7 @@ namespace tarnivox {
 class LibraryDisplayOverrides : public DisplayOverrideFiles {
  public:
   // The sentence of the administrator prompt.
-  static constexpr std::string_view promptText = "Tarnivox меняет настройки монитора в macOS.";
+  static constexpr std::string_view promptText = "Tarnivox меняет настройки монитора в системе.";
 
   explicit LibraryDisplayOverrides(DeskState& desk) : folders_(desk), prompt_(desk) {}
 

@@ -39,6 +39,8 @@ class MediaKeyTap : public MediaKeySource {
 
   bool isTrusted() const override;
   void requestTrust() override;
+  // The desk's system draws no brightness or volume window.
+  bool showsSystemHUD() const override { return false; }
   bool start(BrightnessHandler handler) override;
   void stop() override;
 

@@ -25,6 +25,10 @@ class XMediaKeyTap : public MediaKeySource {
   bool isConnected() const { return grabs_.isConnected(); }
   bool isTrusted() const override { return true; }
   void requestTrust() override {}
+  // A desktop's own on-screen display, where it has one, shows the machine's backlight rather than
+  // the displays we drive, and it shows nothing for keys we grab; there is no telling from here
+  // whether one runs at all.
+  bool showsSystemHUD() const override { return false; }
   bool start(BrightnessHandler handler) override;
   void stop() override;
 

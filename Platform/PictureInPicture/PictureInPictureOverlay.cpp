@@ -213,6 +213,7 @@ PictureInPictureOverlay::PictureInPictureOverlay(PictureInPictureState& state, U
   for (QWidget* part : {static_cast<QWidget*>(symbol), static_cast<QWidget*>(title), static_cast<QWidget*>(failureText_)})
     column->addWidget(part);
   column->addWidget(open, 0, Qt::AlignHCenter);
+  open->hide();  // No settings page of this desktop grants screen recording: nothing to open.
   column->addStretch();
 
   connect(&state_, &PictureInPictureState::settingsChanged, this, [this] { reflectStrip(); });

@@ -244,8 +244,8 @@ AppIconTiles::AppIconTiles(std::function<void(DockIconMode)> setDockMode, std::f
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(columnSpacing);
-  layout->addWidget(column(QStringLiteral("Значок в Dock"), dockTiles_, tileSpacing), 1, Qt::AlignTop);
-  menuBarColumn_ = column(QStringLiteral("Значок в строке меню"), {menuBarTile_}, tileSpacing);
+  layout->addWidget(column(QStringLiteral("Значок на панели задач"), dockTiles_, tileSpacing), 1, Qt::AlignTop);
+  menuBarColumn_ = column(QStringLiteral("Значок в трее"), {menuBarTile_}, tileSpacing);
   menuBarColumn_->setFixedWidth(menuBarColumnWidth);
   layout->addWidget(menuBarColumn_, 0, Qt::AlignTop);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // When the application's Dock icon shows and whether its menu-bar icon shows, as tiles with a
-// small desktop each: the column "Значок в Dock" with a tile per Dock mode and the column
-// "Значок в строке меню" with one tile that turns the icon over. A click writes at once through
+// small desktop each: the column "Значок на панели задач" with a tile per Dock mode and the column
+// "Значок в трее" with one tile that turns the icon over. A click writes at once through
 // the caller's setters; nothing is refused. The tiles show what `reflect` was last given.
 
 #include <functional>

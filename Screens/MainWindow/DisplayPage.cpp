@@ -369,7 +369,7 @@ DisplayPage::DisplayPage(Display display, BrightnessModel& brightness, DisplayMo
   featuresLayout->addWidget(tileArea_);
   featuresLayout->addWidget(new BlackoutCountdown(display_.id(), blackout_));
   featuresLayout->addWidget(new HiDPIErrorText(hiDPI_, display_.id()));
-  column->addWidget(new PageSection({QStringLiteral("Возможности экрана"), QStringLiteral("Сверх того, что умеет macOS"),
+  column->addWidget(new PageSection({QStringLiteral("Возможности экрана"), QStringLiteral("Сверх того, что умеет система"),
                                      std::nullopt, "sparkles", TilePalette::tilePurple()},
                                     features));
 
@@ -882,8 +882,8 @@ void DisplayPage::buildSections(const Plan& plan) {
       case SectionKind::protection:
         section = new PageSection(
             {QStringLiteral("Защита"), std::nullopt,
-             QStringLiteral("Если macOS или другая программа поменяет разрешение или сдвинет экран, приложение вернёт "
-                            "как было. Поворот и цветовой профиль тоже, если macOS сбросит их при переподключении"),
+             QStringLiteral("Если система или другая программа поменяет разрешение или сдвинет экран, приложение вернёт "
+                            "как было. Поворот и цветовой профиль тоже, если система сбросит их при переподключении"),
              "lock.shield.fill", tileGreen()},
             protectionContent(plan));
         break;
@@ -913,7 +913,7 @@ void DisplayPage::buildSections(const Plan& plan) {
       case SectionKind::defaultResolution:
         section = new PageSection(
             {QStringLiteral("Разрешение по умолчанию"), std::nullopt,
-             QStringLiteral("Режим, который macOS выбирает для монитора без сохранённых настроек и помечает «по "
+             QStringLiteral("Режим, который система выбирает для монитора без сохранённых настроек и помечает «по "
                             "умолчанию»"),
              "star.square", tileGray()},
             new DefaultResolutionSection(hardwareKey(), display_.currentMode(), *defaultResolution_));

@@ -104,7 +104,7 @@ std::optional<BrightnessBackend> backend(const DisplayPageSources& sources) {
 
 std::optional<QString> backendCaption(const Display& display, std::optional<BrightnessBackend> backend) {
   if (display.isSidecar())
-    return QStringLiteral("Яркость iPad меняется только на самом iPad: Sidecar не даёт управлять ей с Mac");
+    return QStringLiteral("Яркость iPad меняется только на самом iPad: Sidecar не даёт управлять ей с компьютера");
   if (!backend) return std::nullopt;
   switch (*backend) {
     case BrightnessBackend::hardware:
@@ -168,7 +168,7 @@ std::vector<Tile> tiles(const DisplayPageSources& sources) {
                      QStringLiteral("Резкость, цвет и 3D LUT"), isFiltered(sources), DisplayPageTab::filters});
   if (sources.protection)
     tiles.push_back({TileKind::protection, "lock.shield.fill", tileGreen(), QStringLiteral("Защита"),
-                     QStringLiteral("Вернёт, что сбросит macOS"),
+                     QStringLiteral("Вернёт, что сбросит система"),
                      sources.protection->isModeProtected(id) || sources.protection->isArrangementProtected(id),
                      DisplayPageTab::layout});
   if (sources.blackout && !isVirtualDisplay)

@@ -161,14 +161,14 @@ QWidget* DisplayPage::arrangementContent(const Plan& plan) {
     auto* rows = new RowGroup;
     if (count >= 2) {
       if (own && own->isMain) {
-        rows->addRow(new SettingRow(QStringLiteral("Основной экран"), QStringLiteral("На нём строка меню, Dock и новые окна"),
+        rows->addRow(new SettingRow(QStringLiteral("Основной экран"), QStringLiteral("На нём панель задач и новые окна"),
                                     std::nullopt, tileGray(), nullptr));
       } else {
         auto* makeMain = new PanelChip(QStringLiteral("Сделать основным"));
         makeMain->setEnabled(master == nullptr);
         connect(makeMain, &PanelChip::clicked, this, [this, id] { arrangement_->makeMain(id); });
         rows->addRow(new SettingRow(QStringLiteral("Не основной"),
-                                    QStringLiteral("Сделайте основным, чтобы перенести сюда строку меню, Dock и новые окна"),
+                                    QStringLiteral("Сделайте основным, чтобы перенести сюда панель задач и новые окна"),
                                     std::nullopt, tileGray(), makeMain));
       }
     }

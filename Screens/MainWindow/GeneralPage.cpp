@@ -126,7 +126,7 @@ GeneralPage::GeneralPage(DockPresence& dockIcon, MediaKeysModel* mediaKeys, QStr
   layout->addWidget(new PageSection({QStringLiteral("Приложение"), {}, {}, "app.badge", tileBlue()}, appSection()));
   if (mediaKeys_) {
     hudSection_ = new PageSection({QStringLiteral("HUD яркости и громкости"), {},
-                                   QStringLiteral("Свой HUD заменяет системное окно яркости. Нужен Универсальный доступ."),
+                                   QStringLiteral("Свой HUD показывает яркость и громкость при нажатии их клавиш."),
                                    "sun.max.fill", tileOrange()},
                                   hudSectionContent());
     layout->addWidget(hudSection_);
@@ -233,9 +233,9 @@ QWidget* GeneralPage::appSection() {
               "Пресеты, правила и запоминание настроек экранов работают, только пока приложение запущено."),
           [this](bool on) { launchAtLogin_->setEnabled(on); });
       group->addRow(loginRow_);
-      auto* open = new PanelChip(QStringLiteral("Открыть Объекты входа"), PanelChip::Kind::selected);
+      auto* open = new PanelChip(QStringLiteral("Открыть автозапуск"), PanelChip::Kind::selected);
       connect(open, &QAbstractButton::clicked, this, [this] { launchAtLogin_->openSystemSettings(); });
-      approvalRow_ = new SettingRow(QStringLiteral("macOS ждёт разрешения в Системных настройках › Объекты входа."),
+      approvalRow_ = new SettingRow(QStringLiteral("Система ждёт разрешения в настройках автозапуска."),
                                     std::nullopt, "exclamationmark.triangle.fill", tileOrange(), open);
       approvalRow_->title()->setWordWrap(true);
       group->addRow(approvalRow_);
@@ -277,10 +277,11 @@ QWidget* GeneralPage::hudSectionContent() {
   auto* section = new QWidget;
   auto* layout = column(section, sectionSpacing);
   hudPicker_ = new HUDStylePicker(
-      [this](std::optional<HUDLook> style) { Content::setHUDStyle(*mediaKeys_, defaults_, style); });
+      [this](std::optional<HUDLook> style) { Content::setHUDStyle(*mediaKeys_, defaults_, style); },
+      mediaKeys_->offersSystemHUD());
   layout->addWidget(hudPicker_);
   auto* note = Panel::captionLabel(QStringLiteral("Клавиши внешних мониторов работают только со своим HUD"));
-  note->setToolTip(QStringLiteral("Свой HUD заменяет системное окно яркости. Нужен Универсальный доступ."));
+  note->setToolTip(QStringLiteral("Свой HUD показывает яркость и громкость при нажатии их клавиш."));
   layout->addWidget(note);
   if (opener_) layout->addWidget(new AccessibilityPermissionRow(*mediaKeys_, *opener_));
   keyRows_ = new RowGroup;
@@ -312,9 +313,9 @@ QWidget* GeneralPage::screensSection() {
       [this](bool on) { defaults_.setValue(RestoreModel::enabledKey, PropertyValue(on)); });
   group->addRow(rememberRow_);
   if (keepAwake_) {
-    keepAwakeRow_ = switchRow(QStringLiteral("Mac не засыпает"), QStringLiteral("Пока подключён внешний монитор"),
+    keepAwakeRow_ = switchRow(QStringLiteral("Компьютер не засыпает"), QStringLiteral("Пока подключён внешний монитор"),
                               "cup.and.saucer.fill", tileIndigo(),
-                              QStringLiteral("Экран может гаснуть, а Mac не уснёт: удобно с закрытой крышкой и для "
+                              QStringLiteral("Экран может гаснуть, а компьютер не уснёт: удобно с закрытой крышкой и для "
                                              "долгих задач."),
                               [this](bool on) { keepAwake_->setEnabled(on); });
     group->addRow(keepAwakeRow_);
@@ -330,10 +331,10 @@ QWidget* GeneralPage::moreSection() {
   auto* layout = column(section, sectionSpacing);
   auto* group = new RowGroup;
   experimentalRow_ = switchRow(
-      QStringLiteral("Экспериментальные функции"), QStringLiteral("Недокументированные возможности macOS"), "flask.fill",
+      QStringLiteral("Экспериментальные функции"), QStringLiteral("Недокументированные возможности системы"), "flask.fill",
       tilePurple(),
       QStringLiteral("Отключение экрана без кабеля, принудительный HDR, iPad как монитор, EDID, цветовой формат "
-                     "сигнала и страница «Интеграции». Могут вести себя странно после обновления macOS."),
+                     "сигнала и страница «Интеграции». Могут вести себя странно после обновления системы."),
       [this](bool on) { defaults_.setValue(Experimental::defaultsKey, PropertyValue(on)); });
   group->addRow(experimentalRow_);
   if (transfer_) {

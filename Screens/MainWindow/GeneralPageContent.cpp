@@ -29,18 +29,18 @@ std::optional<KeyCombo> controlPanelCombo(const std::vector<HotkeyBinding>& bind
 }
 
 QString hiddenIconCaption(const std::optional<KeyCombo>& combo) {
-  if (!combo) return QStringLiteral("Без значка окно открывается из Finder или Spotlight");
+  if (!combo) return QStringLiteral("Без значка окно открывается из меню приложений");
   return QStringLiteral("Без значка «Пульт» открывается сочетанием ") + glyphs(*combo);
 }
 
 QString menuBarHelp(const std::optional<KeyCombo>& combo) {
   if (!combo)
     return QStringLiteral(
-        "Без значка окно открывается, если снова открыть приложение из Finder или Spotlight. Сочетание для "
+        "Без значка окно открывается, если снова открыть приложение из меню приложений. Сочетание для "
         "«Пульта» можно задать в «Горячих клавишах».");
   return QStringLiteral("Без значка «Пульт» открывается сочетанием ") + glyphs(*combo) +
          QStringLiteral(
-             ", а окно — если снова открыть приложение из Finder или Spotlight. Это работает всегда, даже если "
+             ", а окно — если снова открыть приложение из меню приложений. Это работает всегда, даже если "
              "удалить сочетание в «Горячих клавишах».");
 }
 

@@ -29,7 +29,7 @@ HTTPInterfaceRows::HTTPInterfaceRows(HTTPInterfaceModel& model, Clock& clock, Ro
       newToken_(new SymbolButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Новый токен"), 13, QFont::Medium)),
       error_(makeChannelErrorRow()) {
   group.addRow(new SettingRow(QStringLiteral("HTTP-интерфейс"),
-                              QStringLiteral("Принимает запросы только с этого Mac и только пока запущено приложение."),
+                              QStringLiteral("Принимает запросы только с этого компьютера и только пока запущено приложение."),
                               std::nullopt, {}, switch_));
   port_->setAccessibleName(QStringLiteral("Порт"));
   port_->setFixedWidth(portWidth);

@@ -190,17 +190,19 @@ void HUDStyleTile::paintEvent(QPaintEvent*) {
              caption_);
 }
 
-HUDStylePicker::HUDStylePicker(Setter select, QWidget* parent) : QWidget(parent), select_(std::move(select)) {
+HUDStylePicker::HUDStylePicker(Setter select, bool offersSystem, QWidget* parent)
+    : QWidget(parent), select_(std::move(select)) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(spacing);
   layout->addStretch(1);
   const std::array<std::tuple<std::optional<HUDLook>, QString, QString>, 3> faces{{
-      {std::nullopt, QStringLiteral("Системный"), QStringLiteral("Окно macOS")},
-      {HUDLook::compact, QStringLiteral("Компактный"), QStringLiteral("В строке меню")},
+      {std::nullopt, QStringLiteral("Системный"), QStringLiteral("Окно системы")},
+      {HUDLook::compact, QStringLiteral("Компактный"), QStringLiteral("У верхнего края")},
       {HUDLook::scale, QStringLiteral("Со шкалой"), QStringLiteral("Шкала под вырезом")},
   }};
   for (const auto& [faceLook, name, caption] : faces) {
+    if (!faceLook && !offersSystem) continue;
     auto* tile = new HUDStyleTile(faceLook, name, caption);
     connect(tile, &QAbstractButton::clicked, this, [this, look = faceLook] {
       if (select_) select_(look);

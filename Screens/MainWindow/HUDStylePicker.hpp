@@ -1,9 +1,10 @@
 #pragma once
 // The choice between the system's brightness window and our two HUD looks: three tiles side by
-// side, each a small desktop with a menu bar and the HUD at 70 %, its name and a caption under
-// it. The selected tile has an accent ring and is selected for assistive technologies; a click
-// writes the tile's look through the caller's setter (none for the system's window), also when
-// it is already selected. The previews are drawn from fixed colours, alike in both appearances.
+// side (the system's tile only where the system shows a window of its own), each a small desktop
+// with a menu bar and the HUD at 70 %, its name and a caption under it. The selected tile has an
+// accent ring and is selected for assistive technologies; a click writes the tile's look through
+// the caller's setter (none for the system's window), also when it is already selected. The
+// previews are drawn from fixed colours, alike in both appearances.
 
 #include <functional>
 #include <optional>
@@ -70,7 +71,7 @@ class HUDStylePicker : public QWidget {
  public:
   using Setter = std::function<void(std::optional<HUDLook>)>;
 
-  explicit HUDStylePicker(Setter select, QWidget* parent = nullptr);
+  HUDStylePicker(Setter select, bool offersSystem, QWidget* parent = nullptr);
 
   // Marks the tile of `selection`.
   void setSelection(std::optional<HUDLook> selection);

@@ -194,7 +194,7 @@ std::vector<HotkeyMenuItem> addMenu(const HotkeysSources& sources) {
 
 QString problemText(HotkeyProblem problem) {
   switch (problem) {
-    case HotkeyProblem::taken: return QStringLiteral("Сочетание занято macOS или другим приложением, выберите другое");
+    case HotkeyProblem::taken: return QStringLiteral("Сочетание занято системой или другим приложением, выберите другое");
     case HotkeyProblem::duplicate: return QStringLiteral("Такое же сочетание уже у другой команды, работает первая");
   }
   return {};

@@ -145,14 +145,16 @@ QWidget* IntegrationsPage::shortcutsSection() {
   // Without a program for the links the buttons would do nothing: they give way to the reason.
   shortcutsUnavailable_ = Panel::captionLabel(QString::fromUtf8(Content::shortcutsUnavailable.data(),
                                                                 qsizetype(Content::shortcutsUnavailable.size())));
-  auto* body = pageColumn({tokens, buttons, hint, shortcutsUnavailable_}, 12);
+  auto* address = Panel::captionLabel(
+      QStringLiteral("Адрес на шине: io.tarnivox.Tarnivox, интерфейс io.tarnivox.Tarnivox.Intents."));
+  auto* body = pageColumn({tokens, buttons, hint, shortcutsUnavailable_, address}, 12);
   const bool handled = models_.urlOpener && models_.urlOpener->canOpen(std::string(Content::createShortcutLink));
   buttons->setVisible(handled);
   hint->setVisible(handled);
   shortcutsUnavailable_->setVisible(!handled);
-  return new PageSection({QStringLiteral("Быстрые команды"), QStringLiteral("Проще всего"),
-                          QStringLiteral("Соберите быструю команду из действий Tarnivox и запускайте её из Spotlight, "
-                                         "меню-бара, Siri или по нажатию клавиш. Действия умеют всё:"),
+  return new PageSection({QStringLiteral("Действия"), QStringLiteral("Проще всего"),
+                          QStringLiteral("Действия Tarnivox открыты другим программам на шине сеанса D-Bus: запускайте их "
+                                         "из скриптов, панели задач или по нажатию клавиш. Действия умеют всё:"),
                           "square.2.layers.3d", TilePalette::tileIndigo()},
                          body);
 }
@@ -172,7 +174,7 @@ QWidget* IntegrationsPage::linksSection() {
                       14);
   return new PageSection(
       {QStringLiteral("Ссылки"), QStringLiteral("Действие в одно нажатие"),
-       QStringLiteral("Вставьте ссылку в Raycast, Alfred, Stream Deck, закладку браузера или заметку. Открыть её может "
+       QStringLiteral("Вставьте ссылку в программу запуска, Stream Deck, закладку браузера или заметку. Открыть её может "
                       "любое приложение или сайт, и она сработает без вопросов, поэтому ссылки умеют только безопасное: "
                       "применить пресет, задать яркость и открыть окно."),
        "link", TilePalette::tileTeal()},
@@ -185,7 +187,7 @@ QWidget* IntegrationsPage::terminalSection(CommandLineModel& model) {
   commandLineExamples_ = new CopyRowGroup(clock_, nullptr);
   commandLineExamplesGroup_ = titledGroup(QStringLiteral("Примеры"), {commandLineExamples_});
   return new PageSection({QStringLiteral("Командная строка"), QStringLiteral("Для скриптов"),
-                          QStringLiteral("Команда tvx в Терминале делает всё то же, что «Быстрые команды»: удобно в "
+                          QStringLiteral("Команда tvx в терминале делает всё то же, что действия выше: удобно в "
                                          "скриптах и для опытных."),
                           "terminal", TilePalette::tileGray()},
                          pageColumn({group, commandLineExamplesGroup_}, 14));

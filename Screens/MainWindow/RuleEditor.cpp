@@ -159,7 +159,7 @@ RuleEditor::RuleEditor(const Rule& rule, PresetsModel& model, Models models, QWi
   terminal->setPixmap(Symbols::icon("terminal", 13, Panel::secondary(palette())).pixmap(16, 16));
   commandRow->addWidget(terminal);
   command_->setText(state_.command);
-  command_->setPlaceholderText(QStringLiteral("open -a Music"));
+  command_->setPlaceholderText(QStringLiteral("xdg-open ~/Музыка"));
   command_->setAccessibleName(QStringLiteral("Команда"));
   auto mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   mono.setPointSizeF(12);
@@ -266,7 +266,6 @@ void RuleEditor::rebuild() {
   weekdayChips_.clear();
   tokens_.clear();
   sentence_.clear();
-  focusSettings_ = nullptr;
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
@@ -495,17 +494,12 @@ void RuleEditor::buildDetails(QVBoxLayout& card) {
     }
     case Kind::focusOn:
     case Kind::focusOff: {
+      // The desktop has no Focus settings to open: a script of the desktop reports Focus over the bus.
       auto* hint = Panel::captionLabel(QStringLiteral(
-          "Системные настройки › Фокусирование › режим › «Добавить фильтр» › Tarnivox, включите «Запускать правила»"));
+          "Фокус сообщает скрипт рабочего стола: SetFocusFilter(true) или SetFocusFilter(false) в "
+          "io.tarnivox.Tarnivox.Intents на шине сеанса"));
       hint->setWordWrap(true);
       card.addWidget(hint);
-      focusSettings_ = new PanelChip(QStringLiteral("Открыть настройки"));
-      focusSettings_->setSymbol(QStringLiteral("gear"));
-      focusSettings_->setCursor(Qt::PointingHandCursor);
-      connect(focusSettings_, &PanelChip::clicked, this, [this] {
-        if (models_.opener) models_.opener->open(focusSettingsAddress);
-      });
-      card.addWidget(focusSettings_, 0, Qt::AlignLeft);
       break;
     }
     default: break;

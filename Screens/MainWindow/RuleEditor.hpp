@@ -62,7 +62,6 @@ class RuleEditor : public QDialog {
   std::vector<PanelChip*> kindChips() const { return kindChips_; }
   std::vector<PanelChip*> weekdayChips() const { return weekdayChips_; }
   PanelChip* launchChip() const { return launch_; }
-  PanelChip* focusSettingsButton() const { return focusSettings_; }
   QLineEdit* commandField() const { return command_; }
   QPushButton* saveButton() const { return save_; }
   QPushButton* cancelButton() const { return cancel_; }
@@ -76,7 +75,6 @@ class RuleEditor : public QDialog {
   std::function<std::optional<std::string>()> chooseApp;
 
   static constexpr int width = 580;
-  static constexpr const char* focusSettingsAddress = "x-apple.systempreferences:com.apple.Focus-Settings.extension";
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -99,7 +97,6 @@ class RuleEditor : public QDialog {
   std::vector<QToolButton*> tokens_;
   std::vector<QString> sentence_;
   PanelChip* launch_ = nullptr;
-  PanelChip* focusSettings_ = nullptr;
   QLineEdit* command_;
   QPushButton* save_;
   QPushButton* cancel_;

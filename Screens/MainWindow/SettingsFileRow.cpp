@@ -34,14 +34,14 @@ QWidget* buttons() {
 }  // namespace
 
 SettingsFileRow::SettingsFileRow(SettingsTransferModel& model, QWidget* parent)
-    : SettingRow(QStringLiteral("Файл настроек"), QStringLiteral("Для другого Mac или на всякий случай"),
+    : SettingRow(QStringLiteral("Файл настроек"), QStringLiteral("Для другого компьютера или на всякий случай"),
                  "arrow.up.arrow.down", TilePalette::tileTeal(), buttons(), parent),
       model_(model) {
   const auto chips = findChildren<PanelChip*>();
   export_ = chips.at(0);
   import_ = chips.at(1);
   setToolTip(QStringLiteral(
-      "Пресеты, правила, горячие клавиши и настройки экранов в одном файле: для другого Mac или на всякий случай."));
+      "Пресеты, правила, горячие клавиши и настройки экранов в одном файле: для другого компьютера или на всякий случай."));
   connect(export_, &QAbstractButton::clicked, this, [this] { exportSettings(); });
   connect(import_, &QAbstractButton::clicked, this, [this] { importSettings(); });
 }

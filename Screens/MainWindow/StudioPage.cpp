@@ -62,7 +62,7 @@ constexpr Note noteTable[] = {
      "Кнопка «Выключить» здесь или переключатель «Студия» в «Пульте». ⌥⌘D открывает «Пульт» откуда угодно. Если "
      "закрыть приложение, всё вернётся как было."},
     {"Запись экрана", "record.circle",
-     "Нужно разрешение «Запись экрана»: экраны показываются через запись. В меню-баре горит индикатор записи, macOS "
+     "Нужно разрешение «Запись экрана»: экраны показываются через запись. На панели задач горит индикатор записи, система "
      "может раз в месяц спрашивать разрешение снова. Запись никуда не сохраняется."},
     {"Курсор", "cursorarrow.motionlines",
      "Пока «Студия» работает, курсор ходит только по её экранам и остальным подключённым, а на сам широкий экран не "
@@ -245,8 +245,7 @@ QWidget* StudioPage::alerts() {
                                     permission_);
   heading->setTint(Panel::orange(), Panel::nameFont());
   lines->addWidget(heading);
-  for (const char* step : {"1. Откройте «Системные настройки» › «Конфиденциальность и безопасность» › «Запись экрана и "
-                           "системного звука».",
+  for (const char* step : {"1. Разрешите запись экрана в настройках конфиденциальности системы.",
                            "2. Включите Tarnivox.", "3. Перезапустите приложение и включите «Студию» снова."}) {
     QLabel* line = Panel::captionLabel(QString::fromUtf8(step), permission_);
     line->setWordWrap(true);
@@ -257,6 +256,7 @@ QWidget* StudioPage::alerts() {
   connect(open, &QAbstractButton::clicked, this,
           [this] { opener_.open(StudioSection::screenRecordingSettings().toStdString()); });
   row->addWidget(open, 0, Qt::AlignTop);
+  open->hide();  // No settings page of this desktop grants screen recording: nothing to open.
   permissionButton_ = open;
   alertRows_->addWidget(permission_);
 
@@ -273,7 +273,7 @@ QWidget* StudioPage::hero() {
   heroColumn_->setContentsMargins(0, 0, 0, 14);
   heroColumn_->setSpacing(12);
   auto* text = new QLabel(
-      QStringLiteral("Широкий экран делится на 2, 3 или 4 отдельных экрана: у каждого свой меню-бар и рабочие столы, окна "
+      QStringLiteral("Широкий экран делится на 2, 3 или 4 отдельных экрана: у каждого своя панель задач и рабочие столы, окна "
                      "разворачиваются на свой экран, курсор переходит между ними. Нажмите на экран, чтобы сделать его "
                      "основным."),
       holder);

@@ -128,13 +128,13 @@ VirtualScreensPage::VirtualScreensPage(bool animates, std::function<void()> onSt
   auto* grid = new ColumnsLayout({explainerMinimumWidth, explainerGap, explainerGap, true}, explainers_);
   grid->setContentsMargins(0, 8, 0, 14);
   grid->addWidget(explainer(false, QStringLiteral("Экран, которого нет"),
-                            QStringLiteral("macOS думает, что подключён ещё один монитор: у него свой меню-бар и рабочий "
+                            QStringLiteral("Система думает, что подключён ещё один монитор: у него своя панель задач и рабочий "
                                            "стол, туда можно перетаскивать окна. Физически его нет, поэтому картинку с "
                                            "него не видно — её показывают запись экрана или «Студия»."),
                             animates));
   grid->addWidget(explainer(true, QStringLiteral("Если окно потерялось"),
                             QStringLiteral("Окна и курсор могут уехать на невидимый экран. Ведите курсор обратно к краю, "
-                                           "у которого виртуальный экран стоит в «Столе», или удалите экран — macOS сама "
+                                           "у которого виртуальный экран стоит в «Столе», или удалите экран — система сама "
                                            "перенесёт окна на настоящий."),
                             animates));
   column->addWidget(explainers_);
@@ -173,7 +173,7 @@ VirtualScreensPage::VirtualScreensPage(bool animates, std::function<void()> onSt
   column->addStretch(1);
 
   scaffold_ = new PageScaffold(QStringLiteral("Виртуальные экраны"),
-                               QStringLiteral("Мониторы, которых нет, но macOS их видит"), nullptr, content, this);
+                               QStringLiteral("Мониторы, которых нет, но система их видит"), nullptr, content, this);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(scaffold_);

@@ -17,6 +17,9 @@ class MediaKeySource {
 
   virtual bool isTrusted() const = 0;
   virtual void requestTrust() = 0;
+  // Whether the system shows a brightness and volume window of its own for the keys it keeps:
+  // only then is leaving the keys to the system a choice of HUD.
+  virtual bool showsSystemHUD() const = 0;
   // Replaces the brightness handler and (re)installs the key tap; false when it was refused.
   virtual bool start(BrightnessHandler handler) = 0;
   VolumeHandler volumeHandler;

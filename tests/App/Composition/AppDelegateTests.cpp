@@ -65,7 +65,7 @@ TEST_F(Delegate, TheWindowsQuitKeysPutTheApplicationAwayOrQuitIt) {
     const auto it = std::find_if(actions.begin(), actions.end(), [&](QAction* a) { return a->text() == text; });
     return it == actions.end() ? nullptr : *it;
   };
-  auto* putAway = find("Убрать в строку меню");
+  auto* putAway = find("Убрать в системный трей");
   auto* quit = find("Завершить Tarnivox");
   ASSERT_NE(putAway, nullptr);
   ASSERT_NE(quit, nullptr);

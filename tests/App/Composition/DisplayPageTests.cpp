@@ -744,7 +744,7 @@ TEST_F(SpareDisplaysTest, AVirtualScreensPageAndCardLeaveOutWhatOnlyHardwareHas)
 
 TEST_F(SpareDisplaysTest, AnIPadsPageAndCardExplainThatItsBrightnessStaysOnTheIPad) {
   startWithSpareDisplays();
-  const QString iPadText = "Яркость iPad меняется только на самом iPad: Sidecar не даёт управлять ей с Mac";
+  const QString iPadText = "Яркость iPad меняется только на самом iPad: Sidecar не даёт управлять ей с компьютера";
   auto* shown = page(iPad);
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->scaffold()->subtitle()->text(), "Внешний монитор");
@@ -782,8 +782,8 @@ TEST(DisplayPageContentTest, TheBrightnessSectionExplainsEachBackend) {
   };
   const std::vector<Case> cases{
       {sidecar, BrightnessBackend::software,
-       "Яркость iPad меняется только на самом iPad: Sidecar не даёт управлять ей с Mac"},
-      {sidecar, std::nullopt, "Яркость iPad меняется только на самом iPad: Sidecar не даёт управлять ей с Mac"},
+       "Яркость iPad меняется только на самом iPad: Sidecar не даёт управлять ей с компьютера"},
+      {sidecar, std::nullopt, "Яркость iPad меняется только на самом iPad: Sidecar не даёт управлять ей с компьютера"},
       {monitor, std::nullopt, std::nullopt},
       {builtIn, BrightnessBackend::hardware, "Меняется подсветка экрана — так же, как клавишами яркости"},
       {monitor, BrightnessBackend::hardware, "Меняется подсветка монитора — так же, как его собственными кнопками"},

@@ -99,6 +99,7 @@ TEST(GeneralPageContent, TheHUDStyleSwitchesTheKeyHUDAndKeepsTheStoredLook) {
     VirtualClock clock;
     MemorySettingsStore defaults;
     FakeMediaKeySource source;
+    source.systemHUD = true;
     MediaKeysModel keys(source, defaults, clock, nullptr);
     keys.setEnabled(c.enabledBefore);
     if (c.lookBefore) defaults.setValue(HUDLook::defaultsKey, PropertyValue(*c.lookBefore));
@@ -108,6 +109,36 @@ TEST(GeneralPageContent, TheHUDStyleSwitchesTheKeyHUDAndKeepsTheStoredLook) {
     const auto look = defaults.value(HUDLook::defaultsKey);
     EXPECT_EQ(look ? std::optional(*look->get<std::string>()) : std::nullopt, c.lookAfter);
     EXPECT_EQ(Content::hudStyle(keys, defaults), c.read);
+  }
+}
+
+TEST(GeneralPageContent, WithoutASystemHUDTheStyleIsAlwaysOneOfOurLooksAndAStoredSystemChoiceIsKept) {
+  // Settings written where the system's HUD was chosen ("customKeyHUD" false) load as our look.
+  struct Case {
+    const char* name;
+    std::optional<bool> stored;
+    std::optional<std::string> look;
+    std::optional<HUDLook> read;
+  };
+  const std::vector<Case> cases{
+      {"nothing stored", std::nullopt, std::nullopt, HUDLook::compact},
+      {"the system's HUD stored", false, std::nullopt, HUDLook::compact},
+      {"the system's HUD stored over a look", false, "scale", HUDLook::scale},
+      {"ours stored", true, "compact", HUDLook::compact},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VirtualClock clock;
+    MemorySettingsStore defaults;
+    if (c.stored) defaults.setValue(MediaKeysModel::enabledKey, PropertyValue(*c.stored));
+    if (c.look) defaults.setValue(HUDLook::defaultsKey, PropertyValue(*c.look));
+    FakeMediaKeySource source;
+    MediaKeysModel keys(source, defaults, clock, nullptr);
+    EXPECT_FALSE(keys.offersSystemHUD());
+    EXPECT_TRUE(keys.isEnabled());
+    EXPECT_EQ(Content::hudStyle(keys, defaults), c.read);
+    EXPECT_EQ(defaults.value(MediaKeysModel::enabledKey),
+              c.stored ? std::optional(PropertyValue(*c.stored)) : std::nullopt);
   }
 }
 
@@ -162,13 +193,13 @@ TEST(GeneralPageContent, TheHiddenIconTextsNameTheFirstUsableControlPanelCombina
   EXPECT_EQ(Content::hiddenIconCaption(KeyCombo::controlPanel).toStdString(),
             "Без значка «Пульт» открывается сочетанием ⌥⌘D");
   EXPECT_EQ(Content::hiddenIconCaption(std::nullopt).toStdString(),
-            "Без значка окно открывается из Finder или Spotlight");
+            "Без значка окно открывается из меню приложений");
   EXPECT_EQ(Content::menuBarHelp(std::nullopt).toStdString(),
-            "Без значка окно открывается, если снова открыть приложение из Finder или Spotlight. Сочетание для "
+            "Без значка окно открывается, если снова открыть приложение из меню приложений. Сочетание для "
             "«Пульта» можно задать в «Горячих клавишах».");
   EXPECT_EQ(Content::menuBarHelp(KeyCombo::controlPanel).toStdString(),
-            "Без значка «Пульт» открывается сочетанием ⌥⌘D, а окно — если снова открыть приложение из Finder или "
-            "Spotlight. Это работает всегда, даже если удалить сочетание в «Горячих клавишах».");
+            "Без значка «Пульт» открывается сочетанием ⌥⌘D, а окно — если снова открыть приложение из меню "
+            "приложений. Это работает всегда, даже если удалить сочетание в «Горячих клавишах».");
 }
 
 TEST(GeneralPageContent, TheVersionLineShowsADashForNoVersion) {
@@ -214,9 +245,11 @@ class GeneralPageTest : public ::testing::Test {
   }
 
   GeneralPage* makePage(ViewEnvironment environment, bool withKeys) {
+    return makePage(std::move(environment), withKeys ? &mediaKeys : nullptr);
+  }
+  GeneralPage* makePage(ViewEnvironment environment, MediaKeysModel* keys) {
     host = std::make_unique<Host>(std::move(environment));
-    auto* page = new GeneralPage(dock, withKeys ? &mediaKeys : nullptr, QStringLiteral("https://tarnivox.io/support"),
-                                 defaults, host.get());
+    auto* page = new GeneralPage(dock, keys, QStringLiteral("https://tarnivox.io/support"), defaults, host.get());
     page->setSystemTrayCheck([this] { return hasTray; });
     auto* layout = new QVBoxLayout(host.get());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -234,7 +267,12 @@ class GeneralPageTest : public ::testing::Test {
   WindowServer server;
   ScopedLogCapture logs;
   DockPresence dock;
-  FakeMediaKeySource keySource;
+  // The picker's three tiles: a system that shows a HUD of its own.
+  FakeMediaKeySource keySource = [] {
+    FakeMediaKeySource source;
+    source.systemHUD = true;
+    return source;
+  }();
   MediaKeysModel mediaKeys{keySource, defaults, clock, nullptr};
   FakeHotkeyRegistry registry;
   HotkeysModel hotkeys{registry, defaults, [](const AppCommand&) {}};
@@ -265,7 +303,7 @@ TEST_F(GeneralPageTest, WithoutOptionalModelsOnlyTheAlwaysShownRowsAreThere) {
   EXPECT_FALSE(shown(page->updateBanner()));
   EXPECT_TRUE(shown(page->iconTiles()));
   ASSERT_TRUE(shown(page->hiddenIconCaption()));
-  EXPECT_EQ(page->hiddenIconCaption()->text().toStdString(), "Без значка окно открывается из Finder или Spotlight");
+  EXPECT_EQ(page->hiddenIconCaption()->text().toStdString(), "Без значка окно открывается из меню приложений");
   EXPECT_TRUE(shown(page->languageRow()));
   EXPECT_TRUE(shown(page->tourRow()));
   EXPECT_TRUE(shown(page->rememberRow()));
@@ -437,6 +475,24 @@ TEST_F(GeneralPageTest, ThePickerMarksTheChosenLookAndWritesTheClickedOne) {
   EXPECT_FALSE(shown(page->keyRows()));
 }
 
+TEST_F(GeneralPageTest, WithoutASystemHUDThePickerOffersOurTwoLooksAndShowsTheKeyRows) {
+  defaults.setValue(MediaKeysModel::enabledKey, PropertyValue(false));  // the system's HUD, chosen elsewhere
+  FakeMediaKeySource source;
+  MediaKeysModel keys(source, defaults, clock, nullptr);
+  auto* page = makePage(everything(), &keys);
+  auto* picker = page->hudPicker();
+  ASSERT_NE(picker, nullptr);
+  std::vector<std::optional<HUDLook>> looks;
+  for (auto* tile : picker->tiles()) looks.push_back(tile->look());
+  EXPECT_EQ(looks, (std::vector<std::optional<HUDLook>>{HUDLook::compact, HUDLook::scale}));
+  EXPECT_TRUE(picker->tiles()[0]->isSelected());
+  EXPECT_TRUE(shown(page->keyRows()));
+  QTest::mouseClick(picker->tiles()[1], Qt::LeftButton);
+  EXPECT_EQ(defaults.stringValue(HUDLook::defaultsKey), "scale");
+  EXPECT_TRUE(picker->tiles()[1]->isSelected());
+  testing::renderViews(*picker, QStringLiteral("hud-style-picker-without-system-hud"));
+}
+
 TEST_F(GeneralPageTest, WithoutHeadroomAndDeepDimTheKeyRowsStayHidden) {
   ViewEnvironment environment;
   xdrBoost = std::make_unique<XDRBoostModel>(boostService, repository, defaults);
@@ -568,7 +624,7 @@ TEST_F(GeneralPageTest, Renders) {
     testing::renderViews(tiles, QStringLiteral("app-icon-tiles-") + QString::fromUtf8(rawValue(mode).data()));
   }
 
-  HUDStylePicker picker(nullptr);
+  HUDStylePicker picker(nullptr, true);
   picker.setSelection(HUDLook::compact);
   picker.resize(picker.sizeHint());
   testing::renderViews(picker, QStringLiteral("hud-style-picker"));

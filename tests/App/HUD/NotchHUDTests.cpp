@@ -209,7 +209,7 @@ TEST(NotchHUDLayout, CaptionsNameTheBlockOrRepeatTheMessage) {
     bool warning;
   };
   const Case cases[] = {
-      {extra(1, 2, XDRBoostBlock::thermal), QString::fromUtf8("Экстра-яркость выключена: Mac перегрелся"), true},
+      {extra(1, 2, XDRBoostBlock::thermal), QString::fromUtf8("Экстра-яркость выключена: компьютер перегрелся"), true},
       {extra(1, 2, XDRBoostBlock::sleep), QString::fromUtf8("Экстра-яркость выключена: сон или блокировка экрана"), true},
       {extra(1, 2, XDRBoostBlock::locked), QString::fromUtf8("Экстра-яркость выключена: сон или блокировка экрана"), true},
       {extra(1, 2, XDRBoostBlock::lowPower), QString::fromUtf8("Экстра-яркость недоступна в режиме энергосбережения"), true},

@@ -36,7 +36,7 @@ struct Row {
 // One row per way a command word can go, each over a fresh desk.
 TEST(AppCommandExecutor, RunsEveryCommandOverTheModels) {
   const std::string usage(AppCommand::usage);
-  const auto unavailable = Reply{1, "На этом Mac так нельзя"};
+  const auto unavailable = Reply{1, "На этом компьютере так нельзя"};
   const auto inputWritten = [](std::uint16_t value) {
     return [value](ExecutorDesk& desk) {
       const std::vector<std::tuple<VCPCode, std::uint16_t, DisplayID>> expected{{VCPCode::input, value, 2}};
@@ -165,7 +165,7 @@ TEST(AppCommandExecutor, RunsEveryCommandOverTheModels) {
        [](ExecutorDesk& desk) { EXPECT_TRUE(desk.systemColorService.nightShiftState->isOn); }},
       {"night shift where there is none", {"nightshift", "toggle"}, unavailable,
        [](ExecutorDesk& desk) { desk.systemColorService.nightShiftState.reset(); }},
-      {"true tone refused", {"truetone", "on"}, {1, "macOS не дал переключить настройку"},
+      {"true tone refused", {"truetone", "on"}, {1, "Система не дала переключить настройку"},
        [](ExecutorDesk& desk) { desk.systemColorService.refuse = true; }},
       {"grayscale on then toggled off", {"grayscale", "toggle"}, {0, ""},
        [](ExecutorDesk& desk) { desk.systemColorService.grayscaleState = true; },
@@ -195,7 +195,7 @@ TEST(AppCommandExecutor, RunsEveryCommandOverTheModels) {
        {1, "У «Стол» нет разрешения 1280×720"}, {}, switchedTo(std::nullopt)},
       {"a size the display does not have", {"resolution", "Test", "1920x1080"}, {1, "У «Test» нет разрешения 1920×1080"}},
       {"a refused switch is a failure", {"resolution", "Стол", "2560x1440"},
-       {1, "macOS не дала переключить «Стол» на 2560×1440"},
+       {1, "Система не дала переключить «Стол» на 2560×1440"},
        [](ExecutorDesk& desk) { desk.repository.applyFailure = DisplayModeError(DisplayModeErrorCase::failed, 1001); }},
       {"a resolution of a display that is not online", {"resolution", "Nope", "1920x1080"},
        {1, "Экран «Nope» не подключён"}},
@@ -347,7 +347,7 @@ TEST(AppCommandExecutor, ACommandWaitingWhenTheExecutorGoesEndsQuietly) {
   desk.executor.reset();
   EXPECT_TRUE(desk.failures.empty());
   EXPECT_FLOAT_EQ(desk.level(1), 0.5f);
-  EXPECT_EQ(desk.reply, (Reply{1, "На этом Mac так нельзя"}));
+  EXPECT_EQ(desk.reply, (Reply{1, "На этом компьютере так нельзя"}));
 }
 
 TEST(AppCommandExecutor, MonitorInputsCarryTheUsersNamesElseTheStandardOnes) {

@@ -87,7 +87,7 @@ TEST(AppIntents, ActionsRunTheirCommandsAndHandFailuresOn) {
     return outcome(AppIntents::perform(IntentAction::decode(type, parameters), dependencies));
   };
   // With nothing registered: unavailable.
-  EXPECT_EQ(perform("SetBrightnessIntent", {{"display", "1552-41006-12345"}, {"level", 50}}), "На этом Mac так нельзя");
+  EXPECT_EQ(perform("SetBrightnessIntent", {{"display", "1552-41006-12345"}, {"level", 50}}), "На этом компьютере так нельзя");
   EXPECT_FLOAT_EQ(desk.level(1), 0.5f);
 
   dependencies.add(*desk.executor);

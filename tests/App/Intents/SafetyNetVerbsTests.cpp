@@ -63,7 +63,7 @@ TEST(SafetyNetVerbs, EachVerbCallsItsModelAndAnswersWithItsFailure) {
       {"disconnect of the last display", [](SafetyNetDesk& d) { d.changed({1}); }, {"disconnect", "Test"},
        {1, "«Test» нельзя отключить: это последний экран"}},
       {"disconnect without the facility", [](SafetyNetDesk& d) { d.connectionService.supported = false; },
-       {"disconnect", "Стол"}, {1, "На этом Mac так нельзя"}},
+       {"disconnect", "Стол"}, {1, "На этом компьютере так нельзя"}},
       {"disconnect refused", [](SafetyNetDesk& d) { d.connectionService.failWithCode = -1; }, {"disconnect", "Стол"},
        {1, ConnectionModel::disconnectFailedText}},
       {"reconnect of an online display", nothing, {"reconnect", "Test"}, {1, "Экран «Test» не подключён"}},

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <QAction>
@@ -206,8 +207,12 @@ TEST_F(RulesPageTest, TheSheetsTilesChipsAndDetails) {
   // "Фокус" again keeps the kind; "Сон" selects its first kind.
   sheet->chooseCategory(RuleEditorState::Category::focus);
   EXPECT_EQ(sheet->state().kind, Kind::focusOff);
-  sheet->focusSettingsButton()->click();
-  EXPECT_THAT(opener.opened, ElementsAre(RuleEditor::focusSettingsAddress));
+  // No Focus settings to open on this desktop: the hint names the bus call instead of a chip.
+  for (auto* button : sheet->findChildren<QAbstractButton*>())
+    EXPECT_NE(button->text(), QStringLiteral("Открыть настройки"));
+  const auto labels = sheet->findChildren<QLabel*>();
+  EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                          [](const QLabel* label) { return label->text().contains(QStringLiteral("SetFocusFilter")); }));
   renderViews(*sheet, "rule-editor-focus");
   sheet->chooseCategory(RuleEditorState::Category::sleep);
   EXPECT_EQ(sheet->state().kind, Kind::screensAsleep);

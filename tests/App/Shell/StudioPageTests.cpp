@@ -300,8 +300,7 @@ TEST_F(StudioPageTest, PermissionBlockThenTheErrorAndTheNotesPopover) {
   QTest::mouseClick(studio.startButton(), Qt::LeftButton);
   ASSERT_EQ(model->state(), State::needsPermission);
   EXPECT_TRUE(shown(studio.permissionBlock()));
-  QTest::mouseClick(studio.permissionButton(), Qt::LeftButton);
-  EXPECT_EQ(opener.opened, std::vector<std::string>{StudioSection::screenRecordingSettings().toStdString()});
+  EXPECT_TRUE(studio.permissionButton()->isHidden()) << "no settings page of this desktop to open";
   EXPECT_EQ(studio.startButton()->text(), QStringLiteral("Включить «Студию»"));
   // Its heading: the warning symbol and the text in orange, in the name font.
   auto* heading = studio.permissionBlock()->findChild<SymbolCaption*>();

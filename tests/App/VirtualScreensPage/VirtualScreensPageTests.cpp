@@ -99,12 +99,12 @@ class VirtualScreensPageTest : public ::testing::Test {
 TEST_F(VirtualScreensPageTest, TheHeaderExplainersUsesAndStudioLink) {
   build();
   EXPECT_EQ(page->scaffold()->title()->text(), "Виртуальные экраны");
-  EXPECT_EQ(page->scaffold()->subtitle()->text(), "Мониторы, которых нет, но macOS их видит");
+  EXPECT_EQ(page->scaffold()->subtitle()->text(), "Мониторы, которых нет, но система их видит");
   ASSERT_EQ(page->explainerCards().size(), 2u);
   EXPECT_TRUE(showsText("Экран, которого нет"));
   EXPECT_TRUE(showsText("Если окно потерялось"));
   EXPECT_TRUE(showsText("Окна и курсор могут уехать на невидимый экран. Ведите курсор обратно к краю, у которого "
-                        "виртуальный экран стоит в «Столе», или удалите экран — macOS сама перенесёт окна на настоящий."));
+                        "виртуальный экран стоит в «Столе», или удалите экран — система сама перенесёт окна на настоящий."));
   std::vector<std::string> uses;
   for (const auto& use : VirtualScreensPage::uses()) uses.push_back(use.symbol);
   EXPECT_THAT(uses, ElementsAre("record.circle", "macwindow.on.rectangle", "aspectratio", "pip"));
@@ -128,11 +128,11 @@ TEST_F(VirtualScreensPageTest, TheHeaderExplainersUsesAndStudioLink) {
 TEST_F(VirtualScreensPageTest, ExplainersAndUsesAreOneElementEachAndTheScenesAreHidden) {
   build();
   const QString explainerNames[] = {
-      QStringLiteral("Экран, которого нет, macOS думает, что подключён ещё один монитор: у него свой меню-бар и "
+      QStringLiteral("Экран, которого нет, Система думает, что подключён ещё один монитор: у него своя панель задач и "
                      "рабочий стол, туда можно перетаскивать окна. Физически его нет, поэтому картинку с него не видно "
                      "— её показывают запись экрана или «Студия»."),
       QStringLiteral("Если окно потерялось, Окна и курсор могут уехать на невидимый экран. Ведите курсор обратно к "
-                     "краю, у которого виртуальный экран стоит в «Столе», или удалите экран — macOS сама перенесёт "
+                     "краю, у которого виртуальный экран стоит в «Столе», или удалите экран — система сама перенесёт "
                      "окна на настоящий."),
   };
   ASSERT_EQ(page->explainerCards().size(), 2u);
@@ -185,7 +185,7 @@ TEST_F(VirtualScreensPageTest, AnEmptyListOffersToCreateAndAnUnsupportedOneSaysS
   displays.supported = false;
   screens.reset();
   build();
-  EXPECT_TRUE(showsText("Не поддерживается в этой версии macOS"));
+  EXPECT_TRUE(showsText("Не поддерживается в этой версии системы"));
   EXPECT_EQ(page->explainerCards().size(), 2u);
 }
 

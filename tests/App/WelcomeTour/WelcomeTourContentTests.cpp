@@ -36,7 +36,7 @@ TEST(WelcomeTourContent, TitlesAndButtonsOfEachStep) {
     const char* title;
     bool skip, back, start;
   } cases[] = {
-      {Step::panel, "«Пульт» живёт в меню-баре", true, false, false},
+      {Step::panel, "«Пульт» живёт в системном трее", true, false, false},
       {Step::desk, "«Стол» расставляет экраны", true, true, false},
       {Step::displays, "«Экраны» — все настройки в одном месте", true, true, false},
       {Step::remember, "Настройки экранов не теряются", true, true, false},

@@ -175,7 +175,7 @@ TEST_F(MonitorViews, AnInputSwitchAsksFirstAndCancellingWritesNothing) {
   auto* popover = tiles.request().popover();
   ASSERT_TRUE(popover);
   EXPECT_EQ(popover->message(),
-            "Монитор переключится на HDMI 2 — этот Mac пропадёт с него, вернуть можно кнопками монитора");
+            "Монитор переключится на HDMI 2 — этот компьютер пропадёт с него, вернуть можно кнопками монитора");
   EXPECT_EQ(popover->actionButton()->text(), "Переключить");
   testing::renderViews(*popover, "input-switch-confirmation");
   QTest::mouseClick(popover->cancelButton(), Qt::LeftButton);

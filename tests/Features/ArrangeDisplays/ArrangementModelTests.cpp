@@ -331,7 +331,7 @@ TEST_F(ArrangementModelTest, ASplitThatStillMirrorsOrCannotBePlacedIsOnlyLogged)
   model->dragEnded();
   EXPECT_TRUE(service.appliedOrigins.empty());
   EXPECT_EQ(log.messages("Arrangement").back(),
-            "Display 4 still reports mirroring after the split; left where macOS put it");
+            "Display 4 still reports mirroring after the split; left where the system put it");
   EXPECT_EQ(applied, 1);
 
   // Split through, placing refused: logged, no message shown, no second applied run.

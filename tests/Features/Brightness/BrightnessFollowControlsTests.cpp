@@ -179,7 +179,7 @@ TEST_F(BrightnessFollowControlsTest, SensorTilesAreNamedAndSwitchingKeepsTheOffs
   sensor.readings = {{"built-in", 1000}, {"1133-2-SN", 10}};
   makeModel();
   const auto view = make(external);
-  EXPECT_EQ(titles(*view), (std::vector<QString>{"Вручную", "Встроенный экран", "Датчик Mac", "Датчик «Lamp»"}));
+  EXPECT_EQ(titles(*view), (std::vector<QString>{"Вручную", "Встроенный экран", "Датчик компьютера", "Датчик «Lamp»"}));
 
   view->tiles()[1]->click();
   view->offsetSlider()->write(-0.2);

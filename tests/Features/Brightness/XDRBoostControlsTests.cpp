@@ -208,7 +208,7 @@ TEST_F(XDRBoostControlsTest, EveryRefusalHasItsMessage) {
            Case{XDRBoostBlock::sleep, lockedText},
            Case{XDRBoostBlock::locked, lockedText},
            Case{XDRBoostBlock::lowPower, QStringLiteral("Экстра-яркость недоступна в режиме энергосбережения")},
-           Case{XDRBoostBlock::thermal, QStringLiteral("Экстра-яркость выключена: Mac перегрелся")},
+           Case{XDRBoostBlock::thermal, QStringLiteral("Экстра-яркость выключена: компьютер перегрелся")},
            Case{XDRBoostBlock::disconnected, QStringLiteral("Экстра-яркость выключена: экран отключён")},
        })
     EXPECT_EQ(XDRBoostRow::message(block), text) << caseName(block);

@@ -109,7 +109,7 @@ TEST_F(ColorProfilePickerTest, ARefusedChoiceWarnsAndKeepsTheProfileTheSystemHol
   pick(menu(*view), "Wide Gamut");
   EXPECT_EQ(menu(*view).currentText(), "Calibrated");
   EXPECT_TRUE(view->failureLine()->isVisibleTo(view.get()));
-  EXPECT_EQ(view->failureLine()->text(), "macOS не дала сменить профиль, попробуйте ещё раз");
+  EXPECT_EQ(view->failureLine()->text(), "Система не дала сменить профиль, попробуйте ещё раз");
   clock.advance(1s);
   EXPECT_EQ(reapplied, 0);
   view->resize(380, view->sizeHint().height());

@@ -14,6 +14,7 @@ namespace {
 
 TEST(AccessibilityPermissionRow, ShowsWhileChosenButInactiveAndOpensTheSettings) {
   testing::FakeMediaKeySource source;
+  source.systemHUD = true;
   source.trusted = false;
   MemorySettingsStore defaults;
   VirtualClock clock;

@@ -12,6 +12,8 @@ using namespace std::chrono_literals;
 
 class MediaKeysModelTest : public ::testing::Test {
  protected:
+  // A system that shows a HUD of its own, so that the choice is the user's.
+  MediaKeysModelTest() { source.systemHUD = true; }
   std::unique_ptr<MediaKeysModel> makeModel() {
     return std::make_unique<MediaKeysModel>(source, defaults, clock, [this](const BrightnessKeyPress& press) {
       brightnessPresses.push_back(press);
@@ -111,6 +113,28 @@ TEST_F(MediaKeysModelTest, VolumeKeysPassWithoutAHandlerAndReachItWhenSet) {
   model.reset();
   source.installed = true;
   EXPECT_FALSE(source.pressVolume(press));  // the model is gone
+}
+
+TEST_F(MediaKeysModelTest, WithoutASystemHUDTheKeyHUDIsOnWhateverIsStoredAndTheStoredChoiceIsKept) {
+  source.systemHUD = false;
+  for (const std::optional<bool> stored : {std::optional<bool>(), std::optional(false), std::optional(true)}) {
+    SCOPED_TRACE(stored ? (*stored ? "true stored" : "false stored") : "nothing stored");
+    MemorySettingsStore store;
+    if (stored) store.setValue("customKeyHUD", PropertyValue(*stored));
+    ScopedLogCapture log;
+    MediaKeysModel model(source, store, clock, [](const BrightnessKeyPress&) { return true; });
+    EXPECT_FALSE(model.offersSystemHUD());
+    EXPECT_TRUE(model.isEnabled());
+    EXPECT_EQ(store.value("customKeyHUD"), stored ? std::optional(PropertyValue(*stored)) : std::nullopt);
+    EXPECT_TRUE(log.messages("MediaKeys").empty());
+    model.reconcile();
+    EXPECT_TRUE(model.isActive());
+    // Choosing the system's HUD anyway keeps ours: there is no other.
+    model.setEnabled(false);
+    EXPECT_TRUE(model.isEnabled());
+    EXPECT_TRUE(model.isActive());
+    model.setEnabled(true);
+  }
 }
 
 TEST_F(MediaKeysModelTest, ThePermissionRequestGoesToTheSource) {

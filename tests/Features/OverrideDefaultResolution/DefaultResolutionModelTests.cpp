@@ -209,7 +209,7 @@ TEST_F(DefaultResolutionRecords, UnknownDisplaysAndUnreadableBasesAreRefusedWith
   EXPECT_TRUE(model->errors().empty());  // no override path: nothing at all
   files.files[kPath] = textBytes("not a property list");
   testing::runTask(model->install(Mode{2560, 1440, 60}, kKey));
-  EXPECT_EQ(model->errors().at(kPath), "Файл настроек этого монитора в macOS не читается, он не изменён");
+  EXPECT_EQ(model->errors().at(kPath), "Файл настроек этого монитора в системе не читается, он не изменён");
   EXPECT_EQ(files.writes, 0);
 }
 

@@ -54,10 +54,10 @@ TEST_F(DefaultResolutionForm, ADraftWithoutARateTakesTheCurrentRateRoundedAndSho
   ASSERT_TRUE(view->installButton()->isEnabled());
   QTest::mouseClick(view->installButton(), Qt::LeftButton);
   ASSERT_EQ(questions.size(), 1u);
-  EXPECT_TRUE(questions[0].startsWith("Записать настройку в macOS? | macOS попросит пароль администратора."));
+  EXPECT_TRUE(questions[0].startsWith("Записать настройку в систему? | Система попросит пароль администратора."));
   EXPECT_EQ(model.installed(kPath), (Mode{2560, 1440, 60}));
   ASSERT_TRUE(view->installedLine()->isVisible());
-  EXPECT_EQ(view->installedLine()->text(), "Установлено: 2560×1440 @ 60 Гц. Подействует после перезагрузки Mac");
+  EXPECT_EQ(view->installedLine()->text(), "Установлено: 2560×1440 @ 60 Гц. Подействует после перезагрузки компьютера");
   EXPECT_FALSE(view->installButton()->isEnabled());  // the draft is what is installed
   EXPECT_TRUE(view->resetButton()->isVisible());
   testing::fitToWidth(*view, 420);

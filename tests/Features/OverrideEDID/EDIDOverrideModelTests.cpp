@@ -186,7 +186,7 @@ TEST_F(EDIDOverrides, ARefusedFirstChangeDropsItsRecordAgain) {
   EXPECT_TRUE(recorded);
   EXPECT_FALSE(defaults.contains(EDIDOverrideModel::unconfirmedKey));
   EXPECT_FALSE(model().pending());
-  EXPECT_EQ(model().errors().at(keyA), "macOS не приняла EDID");
+  EXPECT_EQ(model().errors().at(keyA), "Система не приняла EDID");
   EXPECT_EQ(log.messages("EDIDOverride").size(), 1u);
   EXPECT_TRUE(log.messages("EDIDOverride")[0].starts_with("EDID override on display 2 failed: "));
 }

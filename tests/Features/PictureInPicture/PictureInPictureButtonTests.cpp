@@ -140,7 +140,7 @@ TEST_F(PictureInPictureButtonTest, ThePickersGroupWindowsByApplicationInFileName
   EXPECT_EQ(pickerTexts(), (QStringList{"caption:На этом экране нет окон"}));
 }
 
-TEST_F(PictureInPictureButtonTest, WithoutAccessTheProblemPopoverAsksForItAndOpensTheSettings) {
+TEST_F(PictureInPictureButtonTest, WithoutAccessTheProblemPopoverAsksForItWithNoSettingsToOpen) {
   service.permission = {false, false, 0};
   choose("Окно с этого экрана…");
   EXPECT_FALSE(button->picker());
@@ -149,11 +149,8 @@ TEST_F(PictureInPictureButtonTest, WithoutAccessTheProblemPopoverAsksForItAndOpe
   ASSERT_EQ(labels.size(), 1);
   EXPECT_EQ(labels[0]->text(), "Разрешите «Запись экрана» и перезапустите приложение");
   testing::renderViews(*button->problemPopover(), "pip-problem");
-  auto* open = button->problemPopover()->findChild<QPushButton*>();
-  ASSERT_TRUE(open);
-  EXPECT_EQ(open->text(), "Открыть настройки");
-  open->click();
-  EXPECT_THAT(opener.opened, ElementsAre(PictureInPictureButton::screenRecordingSettings));
+  // No settings page of this desktop grants screen recording: no button to open one.
+  for (auto* open : button->problemPopover()->findChildren<QPushButton*>()) EXPECT_TRUE(open->isHidden());
   // An action that ends cleanly closes it.
   service.permission.grantsOnRequest = true;
   choose("Показать в окне");

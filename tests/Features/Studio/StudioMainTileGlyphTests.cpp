@@ -53,7 +53,7 @@ TEST(StudioMainTileGlyphGeometry, CellsShareTheAreaAndMarkersKeepTheirMinimum) {
 
 TEST_F(StudioMainTileGlyphTest, GridWithTheDockBelowRefusesTheTopCells) {
   auto glyph = makeGlyph(StudioLayout::grid);
-  EXPECT_EQ(glyph->toolTipAt(glyph->cellAt(0).center()), QStringLiteral("Сюда Dock не встанет: снизу другой экран студии"));
+  EXPECT_EQ(glyph->toolTipAt(glyph->cellAt(0).center()), QStringLiteral("Сюда панель задач не встанет: снизу другой экран студии"));
   EXPECT_EQ(glyph->toolTipAt(glyph->cellAt(2).center()), QStringLiteral("Сделать основным экраном"));
   click(*glyph, glyph->cellAt(1));
   EXPECT_FALSE(model->mainChoice());
@@ -71,7 +71,7 @@ TEST_F(StudioMainTileGlyphTest, ThreeWithTheDockLeftHasOneHostCell) {
   dock.dockEdge = DockEdge::left;
   auto glyph = makeGlyph(StudioLayout::three);
   for (int cell : {1, 2}) {
-    EXPECT_EQ(glyph->toolTipAt(glyph->cellAt(cell).center()), QStringLiteral("Сюда Dock не встанет: слева другой экран студии"));
+    EXPECT_EQ(glyph->toolTipAt(glyph->cellAt(cell).center()), QStringLiteral("Сюда панель задач не встанет: слева другой экран студии"));
     click(*glyph, glyph->cellAt(cell));
   }
   EXPECT_FALSE(model->mainChoice());

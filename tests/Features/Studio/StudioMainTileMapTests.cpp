@@ -49,7 +49,7 @@ TEST_F(StudioMainTileMapTest, GridWithTheDockBelowRefusesTheTopRowAndStepsOverIt
   EXPECT_EQ(map->autoChip().text(), QStringLiteral("Авто · слева внизу"));
   EXPECT_EQ(map->autoChip().kind(), PanelChip::Kind::selected);
   for (int tile : {0, 1}) {
-    EXPECT_EQ(map->toolTipAt(map->tileRect(tile).center()), QStringLiteral("Сюда Dock не встанет: снизу другой экран студии"));
+    EXPECT_EQ(map->toolTipAt(map->tileRect(tile).center()), QStringLiteral("Сюда панель задач не встанет: снизу другой экран студии"));
     QTest::mouseClick(map.get(), Qt::LeftButton, {}, centre(map->tileRect(tile)));
   }
   EXPECT_FALSE(model->mainChoice());
@@ -134,7 +134,7 @@ TEST(StudioMainTileMapTexts, NamesPlacesAndReasons) {
   EXPECT_EQ(StudioMainTileMap::place(2, StudioLayout::three), QStringLiteral("справа"));
   EXPECT_EQ(StudioMainTileMap::place(1, StudioLayout::two), QStringLiteral("справа"));
   EXPECT_EQ(StudioMainTileMap::place(3, StudioLayout::grid), QStringLiteral("справа внизу"));
-  EXPECT_EQ(StudioMainTileMap::blockedReason(DockEdge::right), QStringLiteral("Сюда Dock не встанет: справа другой экран студии"));
+  EXPECT_EQ(StudioMainTileMap::blockedReason(DockEdge::right), QStringLiteral("Сюда панель задач не встанет: справа другой экран студии"));
 }
 
 TEST_F(StudioMainTileMapTest, CaptionShowsAMoveAndItsFailure) {

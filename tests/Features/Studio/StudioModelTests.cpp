@@ -139,7 +139,7 @@ TEST_F(StudioModelTest, StartRefusesWithoutSupportTargetOrPermission) {
   StudioModel other(unsupported, arrangement, repository, compositor, dock, defaults, clock, settle);
   other.displaysChanged(repository.displays());
   auto refused = other.start();
-  EXPECT_EQ(other.lastError(), QStringLiteral("Не поддерживается в этой версии macOS"));
+  EXPECT_EQ(other.lastError(), QStringLiteral("Не поддерживается в этой версии системы"));
 }
 
 TEST_F(StudioModelTest, TwoQuickStopsWithinAMinuteRefuseTheNextStart) {
@@ -336,7 +336,7 @@ TEST_F(StudioModelTest, TheMainTileChoiceIsStoredPerLayoutAndMovesTheDockOnce) {
   // A refused arrangement: the choice stays stored, the tiles stay, the user is told.
   desk.failStep(ConfigurationStep::configureOrigin, 1000);
   auto refused = studio.setMainTile(1);
-  EXPECT_EQ(studio.mainMoveError(), QStringLiteral("Не удалось перенести Dock"));
+  EXPECT_EQ(studio.mainMoveError(), QStringLiteral("Не удалось перенести панель задач"));
   EXPECT_FALSE(studio.isMovingMain());
   EXPECT_EQ(studio.mainChoice(), 1);
   EXPECT_TRUE(lastPutAtOrigin(compositor.tiles[2].source));

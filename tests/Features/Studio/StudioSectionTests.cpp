@@ -65,11 +65,11 @@ TEST(StudioSectionTexts, LayoutNamesAndMainTileLines) {
     int tile;
     const char* text;
   };
-  for (const Case& c : {Case{StudioLayout::grid, 2, "Dock и переключатель приложений — на экране 3 студии"},
-                        Case{StudioLayout::three, 1, "Dock и переключатель приложений — на центральном экране студии"},
-                        Case{StudioLayout::three, 2, "Dock и переключатель приложений — на правом экране студии"},
-                        Case{StudioLayout::two, 1, "Dock и переключатель приложений — на правом экране студии"},
-                        Case{StudioLayout::two, 0, "Dock и переключатель приложений — на левом экране студии"}})
+  for (const Case& c : {Case{StudioLayout::grid, 2, "Панель задач и переключатель окон — на экране 3 студии"},
+                        Case{StudioLayout::three, 1, "Панель задач и переключатель окон — на центральном экране студии"},
+                        Case{StudioLayout::three, 2, "Панель задач и переключатель окон — на правом экране студии"},
+                        Case{StudioLayout::two, 1, "Панель задач и переключатель окон — на правом экране студии"},
+                        Case{StudioLayout::two, 0, "Панель задач и переключатель окон — на левом экране студии"}})
     EXPECT_EQ(StudioSection::mainTileText(c.layout, c.tile), QString::fromUtf8(c.text)) << c.tile;
 }
 
@@ -161,18 +161,17 @@ TEST_F(StudioSectionTest, AnErrorKeepsTheDetailsOpenInRed) {
   render("studio-section-error");
 }
 
-TEST_F(StudioSectionTest, NeedsPermissionOffersTheScreenRecordingPane) {
+TEST_F(StudioSectionTest, NeedsPermissionAsksForScreenRecordingWithNoSettingsToOpen) {
   compositor.permission.granted = false;
   compositor.permission.grantsOnRequest = false;
   auto& card = makeSection();
   QTest::mouseClick(card.powerSwitch(), Qt::LeftButton);
   ASSERT_EQ(model->state(), State::needsPermission);
   relayout();
-  EXPECT_TRUE(shown(card.settingsButton()));
-  EXPECT_EQ(card.settingsButton()->text(), QStringLiteral("Открыть настройки"));
-  QTest::mouseClick(card.settingsButton(), Qt::LeftButton);
-  EXPECT_EQ(opener.opened,
-            std::vector<std::string>{"x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture"});
+  // No settings page of this desktop grants it: the row asks, with no button that would open nothing.
+  ASSERT_TRUE(card.settingsButton()->parentWidget());
+  EXPECT_TRUE(shown(card.settingsButton()->parentWidget()));
+  EXPECT_FALSE(shown(card.settingsButton()));
   render("studio-section-permission");
 }
 
@@ -212,7 +211,7 @@ TEST_F(StudioSectionTest, RunningShowsWhereTheDockIsAndLocksTheChoices) {
   EXPECT_EQ(card.statusCaption()->text(),
             QStringLiteral("Работает. Выключить — этим переключателем, ⌥⌘D открывает «Пульт»"));
   EXPECT_TRUE(shown(card.mainTileLine()));
-  EXPECT_EQ(card.mainTileLine()->text(), QStringLiteral("Dock и переключатель приложений — на экране 3 студии"));
+  EXPECT_EQ(card.mainTileLine()->text(), QStringLiteral("Панель задач и переключатель окон — на экране 3 студии"));
   EXPECT_FALSE(card.layoutChip(StudioLayout::two)->isEnabled());
   EXPECT_FALSE(card.targetMenuChip()->isEnabled());
   EXPECT_TRUE(card.mainTileGlyph()->isEnabled()) << "the current layout's glyph stays usable while running";
@@ -247,11 +246,9 @@ TEST_F(StudioSectionTest, TheMarkAndTheNoticeOfAnAutomaticStart) {
   EXPECT_EQ(card.autoStartMark()->accessibleName(), card.autoStartMark()->toolTip());
   ASSERT_TRUE(card.noticeRow());
   EXPECT_TRUE(card.details()->isShown());
-  EXPECT_EQ(card.noticeRow()->actionButton()->text(), QStringLiteral("Настройки"));
-  EXPECT_EQ(card.noticeRow()->actionButton()->toolTip(), QStringLiteral("Открыть «Запись экрана» в Системных настройках"));
+  // No settings page of this desktop grants screen recording: the notice offers no button for it.
+  EXPECT_TRUE(card.noticeRow()->actionButton()->isHidden());
   render("studio-section-notice");
-  QTest::mouseClick(card.noticeRow()->actionButton(), Qt::LeftButton);
-  EXPECT_EQ(opener.opened, std::vector<std::string>{StudioSection::screenRecordingSettings().toStdString()});
   QTest::mouseClick(card.noticeRow()->closeButton(), Qt::LeftButton);
   EXPECT_FALSE(model->autoStartNotice());
   EXPECT_FALSE(card.noticeRow());

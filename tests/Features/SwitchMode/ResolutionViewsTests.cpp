@@ -543,7 +543,7 @@ TEST_F(ResolutionViews, ThePanelsNotchTilesOfferTheReducedScreen) {
   fit(picker, 460);
   std::vector<QString> titles;
   for (const auto* tile : picker.tiles()) titles.push_back(tile->text());
-  EXPECT_EQ(titles, (std::vector<QString>{"Нет", "Чёрная строка меню", "Уменьшить экран"}));
+  EXPECT_EQ(titles, (std::vector<QString>{"Нет", "Чёрная верхняя панель", "Уменьшить экран"}));
   EXPECT_TRUE(picker.tiles()[0]->isSelected());
   EXPECT_TRUE(picker.tiles()[2]->toolTip().endsWith(QStringLiteral(" (1512×945)")));
   testing::renderViews(picker, "notch-tiles");

@@ -54,7 +54,7 @@ TEST_F(ReferenceModesOnTheDesk, ARefusedSwitchIsMarkedUntilOneSucceeds) {
   desk.modify([](Desk& live, auto&) { live.display(1)->presets[2].refuses = true; });
   EXPECT_FALSE(model.set(3, 1));
   EXPECT_EQ(model.failed(), std::set<DisplayID>{1});
-  EXPECT_EQ(model.warning(1), "macOS не дала сменить режим, попробуйте ещё раз");
+  EXPECT_EQ(model.warning(1), "Система не дала сменить режим, попробуйте ещё раз");
   EXPECT_EQ(model.active(1), 1);  // what the desk still reports
   EXPECT_EQ(applied, 0);
   // A display change keeps the mark.

@@ -49,7 +49,7 @@ TEST_F(ReferenceModePickerTest, ARefusedSwitchShowsTheWarningUntilASwitchSucceed
   desk.modify([](Desk& live, auto&) { live.display(1)->presets[2].refuses = true; });
   picker.menu()->activated(2);  // as a choice in the menu
   EXPECT_FALSE(picker.warning()->isHidden());
-  EXPECT_EQ(picker.warning()->text(), QStringLiteral("macOS не дала сменить режим, попробуйте ещё раз"));
+  EXPECT_EQ(picker.warning()->text(), QStringLiteral("Система не дала сменить режим, попробуйте ещё раз"));
   // The menu shows the mode the system kept.
   EXPECT_EQ(picker.menu()->currentIndex(), 0);
   fit(picker);

@@ -200,7 +200,7 @@ TEST_F(SystemColorViewsTest, ARefusalShowsTheFailureUntilTheNextSuccess) {
   model->setGrayscale(false);
   EXPECT_TRUE(block.failureLine()->isVisible());
   EXPECT_TRUE(note->isVisible());
-  EXPECT_EQ(note->line()->text(), "macOS не дала переключить, попробуйте ещё раз");
+  EXPECT_EQ(note->line()->text(), "Система не дала переключить, попробуйте ещё раз");
   EXPECT_EQ(block.failureLine()->text(), note->line()->text());
   SystemColorFailureNote shown(*model);
   shown.resize(320, shown.sizeHint().height());

@@ -212,8 +212,8 @@ TEST_F(HiDPIModelTest, ADisplayMirroringAnotherIsRefusedWithTheMirrorText) {
   EXPECT_TRUE(model.set(true, display(office)).isReady());
   EXPECT_FALSE(model.isOn(office));
   EXPECT_EQ(model.errors().at(office),
-            QStringLiteral("Экран уже в видеоповторе. Выключите видеоповтор в Системных настройках → Дисплеи и "
-                           "включите HiDPI снова."));
+            QStringLiteral("Экран уже в видеоповторе. Выключите видеоповтор в настройках экранов и включите HiDPI "
+                           "снова."));
   // Turning it on again clears the line before trying.
   desk.modify([](Desk& d, auto&) { d.display(office)->mirrorOf = 0; });
   settle(model.set(true, display(office)));

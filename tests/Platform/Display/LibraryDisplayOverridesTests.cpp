@@ -79,7 +79,7 @@ TEST_F(OverridesTest, InstalledBytesArriveExactlyAndRemovalTidiesEmptiedFolders)
             "Writing display override DisplayVendorID-610/DisplayProductID-a032, remove: false");
   const auto journal = desk.journal();
   ASSERT_FALSE(journal.empty());
-  EXPECT_EQ(journal.front(), "administrator prompt: Tarnivox меняет настройки монитора в macOS.");
+  EXPECT_EQ(journal.front(), "administrator prompt: Tarnivox меняет настройки монитора в системе.");
   for (const auto& line : journal) EXPECT_EQ(line.find("quoted"), std::string::npos) << line;
 
   // Replacing keeps one file with the new bytes.

@@ -401,7 +401,7 @@ TEST_F(Fixture, theStripHoldsNineItemsInAWindowAndSixFullScreen) {
   EXPECT_EQ(window.state().settings().quarterTurns, 1);
 }
 
-TEST_F(Fixture, theFailureNoticeOpensTheCaptureSettings) {
+TEST_F(Fixture, theFailureNoticeOffersNoSettingsToOpen) {
   auto& window = shown(7);
   auto* overlay = static_cast<PictureInPictureOverlay*>(window.content().overlay());
   window.state().perform(PictureInPictureState::Command::plain(Kind::startCrop));
@@ -411,10 +411,8 @@ TEST_F(Fixture, theFailureNoticeOpensTheCaptureSettings) {
   EXPECT_EQ(overlay->cropEditor(), nullptr);
   overlay->resize(576, 324);
   testing::renderViews(*overlay, "pip-failure");
-  auto* open = overlay->failureNotice()->findChild<QPushButton*>();
-  ASSERT_NE(open, nullptr);
-  open->click();
-  EXPECT_EQ(opener.opened, std::vector<std::string>{PictureInPictureOverlay::screenRecordingSettings});
+  // No settings page of this desktop grants screen recording: no button to open one.
+  for (auto* open : overlay->failureNotice()->findChildren<QPushButton*>()) EXPECT_TRUE(open->isHidden());
 }
 
 TEST_F(Fixture, theCropEditorDrawsMovesAndReadsItsSelection) {

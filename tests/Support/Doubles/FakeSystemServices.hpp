@@ -114,10 +114,12 @@ class FakeMediaKeySource : public MediaKeySource {
   bool trusted = true;
   bool installed = false;
   int trustRequests = 0;
+  bool systemHUD = false;  // as on every desktop of ours; true for a system with a window of its own
   BrightnessHandler handler;
 
   bool isTrusted() const override { return trusted; }
   void requestTrust() override { ++trustRequests; }
+  bool showsSystemHUD() const override { return systemHUD; }
   bool start(BrightnessHandler h) override {
     handler = std::move(h);
     installed = trusted;
