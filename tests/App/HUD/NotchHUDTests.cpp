@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include <nlohmann/json.hpp>
 
@@ -431,14 +432,17 @@ TEST_F(MirroredPanelTest, AMirrorShowsTheHUDOnItsMastersScreen) {
 
 TEST_F(NotchHUDPanelTest, EventsOnOneScreenMoveNothingButOrderTheWindowFront) {
   NotchHUDPanel panel(model, server, defaults);
-  const auto* firstView = &panel.view();
+  // A view is told apart by whether it still lives, not by its address: a new view may well
+  // take the address of the one deleted before it.
+  const QPointer<NotchHUDView> firstView = &panel.view();
   model.show(brightness(0.5));
-  const auto* notchedView = &panel.view();
-  EXPECT_NE(notchedView, firstView);
+  const QPointer<NotchHUDView> notchedView = &panel.view();
+  EXPECT_TRUE(firstView.isNull());
   const auto stamp = panel.window().orderStamp();
   model.show(brightness(0.6f));
   EXPECT_EQ(panel.frameChanges(), 1);
-  EXPECT_EQ(&panel.view(), notchedView);
+  ASSERT_FALSE(notchedView.isNull());
+  EXPECT_EQ(&panel.view(), notchedView.data());
   EXPECT_GT(panel.window().orderStamp(), stamp);
 }
 
