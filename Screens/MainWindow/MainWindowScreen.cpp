@@ -1,6 +1,7 @@
 #include "Screens/MainWindow/MainWindowScreen.hpp"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -126,13 +127,17 @@ void MainWindowScreen::showEvent(QShowEvent* event) {
 
 void MainWindowScreen::windowExposed() {
   if (!tourSheet_) return;
-  // Shown before its window was, the sheet may lie under it: a window manager only keeps a
-  // dialog over a window it already managed when the dialog came. Shown again, it does.
   placeTourSheet();
+  // Shown before its window was, the sheet may lie under it: an X11 window manager only keeps a
+  // dialog over a window it already managed when the dialog came. Shown again, it does. The
+  // focus stays where it is: another window of the application (the «Пульт») may have it.
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  const bool quietly = tourSheet_->testAttribute(Qt::WA_ShowWithoutActivating);
+  tourSheet_->setAttribute(Qt::WA_ShowWithoutActivating, true);
   tourSheet_->hide();
   tourSheet_->show();
   tourSheet_->raise();
-  tourSheet_->activateWindow();
+  tourSheet_->setAttribute(Qt::WA_ShowWithoutActivating, quietly);
 }
 
 void MainWindowScreen::placeTourSheet() {
