@@ -114,6 +114,7 @@
 #include "Platform/Rotation/MonitorPanelRotationService.hpp"
 #include "Platform/VirtualDisplay/CGVirtualDisplayBridge.hpp"
 #include "Platform/Widgets/WidgetStore.hpp"
+#include "Platform/Windowing/CompositingManager.hpp"
 #include "Platform/XDR/BoostService.hpp"
 #include "Platform/XDR/EDROverlayBoostService.hpp"
 #include "System/Desk/DeskState.hpp"
@@ -596,7 +597,7 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
   later([this, token = displayObservation_.replace()] { (void)observeDisplays(this, token); });
   statusItemMenu_ = std::make_unique<StatusItemMenu>(*presets_, *commands_);
   // The on-screen HUD's panel follows the HUD model to each event's screen.
-  hudPanel_ = std::make_unique<NotchHUDPanel>(*hud_, env_.windows, env_.defaults);
+  hudPanel_ = std::make_unique<NotchHUDPanel>(*hud_, env_.windows, env_.defaults, CompositingManager::isRunning());
   monitorControls_->onReset = [this](DisplayID display) { startMonitorResetChain(display); };
   displayList_->onChange = [this](const std::vector<Display>& displays) { displaysChanged(displays); };
   auto* floatingContent = controlPanelContent();

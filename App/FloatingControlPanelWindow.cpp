@@ -9,6 +9,7 @@
 
 #include "Entities/Panel/FloatingPanelPlacement.hpp"
 #include "Shared/Style/Panel.hpp"
+#include "System/WindowServer/RealScreens.hpp"
 #include "System/WindowServer/WindowServer.hpp"
 
 namespace tarnivox {
@@ -78,11 +79,21 @@ bool FloatingControlPanelWindow::isVisible() const { return panel_->isVisible();
 QWidget* FloatingControlPanelWindow::panel() const { return panel_.get(); }
 
 void FloatingControlPanelWindow::show() {
+  // The desk's screens, then the real ones for a pointer where the desk has none; the pointer is
+  // the real one wherever the platform has one.
+  const auto real = RealScreens::screens();
   std::vector<FloatingPanelPlacement::Screen> screens;
   for (const auto& screen : server_.screens()) screens.push_back({screen.frame, screen.visibleFrame});
-  const auto anchor = FloatingPanelPlacement::anchor(screens, server_.mouseLocation());
+  for (const auto& screen : real) screens.push_back({screen.frame, screen.visibleFrame});
+  const Point pointer = RealScreens::pointer().value_or(server_.mouseLocation());
+  const auto anchor = FloatingPanelPlacement::anchor(screens, pointer);
   if (!anchor) return;
   anchor_ = *anchor;
+  // On the real screen too the corner keeps its distance from the edges.
+  const auto pointed = RealScreens::under(pointer, real);
+  const auto area = pointed ? pointed->visibleFrame.insetBy(FloatingPanelPlacement::inset, FloatingPanelPlacement::inset)
+                            : Rect::null();
+  realArea_ = area.isNull() ? std::nullopt : std::optional(area);
   panel_->adjustSize();
   pin();
   server_.activateApplication();
@@ -95,7 +106,8 @@ void FloatingControlPanelWindow::close() { panel_->close(); }
 
 void FloatingControlPanelWindow::pin() {
   const auto size = panel_->size();
-  const auto frame = FloatingPanelPlacement::frame(anchor_, Size{double(size.width()), double(size.height())});
+  auto frame = FloatingPanelPlacement::frame(anchor_, Size{double(size.width()), double(size.height())});
+  if (realArea_) frame = RealScreens::keptInside(frame, *realArea_);
   const QPoint origin(static_cast<int>(frame.minX()), static_cast<int>(frame.minY()));
   if (panel_->pos() != origin) panel_->move(origin);
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The control panel in a floating window of its own, for when the status item cannot show it:
 // a frameless tool window above the others, pinned by its top-right corner 10 points inside the
-// visible frame of the screen under the pointer. It grows to the left and downwards as its
-// content changes size, and closes when it loses the focus or on Escape. The same window is
+// visible frame of the screen under the pointer (the real pointer wherever the platform has
+// one), and kept inside the real screen the pointer is on. It grows to the left and downwards as
+// its content changes size, and closes when it loses the focus or on Escape. The same window is
 // shown again each time. Main thread only.
 
 #include <memory>
+#include <optional>
 
 #include "Entities/Common/Geometry.hpp"
 #include "Entities/Common/Logger.hpp"
@@ -45,6 +47,7 @@ class FloatingControlPanelWindow : public FloatingControlPanel {
   QWidget* content_;
   std::unique_ptr<KeyPanel> panel_;
   Point anchor_;
+  std::optional<Rect> realArea_;  // where the real screen under the pointer lets it lie
 };
 
 }  // namespace tarnivox

@@ -12,8 +12,8 @@ packages=(
   dbus-daemon dbus-bin socat curl
   hyperfine edid-decode
   libxcb1-dev libxcb-keysyms1-dev xvfb xdotool
-  # The on-screen tests: window shots, the accessibility bus, X window tools.
-  imagemagick at-spi2-core x11-utils
+  # The on-screen tests: window shots, the accessibility bus, X window tools, a window manager.
+  imagemagick at-spi2-core x11-utils openbox
 )
 
 missing=()

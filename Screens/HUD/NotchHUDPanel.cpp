@@ -9,20 +9,28 @@
 
 namespace tarnivox {
 
-NotchHUDPanel::NotchHUDPanel(HUDModel& model, WindowServer& server, SettingsStore& defaults)
+NotchHUDPanel::NotchHUDPanel(HUDModel& model, WindowServer& server, SettingsStore& defaults, bool composited)
     : model_(model),
       server_(server),
       defaults_(defaults),
+      composited_(composited),
       window_(std::make_unique<ServerWindow>(server)),
       self_(std::make_shared<NotchHUDPanel*>(this)) {
-  window_->configure(windowLevel, collectionBehavior, false, true);
-  window_->setBackgroundColor(Qt::transparent);
+  window_->configure(windowLevel, collectionBehavior, !composited_, true);
+  // Without a compositor whatever the shape leaves in is drawn black, as the island is.
+  window_->setBackgroundColor(composited_ ? QColor(Qt::transparent) : QColor(Qt::black));
   window_->setHasShadow(false);
   window_->setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
+  // A notification outside the window manager's care: not framed, listed, cycled or focused.
+  window_->setWindowFlag(Qt::BypassWindowManagerHint, true);
   window_->setFocusPolicy(Qt::NoFocus);
   window_->setWindowTitle(QString::fromUtf8(title));
+  window_->setKeptOnRealScreen(true);
   window_->setFrame(Rect(0, 0, NotchHUDView::panelWidth, NotchHUDView::panelHeight), false);
-  view_ = new NotchHUDView(model_, defaults_, std::nullopt, window_.get());
+  // The type is written to a window that exists; later changes of its flags keep it.
+  window_->winId();
+  window_->setAttribute(Qt::WA_X11NetWmWindowTypeNotification, true);
+  makeView(std::nullopt);
   model_.willPresent = [weak = std::weak_ptr(self_)](const HUDEvent& event) {
     const auto self = weak.lock();
     if (!self || !*self) return;
@@ -33,6 +41,13 @@ NotchHUDPanel::NotchHUDPanel(HUDModel& model, WindowServer& server, SettingsStor
 NotchHUDPanel::~NotchHUDPanel() {
   *self_ = nullptr;
   model_.willPresent = nullptr;
+}
+
+void NotchHUDPanel::makeView(std::optional<NotchMetrics> metrics) {
+  view_ = new NotchHUDView(model_, defaults_, metrics, window_.get());
+  view_->setShapesWindow(!composited_);
+  // Nothing is left to show: the window goes until the next event orders it front.
+  QObject::connect(view_, &NotchHUDView::collapsed, window_.get(), [window = window_.get()] { window->closeWindow(); });
 }
 
 std::optional<NotchMetrics> NotchHUDPanel::notch(const Screen& screen) {
@@ -67,7 +82,7 @@ void NotchHUDPanel::place(const Screen& screen) {
   if (metrics != view_->notch()) {
     // A new view only when the notch changes, so events on one screen animate on.
     delete view_;
-    view_ = new NotchHUDView(model_, defaults_, metrics, window_.get());
+    makeView(metrics);
     view_->show();
   }
   const Rect target = frame(screen);

@@ -4,7 +4,14 @@
 // event concerns (its own screen, else its mirror master's, else the main screen). On a screen
 // with a camera notch its top edge is the screen's top edge, so the island grows out of the
 // notch; elsewhere it hangs just below the menu bar. Before the HUD model presents an event the
-// panel moves there and orders itself front; it is never closed.
+// panel moves there and orders itself front; once the HUD is hidden and the island has
+// collapsed it goes away, until the next event.
+//
+// The window is a notification the window manager leaves alone: it neither manages, decorates
+// nor lists it, and input passes through it (an empty input shape on X11). It lies inside the
+// real screen it is shown on, however far the desk places it. Where no compositing manager
+// blends its alpha channel it is opaque and shaped to the island and its caption instead of
+// clear.
 
 #include <cstdint>
 #include <memory>
@@ -27,8 +34,9 @@ class NotchHUDPanel {
   static constexpr std::uint32_t collectionBehavior = 337;
   static constexpr const char* title = "Tarnivox HUD";
 
-  // Sets the model's `willPresent`, replacing any earlier one.
-  NotchHUDPanel(HUDModel& model, WindowServer& server, SettingsStore& defaults);
+  // Sets the model's `willPresent`, replacing any earlier one. `composited`: whether the screen
+  // blends windows' alpha channels; a panel without is shaped.
+  NotchHUDPanel(HUDModel& model, WindowServer& server, SettingsStore& defaults, bool composited = true);
   ~NotchHUDPanel();
   NotchHUDPanel(const NotchHUDPanel&) = delete;
   NotchHUDPanel& operator=(const NotchHUDPanel&) = delete;
@@ -47,10 +55,12 @@ class NotchHUDPanel {
  private:
   std::optional<Screen> screenFor(DisplayID display) const;
   void place(const Screen& screen);
+  void makeView(std::optional<NotchMetrics> metrics);
 
   HUDModel& model_;
   WindowServer& server_;
   SettingsStore& defaults_;
+  bool composited_;
   std::unique_ptr<ServerWindow> window_;
   NotchHUDView* view_ = nullptr;
   int frameChanges_ = 0;

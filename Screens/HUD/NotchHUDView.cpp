@@ -99,7 +99,7 @@ NotchHUDView::NotchHUDView(HUDModel& model, SettingsStore& defaults, std::option
       contentOpacity_([this] { placeContent(); }),
       islandOpacity_([this] { placeContent(); }),
       blur_([this] { placeContent(); }),
-      captionReveal_([this] { update(); }),
+      captionReveal_([this] { placeContent(); }),
       glyphSwap_([this] { placeContent(); }, 1),
       bounce_([this] { placeContent(); }) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -147,6 +147,7 @@ NotchHUDView::NotchHUDView(HUDModel& model, SettingsStore& defaults, std::option
 
 void NotchHUDView::reflectModel() {
   const auto previous = layout_;
+  collapsedSignalled_ = false;  // the collapse that follows is told once
   layout_ = NotchHUDLayout::of(model_.state(), storedLook(defaults_), notch_);
   const Motion& motion = spring();
   bodyWidth_.animateTo(layout_.bodyWidth, motion);
@@ -183,6 +184,53 @@ double NotchHUDView::contentBlur() const { return std::max(0.0, blur_.value()); 
 
 QString NotchHUDView::percentText() const { return layout_.valueIsPercent ? percent_->text() : QString(); }
 
+bool NotchHUDView::anyRunning() const {
+  for (const auto* value : {&bodyWidth_, &ear_, &height_, &radius_, &sideWidth_, &contentOpacity_, &islandOpacity_,
+                            &blur_, &captionReveal_}) {
+    if (value->isRunning()) return true;
+  }
+  return false;
+}
+
+bool NotchHUDView::isCollapsed() const { return !model_.state().isVisible && !anyRunning(); }
+
+QRectF NotchHUDView::captionRect(double reveal) const {
+  const QFontMetricsF metrics(captionFont());
+  const bool warning = layout_.captionWarning && layout_.caption.has_value();
+  const double icon = warning ? 11 + captionIconSpacing : 0;
+  const QRectF measured = metrics.boundingRect(QRectF(0, 0, captionMaxWidth - icon, 1000),
+                                               Qt::AlignHCenter | Qt::TextWordWrap, caption_);
+  const double textHeight = std::min(measured.height(), 2 * metrics.lineSpacing());
+  const QSizeF bubble(measured.width() + icon + 2 * captionPaddingX, textHeight + 2 * captionPaddingY);
+  return {(panelWidth - bubble.width()) / 2, islandRect().bottom() + captionGap - (1 - reveal) * captionTravel,
+          bubble.width(), bubble.height()};
+}
+
+QRegion NotchHUDView::drawnRegion() const {
+  const auto regionOf = [](const QPainterPath& path) {
+    return QRegion(path.toFillPolygon().toPolygon(), Qt::WindingFill);
+  };
+  QRegion region;
+  const QRectF island = islandRect();
+  const bool islandShows = islandOpacity_.value() > 0 || islandOpacity_.target() > 0;
+  if (islandShows && island.width() > 0 && island.height() > 0) {
+    region += regionOf(layout_.notched ? notchShape(island, ear_.value(), radius_.value())
+                                       : Panel::capsulePath(island));
+  }
+  const double reveal = std::clamp(captionReveal_.value(), 0.0, 1.0);
+  if ((reveal > 0 || captionReveal_.target() > 0) && !caption_.isEmpty()) {
+    QPainterPath rounded;
+    rounded.addRoundedRect(captionRect(reveal), captionRadius, captionRadius);
+    region += regionOf(rounded);
+  }
+  return region;
+}
+
+void NotchHUDView::setShapesWindow(bool shapes) {
+  shapesWindow_ = shapes;
+  placeContent();
+}
+
 void NotchHUDView::placeContent() {
   const double side = sideWidth_.value();
   const QRectF island = islandRect();
@@ -193,6 +241,14 @@ void NotchHUDView::placeContent() {
   percent_->setOpacity(std::clamp(contentOpacity_.value(), 0.0, 1.0) * std::clamp(islandOpacity_.value(), 0.0, 1.0));
   content_->update();
   update();
+  if (shapesWindow_) {
+    // An empty mask would uncover the whole window; the window goes away instead.
+    if (const QRegion drawn = drawnRegion(); !drawn.isEmpty()) window()->setMask(drawn.translated(mapTo(window(), QPoint())));
+  }
+  if (!collapsedSignalled_ && isCollapsed()) {
+    collapsedSignalled_ = true;
+    emit collapsed();
+  }
 }
 
 void NotchHUDView::paintEvent(QPaintEvent*) {
@@ -214,17 +270,12 @@ void NotchHUDView::paintEvent(QPaintEvent*) {
   const QFontMetricsF metrics(font);
   const bool warning = layout_.captionWarning && layout_.caption.has_value();
   const double icon = warning ? 11 + captionIconSpacing : 0;
-  const QRectF measured = metrics.boundingRect(QRectF(0, 0, captionMaxWidth - icon, 1000),
-                                               Qt::AlignHCenter | Qt::TextWordWrap, caption_);
-  const double textHeight = std::min(measured.height(), 2 * metrics.lineSpacing());
-  const QSizeF bubble(measured.width() + icon + 2 * captionPaddingX, textHeight + 2 * captionPaddingY);
-  const QRectF bubbleRect((panelWidth - bubble.width()) / 2,
-                          island.bottom() + captionGap - (1 - reveal) * captionTravel, bubble.width(), bubble.height());
+  const QRectF bubbleRect = captionRect(reveal);
   QPainterPath rounded;
   rounded.addRoundedRect(bubbleRect, captionRadius, captionRadius);
   painter.fillPath(rounded, Qt::black);
-  const QRectF text(bubbleRect.left() + captionPaddingX + icon, bubbleRect.top() + captionPaddingY, measured.width(),
-                    textHeight);
+  const QRectF text(bubbleRect.left() + captionPaddingX + icon, bubbleRect.top() + captionPaddingY,
+                    bubbleRect.width() - icon - 2 * captionPaddingX, bubbleRect.height() - 2 * captionPaddingY);
   if (warning) {
     paintAmberSymbol(painter, "exclamationmark.triangle.fill",
                      QPointF(bubbleRect.left() + captionPaddingX + 5.5, text.top() + metrics.lineSpacing() / 2), 11);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include <QRegion>
 #include <QWidget>
 
 #include "Screens/HUD/NotchHUDLayout.hpp"
@@ -43,9 +44,23 @@ class NotchHUDView : public QWidget {
   double contentBlur() const;
   // The percentage as it reads, empty when the value is not a percentage.
   QString percentText() const;
+  // Whether the island and its caption have finished collapsing after the HUD was hidden.
+  bool isCollapsed() const;
+
+  // What the view draws on: the island while it shows or is about to, and the caption while it
+  // shows; empty when nothing is drawn.
+  QRegion drawnRegion() const;
+  // On a screen that does not blend a window's alpha channel the view shapes its window to
+  // `drawnRegion()` as it changes, so that nothing but the island and its caption covers what
+  // lies below. A region that becomes empty leaves the last shape: the window goes away then.
+  void setShapesWindow(bool shapes);
 
   static constexpr double panelWidth = 640;
   static constexpr double panelHeight = 90;
+
+ signals:
+  // The island has finished collapsing after the HUD was hidden: nothing is left to draw.
+  void collapsed();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -55,6 +70,8 @@ class NotchHUDView : public QWidget {
   void reflectModel();
   void placeContent();
   void paintContent(QWidget& target);
+  QRectF captionRect(double reveal) const;
+  bool anyRunning() const;
 
   HUDModel& model_;
   SettingsStore& defaults_;
@@ -63,6 +80,8 @@ class NotchHUDView : public QWidget {
   std::string previousGlyph_;
   bool wasBoosted_ = false;
   QString caption_;  // kept while the caption fades out
+  bool shapesWindow_ = false;
+  bool collapsedSignalled_ = true;
 
   AnimatedValue bodyWidth_;
   AnimatedValue ear_;

@@ -1,6 +1,7 @@
 #include "Screens/MainWindow/MainWindowScreen.hpp"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -108,16 +109,45 @@ MainWindowScreen::MainWindowScreen(MainWindowRouter& router, DisplayListModel& d
 
 void MainWindowScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // The tour is a sheet of the window: it goes wherever the window goes, and comes back over it
+  // once the window is on screen.
+  if (auto* top = window(); top != watchedWindow_) {
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = top;
+    top->installEventFilter(this);
+  }
+  if (auto* handle = window()->windowHandle(); handle != watchedHandle_) {
+    if (watchedHandle_) watchedHandle_->removeEventFilter(this);
+    watchedHandle_ = handle;
+    wasExposed_ = handle && handle->isExposed();
+    if (handle) handle->installEventFilter(this);
+  }
   reflectTour();
-  // The window is put on screen after this; the tour then goes back over it.
-  if (tourSheet_)
-    QMetaObject::invokeMethod(
-        tourSheet_,
-        [sheet = tourSheet_] {
-          sheet->raise();
-          sheet->activateWindow();
-        },
-        Qt::QueuedConnection);
+}
+
+void MainWindowScreen::windowExposed() {
+  if (!tourSheet_) return;
+  placeTourSheet();
+  // Shown before its window was, the sheet may lie under it: an X11 window manager only keeps a
+  // dialog over a window it already managed when the dialog came. Shown again, it does. The
+  // focus stays where it is: another window of the application (the «Пульт») may have it.
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  const bool quietly = tourSheet_->testAttribute(Qt::WA_ShowWithoutActivating);
+  tourSheet_->setAttribute(Qt::WA_ShowWithoutActivating, true);
+  tourSheet_->hide();
+  tourSheet_->show();
+  tourSheet_->raise();
+  tourSheet_->setAttribute(Qt::WA_ShowWithoutActivating, quietly);
+}
+
+void MainWindowScreen::placeTourSheet() {
+  if (!tourSheet_) return;
+  // Centred over the window's content, however its frame and the sheet's own were drawn.
+  const QRect over = window()->geometry();
+  const QPoint frameOffset = tourSheet_->geometry().topLeft() - tourSheet_->frameGeometry().topLeft();
+  const QPoint content(over.x() + (over.width() - tourSheet_->width()) / 2,
+                       over.y() + (over.height() - tourSheet_->height()) / 2);
+  if (tourSheet_->pos() != content - frameOffset) tourSheet_->move(content - frameOffset);
 }
 
 void MainWindowScreen::reflectTour() {
@@ -146,6 +176,7 @@ void MainWindowScreen::reflectTour() {
   layout->addWidget(tour);
   // Closed by any means, the tour counts as seen.
   connect(tourSheet_, &QDialog::finished, this, markSeen);
+  placeTourSheet();
   tourSheet_->show();
   tour->setFocus();
 }
@@ -240,6 +271,13 @@ std::optional<Display> MainWindowScreen::shownDisplay(std::optional<MainSection>
 
 bool MainWindowScreen::eventFilter(QObject* watched, QEvent* event) {
   if (watched == detail_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) placeToast();
+  if (watched == watchedWindow_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+    placeTourSheet();
+  if (watched == watchedHandle_ && event->type() == QEvent::Expose) {
+    const bool exposed = watchedHandle_->isExposed();
+    if (exposed && !wasExposed_) QMetaObject::invokeMethod(this, [this] { windowExposed(); }, Qt::QueuedConnection);
+    wasExposed_ = exposed;
+  }
   return QWidget::eventFilter(watched, event);
 }
 

@@ -4,12 +4,15 @@
 // router and the models the sidebar reads as arguments and every other model through its
 // environment (HiDPI, restore, the settings store for the experimental switch; each optional).
 // The general section shows the general page, which needs the settings store. While the setting
-// "welcomeSeen" reads false, the welcome tour lies over the window in a window-modal dialog; the
-// tour's end, or any closing of the dialog, stores true.
+// "welcomeSeen" reads false, the welcome tour lies over the window in a window-modal dialog, a
+// sheet centred over the window's content that follows the window; the tour's end, or any
+// closing of the dialog, stores true.
 
 #include <optional>
 
+#include <QPointer>
 #include <QString>
+#include <QWindow>
 #include <QWidget>
 
 #include "App/ViewEnvironment.hpp"
@@ -66,6 +69,10 @@ class MainWindowScreen : public QWidget, public EnvironmentHost {
   void placeToast();
   // Shows the tour while "welcomeSeen" reads false and the window is shown; closes it otherwise.
   void reflectTour();
+  // Centres the tour over the window.
+  void placeTourSheet();
+  // The window has come on screen.
+  void windowExposed();
   // The page of the shown section; a section whose page is not built shows its title.
   QWidget* makePage(std::optional<MainSection> shown, const MainWindowSidebarContent::DetailPage& chosen);
   bool experimental() const;
@@ -89,6 +96,9 @@ class MainWindowScreen : public QWidget, public EnvironmentHost {
   std::optional<MainWindowSidebarContent::DetailPage> shownPage_;
   RestoreToast* restoreToast_ = nullptr;
   QDialog* tourSheet_ = nullptr;
+  QPointer<QWidget> watchedWindow_;  // the window the tour follows
+  QPointer<QWindow> watchedHandle_;  // and its platform window, for when it comes on screen
+  bool wasExposed_ = false;
 };
 
 }  // namespace tarnivox

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "System/WindowServer/RealScreens.hpp"
+
 namespace tarnivox {
 
 namespace {
@@ -79,9 +81,16 @@ void ServerWindow::updateFlags() {
 
 void ServerWindow::setFrame(const Rect& frame, bool display) {
   frame_ = frame;
-  setGeometry(static_cast<int>(std::lround(frame.minX())), static_cast<int>(std::lround(frame.minY())),
-              static_cast<int>(std::lround(frame.width())), static_cast<int>(std::lround(frame.height())));
+  const Rect shown = keptOnRealScreen_ ? RealScreens::keptOnScreen(frame) : frame;
+  setGeometry(static_cast<int>(std::lround(shown.minX())), static_cast<int>(std::lround(shown.minY())),
+              static_cast<int>(std::lround(shown.width())), static_cast<int>(std::lround(shown.height())));
   if (display && isVisible()) repaint();
+}
+
+void ServerWindow::setKeptOnRealScreen(bool kept) {
+  if (keptOnRealScreen_ == kept) return;
+  keptOnRealScreen_ = kept;
+  setFrame(frame_, false);
 }
 
 void ServerWindow::orderFrontRegardless() {

@@ -56,6 +56,9 @@ class ServerWindow : public QWidget {
   // The frame in global points; `display` repaints at once.
   Rect frame() const { return frame_; }
   void setFrame(const Rect& frame, bool display);
+  // Whether the real window is kept inside the real screen it is shown on, wherever the desk
+  // places its frame (off by default: the window lies exactly at its frame).
+  void setKeptOnRealScreen(bool kept);
 
   // Shows the window in front of the others of its level, whether or not the application is
   // active.
@@ -93,6 +96,7 @@ class ServerWindow : public QWidget {
   QColor background_ = Qt::white;
   bool shadow_ = true;
   bool ignoresMouse_ = false;
+  bool keptOnRealScreen_ = false;
   WindowSharing sharing_ = WindowSharing::readOnly;
   Rect frame_;
   bool onScreen_ = false;

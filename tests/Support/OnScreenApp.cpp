@@ -269,6 +269,11 @@ OnScreenApp::~OnScreenApp() {
     program->waitForFinished();
   }
   programs_.clear();
+  if (windowManager_) {
+    windowManager_->terminate();
+    if (!windowManager_->waitForFinished(int(waitBound.count()))) windowManager_->kill();
+    windowManager_->waitForFinished();
+  }
   accessibility_.reset();
   bus_.reset();
   if (server_) {
@@ -292,7 +297,11 @@ void OnScreenApp::start(const QStringList& arguments) {
       fail(QStringLiteral("%1 is missing (package %2; scripts/setup.sh installs it)").arg(tool, package));
     }
   }
+  if (windowManager && QStandardPaths::findExecutable("openbox").isEmpty()) {
+    fail("openbox is missing (package openbox; scripts/setup.sh installs it)");
+  }
   startServer();
+  if (windowManager) startWindowManager();
   startBus();
   startApplication(arguments);
 }
@@ -301,7 +310,10 @@ void OnScreenApp::startServer() {
   server_ = std::make_unique<QProcess>();
   server_->setStandardErrorFile(home_.path("logs/Xvfb.log"));
   // The server picks a free display and writes its number on descriptor 1 once it accepts clients.
-  server_->start("Xvfb", {"-displayfd", "1", "-screen", "0", "5376x1200x24", "-nolisten", "tcp"});
+  QStringList arguments{"-displayfd", "1", "-screen", "0",
+                        QStringLiteral("%1x%2x24").arg(screenSize.width()).arg(screenSize.height()), "-nolisten", "tcp"};
+  if (windowManager) arguments += "-wr";  // a white root
+  server_->start("Xvfb", arguments);
   QByteArray number;
   const QDeadlineTimer deadline(waitBound);
   while (!number.contains('\n') && !deadline.hasExpired() && server_->state() != QProcess::NotRunning) {
@@ -311,6 +323,39 @@ void OnScreenApp::startServer() {
   if (!number.contains('\n')) fail("Xvfb did not start: " + QString::fromUtf8(readFile(home_.path("logs/Xvfb.log"))));
   display_ = ":" + QString::fromLatin1(number.trimmed());
   environment_.insert("DISPLAY", display_);
+}
+
+void OnScreenApp::startWindowManager() {
+  // Its own settings and no session: nothing of the user's desktop is started. A manager that
+  // ends before it manages the screen is started again, a few times at most.
+  int starts = 0;
+  const auto launch = [&] {
+    windowManager_ = std::make_unique<QProcess>();
+    windowManager_->setProcessEnvironment(environment_);
+    windowManager_->setProcessChannelMode(QProcess::MergedChannels);
+    windowManager_->setStandardOutputFile(home_.path("logs/openbox.log"), QIODevice::Append);
+    windowManager_->start("openbox", {"--sm-disable"});
+    if (!windowManager_->waitForStarted(int(waitBound.count()))) fail("openbox did not start");
+    ++starts;
+  };
+  launch();
+  // A window manager names its check window on the root once it manages the screen.
+  waitUntil(
+      [&] {
+        if (windowManager_->state() == QProcess::NotRunning) {
+          if (starts >= 3) fail("openbox ended: " + QString::fromUtf8(readFile(home_.path("logs/openbox.log"))));
+          windowManager_->waitForFinished();
+          launch();
+        }
+        QProcess tool;
+        tool.setProcessEnvironment(environment_);
+        tool.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+        tool.waitForFinished(int(waitBound.count()));
+        const auto answer = QString::fromUtf8(tool.readAllStandardOutput());
+        note("root _NET_SUPPORTING_WM_CHECK: " + answer.trimmed());
+        return answer.contains("window id");
+      },
+      "openbox manages the screen");
 }
 
 void OnScreenApp::startBus() {
@@ -634,12 +679,49 @@ QStringList OnScreenApp::visibleWindows(const QString& title) {
   return ids;
 }
 
-QRect OnScreenApp::windowFrame(const QString& id) {
+QString OnScreenApp::windowInfo(const QString& id) {
   QProcess tool;
   tool.setProcessEnvironment(environment_);
   tool.start("xwininfo", {"-id", id});
   tool.waitForFinished(int(waitBound.count()));
-  const auto info = QString::fromUtf8(tool.readAllStandardOutput());
+  return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+QStringList OnScreenApp::managedWindows() {
+  // "_NET_CLIENT_LIST(WINDOW): window id # 0x400007, 0x600003"
+  const auto list = runTool("xprop", {"-root", "_NET_CLIENT_LIST"}, "read the window manager's client list");
+  QStringList ids;
+  static const QRegularExpression hex("0x[0-9a-fA-F]+");
+  for (auto match = hex.globalMatch(list); match.hasNext();) {
+    ids += QString::number(match.next().captured().toULongLong(nullptr, 16));
+  }
+  note(QStringLiteral("managed windows: %1").arg(ids.isEmpty() ? "none" : ids.join(' ')));
+  return ids;
+}
+
+QString OnScreenApp::windowUnderPointer(QPoint point) {
+  pointTo(point);
+  const auto shell = xdotool({"getmouselocation", "--shell"}, "the window under the pointer");
+  const auto id = QRegularExpression("WINDOW=(\\d+)").match(shell).captured(1);
+  note(QStringLiteral("window under %1, %2: %3").arg(point.x()).arg(point.y()).arg(id));
+  return id;
+}
+
+QImage OnScreenApp::grab(const QRect& area) {
+  QProcess import;
+  import.setProcessEnvironment(environment_);
+  import.start("import", {"-window", "root", "-crop",
+                          QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()),
+                          "png24:-"});
+  if (!import.waitForFinished(int(waitBound.count())) || import.exitCode() != 0) {
+    import.kill();
+    fail("import of the screen failed: " + QString::fromUtf8(import.readAllStandardError()));
+  }
+  return QImage::fromData(import.readAllStandardOutput(), "PNG");
+}
+
+QRect OnScreenApp::windowFrame(const QString& id) {
+  const auto info = windowInfo(id);
   const auto number = [&](const char* label) {
     return QRegularExpression(QStringLiteral("%1:\\s*(-?\\d+)").arg(label)).match(info).captured(1).toInt();
   };
@@ -708,6 +790,12 @@ void OnScreenApp::waitUntil(const std::function<bool()>& condition, const std::s
 }
 
 // --- Shots ---
+
+void OnScreenApp::keepShot(const QString& name, const QImage& image) {
+  const QString folder = QStringLiteral(TARNIVOX_RENDERS_DIR);
+  QDir().mkpath(folder);
+  if (!image.save(folder + "/onscreen-" + name + ".png")) fail("cannot keep the shot " + name);
+}
 
 void OnScreenApp::shot(const QString& name, const QString& window) {
   const QString folder = QStringLiteral(TARNIVOX_RENDERS_DIR);

@@ -1,7 +1,8 @@
 #pragma once
 // The real application on a screen of its own, for the end-to-end test of a page: an Xvfb server
-// (no window manager), a session bus with the accessibility bus it activates, and Tarnivox in a
-// private home, read through AT-SPI and driven with xdotool like a user would.
+// (with no window manager unless one is asked for), a session bus with the accessibility bus it
+// activates, and Tarnivox in a private home, read through AT-SPI and driven with xdotool like a
+// user would.
 //
 //   class GeneralPage : public ::testing::Test {
 //    protected:
@@ -29,8 +30,10 @@
 #include <vector>
 
 #include <QPoint>
+#include <QImage>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -99,6 +102,12 @@ class OnScreenApp {
   // Written to settings.json at start, merged over {"commandLineEnabled": true, "welcomeSeen": true};
   // erase a key to leave it out.
   nlohmann::json settings = {{"commandLineEnabled", true}, {"welcomeSeen", true}};
+  // The X screen's size in pixels; the built-in desk's screens lie side by side inside the
+  // default one.
+  QSize screenSize{5376, 1200};
+  // Runs a window manager (openbox) on the screen, as a desktop session has one; the screen's
+  // root is then white rather than black, so that anything a window paints black shows.
+  bool windowManager = false;
   // Writes presets.json with the application's own encoder where the application reads it.
   void writePresets(const std::vector<Preset>& presets, const std::vector<Rule>& rules = {}) const;
 
@@ -167,6 +176,8 @@ class OnScreenApp {
   // --- Shots ---
   // The visible window titled `window` to <build folder>/renders/onscreen-<name>.png, for review.
   void shot(const QString& name, const QString& window = QStringLiteral("Tarnivox"));
+  // An image taken otherwise (`grab`) to the same place.
+  void keepShot(const QString& name, const QImage& image);
 
   // --- X windows ---
   // The ids of the visible X windows titled exactly `title` of the application and of the
@@ -176,6 +187,17 @@ class OnScreenApp {
   QRect windowFrame(const QString& id);
   // One property of an X window as xprop prints it, e.g. "WM_HINTS".
   QString windowProperty(const QString& id, const QString& property);
+  // What xwininfo prints of an X window ("Override Redirect State: yes", "Map State: …").
+  QString windowInfo(const QString& id);
+  // The ids of the windows the window manager manages (its _NET_CLIENT_LIST), as xdotool
+  // prints ids; empty without a window manager.
+  QStringList managedWindows();
+  // Moves the pointer to `point`, as the user does.
+  void movePointer(QPoint point) { pointTo(point); }
+  // Moves the pointer to `point` and answers the id of the X window a click there would reach.
+  QString windowUnderPointer(QPoint point);
+  // What the screen shows in `area` now (every window and the root, as composed).
+  QImage grab(const QRect& area);
 
   const QProcessEnvironment& environment() const { return environment_; }
   QString homePath(const QString& below = {}) const { return home_.path(below); }
@@ -185,6 +207,7 @@ class OnScreenApp {
   class Accessibility;
 
   void startServer();
+  void startWindowManager();
   void startBus();
   void startApplication(const QStringList& arguments);
   void stopApplication();
@@ -198,6 +221,7 @@ class OnScreenApp {
   TempDir home_;
   QProcessEnvironment environment_;
   std::unique_ptr<QProcess> server_;
+  std::unique_ptr<QProcess> windowManager_;
   QString display_;
   std::unique_ptr<PrivateBus> bus_;
   std::unique_ptr<Accessibility> accessibility_;

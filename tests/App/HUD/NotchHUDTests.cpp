@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include <nlohmann/json.hpp>
 
@@ -431,15 +432,83 @@ TEST_F(MirroredPanelTest, AMirrorShowsTheHUDOnItsMastersScreen) {
 
 TEST_F(NotchHUDPanelTest, EventsOnOneScreenMoveNothingButOrderTheWindowFront) {
   NotchHUDPanel panel(model, server, defaults);
-  const auto* firstView = &panel.view();
+  // A view is told apart by whether it still lives, not by its address: a new view may well
+  // take the address of the one deleted before it.
+  const QPointer<NotchHUDView> firstView = &panel.view();
   model.show(brightness(0.5));
-  const auto* notchedView = &panel.view();
-  EXPECT_NE(notchedView, firstView);
+  const QPointer<NotchHUDView> notchedView = &panel.view();
+  EXPECT_TRUE(firstView.isNull());
   const auto stamp = panel.window().orderStamp();
   model.show(brightness(0.6f));
   EXPECT_EQ(panel.frameChanges(), 1);
-  EXPECT_EQ(&panel.view(), notchedView);
+  ASSERT_FALSE(notchedView.isNull());
+  EXPECT_EQ(&panel.view(), notchedView.data());
   EXPECT_GT(panel.window().orderStamp(), stamp);
+}
+
+TEST_F(NotchHUDPanelTest, GoesAwayOnceTheIslandHasCollapsedAndComesBackWithTheNextEvent) {
+  NotchHUDPanel panel(model, server, defaults);
+  for (const auto& event : {HUDEvent::brightness(2, Brightness(0.4f)), HUDEvent::message(1, "Нет")}) {
+    model.show(event);
+    ASSERT_TRUE(panel.window().isOnScreen());
+    EXPECT_TRUE(panel.window().isVisible());
+    clock.advance(1400ms);
+    EXPECT_TRUE(panel.window().isVisible()) << "within the HUD's time";
+    clock.advance(200ms);  // hidden at 1.5 s (3 s for the message): the island collapses first
+    if (model.state().isVisible) clock.advance(1500ms);
+    ASSERT_FALSE(model.state().isVisible);
+    EXPECT_TRUE(panel.window().isVisible()) << "while the island collapses";
+    clock.advance(3s);
+    EXPECT_FALSE(panel.window().isOnScreen());
+    EXPECT_FALSE(panel.window().isVisible());
+  }
+}
+
+TEST_F(NotchHUDPanelTest, AnEventWhileTheIslandCollapsesKeepsThePanel) {
+  NotchHUDPanel panel(model, server, defaults);
+  model.show(HUDEvent::brightness(2, Brightness(0.4f)));
+  clock.advance(1550ms);
+  ASSERT_FALSE(model.state().isVisible);
+  model.show(HUDEvent::brightness(2, Brightness(0.5f)));
+  clock.advance(1s);
+  EXPECT_TRUE(panel.window().isVisible());
+}
+
+TEST_F(NotchHUDPanelTest, WithoutACompositorItIsOpaqueAndShapedToTheIslandAndItsCaption) {
+  struct Case {
+    std::string name;
+    HUDEvent event;
+    bool caption;
+  };
+  const std::vector<Case> cases{
+      {"a monitor's pill", HUDEvent::brightness(2, Brightness(0.4f)), false},
+      {"the built-in display's notch", brightness(0.5f), false},
+      {"a message with its caption", HUDEvent::message(2, "Пресет «Тихо» не найден"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NotchHUDPanel panel(model, server, defaults, false);
+    EXPECT_TRUE(panel.window().isOpaque());
+    EXPECT_EQ(panel.window().backgroundColor(), QColor(Qt::black));
+    model.show(c.event);
+    // At once, before the first frame: never a window without a shape.
+    EXPECT_FALSE(panel.window().mask().isEmpty());
+    clock.advance(1s);
+    const QRegion shape = panel.window().mask();
+    const QRect island = panel.view().islandRect().toAlignedRect();
+    EXPECT_TRUE(shape.contains(island.center()));
+    // Nothing beside the island; below it only the caption, when there is one.
+    const QRect besideIsland = (shape & QRect(0, 0, 640, island.bottom() + 1)).boundingRect();
+    EXPECT_TRUE(island.adjusted(-1, -1, 1, 1).contains(besideIsland))
+        << besideIsland.x() << "," << besideIsland.y() << " " << besideIsland.width() << "×" << besideIsland.height();
+    EXPECT_EQ(shape.boundingRect().bottom() > island.bottom() + 10, c.caption);
+    // Neither the panel's corners nor its sides below the island.
+    for (const QPoint point : {QPoint(2, 2), QPoint(637, 2), QPoint(2, 87), QPoint(637, 87)}) {
+      EXPECT_FALSE(shape.contains(point));
+    }
+    clock.advance(5s);
+    EXPECT_FALSE(panel.window().isVisible());
+  }
 }
 
 TEST(NotchHUDPanelNotch, NeedsAnInsetAndBothAuxiliaryAreas) {

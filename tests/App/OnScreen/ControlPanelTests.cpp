@@ -67,5 +67,57 @@ TEST_F(ControlPanelOnScreen, TheStoredWidgetsShowWithGrayscaleAndSettingsOpensTh
   EXPECT_EQ(settings.value("panelWidgets", std::string()), storedWidgets);
 }
 
+// Where the floating «Пульт» opens: its top-right corner 10 points inside the top-right of the
+// visible frame of the screen under the pointer, kept inside the real screen the pointer is on.
+class ControlPanelOnADesktop : public ControlPanelOnScreen {
+ protected:
+  ControlPanelOnADesktop() { app.windowManager = true; }
+
+  struct Case {
+    const char* where;
+    QPoint pointer;
+    QPoint topRight;  // the panel's top-right corner: one past its last column, its first row
+  };
+
+  void expectOpensAt(const Case& c) {
+    SCOPED_TRACE(c.where);
+    app.movePointer(c.pointer);
+    ASSERT_EQ(app.tvx({"open", "pult"}).status, 0);
+    QRect frame;
+    app.waitUntil(
+        [&] {
+          const auto ids = app.visibleWindows(QStringLiteral("Пульт"));
+          if (ids.size() != 1) return false;
+          frame = app.windowFrame(ids.constFirst());
+          return frame.isValid() && QPoint(frame.x() + frame.width(), frame.y()) == c.topRight;
+        },
+        QStringLiteral("the «Пульт» with its top-right corner at %1, %2 (%3)")
+            .arg(c.topRight.x())
+            .arg(c.topRight.y())
+            .arg(c.where)
+            .toStdString());
+    EXPECT_TRUE(QRect(QPoint(0, 0), app.screenSize).contains(frame));
+  }
+};
+
+TEST_F(ControlPanelOnADesktop, OpensAtTheTopRightOfTheScreenUnderThePointer) {
+  app.start();
+  const Case cases[] = {
+      {"the built-in display", {700, 500}, {1502, 42}},
+      {"the monitor", {2400, 600}, {3422, 34}},
+      {"Office 24", {4400, 600}, {5342, 34}},
+      {"the real screen beyond the desk's screens", {5370, 1150}, {5366, 10}},
+      {"the built-in display again", {200, 900}, {1502, 42}},
+  };
+  for (const auto& c : cases) expectOpensAt(c);
+}
+
+TEST_F(ControlPanelOnADesktop, StaysInsideARealScreenNarrowerThanTheDesk) {
+  // The monitor's half of the desk lies mostly beyond the right edge of a 2560-pixel screen.
+  app.screenSize = QSize(2560, 1440);
+  app.start();
+  expectOpensAt({"the monitor", {2400, 600}, {2550, 34}});
+}
+
 }  // namespace
 }  // namespace tarnivox

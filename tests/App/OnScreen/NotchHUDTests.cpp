@@ -1,7 +1,14 @@
 // The on-screen HUD on the real application: a brightness command shows the panel under the
 // built-in display's notch, never taking the focus, and a command for the monitor moves it under
-// that monitor's menu bar.
+// that monitor's menu bar. On a desktop with a window manager and no compositor the panel is a
+// notification the manager leaves alone, clicks pass through it, nothing but the island covers
+// what lies below, it goes after the HUD's time, and it stays inside the real screen.
+//
+// The HUD goes by itself after its time, so every reading of it is taken while it stands: a
+// reading that finds it gone, or sees it go meanwhile, is taken again after a new command.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "Support/OnScreenApp.hpp"
 
@@ -10,45 +17,124 @@ namespace {
 
 using testing::OnScreenApp;
 
+const QString hudTitle = QStringLiteral("Tarnivox HUD");
+
 class NotchHUD : public ::testing::Test {
  protected:
-  // Waits until exactly one visible HUD window lies at `frame`, and answers its id.
-  QString waitForPanelAt(const QRect& frame) {
+  // Brightness commands for `display` until the one visible HUD window stands at `frame`; then
+  // `reading` runs, and counts when the window still stands there after it. Answers its id.
+  QString whileShownAt(const QString& display, const QRect& frame,
+                       const std::function<void(const QString& id)>& reading = {}) {
+    const auto standing = [&]() -> QString {
+      const auto ids = app.visibleWindows(hudTitle);
+      return ids.size() == 1 && app.windowFrame(ids.constFirst()) == frame ? ids.constFirst() : QString();
+    };
     QString id;
     app.waitUntil(
         [&] {
-          const auto ids = app.visibleWindows("Tarnivox HUD");
-          if (ids.size() != 1) return false;
-          id = ids.constFirst();
-          return app.windowFrame(id) == frame;
+          id = standing();
+          if (id.isEmpty()) {
+            // Each command changes the level, so each one shows the HUD.
+            level_ = level_ == 40 ? 41 : 40;
+            const auto run = app.tvx({"brightness", display, QString::number(level_)});
+            if (run.status != 0) throw testing::OnScreenFailure("tvx brightness failed: " + run.err.toStdString());
+            return false;
+          }
+          if (reading) reading(id);
+          return standing() == id;
         },
-        QStringLiteral("one HUD window at %1x%2+%3+%4")
+        QStringLiteral("one HUD window at %1x%2+%3+%4 for %5")
             .arg(frame.width())
             .arg(frame.height())
             .arg(frame.x())
             .arg(frame.y())
+            .arg(display)
             .toStdString());
     return id;
   }
 
   OnScreenApp app;
+  int level_ = 40;
 };
 
 TEST_F(NotchHUD, ABrightnessCommandShowsThePanelOnItsDisplayWithoutTakingTheFocus) {
   app.start();
-  const auto builtIn = app.tvx({"brightness", "Built-in Display", "50"});
-  ASSERT_EQ(builtIn.status, 0) << builtIn.err.toStdString();
-  const auto id = waitForPanelAt(QRect(436, 0, 640, 90));
-  app.shot("hud", "Tarnivox HUD");
-  EXPECT_TRUE(app.windowProperty(id, "WM_HINTS").contains("Client accepts input or input focus: False"))
-      << app.windowProperty(id, "WM_HINTS").toStdString();
-
-  const auto monitor = app.tvx({"brightness", "DELL U2720Q", "40"});
-  ASSERT_EQ(monitor.status, 0) << monitor.err.toStdString();
-  EXPECT_EQ(waitForPanelAt(QRect(2152, 24, 640, 90)), id);
+  const QRect underNotch(436, 0, 640, 90);
+  QString hints;
+  QImage shown;
+  const auto id = whileShownAt("Built-in Display", underNotch, [&](const QString& id) {
+    hints = app.windowProperty(id, "WM_HINTS");
+    shown = app.grab(underNotch);
+  });
+  app.keepShot("hud", shown);
+  EXPECT_TRUE(hints.contains("Client accepts input or input focus: False")) << hints.toStdString();
+  EXPECT_EQ(whileShownAt("DELL U2720Q", QRect(2152, 24, 640, 90)), id);
   // The island paints on a real screen: no painter refused its device (an effect nested in the
   // content's blur did, every frame of a collapse).
   EXPECT_FALSE(app.log().contains("QPainter")) << app.log().toStdString();
+}
+
+class NotchHUDOnADesktop : public NotchHUD {
+ protected:
+  NotchHUDOnADesktop() { app.windowManager = true; }
+};
+
+TEST_F(NotchHUDOnADesktop, IsAnUnmanagedClickThroughIslandThatGoesAfterItsTime) {
+  app.start();
+  // Under the monitor's menu bar; the brightness pill is 180 × 32 points, 6 below the panel's
+  // top, centred.
+  const QRect frame(2152, 24, 640, 90);
+  const QRect pill(320 - 90, 6, 180, 32);
+  const QPoint panelCentre = frame.topLeft() + QPoint(320, 45);
+  const QPoint pillCentre = frame.topLeft() + QPoint(320, 22);
+  QString info, type, underPanel, underPill;
+  QStringList managed;
+  QImage shown;
+  const auto id = whileShownAt("DELL U2720Q", frame, [&](const QString& id) {
+    info = app.windowInfo(id);
+    type = app.windowProperty(id, "_NET_WM_WINDOW_TYPE");
+    managed = app.managedWindows();
+    underPanel = app.windowUnderPointer(panelCentre);
+    underPill = app.windowUnderPointer(pillCentre);
+    shown = app.grab(frame);
+  });
+  app.keepShot("hud-desktop", shown);
+
+  // The window manager neither manages nor lists it, though it manages the main window.
+  EXPECT_TRUE(info.contains("Override Redirect State: yes")) << info.toStdString();
+  EXPECT_TRUE(type.contains("_NET_WM_WINDOW_TYPE_NOTIFICATION")) << type.toStdString();
+  EXPECT_FALSE(managed.contains(id)) << managed.join(' ').toStdString();
+  const auto main = app.visibleWindows("Tarnivox");
+  ASSERT_EQ(main.size(), 1);
+  EXPECT_TRUE(managed.contains(main.constFirst())) << managed.join(' ').toStdString();
+
+  // A click at its centre, or on the island itself, reaches what lies below: the same window as
+  // once the HUD has gone.
+  EXPECT_NE(underPanel, id);
+  EXPECT_NE(underPill, id);
+
+  // Without a compositor nothing outside the island is black: the white root shows there.
+  ASSERT_EQ(shown.size(), frame.size());
+  const QRect allowed = pill.adjusted(-12, -3, 12, 3);  // the spring's overshoot and the edges' shading
+  int blackOutside = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x)
+      if (qGray(shown.pixel(x, y)) < 48 && !allowed.contains(x, y)) ++blackOutside;
+  EXPECT_EQ(blackOutside, 0);
+  EXPECT_EQ(QColor(shown.pixel(320, 45)), QColor(Qt::white));
+  EXPECT_LT(qGray(shown.pixel(320, 22)), 48) << "the island is drawn";
+
+  app.waitUntil([&] { return app.visibleWindows(hudTitle).isEmpty(); }, "the HUD gone after its time");
+  EXPECT_EQ(underPanel, app.windowUnderPointer(panelCentre));
+  EXPECT_EQ(underPill, app.windowUnderPointer(pillCentre));
+}
+
+TEST_F(NotchHUDOnADesktop, StaysInsideARealScreenNarrowerThanTheDesk) {
+  // The monitor's half of the desk lies mostly beyond the right edge of a 2560-pixel screen.
+  app.screenSize = QSize(2560, 1440);
+  app.start();
+  EXPECT_FALSE(whileShownAt("DELL U2720Q", QRect(2560 - 640, 24, 640, 90)).isEmpty());
+  EXPECT_FALSE(whileShownAt("Built-in Display", QRect(436, 0, 640, 90)).isEmpty());
 }
 
 }  // namespace

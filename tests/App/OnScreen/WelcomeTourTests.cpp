@@ -3,6 +3,8 @@
 // and Return ends the tour, which stores both settings.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "Support/OnScreenApp.hpp"
 
 namespace tarnivox {
@@ -41,6 +43,41 @@ TEST_F(WelcomeTour, RightArrowsToTheEndThenReturnStoresTheSwitchAndTheSeenMark) 
         return file.value("rememberDisplaySettings", true) == false && file.value("welcomeSeen", false) == true;
       },
       "rememberDisplaySettings false and welcomeSeen true in the settings file");
+}
+
+// On a desktop with a window manager the tour is a sheet over the main window, on first start
+// as when it is shown again from the general page.
+class WelcomeTourOnADesktop : public WelcomeTour {
+ protected:
+  WelcomeTourOnADesktop() { app.windowManager = true; }
+
+  void expectOverTheMainWindow(const char* when) {
+    SCOPED_TRACE(when);
+    QRect main, tour;
+    app.waitUntil(
+        [&] {
+          const auto mains = app.visibleWindows(QStringLiteral("Tarnivox"));
+          const auto tours = app.visibleWindows(tourWindow);
+          if (mains.size() != 1 || tours.size() != 1) return false;
+          main = app.windowFrame(mains.constFirst());
+          tour = app.windowFrame(tours.constFirst());
+          return main.contains(tour) && std::abs(main.center().x() - tour.center().x()) <= 1;
+        },
+        std::string("the tour centred over the main window, ") + when);
+  }
+};
+
+TEST_F(WelcomeTourOnADesktop, IsASheetOverTheMainWindowOnFirstStartAndWhenShownAgain) {
+  app.settings.erase("welcomeSeen");
+  app.start();
+  expectOverTheMainWindow("on first start");
+  app.shot("tour-desktop", tourWindow);
+  app.click(app.get(Role::pushButton, QStringLiteral("Пропустить")));
+  app.waitUntil([&] { return app.visibleWindows(tourWindow).isEmpty(); }, "the tour gone");
+
+  app.tvx({"open", "general"});
+  app.click(app.get(Role::pushButton, QStringLiteral("Показать знакомство снова")));
+  expectOverTheMainWindow("shown again");
 }
 
 }  // namespace
