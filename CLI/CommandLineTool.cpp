@@ -52,7 +52,7 @@ int CommandLineTool::run(const std::vector<std::string>& words, const std::files
   if (!ControlProtocol::fitsSocketAddress(socketPath)) return fail(err, "tvx: слишком длинный путь к сокету");
   std::memcpy(address.sun_path, socketPath.c_str(), socketPath.native().size() + 1);
   if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-    return fail(err, "tvx: Tarnivox не запущен или командная строка выключена (Основные › Командная строка)");
+    return fail(err, "tvx: Tarnivox не запущен или командная строка выключена (Интеграции › Командная строка)");
 
   timeval timeout{receiveTimeoutSeconds, 0};
   ::setsockopt(socket.fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);  // best effort

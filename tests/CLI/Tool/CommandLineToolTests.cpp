@@ -115,7 +115,7 @@ TEST_F(CommandLineToolTest, HelpNeedsNoApplication) {
 
 TEST_F(CommandLineToolTest, WithoutTheApplicationTheConnectFailureIsReported) {
   EXPECT_EQ(run({"list"}), 3);
-  EXPECT_EQ(contents(err_), "tvx: Tarnivox не запущен или командная строка выключена (Основные › Командная строка)\n");
+  EXPECT_EQ(contents(err_), "tvx: Tarnivox не запущен или командная строка выключена (Интеграции › Командная строка)\n");
 }
 
 // A socket address holds 108 bytes of path with its terminating NUL; letters count by their
@@ -129,7 +129,7 @@ TEST_F(CommandLineToolTest, TheSocketPathMayTakeTheWholeAddressButNotOneByteMore
     std::string err;
   };
   const std::string unreachable =
-      "tvx: Tarnivox не запущен или командная строка выключена (Основные › Командная строка)\n";
+      "tvx: Tarnivox не запущен или командная строка выключена (Интеграции › Командная строка)\n";
   const std::string tooLong = "tvx: слишком длинный путь к сокету\n";
   const std::vector<Case> cases{
       {107, "a", unreachable}, {108, "a", tooLong}, {107, "й", unreachable}, {108, "й", tooLong}, {300, "a", tooLong}};

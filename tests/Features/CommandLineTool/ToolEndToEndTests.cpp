@@ -29,7 +29,7 @@ using Words = std::vector<std::string>;
 using testing::ScopedEnvironment;
 
 const std::string unreachable =
-    "tvx: Tarnivox не запущен или командная строка выключена (Основные › Командная строка)\n";
+    "tvx: Tarnivox не запущен или командная строка выключена (Интеграции › Командная строка)\n";
 const std::string help = "tvx — управление дисплеями Tarnivox\n\n" + std::string(AppCommand::usage) + "\n";
 
 // The control socket when the runtime folder is `runtime` ($XDG_RUNTIME_DIR).
