@@ -12,6 +12,8 @@
 #include "Screens/MainWindow/MainWindowSidebarContent.hpp"
 
 class QLabel;
+class QScrollArea;
+class QScrollBar;
 class QVBoxLayout;
 
 namespace tarnivox {
@@ -36,6 +38,12 @@ class SidebarRowView : public QWidget {
   static constexpr double horizontalPadding = 10;
   static constexpr double tileSpacing = 8;
   static constexpr double selectionRadius = 7;
+  static constexpr double badgeSpacing = 6;
+
+  // The width that shows the whole title and summary; a display's row may be narrower (its name
+  // and summary then end in "…"), any other row not.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -69,14 +77,20 @@ class MainWindowSidebar : public QWidget {
   static constexpr int idealWidth = 300;
   static constexpr int maximumWidth = 320;
   static constexpr double backgroundOpacity = 0.035;
+  static constexpr int contentMargin = 6;
+  static constexpr int scrollBarWidth = 8;
 
   QSize sizeHint() const override { return {idealWidth, QWidget::sizeHint().height()}; }
+  QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   MainWindowRouter& router_;
+  QScrollArea* scroll_ = nullptr;
+  QScrollBar* bar_ = nullptr;
   std::vector<SidebarRow> rows_;
   std::vector<SidebarRowView*> views_;
   std::optional<MainSection> selection_;
