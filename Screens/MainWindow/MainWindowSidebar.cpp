@@ -4,17 +4,16 @@
 #include <cmath>
 
 #include <QAccessible>
-#include <QEvent>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Shared/Controls/OverlayScrollBar.hpp"
 #include "Shared/Controls/SelectableAccessible.hpp"
 #include "Shared/Controls/SidebarTile.hpp"
 #include "Shared/Style/Panel.hpp"
@@ -176,29 +175,9 @@ MainWindowSidebar::MainWindowSidebar(MainWindowRouter& router, QWidget* parent)
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // When the rows run past the bottom, a slim bar without arrows lies over the list's trailing
-  // margin, so the rows keep their width.
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_ = scroll;
-  bar_ = new QScrollBar(Qt::Vertical, this);
-  bar_->setStyleSheet(
-      QStringLiteral("QScrollBar:vertical { width: %1px; background: transparent; margin: 0; border: none; }"
-                     "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 110); border-radius: 3px;"
-                     " min-height: 24px; margin: 1px 2px 1px 1px; }"
-                     "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
-                     "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-          .arg(scrollBarWidth));
-  bar_->hide();
-  scroll->installEventFilter(this);
-  auto* inner = scroll->verticalScrollBar();
-  connect(inner, &QScrollBar::rangeChanged, bar_, [this, inner](int minimum, int maximum) {
-    bar_->setRange(minimum, maximum);
-    bar_->setPageStep(inner->pageStep());
-    bar_->setVisible(maximum > minimum);
-    bar_->raise();
-  });
-  connect(inner, &QScrollBar::valueChanged, bar_, &QScrollBar::setValue);
-  connect(bar_, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+  // When the rows run past the bottom, a slim bar lies over the list's trailing margin, so the
+  // rows keep their width.
+  new OverlayScrollBar(*scroll);
   scroll->viewport()->setAutoFillBackground(false);
   count_->setWordWrap(false);
   preset_->setWordWrap(false);
@@ -220,12 +199,6 @@ QSize MainWindowSidebar::minimumSizeHint() const {
   int rows = 0;
   for (auto* view : views_) rows = std::max(rows, view->minimumSizeHint().width());
   return {std::max(minimumWidth, rows + 2 * contentMargin), QWidget::minimumSizeHint().height()};
-}
-
-bool MainWindowSidebar::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == scroll_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
-    bar_->setGeometry(scroll_->geometry().right() + 1 - scrollBarWidth, scroll_->y(), scrollBarWidth, scroll_->height());
-  return QWidget::eventFilter(watched, event);
 }
 
 void MainWindowSidebar::paintEvent(QPaintEvent*) {

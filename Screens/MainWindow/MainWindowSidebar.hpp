@@ -12,8 +12,6 @@
 #include "Screens/MainWindow/MainWindowSidebarContent.hpp"
 
 class QLabel;
-class QScrollArea;
-class QScrollBar;
 class QVBoxLayout;
 
 namespace tarnivox {
@@ -78,19 +76,15 @@ class MainWindowSidebar : public QWidget {
   static constexpr int maximumWidth = 320;
   static constexpr double backgroundOpacity = 0.035;
   static constexpr int contentMargin = 6;
-  static constexpr int scrollBarWidth = 8;
 
   QSize sizeHint() const override { return {idealWidth, QWidget::sizeHint().height()}; }
   QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   MainWindowRouter& router_;
-  QScrollArea* scroll_ = nullptr;
-  QScrollBar* bar_ = nullptr;
   std::vector<SidebarRow> rows_;
   std::vector<SidebarRowView*> views_;
   std::optional<MainSection> selection_;

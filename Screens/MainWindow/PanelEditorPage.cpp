@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "Entities/Services/Settings/SettingsStore.hpp"
@@ -27,6 +26,7 @@
 #include "Shared/Animation/Motion.hpp"
 #include "Shared/Controls/ColumnsLayout.hpp"
 #include "Shared/Controls/PanelChip.hpp"
+#include "Shared/Controls/OverlayScrollBar.hpp"
 #include "Shared/Style/Panel.hpp"
 
 namespace tarnivox {
@@ -187,9 +187,9 @@ QWidget* PanelEditorPage::preview() {
   previewColumn_->setObjectName(QStringLiteral("panelEditorPreview"));
   auto* fill = new QVBoxLayout(previewColumn_);
   fill->setContentsMargins(0, 0, 0, 0);
+  previewColumn_->setFixedWidth(previewWidth);
   auto* scroll = clearScrollArea(previewColumn_);
-  // The card with its padding beside the scroll bar, which takes room of its own here.
-  previewColumn_->setFixedWidth(previewWidth + scroll->verticalScrollBar()->sizeHint().width());
+  new OverlayScrollBar(*scroll);  // over the card's padding: the card keeps its width
   fill->addWidget(scroll);
   auto* holder = new QWidget;
   auto* around = new QVBoxLayout(holder);
