@@ -294,10 +294,15 @@ class PageLayoutTest : public testing::PagesDesk {
 TEST_F(PageLayoutTest, EveryPageLiesInsideTheWindowFromItsSmallestSizeUp) {
   testing::ScopedAnimationClock animations(clock);
   start();
+  // A page made while the window is closed lays out when the window opens.
+  app->router().setSection(MainSection::links);
+  settleViews();
   app->presets().applyInBackground(*Uuid::parse("0B7C4E7E-2D1B-4D0A-9E57-6A1A3E0F0001"));
   ASSERT_TRUE(settle([&] { return app->presets().activePresetID().has_value(); }));
   screen->setAttribute(Qt::WA_DontShowOnScreen);
   screen->show();
+  settleViews();
+  check(*screen, "integrations-made-before-shown", true);
   // The sidebar at its least width beside the detail column's.
   const QSize smallest(screen->sidebar()->minimumSizeHint().width() + MainWindowScreen::detailMinimumWidth,
                        MainWindowScreen::minimumHeight);
