@@ -18,6 +18,7 @@ MonitorInputChip::MonitorInputChip(DisplayID display, MonitorControlsModel* mode
   layout->setContentsMargins(0, 0, 0, 0);
   chip_ = new PanelChip(QString(), PanelChip::Kind::plain, this);
   chip_->setSymbol(QStringLiteral("cable.connector"));
+  chip_->setShortensLabel(true);  // an input's name, which the user may choose
   chip_->setAccessibleName(QStringLiteral("Вход"));
   layout->addWidget(chip_);
   switcher_ = new InputSwitcher(chip_, display_, *model_);

@@ -156,6 +156,7 @@ void DisplayGroupsSection::Block::rebuildChips(const std::vector<std::pair<Displ
     // A new chip starts in its kind; only later changes of membership animate.
     const bool member = group && model_.contains(id, *group);
     auto* chip = new PanelChip(text(name), member ? PanelChip::Kind::selected : PanelChip::Kind::plain, chipRow_);
+    chip->setShortensLabel(true);
     // Checked stands for membership, for screen readers; the press itself decides nothing.
     chip->setCheckable(true);
     connect(chip, &QAbstractButton::clicked, this, [this, display = id] {

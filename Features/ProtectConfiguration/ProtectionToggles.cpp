@@ -7,37 +7,10 @@
 #include "Features/ProtectConfiguration/LayoutAnchorRow.hpp"
 #include "Features/ProtectConfiguration/ProtectionModel.hpp"
 #include "Shared/Controls/PanelSwitch.hpp"
+#include "Shared/Controls/ShrinkingLabel.hpp"
 #include "Shared/Style/Panel.hpp"
 
 namespace tarnivox {
-
-namespace {
-
-// A caption that keeps to one line: it shrinks to 85 % of its size before it is cut.
-class FittingCaption : public QLabel {
- public:
-  explicit FittingCaption(const QString& text) : QLabel(text) {
-    Panel::styleAsCaption(*this);
-    setWordWrap(false);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    base_ = font();
-  }
-  QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QLabel::resizeEvent(event);
-    QFont fitted = base_;
-    const double full = QFontMetricsF(base_).horizontalAdvance(text());
-    if (full > width() && full > 0) fitted.setPointSizeF(base_.pointSizeF() * std::max(0.85, width() / full));
-    if (fitted != font()) setFont(fitted);
-  }
-
- private:
-  QFont base_;
-};
-
-}  // namespace
 
 ProtectionToggles::ProtectionToggles(ProtectionModel* protection, LayoutAnchorModel* anchors, DisplayID display,
                                      QWidget* parent)
@@ -72,7 +45,10 @@ QWidget* ProtectionToggles::switchRow(const QString& title, PanelSwitch* control
   row->setMinimumHeight(minimumRowHeight);
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 0, 0, 0);
-  line->addWidget(new FittingCaption(title), 1);
+  // One line: the caption shrinks to 85 % of its size, then ends in "…".
+  auto* caption = new ShrinkingLabel(title, captionShrinkLimit, Qt::ElideRight);
+  Panel::styleAsCaption(*caption);
+  line->addWidget(caption, 1);
   line->addWidget(control, 0, Qt::AlignVCenter);
   return row;
 }

@@ -29,6 +29,7 @@ class ProtectionToggles : public QWidget {
 
   static constexpr int spacing = 8;
   static constexpr int minimumRowHeight = 18;
+  static constexpr double captionShrinkLimit = 0.85;
 
  private:
   QWidget* switchRow(const QString& title, PanelSwitch* control);

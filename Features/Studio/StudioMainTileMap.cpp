@@ -180,6 +180,7 @@ StudioMainTileMap::StudioMainTileMap(StudioModel& model, Size canvas, double sca
       scale_(scale),
       chip_(new PanelChip(QString(), PanelChip::Kind::selected, this)),
       glide_([this] { update(); }, 1) {
+  chip_->setShortensLabel(true);  // a display's name
   static const bool installed = [] {
     QAccessible::installFactory(mapAccessible);
     return true;

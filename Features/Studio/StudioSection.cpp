@@ -250,6 +250,7 @@ QWidget* StudioSection::layoutRow() {
   targetCaption_->setWordWrap(false);
   line->addWidget(targetCaption_);
   targetChip_ = new PanelChip(QString(), PanelChip::Kind::plain, holder);
+  targetChip_->setShortensLabel(true);  // a display's name
   targetChip_->setTrailing(QString(), {QStringLiteral("chevron.up.chevron.down")});
   targetMenu_ = new QMenu(targetChip_);
   connect(targetChip_, &QAbstractButton::clicked, this, [this] {

@@ -47,14 +47,17 @@ std::vector<QRect> TileGrid::arrange(int width) const {
   int top = 0;
   for (std::size_t first = 0; first < tiles_.size(); first += std::size_t(count)) {
     const std::size_t end = std::min(tiles_.size(), first + std::size_t(count));
+    // Each tile as high as its own width needs; the row as high as its highest tile.
+    const std::size_t rowStart = places.size();
     int rowHeight = 0;
-    for (std::size_t i = first; i < end; ++i) rowHeight = std::max(rowHeight, tileHeight(*tiles_[i], int(columnWidth)));
     for (std::size_t i = first; i < end; ++i) {
       const int column = int(i - first);
       const int left = int(column * (columnWidth + columnSpacing_));
       const int right = int((column + 1) * (columnWidth + columnSpacing_) - columnSpacing_);
-      places.emplace_back(left, top, right - left, rowHeight);
+      rowHeight = std::max(rowHeight, tileHeight(*tiles_[i], right - left));
+      places.emplace_back(left, top, right - left, 0);
     }
+    for (std::size_t i = rowStart; i < places.size(); ++i) places[i].setHeight(rowHeight);
     top += rowHeight + rowSpacing_;
   }
   return places;

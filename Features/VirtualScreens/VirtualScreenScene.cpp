@@ -1,5 +1,7 @@
 #include "Features/VirtualScreens/VirtualScreenScene.hpp"
 
+#include <algorithm>
+
 #include <QGraphicsBlurEffect>
 #include <QPainter>
 
@@ -185,7 +187,10 @@ void VirtualScreenScene::paintEvent(QPaintEvent*) {
 void VirtualScreenScene::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   const QPointF centre = QRectF(rect()).center() + QPointF(screenOffset, 0);
-  ghost_->move(int(centre.x() - ghost_->width() / 2.0), int(centre.y() - ghost_->height() / 2.0));
+  // In a scene narrower than it asks for, the ghost keeps inside it, over the real screen.
+  const int left = std::clamp(int(centre.x() - ghost_->width() / 2.0), 0, std::max(0, width() - ghost_->width()));
+  const int top = std::clamp(int(centre.y() - ghost_->height() / 2.0), 0, std::max(0, height() - ghost_->height()));
+  ghost_->move(left, top);
   front_->setGeometry(rect());
 }
 

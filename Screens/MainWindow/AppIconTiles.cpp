@@ -185,7 +185,11 @@ QSize AppIconTile::sizeHint() const {
   return QSizeF(120, height).toSize() + QSize(0, 1);
 }
 
-QSize AppIconTile::minimumSizeHint() const { return QSize(int(minimumWidth), sizeHint().height()); }
+QSize AppIconTile::minimumSizeHint() const {
+  // Room for the name at the smallest size it may shrink to.
+  const double name = QFontMetricsF(Panel::nameFont()).horizontalAdvance(text()) * shrinkLimit;
+  return QSize(int(std::ceil(std::max(minimumWidth, name))), sizeHint().height());
+}
 
 void AppIconTile::paintEvent(QPaintEvent*) {
   QPainter p(this);

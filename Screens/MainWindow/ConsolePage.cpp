@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include "Screens/MainWindow/CopyRow.hpp"
@@ -59,6 +60,27 @@ LogState logState(const ConsoleModel& model) {
   return model.visibleEntries().empty() ? LogState::empty : LogState::entries;
 }
 
+QStringList wrappedLines(const QString& text, const QFont& font, double width) {
+  QStringList lines;
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  for (const auto& paragraph : text.split(QLatin1Char('\n'))) {
+    if (paragraph.isEmpty()) {
+      lines << QString();
+      continue;
+    }
+    QTextLayout layout(paragraph, font);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(std::max(1.0, width));
+      lines << paragraph.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+  }
+  return lines;
+}
+
 }  // namespace ConsoleContent
 
 namespace {
@@ -72,6 +94,16 @@ constexpr int levelWidth = 46;
 constexpr int categoryWidth = 110;
 constexpr int cardPadding = 12;
 constexpr double spinnerPoints = 10;
+
+// Lines one under the other from the rectangle's top left.
+void drawLines(QPainter& painter, const QRectF& rect, const QStringList& lines) {
+  const QFontMetricsF metrics(painter.font());
+  double top = rect.top();
+  for (const auto& line : lines) {
+    painter.drawText(QRectF(rect.left(), top, rect.width(), metrics.height()), Qt::AlignLeft | Qt::AlignTop, line);
+    top += metrics.lineSpacing();
+  }
+}
 
 // The width a row is laid out at: the asked one when the view measures itself for a width,
 // else the view's own.
@@ -94,7 +126,7 @@ class RunDelegate : public QStyledItemDelegate {
     const auto reply = ConsoleContent::reply(run);
     height += reply.look == ConsoleContent::Reply::Look::running
                   ? std::max(metrics.height(), spinnerPoints)
-                  : metrics.boundingRect(QRectF(0, 0, textWidth, 1e6), Qt::TextWrapAnywhere, reply.text).height();
+                  : ConsoleContent::wrappedLines(reply.text, font(), textWidth).size() * metrics.lineSpacing();
     return {rowWidth, std::max(SettingRow::minimumHeight, int(std::ceil(height)))};
   }
 
@@ -123,7 +155,7 @@ class RunDelegate : public QStyledItemDelegate {
       painter->drawArc(QRectF(second.left() + 1, second.top() + 1, spinnerPoints, spinnerPoints), 90 * 16, 270 * 16);
     } else {
       painter->setPen(reply.look == ConsoleContent::Reply::Look::failure ? Panel::red() : Panel::primary(palette));
-      painter->drawText(second, Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, reply.text);
+      drawLines(*painter, second, ConsoleContent::wrappedLines(reply.text, font(), second.width()));
     }
     painter->restore();
   }
@@ -147,8 +179,8 @@ class EntryDelegate : public QStyledItemDelegate {
     const int rowWidth = width(option, view_);
     const double messageWidth = std::max(1.0, rowWidth - messageLeft(metrics));
     const double height =
-        metrics.boundingRect(QRectF(0, 0, messageWidth, 1e6), Qt::TextWrapAnywhere, QString::fromStdString(entry.message))
-            .height();
+        ConsoleContent::wrappedLines(QString::fromStdString(entry.message), font(), messageWidth).size() *
+        metrics.lineSpacing();
     const int spacing = index.row() + 1 < entries_.rowCount() ? entrySpacing : 0;
     return {rowWidth, int(std::ceil(std::max(height, metrics.height()))) + spacing};
   }
@@ -177,17 +209,19 @@ class EntryDelegate : public QStyledItemDelegate {
                       metrics.elidedText(QString::fromStdString(entry.category), Qt::ElideRight, categoryWidth));
     x += categoryWidth + entryColumnSpacing;
     painter->setPen(Panel::primary(palette));
-    painter->drawText(QRectF(x, row.top(), row.right() - x, row.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere,
-                      QString::fromStdString(entry.message));
+    const QRectF message(x, row.top(), row.right() - x, row.height());
+    drawLines(*painter, message, ConsoleContent::wrappedLines(QString::fromStdString(entry.message), font(), message.width()));
     painter->restore();
   }
 
   static QFont font() { return monospacedFont(ConsolePage::entryPoints); }
 
- private:
+  // Where a record's message starts: after the time, the level and the category.
   static double messageLeft(const QFontMetricsF& metrics) {
     return metrics.horizontalAdvance(QStringLiteral("00:00:00.000")) + levelWidth + categoryWidth + 3 * entryColumnSpacing;
   }
+
+ private:
   static QColor levelColour(LogLevel level, const QPalette& palette) {
     switch (ConsoleContent::levelLook(level)) {
       case ConsoleContent::LevelLook::secondary: return Panel::secondary(palette);
@@ -411,6 +445,21 @@ ConsolePage::ConsolePage(ConsoleModel& model, Clock& clock, QWidget* parent)
 }
 
 ConsolePage::~ConsolePage() { model_.stopWatching(); }
+
+double ConsolePage::replyWidth() const { return std::max(1, runsView_->width() - 2 * rowHorizontal); }
+
+double ConsolePage::messageWidth() const {
+  return std::max(1.0, entriesView_->width() - EntryDelegate::messageLeft(QFontMetricsF(EntryDelegate::font())));
+}
+
+QStringList ConsolePage::replyLines(int row) const {
+  return ConsoleContent::wrappedLines(ConsoleContent::reply(runs_->run(row)).text, RunDelegate::font(), replyWidth());
+}
+
+QStringList ConsolePage::entryLines(int row) const {
+  return ConsoleContent::wrappedLines(QString::fromStdString(entries_->entry(row).message), EntryDelegate::font(),
+                                      messageWidth());
+}
 
 QAbstractButton* ConsolePage::segment(LogLevel level) const { return levels_->button(int(level)); }
 

@@ -55,6 +55,10 @@ LevelLook levelLook(LogLevel level);
 enum class LogState { readFailed, entries, empty };
 LogState logState(const ConsoleModel& model);
 
+// The lines `text` wraps into at `width` in `font`: each line of the text on its own, broken
+// between words, and inside a word only where the word alone is wider than the line.
+QStringList wrappedLines(const QString& text, const QFont& font, double width);
+
 }  // namespace ConsoleContent
 
 // The runs, newest first; the display text is the run's two lines.
@@ -125,6 +129,12 @@ class ConsolePage : public QWidget {
   QLabel* emptyLine() const { return empty_; }
   GrowingListView* entriesView() const { return entriesView_; }
   ConsoleEntriesModel* entries() const { return entries_; }
+  // The lines a run's reply and a record's message are shown in at the views' widths, and the
+  // width they wrap at.
+  QStringList replyLines(int row) const;
+  QStringList entryLines(int row) const;
+  double replyWidth() const;
+  double messageWidth() const;
 
   static constexpr double fieldPoints = 12;
   static constexpr double runPoints = 11.5;

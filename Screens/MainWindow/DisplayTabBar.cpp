@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "Screens/MainWindow/PageTabButton.hpp"
+#include "Shared/Controls/ShrinkingLabel.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Widgets/DisplayCard/DisplayThumbnail.hpp"
 
@@ -20,12 +21,15 @@ namespace {
 
 const Motion railMotion = Motion::spring(0.22, 0.85);
 
-// The place of the pinned identity in the row: as large as the identity, which the bar moves
-// inside it.
+// The place of the pinned identity in the row: as large as the identity where the tabs leave room
+// for it (they keep their whole titles), which the bar moves inside it.
 class IdentitySlot : public QWidget {
  public:
-  QSize sizeHint() const override { return content() ? content()->sizeHint() : QSize(); }
-  QSize minimumSizeHint() const override { return content() ? content()->minimumSizeHint() : QSize(); }
+  QSize sizeHint() const override {
+    return content() ? content()->sizeHint().boundedTo(QSize(DisplayTabBar::identityMaximumWidth, QWIDGETSIZE_MAX))
+                     : QSize();
+  }
+  QSize minimumSizeHint() const override { return {0, content() ? content()->minimumSizeHint().height() : 0}; }
 
  private:
   QWidget* content() const { return findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly); }
@@ -55,10 +59,11 @@ DisplayTabBar::DisplayTabBar(bool pinned, DisplayID display, const DesktopPictur
     identity->addWidget(new DisplayThumbnail(display, thumbnailWidth, pictures));
     auto* lines = new QVBoxLayout;
     lines->setSpacing(0);
-    name_ = new QLabel;
+    // Both lines end in "…" where the row is short of room.
+    name_ = new ShrinkingLabel({}, 1, Qt::ElideRight);
     name_->setFont(Panel::nameFont());
     name_->setTextFormat(Qt::PlainText);
-    mode_ = new QLabel;
+    mode_ = new ShrinkingLabel({}, 1, Qt::ElideRight);
     mode_->setFont(Panel::captionFont());
     Panel::styleAsCaption(*mode_);
     lines->addWidget(name_);
@@ -85,7 +90,7 @@ void DisplayTabBar::setIdentity(const QString& name, const std::optional<QString
   identity_->setAccessibleName(modeLine ? name + QStringLiteral(", ") + *modeLine : name);
   // The slot holds the identity's size in the row (the identity itself is outside the layout).
   identity_->layout()->activate();
-  identitySlot_->setMinimumSize(identity_->minimumSizeHint().boundedTo(QSize(identityMaximumWidth, QWIDGETSIZE_MAX)));
+  identitySlot_->updateGeometry();
 }
 
 void DisplayTabBar::setTabs(const std::vector<Tab>& tabs) {
@@ -103,6 +108,7 @@ void DisplayTabBar::setTabs(const std::vector<Tab>& tabs) {
                                        },
                                        verticalPadding);
       button->setShortcutEnabled(!pinned_);
+      button->setMinimumWidth(button->sizeHint().width());  // a tab's title shows whole
       row_->addWidget(button);
       buttons_.push_back(button);
     }
@@ -169,6 +175,8 @@ void DisplayTabBar::placeIdentity() {
   // From the leading edge: out, the identity stands its own width and the margin to the left.
   const double reveal = identityReveal_.value();
   const int width = identitySlot_->width();
+  // Too narrow a place for the thumbnail and a few letters: the identity gives way to the tabs.
+  identity_->setVisible(width >= identityLeastWidth);
   const int offset = int(std::lround((1 - std::clamp(reveal, 0.0, 1.0)) * -(width + sideMargin)));
   identity_->setGeometry(offset, 0, width, identitySlot_->height());
   // The fade needs an effect only while the identity moves.

@@ -62,6 +62,8 @@ class DisplayTabBar : public QWidget {
   static constexpr int sideMargin = 24;
   static constexpr int verticalPadding = 12;
   static constexpr int identityMaximumWidth = 220;
+  // The least room the identity shows in: the thumbnail and the first letters of the name.
+  static constexpr int identityLeastWidth = 100;
   static constexpr double thumbnailWidth = 44;
   static constexpr double pinResponse = 0.25;
   static constexpr double pinDamping = 0.85;

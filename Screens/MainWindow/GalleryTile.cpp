@@ -87,7 +87,11 @@ class StatusSymbol : public QWidget {
 // A label of at most two lines.
 QLabel* twoLineLabel(QLabel* label) {
   label->setWordWrap(true);
-  label->setMaximumHeight(2 * label->fontMetrics().lineSpacing() + 1);
+  // As high as the label itself lays out two lines.
+  const QString text = label->text();
+  label->setText(QStringLiteral("x\nx"));
+  label->setMaximumHeight(label->heightForWidth(QWIDGETSIZE_MAX / 2));
+  label->setText(text);
   return label;
 }
 

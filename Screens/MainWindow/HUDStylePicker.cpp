@@ -1,5 +1,8 @@
 #include "Screens/MainWindow/HUDStylePicker.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QAccessible>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -159,7 +162,12 @@ QSize HUDStyleTile::sizeHint() const {
   return QSizeF(width, height).toSize() + QSize(1, 1);
 }
 
-QSize HUDStyleTile::minimumSizeHint() const { return QSize(int(minimumWidth), sizeHint().height()); }
+QSize HUDStyleTile::minimumSizeHint() const {
+  // The preview scales down; the name and the caption show whole.
+  const double texts = std::max(QFontMetricsF(Panel::nameFont()).horizontalAdvance(text()),
+                                QFontMetricsF(Panel::captionFont()).horizontalAdvance(caption_));
+  return QSize(int(std::ceil(std::max(minimumWidth, texts))), sizeHint().height());
+}
 
 void HUDStyleTile::paintEvent(QPaintEvent*) {
   QPainter p(this);

@@ -1,5 +1,8 @@
 #include "Screens/MainWindow/MainWindowSidebar.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QAccessible>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -12,6 +15,7 @@
 
 #include "Features/MainWindow/MainWindowRouter.hpp"
 #include "Shared/Controls/FocusRing.hpp"
+#include "Shared/Controls/OverlayScrollBar.hpp"
 #include "Shared/Controls/SelectableAccessible.hpp"
 #include "Shared/Controls/SidebarTile.hpp"
 #include "Shared/Style/Panel.hpp"
@@ -45,6 +49,16 @@ QAccessibleInterface* sidebarRowAccessible(const QString& className, QObject* ob
   return nullptr;
 }
 
+QFont sidebarTitleFont() { return Panel::systemFont(13); }
+QFont sidebarGroupFont() { return Panel::systemFont(11, QFont::DemiBold); }
+QFont sidebarBadgeFont() { return Panel::systemFont(11, QFont::Medium); }
+
+double sidebarBadgeWidth(int count) {
+  return std::max(20.0, QFontMetricsF(sidebarBadgeFont()).horizontalAdvance(QString::number(count)) + 12);
+}
+
+bool isDisplayRow(const SidebarRow& row) { return row.section && row.section->displayID(); }
+
 int heightOf(const SidebarRow& row) {
   if (row.kind == SidebarRow::Kind::groupTitle) return SidebarRowView::groupTitleHeight;
   return row.summary.isEmpty() && !row.section->displayID() ? SidebarRowView::rowHeight
@@ -65,6 +79,25 @@ SidebarRowView::SidebarRowView(SidebarRow row, MainWindowRouter& router, QWidget
   if (row_.section) setCursor(Qt::ArrowCursor);
 }
 
+QSize SidebarRowView::sizeHint() const {
+  // The whole title (and summary), the tile and the badge beside it.
+  if (row_.kind == SidebarRow::Kind::groupTitle)
+    return {int(std::ceil(2 * horizontalPadding + QFontMetricsF(sidebarGroupFont()).horizontalAdvance(row_.title))),
+            height()};
+  double text = QFontMetricsF(sidebarTitleFont()).horizontalAdvance(row_.title);
+  if (!row_.summary.isEmpty())
+    text = std::max(text, QFontMetricsF(Panel::captionFont()).horizontalAdvance(row_.summary));
+  double width = horizontalPadding + 2 + SidebarTile::size + tileSpacing + text + horizontalPadding + 2;
+  if (row_.badge) width += sidebarBadgeWidth(*row_.badge) + badgeSpacing;
+  return {int(std::ceil(width)), height()};
+}
+
+QSize SidebarRowView::minimumSizeHint() const {
+  // A display's name and summary give way ("…"); every other title shows whole.
+  if (!isDisplayRow(row_)) return sizeHint();
+  return {int(std::ceil(horizontalPadding + 2 + SidebarTile::size + tileSpacing + horizontalPadding + 2)), height()};
+}
+
 void SidebarRowView::setSelected(bool selected) {
   if (selected_ == selected) return;
   selected_ = selected;
@@ -82,7 +115,7 @@ void SidebarRowView::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const QPalette& colours = palette();
   if (row_.kind == SidebarRow::Kind::groupTitle) {
-    painter.setFont(Panel::systemFont(11, QFont::DemiBold));
+    painter.setFont(sidebarGroupFont());
     painter.setPen(Panel::secondary(colours));
     painter.drawText(QRectF(horizontalPadding, 8, width() - 2 * horizontalPadding, height() - 8),
                      Qt::AlignLeft | Qt::AlignVCenter, row_.title);
@@ -97,18 +130,16 @@ void SidebarRowView::paintEvent(QPaintEvent*) {
   SidebarTile::paint(painter, QPointF(tileLeft, (height() - SidebarTile::size) / 2), row_.symbol, row_.tint);
   double right = width() - horizontalPadding - 2;
   if (row_.badge) {
-    const QFont badgeFont = Panel::systemFont(11, QFont::Medium);
     const QString count = QString::number(*row_.badge);
-    const double badgeWidth = std::max(20.0, QFontMetricsF(badgeFont).horizontalAdvance(count) + 12);
-    const QRectF badge(right - badgeWidth, (height() - 18) / 2.0, badgeWidth, 18);
+    const QRectF badge(right - sidebarBadgeWidth(*row_.badge), (height() - 18) / 2.0, sidebarBadgeWidth(*row_.badge), 18);
     Panel::fillCapsule(painter, badge, Panel::withOpacity(Panel::primary(colours), 0.1));
-    painter.setFont(badgeFont);
+    painter.setFont(sidebarBadgeFont());
     painter.setPen(Panel::secondary(colours));
     painter.drawText(badge, Qt::AlignCenter, count);
-    right = badge.left() - 6;
+    right = badge.left() - badgeSpacing;
   }
   const double textLeft = tileLeft + SidebarTile::size + tileSpacing;
-  const QFont titleFont = Panel::systemFont(13);
+  const QFont titleFont = sidebarTitleFont();
   const QFontMetricsF titleMetrics(titleFont);
   painter.setFont(titleFont);
   painter.setPen(Panel::primary(colours));
@@ -140,12 +171,11 @@ MainWindowSidebar::MainWindowSidebar(MainWindowRouter& router, QWidget* parent)
   // highlighted row.
   setFocusPolicy(Qt::StrongFocus);
   FocusRing::delegate(*this, [this]() -> QWidget* { return selectedRow(); });
-  setMinimumWidth(minimumWidth);
   setMaximumWidth(maximumWidth);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   auto* content = new QWidget;
   auto* contentLayout = new QVBoxLayout(content);
-  contentLayout->setContentsMargins(6, 10, 6, 10);
+  contentLayout->setContentsMargins(contentMargin, 10, contentMargin, 10);
   list_->setContentsMargins(0, 0, 0, 0);
   list_->setSpacing(1);
   contentLayout->addLayout(list_);
@@ -156,6 +186,9 @@ MainWindowSidebar::MainWindowSidebar(MainWindowRouter& router, QWidget* parent)
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // When the rows run past the bottom, a slim bar lies over the list's trailing margin, so the
+  // rows keep their width.
+  new OverlayScrollBar(*scroll);
   scroll->viewport()->setAutoFillBackground(false);
   count_->setWordWrap(false);
   preset_->setWordWrap(false);
@@ -170,6 +203,13 @@ MainWindowSidebar::MainWindowSidebar(MainWindowRouter& router, QWidget* parent)
   layout->setSpacing(0);
   layout->addWidget(scroll, 1);
   layout->addLayout(footer);
+}
+
+QSize MainWindowSidebar::minimumSizeHint() const {
+  // At least the sidebar's own minimum; more where a title needs it.
+  int rows = 0;
+  for (auto* view : views_) rows = std::max(rows, view->minimumSizeHint().width());
+  return {std::max(minimumWidth, rows + 2 * contentMargin), QWidget::minimumSizeHint().height()};
 }
 
 void MainWindowSidebar::paintEvent(QPaintEvent*) {
@@ -189,6 +229,7 @@ void MainWindowSidebar::setRows(const std::vector<SidebarRow>& rows) {
     list_->addWidget(view);
     views_.push_back(view);
   }
+  updateGeometry();
   setSelection(selection_);
 }
 

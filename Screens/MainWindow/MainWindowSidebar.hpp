@@ -37,6 +37,12 @@ class SidebarRowView : public QWidget {
   static constexpr double horizontalPadding = 10;
   static constexpr double tileSpacing = 8;
   static constexpr double selectionRadius = 7;
+  static constexpr double badgeSpacing = 6;
+
+  // The width that shows the whole title and summary; a display's row may be narrower (its name
+  // and summary then end in "…"), any other row not.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -73,8 +79,10 @@ class MainWindowSidebar : public QWidget {
   static constexpr int idealWidth = 300;
   static constexpr int maximumWidth = 320;
   static constexpr double backgroundOpacity = 0.035;
+  static constexpr int contentMargin = 6;
 
   QSize sizeHint() const override { return {idealWidth, QWidget::sizeHint().height()}; }
+  QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -26,6 +26,7 @@
 #include "Shared/Animation/Motion.hpp"
 #include "Shared/Controls/ColumnsLayout.hpp"
 #include "Shared/Controls/PanelChip.hpp"
+#include "Shared/Controls/OverlayScrollBar.hpp"
 #include "Shared/Style/Panel.hpp"
 
 namespace tarnivox {
@@ -184,10 +185,11 @@ void PanelEditorPage::rebuildGallery() {
 QWidget* PanelEditorPage::preview() {
   previewColumn_ = new PreviewColumn(this);
   previewColumn_->setObjectName(QStringLiteral("panelEditorPreview"));
-  previewColumn_->setFixedWidth(previewWidth);
   auto* fill = new QVBoxLayout(previewColumn_);
   fill->setContentsMargins(0, 0, 0, 0);
+  previewColumn_->setFixedWidth(previewWidth);
   auto* scroll = clearScrollArea(previewColumn_);
+  new OverlayScrollBar(*scroll);  // over the card's padding: the card keeps its width
   fill->addWidget(scroll);
   auto* holder = new QWidget;
   auto* around = new QVBoxLayout(holder);
@@ -222,7 +224,9 @@ QWidget* PanelEditorPage::preview() {
 
 QWidget* PanelEditorPage::makeBlock(PanelWidget widget, QWidget* parent) {
   // The block is made under the row, where it finds the environment, then handed over.
-  auto* editable = new EditableWidget(widget, new PanelBlock(widget, blocks_, parent), card_, parent);
+  // The remove buttons stand out over the card's corners: they lie on the card's holder.
+  auto* editable =
+      new EditableWidget(widget, new PanelBlock(widget, blocks_, parent), card_->parentWidget(), parent);
   editable->onRemove = [this, widget] { edit([widget](PanelLayout& layout) { layout.remove(widget); }); };
   editable->onMove = [this, widget](int offset) {
     edit([widget, offset](PanelLayout& layout) { layout.move(widget, offset); });

@@ -1,7 +1,11 @@
 #include "Shared/Controls/PageSection.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QBoxLayout>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QResizeEvent>
@@ -26,10 +30,17 @@ PageSection::PageSection(Label label, QWidget* content, QWidget* parent)
   title->setWordWrap(true);  // a long title takes a second line rather than being cut
   titleRow->addWidget(title, 1);
   labelLayout->addLayout(titleRow);
+  // Beside the content the label is 180 wide, or wider where a word of the title needs it.
+  double longestWord = 0;
+  for (const auto& word : label.title.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    longestWord = std::max(longestWord, QFontMetricsF(title->font()).horizontalAdvance(word));
+  wideLabelWidth_ = std::max(labelWidth, int(std::ceil(longestWord)) + 1 +
+                                             (label.symbol ? int(SidebarTile::size) + titleRow->spacing() : 0));
   if (label.caption) {
     auto* caption = Panel::captionLabel(*label.caption);
     labelLayout->addWidget(caption);
   }
+  labelLayout->addStretch(1);
   label_->setAccessibleName(label.title);
 
   auto* columnLayout = new QVBoxLayout(column_);
@@ -47,7 +58,7 @@ PageSection::PageSection(Label label, QWidget* content, QWidget* parent)
   columnLayout->addStretch(1);  // a section taller than its content keeps it at the top
 
   body_->setContentsMargins(0, 0, 0, 0);
-  body_->addWidget(label_, 0, Qt::AlignTop | Qt::AlignLeft);
+  body_->addWidget(label_, 0);
   body_->addWidget(column_, 1);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 1 + ruleGap, 0, bottomPadding);
@@ -61,12 +72,14 @@ void PageSection::setWide(bool wide) {
   body_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
   body_->setSpacing(wide ? wideSpacing : narrowSpacing);
   if (wide) {
-    label_->setFixedWidth(labelWidth);
+    label_->setFixedWidth(wideLabelWidth_);
   } else {
     label_->setMinimumWidth(0);
     label_->setMaximumWidth(QWIDGETSIZE_MAX);
   }
-  body_->setAlignment(label_, wide ? Qt::AlignTop | Qt::AlignLeft : Qt::AlignLeft);
+  // The label fills its place, its texts at the top and leading edge: an aligned item would be
+  // given the height its title needs at another width than its own.
+  body_->setAlignment(label_, Qt::Alignment());
   if (wide_ == wide) return;
   wide_ = wide;
   emit wideChanged(wide);
@@ -75,12 +88,28 @@ void PageSection::setWide(bool wide) {
 void PageSection::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // Only a change of the arrangement writes anything; other width changes do nothing.
-  const bool wide = event->size().width() >= wideFrom;
+  const bool wide = fitsWide(event->size().width());
   if (wide != wide_) setWide(wide);
+}
+
+bool PageSection::fitsWide(int width) const {
+  // From 600 up, when the content keeps its least width beside the label.
+  return width >= wideFrom && width - wideLabelWidth_ - wideSpacing >= column_->minimumSizeHint().width();
+}
+
+QSize PageSection::minimumSizeHint() const {
+  // The label can always go above the content: the section is as narrow as the wider of the two.
+  return {std::max(label_->minimumSizeHint().width(), column_->minimumSizeHint().width()),
+          QWidget::minimumSizeHint().height()};
 }
 
 bool PageSection::event(QEvent* event) {
   if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) reflectRule();
+  // The content's least width changed: the arrangement may have to change with it.
+  if (event->type() == QEvent::LayoutRequest && width() > 0) {
+    const bool wide = fitsWide(width());
+    if (wide != wide_) setWide(wide);
+  }
   return QWidget::event(event);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // One titled section of a main-window page: a rule, then the label (symbol tile, title, caption)
-// beside the content when the section is at least 600 points wide, above it when narrower. One
+// beside the content when the section is at least 600 points wide and the content keeps its least
+// width beside the label, above it otherwise. One
 // box layout switches its direction, so the content keeps its state. A page suppresses the rule
 // for a subtree by setting the property `ruleProperty` to false on an ancestor.
 
@@ -35,6 +36,7 @@ class PageSection : public QWidget {
   QWidget* label() const { return label_; }
   QWidget* content() const { return content_; }
   QLabel* aboutText() const { return about_; }
+  QSize minimumSizeHint() const override;
 
   static constexpr const char* ruleProperty = "pageSectionRule";
   static constexpr int wideFrom = 600;
@@ -57,9 +59,11 @@ class PageSection : public QWidget {
 
  private:
   void setWide(bool wide);
+  bool fitsWide(int width) const;
   void reflectRule();
 
   bool wide_ = true;
+  int wideLabelWidth_ = labelWidth;
   bool showsRule_ = true;
   QBoxLayout* body_;
   QWidget* label_;

@@ -134,7 +134,15 @@ QSize PanelChip::sizeHint() const {
   return QSize(int(width), int(height));
 }
 
-QSize PanelChip::minimumSizeHint() const { return QSize(int(2 * horizontalPadding), sizeHint().height()); }
+QSize PanelChip::minimumSizeHint() const {
+  return shortensLabel_ ? QSize(int(2 * horizontalPadding), sizeHint().height()) : sizeHint();
+}
+
+void PanelChip::setShortensLabel(bool shortens) {
+  if (shortensLabel_ == shortens) return;
+  shortensLabel_ = shortens;
+  updateGeometry();
+}
 
 void PanelChip::enterEvent(QEnterEvent* event) {
   setHovered(true);

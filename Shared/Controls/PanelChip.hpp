@@ -35,6 +35,10 @@ class PanelChip : public QAbstractButton {
   void setTrailing(const QString& tag, const QStringList& symbols);
   QString trailingTag() const { return tag_; }
   QStringList trailingSymbols() const { return trailingSymbols_; }
+  // A chip's label shows whole: its least width is its whole width. A chip that carries a name of
+  // any length (a display's, a group's) lets it end in "…" in a narrow place instead.
+  bool shortensLabel() const { return shortensLabel_; }
+  void setShortensLabel(bool shortens);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -76,6 +80,7 @@ class PanelChip : public QAbstractButton {
   QString tag_;
   QStringList trailingSymbols_;
   bool hovered_ = false;
+  bool shortensLabel_ = false;
   AnimatedValue kindChange_;  // 0 shows previousKind_, 1 shows kind_
   AnimatedValue hover_;       // opacity share of the hover layer
 };

@@ -28,6 +28,7 @@
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
 #include "Features/ToggleHiDPI/HiDPIToggle.hpp"
 #include "Shared/Common/NumberText.hpp"
+#include "Shared/Controls/ShrinkingLabel.hpp"
 #include "Shared/Controls/PanelDisclosureButton.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
@@ -179,8 +180,7 @@ void DisplayCard::rebuild() {
   name_->setTextFormat(Qt::PlainText);
   name_->setFont(Panel::nameFont());
   name_->setWordWrap(true);
-  subtitle_ = new QLabel;
-  subtitle_->setTextFormat(Qt::PlainText);
+  subtitle_ = new ShrinkingLabel({}, 1, Qt::ElideRight);  // one line, ending in "…" when short of room
   Panel::styleAsCaption(*subtitle_);
   names->addWidget(name_);
   names->addWidget(subtitle_);
@@ -223,8 +223,10 @@ void DisplayCard::rebuild() {
     row->addWidget(slider_, 1);
     percent_ = new QLabel;
     Panel::styleAsCaption(*percent_);
-    // 34 points, or as wide as the widest reading needs in this font.
-    percent_->setFixedWidth(std::max(34, percent_->fontMetrics().horizontalAdvance(QStringLiteral("100 %"))));
+    // 34 points, or as wide as the widest reading needs in this font and locale.
+    percent_->setText(percentText(1));
+    percent_->setFixedWidth(std::max(34, percent_->minimumSizeHint().width()));
+    percent_->clear();
     percent_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(percent_);
     column->addLayout(row);

@@ -55,6 +55,30 @@ TEST(PageSection, PutsTheLabelBesideTheContentFrom600PointsAndAboveItBelow) {
   }
 }
 
+TEST(PageSection, GoesAboveTheContentWhereTheContentWouldNotKeepItsLeastWidthBesideIt) {
+  struct Case {
+    int contentWidth;
+    int width;
+    bool wide;
+  };
+  // Beside the 180-point label and the 24-point gap, 600 leaves 396 for the content.
+  for (const Case test : {Case{396, 600, true}, Case{397, 600, false}, Case{500, 704, true}, Case{500, 703, false}}) {
+    SCOPED_TRACE(std::to_string(test.contentWidth) + " in " + std::to_string(test.width));
+    auto* content = new QWidget;
+    content->setMinimumWidth(test.contentWidth);
+    // Inside a page, which gives it its width (a window of its own would grow to its minimum).
+    QWidget holder;
+    auto* page = section(content);
+    page->setParent(&holder);
+    holder.resize(test.width, 200);
+    page->setGeometry(0, 0, test.width, 200);
+    testing::renderWidget(holder, 1);  // laid out
+    EXPECT_EQ(page->isWide(), test.wide);
+    EXPECT_LE(page->minimumSizeHint().width(), test.contentWidth);  // it can always go narrow
+    EXPECT_GE(page->content()->width(), test.contentWidth);
+  }
+}
+
 TEST(PageSection, WritesItsArrangementOnlyWhenItChangesAndKeepsTheContent) {
   auto* field = new QLineEdit;
   std::unique_ptr<PageSection> page(section(field));
