@@ -32,6 +32,10 @@ namespace {
 class Launch : public ::testing::Test {
  protected:
   static constexpr char settingsText[] = R"({"commandLineEnabled": true})";
+  // A desk of one built-in display.
+  static constexpr char oneDisplayDesk[] = R"({"displays": [{"id": 1, "builtIn": true, "main": true,
+    "screenName": "Built-in Display", "modes": [{"id": 1, "width": 1512, "height": 982, "pixelWidth": 3024,
+    "pixelHeight": 1964, "refreshRate": 60}]}]})";
 
   void SetUp() override {
     environment = QProcessEnvironment::systemEnvironment();
@@ -166,10 +170,11 @@ TEST_F(Launch, ALinkGivenToASecondLaunchReachesTheFirst) {
 }
 
 TEST_F(Launch, ASignalDuringStartUpQuitsInOrderAndLeavesNoSocket) {
-  // The settings file is a pipe: start-up reads it after the instance socket exists and before
-  // the composition root and the delegate do, and stops there until the test writes to it.
-  ASSERT_TRUE(QFile::remove(settingsPath()));
-  ASSERT_EQ(::mkfifo(settingsPath().toLocal8Bit().constData(), 0600), 0);
+  // The desk file is a pipe: start-up reads it after the instance socket exists and before the
+  // composition root and the delegate do, and stops there until the test writes to it.
+  const QString deskPath = home.path("desk.json");
+  ASSERT_EQ(::mkfifo(deskPath.toLocal8Bit().constData(), 0600), 0);
+  environment.insert("TARNIVOX_DESK", deskPath);
   QProcess app;
   start(app);
   const auto instanceSocket = runtimeFolder() / "instance.sock";
@@ -179,14 +184,14 @@ TEST_F(Launch, ASignalDuringStartUpQuitsInOrderAndLeavesNoSocket) {
   }
 
   ASSERT_EQ(::kill(static_cast<pid_t>(app.processId()), SIGTERM), 0);
-  // Start-up goes on once the settings arrive; a process the signal has ended reads nothing.
+  // Start-up goes on once the desk arrives; a process the signal has ended reads nothing.
   int pipe = -1;
   for (int round = 0; round < 6000; ++round) {
-    pipe = ::open(settingsPath().toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    pipe = ::open(deskPath.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (pipe >= 0 || errno != ENXIO || app.waitForFinished(10)) break;
   }
   if (pipe >= 0) {
-    EXPECT_EQ(::write(pipe, settingsText, sizeof settingsText - 1), static_cast<ssize_t>(sizeof settingsText - 1));
+    EXPECT_EQ(::write(pipe, oneDisplayDesk, sizeof oneDisplayDesk - 1), static_cast<ssize_t>(sizeof oneDisplayDesk - 1));
     ::close(pipe);
   }
 
@@ -198,6 +203,44 @@ TEST_F(Launch, ASignalDuringStartUpQuitsInOrderAndLeavesNoSocket) {
   EXPECT_THAT(log, HasSubstr("Tarnivox has quit"));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(instanceSocket)));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(runtimeFolder() / "control.sock")));
+}
+
+// Work on the thread pool that does not end (here the desktop picture is a pipe whose reader
+// waits on it for as long as the test holds its other end) does not hold the process after a
+// quit: it is abandoned once the quit's own bound has passed, and the process ends in order.
+TEST_F(Launch, AQuitDoesNotWaitForBackgroundWorkThatNeverEnds) {
+  const QString picture = home.path("picture.png");
+  ASSERT_EQ(::mkfifo(picture.toLocal8Bit().constData(), 0600), 0);
+  const QString deskPath = home.path("desk.json");
+  QFile desk(deskPath);
+  ASSERT_TRUE(desk.open(QIODevice::WriteOnly));
+  desk.write(QByteArray(oneDisplayDesk).replace(R"("screenName")", R"("wallpaper": "picture.png", "screenName")"));
+  desk.close();
+  environment.insert("TARNIVOX_DESK", deskPath);
+  QProcess app;
+  QString log;
+  start(app);
+  ASSERT_TRUE(waitForLog(app, log, "Tarnivox is ready")) << log.toStdString();
+  // Once the picture's reader has the pipe open, the test holds the writing end and writes nothing.
+  int writer = -1;
+  for (int round = 0; writer < 0; ++round) {
+    ASSERT_LT(round, 6000) << "nothing reads the picture";
+    writer = ::open(picture.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer < 0) ASSERT_FALSE(app.waitForFinished(10)) << app.readAllStandardError().toStdString();
+  }
+
+  app.terminate();  // SIGTERM
+  const bool ended = app.waitForFinished(120'000);
+  ::close(writer);
+  ASSERT_TRUE(ended || app.waitForFinished(10'000));
+  log += QString::fromUtf8(app.readAllStandardError());
+  ASSERT_TRUE(ended) << "the process waited for the picture: " << log.toStdString();
+  EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(app.exitCode(), 0) << log.toStdString();
+  EXPECT_EQ(log.count("Background work still running 3 s after the quit; quitting without it"), 1) << log.toStdString();
+  EXPECT_LT(log.indexOf("quitting without it"), log.indexOf("Tarnivox has quit"));
+  EXPECT_FALSE(exists(runtimeFolder() / "instance.sock"));
+  EXPECT_FALSE(exists(runtimeFolder() / "control.sock"));
 }
 
 // `tvx resolution` switches the built-in desk's 27-inch monitor, preferring the HiDPI group of the
