@@ -226,7 +226,9 @@ TEST_F(Launch, AQuitDoesNotWaitForBackgroundWorkThatNeverEnds) {
   for (int round = 0; writer < 0; ++round) {
     ASSERT_LT(round, 6000) << "nothing reads the picture";
     writer = ::open(picture.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (writer < 0) ASSERT_FALSE(app.waitForFinished(10)) << app.readAllStandardError().toStdString();
+    if (writer < 0) {
+      ASSERT_FALSE(app.waitForFinished(10)) << app.readAllStandardError().toStdString();
+    }
   }
 
   app.terminate();  // SIGTERM
