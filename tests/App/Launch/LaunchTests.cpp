@@ -20,8 +20,14 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
+#include "Entities/Settings/SettingsArchive.hpp"
+#include "Support/FileContents.hpp"
+#include "Support/HostileFiles.hpp"
 #include "Support/TempDir.hpp"
 
 using ::testing::HasSubstr;
@@ -203,6 +209,60 @@ TEST_F(Launch, ASignalDuringStartUpQuitsInOrderAndLeavesNoSocket) {
   EXPECT_THAT(log, HasSubstr("Tarnivox has quit"));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(instanceSocket)));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(runtimeFolder() / "control.sock")));
+}
+
+// What no settings or presets file can be, and a stored value nested a million levels deep, stop
+// no start: the application gets ready, the log says why once, and a SIGTERM quits it in order.
+TEST_F(Launch, HostileStoredFilesStopNoStart) {
+  struct Case {
+    std::string what;
+    QString path;
+    std::function<void(const QString&)> make;
+    QString logged;
+  };
+  const QString presetsPath = home.path(".local/share/io.tarnivox.Tarnivox/presets.json");
+  std::vector<Case> cases;
+  // The settings and presets files are read up to an archive's size.
+  for (const auto& file : testing::unreadableFiles(SettingsArchive::maximumSize)) {
+    cases.push_back({std::string("settings: ") + file.what, settingsPath(), file.make,
+                     "The settings file cannot be read; it was moved aside"});
+    cases.push_back({std::string("presets: ") + file.what, presetsPath, file.make,
+                     "Presets file unreadable, starting empty"});
+  }
+  const QByteArray deep = QByteArray::fromStdString(testing::nestedArrays(1'000'000));
+  cases.push_back({"settings nested a million levels deep", settingsPath(),
+                   [&](const QString& path) { testing::writeFile(path, R"({"deep": )" + deep.toStdString() + "}"); },
+                   "The settings file cannot be read; it was moved aside"});
+  cases.push_back({"stored filters nested a million levels deep", settingsPath(),
+                   [&](const QString& path) {
+                     const QByteArray filters = R"({"0-0-1": {"contrast": )" + deep + "}}";
+                     testing::writeFile(path, R"({"videoFilters": {"$data": ")" + filters.toBase64().toStdString() + R"("}})");
+                   },
+                   "The stored setting videoFilters does not read and is left as it is"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(settingsPath());
+    QFile::remove(presetsPath);
+    QDir(home.path(".config/io.tarnivox.Tarnivox")).removeRecursively();
+    QDir(home.path(".local/share/io.tarnivox.Tarnivox")).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(c.path).absolutePath()));
+    ASSERT_NO_FATAL_FAILURE(c.make(c.path));
+    QProcess app;
+    QString log;
+    start(app);
+    const bool ready = waitForLog(app, log, "Tarnivox is ready", 120'000);
+    if (!ready) {
+      // Let a start held on a pipe go on, so that the process can be ended.
+      const int writer = ::open(c.path.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer >= 0) ::close(writer);
+    }
+    app.terminate();
+    EXPECT_TRUE(app.waitForFinished(60'000) || (app.kill(), app.waitForFinished(10'000)));
+    log += QString::fromUtf8(app.readAllStandardError());
+    EXPECT_TRUE(ready) << log.toStdString();
+    EXPECT_EQ(log.count(c.logged), 1) << log.toStdString();
+    EXPECT_THAT(log.toStdString(), HasSubstr("Tarnivox has quit"));
+  }
 }
 
 // Work on the thread pool that does not end (here the desktop picture is a pipe whose reader
