@@ -58,23 +58,14 @@ class SingleInstance::Connection : public QObject {
     if (done_) return;
     received_ += socket_->readAll();
     if (received_.size() > static_cast<qsizetype>(readLimit)) return drop("sent too much");
-    const auto end = received_.indexOf("\n\n");
-    const bool emptyRequest = received_.startsWith('\n');
-    if (end < 0 && !emptyRequest) return;
+    auto links = requestedLinks(received_);
+    if (!links) return;
     done_ = true;
     deadline_.reset();
-    std::vector<std::string> links;
-    if (!emptyRequest) {
-      // No link holds a control character; a line with one is dropped before it reaches the log.
-      for (const auto& line : received_.left(end).split('\n')) {
-        std::string link = line.toStdString();
-        if (!link.empty() && !hasControlCharacter(link)) links.push_back(std::move(link));
-      }
-    }
     socket_->write("ok\n");
     socket_->flush();
     socket_->disconnectFromServer();
-    if (owner_.onLinks) owner_.onLinks(std::move(links));
+    if (owner_.onLinks) owner_.onLinks(std::move(*links));
   }
 
   void drop(const char* why) {
@@ -91,6 +82,37 @@ class SingleInstance::Connection : public QObject {
   Timer deadline_;
   bool done_ = false;
 };
+
+QByteArray SingleInstance::request(const std::vector<std::string>& links, std::size_t* dropped) {
+  QByteArray out;
+  std::size_t left = 0;
+  // One link is one line: a link that holds a line feed (or any control character) would reach
+  // the first copy as other links, so it is not handed over at all.
+  for (const auto& link : links) {
+    if (hasControlCharacter(link)) {
+      ++left;
+      continue;
+    }
+    out += QByteArray::fromStdString(link) + '\n';
+  }
+  out += '\n';
+  if (dropped) *dropped = left;
+  return out;
+}
+
+std::optional<std::vector<std::string>> SingleInstance::requestedLinks(const QByteArray& received) {
+  const auto end = received.indexOf("\n\n");
+  const bool emptyRequest = received.startsWith('\n');
+  if (end < 0 && !emptyRequest) return std::nullopt;
+  std::vector<std::string> links;
+  if (emptyRequest) return links;
+  // No link holds a control character; a line with one is dropped before it reaches the log.
+  for (const auto& line : received.left(end).split('\n')) {
+    std::string link = line.toStdString();
+    if (!link.empty() && !hasControlCharacter(link)) links.push_back(std::move(link));
+  }
+  return links;
+}
 
 SingleInstance::SingleInstance(std::filesystem::path folder, Clock& clock, QObject* parent)
     : QObject(parent), folder_(std::move(folder)), clock_(clock) {
@@ -164,17 +186,10 @@ void SingleInstance::accept() {
 
 void SingleInstance::handOver(std::vector<std::string> links, std::function<void()> finished) {
   finished_ = std::move(finished);
-  request_.clear();
-  // One link is one line: a link that holds a line feed (or any control character) would reach
-  // the first copy as other links, so it is not handed over at all.
-  for (const auto& link : links) {
-    if (hasControlCharacter(link)) {
-      logger_.error("Dropped a link holding a control character; not handing it over");
-      continue;
-    }
-    request_ += QByteArray::fromStdString(link) + '\n';
-  }
-  request_ += '\n';
+  std::size_t dropped = 0;
+  request_ = request(links, &dropped);
+  for (std::size_t i = 0; i < dropped; ++i)
+    logger_.error("Dropped a link holding a control character; not handing it over");
   fallback_ = clock_.schedule(fallback, [this] { finish(); });
   connectOnce();
 }

@@ -13,11 +13,14 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <QByteArray>
 #include <QObject>
 
 #include "Entities/Common/Logger.hpp"
@@ -50,6 +53,12 @@ class SingleInstance : public QObject {
 
   // In the first copy: the links of one later launch, in the order it gave them.
   std::function<void(std::vector<std::string>)> onLinks;
+
+  // The wire form of a hand-over of `links`; those holding a control character are left out and
+  // counted in `dropped`.
+  static QByteArray request(const std::vector<std::string>& links, std::size_t* dropped = nullptr);
+  // The links of a hand-over received so far; nothing while its empty line has not arrived.
+  static std::optional<std::vector<std::string>> requestedLinks(const QByteArray& received);
 
   // In a later copy: hands `links` to the first copy, each one whole; a link holding a control
   // character is left out and logged. `finished` runs once, when the first copy

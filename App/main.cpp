@@ -6,16 +6,20 @@
 #include <QFontDatabase>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTranslator>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "App/AppComposition.hpp"
 #include "App/AppDelegate.hpp"
 #include "App/AppOptions.hpp"
+#include "App/QuitRequest.hpp"
 #include "App/SimulatedDesk.hpp"
 #include "App/SingleInstance.hpp"
 #include "App/StartupTrace.hpp"
@@ -124,14 +128,15 @@ int main(int argc, char** argv) {
 
   SystemClock clock;
   const AppPaths paths = AppPaths::current();
-  SingleInstance instance(paths.runtime, clock);
-  if (!instance.isFirst()) {
+  std::optional<SingleInstance> instance;
+  instance.emplace(paths.runtime, clock);
+  if (!instance->isFirst()) {
     auto links = options.links;
     if (links.empty()) {
       if (const auto desk = AppCommand::open(AppCommand::Surface::desk).url()) links.push_back(*desk);
     }
-    log.notice("Already running as pid {}; handing over {} URL(s) and exiting", instance.runningPid(), links.size());
-    instance.handOver(std::move(links), [] { QCoreApplication::exit(0); });
+    log.notice("Already running as pid {}; handing over {} URL(s) and exiting", instance->runningPid(), links.size());
+    instance->handOver(std::move(links), [] { QCoreApplication::exit(0); });
     return QApplication::exec();
   }
   // The first text laid out waits for the font database, which reads the system's font
@@ -202,7 +207,7 @@ int main(int argc, char** argv) {
     startup.begin("delegate");
     AppDelegate delegate(app, clock, settings, [] { QCoreApplication::quit(); });
     firstCopy = &delegate;
-    instance.onLinks = [&](std::vector<std::string> links) {
+    instance->onLinks = [&](std::vector<std::string> links) {
       for (const auto& link : links) log.notice("Received {} from another launch", link);
       delegate.open(links);
     };
@@ -214,6 +219,18 @@ int main(int argc, char** argv) {
     status = QApplication::exec();
   }
   settings.flush();
+  // Work still running on the thread pool (a large file read in the background) does not hold
+  // the process past the quit's own bound: it is abandoned, and the process ends without the
+  // destructors that would wait for it.
+  if (!QThreadPool::globalInstance()->waitForDone(static_cast<int>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(QuitRequest::watchdog).count()))) {
+    log.error("Background work still running {} s after the quit; quitting without it",
+              std::chrono::duration_cast<std::chrono::seconds>(QuitRequest::watchdog).count());
+    instance.reset();  // its socket goes, as at every quit
+    log.notice("Tarnivox has quit");
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
   log.notice("Tarnivox has quit");
   return status;
 }

@@ -14,6 +14,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "Entities/Common/UnicodeText.hpp"
+
 namespace tarnivox {
 
 namespace {
@@ -194,6 +196,10 @@ std::string_view trimTitle(std::string_view text) {
 
 LUT3D::ParseError::ParseError(Kind kind, std::int64_t first, std::int64_t second)
     : kind_(kind), first_(first), second_(second), message_(describe(kind, first, second)) {}
+
+LUT3D LUT3D::fromFileBytes(std::string_view bytes) {
+  return unicode::isValidUTF8(bytes) ? LUT3D(bytes) : LUT3D(unicode::repairedUTF8(bytes));
+}
 
 LUT3D::LUT3D(std::string_view cube) {
   std::optional<int> declaredSize;

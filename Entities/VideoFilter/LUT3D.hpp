@@ -18,6 +18,10 @@ namespace tarnivox {
 
 struct LUT3D {
   static constexpr ClosedRange<int> sizeRange{2, 129};
+  // The largest ".cube" file read: the largest table the parser takes, at 64 bytes a row (three
+  // numbers written out in full, with room to spare), and 1 MiB of title, keywords and comments.
+  // A larger file is refused before it is read.
+  static constexpr std::size_t maximumFileSize = std::size_t{129} * 129 * 129 * 64 + (std::size_t{1} << 20);
 
   // Why a text is not a 3D table.
   class ParseError : public std::exception {
@@ -63,6 +67,9 @@ struct LUT3D {
   // Parses the whole text of a ".cube" file; throws ParseError at the first fault. Reads the
   // text in one pass and keeps nothing but the table.
   explicit LUT3D(std::string_view cube);
+  // The same for the bytes of a file as read: decoded as UTF-8 with ill-formed sequences replaced,
+  // without a copy when they are well-formed (as every file written as the format says is).
+  static LUT3D fromFileBytes(std::string_view bytes);
 
   // Trilinear look-up; inputs outside the domain take the edge entries. Inline: baking a colour
   // cube looks up every one of its entries.

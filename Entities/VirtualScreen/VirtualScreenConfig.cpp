@@ -137,7 +137,7 @@ std::string VirtualScreenConfig::encode(const std::vector<VirtualScreenConfig>& 
 }
 
 std::vector<VirtualScreenConfig> VirtualScreenConfig::decode(std::string_view data) {
-  const Json array = json::parse(data);
+  const Json array = json::parse(data, maximumDepth);
   if (!array.is_array())
     throw DecodingError("Virtual screens: expected Array but found " + std::string(json::typeName(array)) +
                         " instead.");

@@ -81,6 +81,9 @@ class VirtualScreenConfig {
   // Throws DecodingError when the data is no JSON array; an unreadable definition is skipped
   // with a log line so that one bad entry does not lose the others.
   static std::vector<VirtualScreenConfig> decode(std::string_view data);
+  // The stored list is nested this deep at most (list, screen, extra modes, mode); deeper text is
+  // refused before it is read.
+  static constexpr std::size_t maximumDepth = 8;
 
  private:
   Uuid id_;

@@ -32,7 +32,8 @@ std::optional<Json> storedJson(const SettingsStore& defaults, std::string_view k
   const auto data = defaults.data(key);
   if (!data) return std::nullopt;
   try {
-    return json::parse(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+    return json::parse(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()),
+                       SettingsStore::maximumJSONDepth);
   } catch (const std::exception&) {
     return std::nullopt;
   }

@@ -13,6 +13,7 @@
 #include "Entities/Common/AssignIfChanged.hpp"
 #include "Entities/Common/Uuid.hpp"
 #include "Entities/Services/Common/MainThreadCompletion.hpp"
+#include "Entities/Services/Common/RegularFile.hpp"
 #include "Entities/VideoFilter/LUTReference.hpp"
 #include "Entities/VideoFilter/VideoFilterPass.hpp"
 
@@ -28,29 +29,10 @@ MainThreadCompletion<T> inBackground(const VideoFilterModel::BackgroundRunner& r
   });
 }
 
-// The whole file, or nothing when it cannot be read as a regular file.
-std::optional<std::string> readFile(const std::filesystem::path& path, std::string& error) {
-  std::error_code code;
-  if (!std::filesystem::is_regular_file(path, code)) {
-    error = "not a regular file: " + path.string();
-    return std::nullopt;
-  }
-  QFile file(QFile::decodeName(QByteArray::fromStdString(path.native())));
-  if (!file.open(QIODevice::ReadOnly)) {
-    error = "cannot read " + path.string() + ": " + file.errorString().toStdString();
-    return std::nullopt;
-  }
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    error = "cannot read " + path.string() + ": " + file.errorString().toStdString();
-    return std::nullopt;
-  }
-  return bytes.toStdString();
-}
-
-// ".cube" text as UTF-8, ill-formed bytes replaced.
-std::string utf8Text(const std::string& bytes) {
-  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdString();
+// The whole of a ".cube" file: a regular file only, opened without waiting, and refused when it
+// is larger than any table can be. Throws std::runtime_error saying why.
+std::string readCube(const std::filesystem::path& path) {
+  return readRegularFile(QFile::decodeName(QByteArray::fromStdString(path.native())), LUT3D::maximumFileSize);
 }
 
 std::string fileStem(const std::filesystem::path& path) {
@@ -99,6 +81,7 @@ VideoFilterModel::VideoFilterModel(VideoFilterService& service, DisplayRepositor
 }
 
 VideoFilterModel::~VideoFilterModel() {
+  stopLoads_.request_stop();
   *alive_ = false;
   alive_.reset();
   service_.onFailure = nullptr;
@@ -293,27 +276,41 @@ void VideoFilterModel::loadLUTs() {
   const std::set<std::string> names = usedLUTs();
   if (names.empty()) return;
   const std::weak_ptr<bool> alive = alive_;
-  using Tables = std::map<std::string, std::shared_ptr<const LUT3D>>;
+  struct Loaded {
+    std::map<std::string, std::shared_ptr<const LUT3D>> tables;
+    // Why files that are there could not be read.
+    std::vector<std::string> failures;
+  };
   auto load = [](VideoFilterModel* self, std::weak_ptr<bool> living, std::set<std::string> wanted,
-                 std::filesystem::path folder, BackgroundRunner background) -> QCoro::Task<void> {
-    Tables tables = co_await inBackground<Tables>(background, [wanted, folder] {
-      Tables loaded;
+                 std::filesystem::path folder, BackgroundRunner background, std::stop_token stop) -> QCoro::Task<void> {
+    Loaded loaded = co_await inBackground<Loaded>(background, [wanted, folder, stop] {
+      Loaded out;
       for (const auto& name : wanted) {
-        std::string error;
-        const auto bytes = readFile(folder / name, error);
-        if (!bytes) continue;
+        // The model is gone (the application quits): the tables are no longer wanted.
+        if (stop.stop_requested()) break;
+        const auto path = folder / name;
         try {
-          loaded.emplace(name, std::make_shared<const LUT3D>(utf8Text(*bytes)));
+          const std::string bytes = readCube(path);
+          if (stop.stop_requested()) break;
+          out.tables.emplace(name, std::make_shared<const LUT3D>(LUT3D::fromFileBytes(bytes)));
         } catch (const LUT3D::ParseError&) {
+          // A broken table: the filter renders without it.
+        } catch (const std::exception& error) {
+          // A missing file is left out silently, like a broken one.
+          std::error_code code;
+          if (std::filesystem::exists(std::filesystem::symlink_status(path, code))) out.failures.emplace_back(error.what());
+        } catch (...) {
+          out.failures.push_back(path.string() + ": an unexpected failure");
         }
       }
-      return loaded;
+      return out;
     });
     if (living.expired()) co_return;
-    for (auto& [name, table] : tables) self->luts_.try_emplace(name, std::move(table));
+    for (const auto& failure : loaded.failures) self->log_.error("Stored LUT left out: {}", failure);
+    for (auto& [name, table] : loaded.tables) self->luts_.try_emplace(name, std::move(table));
     self->schedulePush();
   };
-  (void)load(this, alive, names, lutDirectory_, background_);
+  (void)load(this, alive, names, lutDirectory_, background_, stopLoads_.get_token());
 }
 
 QCoro::Task<void> VideoFilterModel::importLUT(std::filesystem::path source, DisplayID display) {
@@ -327,25 +324,26 @@ QCoro::Task<void> VideoFilterModel::importLUT(std::filesystem::path source, Disp
     std::string error;
   };
   Outcome outcome = co_await inBackground<Outcome>(background_, [source, folder, file]() -> Outcome {
-    std::string error;
-    const auto bytes = readFile(source, error);
-    if (!bytes) return {nullptr, error};
-    std::shared_ptr<const LUT3D> table;
     try {
-      table = std::make_shared<const LUT3D>(utf8Text(*bytes));
-    } catch (const LUT3D::ParseError& parse) {
-      return {nullptr, parse.what()};
+      // Read once; the same bytes are parsed and copied.
+      const std::string bytes = readCube(source);
+      auto table = std::make_shared<const LUT3D>(LUT3D::fromFileBytes(bytes));
+      std::error_code code;
+      std::filesystem::create_directories(folder, code);
+      if (code) return {nullptr, "cannot create " + folder.string() + ": " + code.message()};
+      // The bytes that were parsed, written whole under the new name or not at all.
+      QSaveFile copy(QFile::decodeName(QByteArray::fromStdString((folder / file).native())));
+      if (!copy.open(QIODevice::WriteOnly) ||
+          copy.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
+          !copy.commit())
+        return {nullptr, "cannot write " + (folder / file).string() + ": " + copy.errorString().toStdString()};
+      return {std::move(table), {}};
+    } catch (const std::exception& error) {
+      // Not a table, not a readable regular file, larger than any table, or memory running out.
+      return {nullptr, error.what()};
+    } catch (...) {
+      return {nullptr, "an unexpected failure"};
     }
-    std::error_code code;
-    std::filesystem::create_directories(folder, code);
-    if (code) return {nullptr, "cannot create " + folder.string() + ": " + code.message()};
-    // The bytes that were parsed, written whole under the new name or not at all.
-    QSaveFile copy(QFile::decodeName(QByteArray::fromStdString((folder / file).native())));
-    if (!copy.open(QIODevice::WriteOnly) ||
-        copy.write(bytes->data(), static_cast<qint64>(bytes->size())) != static_cast<qint64>(bytes->size()) ||
-        !copy.commit())
-      return {nullptr, "cannot write " + (folder / file).string() + ": " + copy.errorString().toStdString()};
-    return {std::move(table), {}};
   });
   if (alive.expired()) co_return;
   importing_.erase(file);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -131,6 +132,8 @@ class VideoFilterModel : public QObject {
   Clock& clock_;
   std::filesystem::path lutDirectory_;
   BackgroundRunner background_;
+  // Stops the loading of stored tables when the model goes.
+  std::stop_source stopLoads_;
 
   std::map<std::string, VideoFilter> filters_;
   // Stored entries that do not read, written back as they were until their key is set again.

@@ -9,7 +9,7 @@
 #include "Entities/Common/AppPaths.hpp"
 #include "Entities/Settings/DesktopEntry.hpp"
 #include "Platform/Common/AtomicFile.hpp"
-#include "Platform/Common/RegularFile.hpp"
+#include "Entities/Services/Common/RegularFile.hpp"
 
 namespace tarnivox {
 

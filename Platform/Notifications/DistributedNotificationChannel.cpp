@@ -57,12 +57,18 @@ void DistributedNotificationChannel::disconnectFromBus() {
   connected_ = false;
 }
 
-void DistributedNotificationChannel::received(const QDBusMessage& message) {
-  const auto arguments = message.arguments();
+std::optional<std::string> DistributedNotificationChannel::notifiedObject(const QVariantList& arguments,
+                                                                         std::string_view observed) {
   if (arguments.size() < 2 || arguments[0].metaType() != QMetaType::fromType<QString>() ||
       arguments[1].metaType() != QMetaType::fromType<QString>())
-    return;
-  if (arguments[0].toString().toStdString() != observedName_) return;
+    return std::nullopt;
+  if (arguments[0].toString().toStdString() != observed) return std::nullopt;
+  return arguments[1].toString().toStdString();
+}
+
+void DistributedNotificationChannel::received(const QDBusMessage& message) {
+  auto object = notifiedObject(message.arguments(), observedName_);
+  if (!object) return;
 
   QString why;
   switch (busSenderUser(QDBusConnection::sessionBus(), message.service(), why)) {
@@ -75,7 +81,7 @@ void DistributedNotificationChannel::received(const QDBusMessage& message) {
       logger_.error("Refused a notification whose sender's user cannot be confirmed: {}", why.toStdString());
       return;
   }
-  QTimer::singleShot(0, this, [this, object = arguments[1].toString().toStdString()] {
+  QTimer::singleShot(0, this, [this, object = std::move(*object)] {
     if (handler_) handler_(object);
   });
 }

@@ -12,9 +12,12 @@
 // admit other users' connections.
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <QObject>
+#include <QVariantList>
 
 #include "Entities/Common/Logger.hpp"
 #include "Entities/Services/Notifications/DistributedNotifier.hpp"
@@ -37,6 +40,10 @@ class DistributedNotificationChannel : public QObject, public DistributedNotifie
   void post(const std::string& name, const PropertyDictionary& userInfo) override;
   void observe(const std::string& name, std::function<void(std::string)> handler) override;
   void stopObserving() override;
+
+  // The object text of a received notification's arguments when it is of the observed name;
+  // nothing when the arguments are not (name, object, …) as strings.
+  static std::optional<std::string> notifiedObject(const QVariantList& arguments, std::string_view observed);
 
  private slots:
   void received(const QDBusMessage& message);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Entities/Common/AppPaths.hpp"
+#include "Entities/Services/Common/RegularFile.hpp"
 #include "Platform/Common/AtomicFile.hpp"
 
 namespace tarnivox {
@@ -16,19 +17,16 @@ namespace {
 
 std::string text(const QString& s) { return s.toStdString(); }
 
-// The whole file, or the reason it cannot be read.
+// The whole file, or the reason it cannot be read: a regular file only, opened without waiting
+// and never read past the limit.
 bool readWhole(const QString& path, QByteArray& bytes, std::string& error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    error = text(file.errorString());
+  try {
+    bytes = QByteArray::fromStdString(readRegularFile(path, JSONPresetStore::maximumFileSize));
+    return true;
+  } catch (const std::exception& failure) {
+    error = failure.what();
     return false;
   }
-  bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    error = text(file.errorString());
-    return false;
-  }
-  return true;
 }
 
 }  // namespace

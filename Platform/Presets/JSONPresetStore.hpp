@@ -3,7 +3,8 @@
 // it: presets.json.bak (newest), presets.json.bak.1 and presets.json.bak.2 (oldest).
 //
 // Loading never fails: a missing file gives empty lists; a file that cannot be read as a whole
-// is moved to the newest backup and the lists start empty; a preset or rule that cannot be read
+// (also a pipe, a device, or a file larger than an archive can carry) is moved to the newest
+// backup and the lists start empty; a preset or rule that cannot be read
 // is logged, the file is copied to the newest backup and the rest loads. Such elements are kept
 // and written back in their places by the next save, so a file from a newer version loses
 // nothing. A backup that would be byte-identical to the newest one is not made again, so
@@ -20,11 +21,15 @@
 #include "Entities/Common/Logger.hpp"
 #include "Entities/Preset/PresetFile.hpp"
 #include "Entities/Services/Preset/PresetStore.hpp"
+#include "Entities/Settings/SettingsArchive.hpp"
 
 namespace tarnivox {
 
 class JSONPresetStore : public PresetStore {
  public:
+  // The largest presets file read: the settings archive carries it whole.
+  static constexpr std::size_t maximumFileSize = SettingsArchive::maximumSize;
+
   // <data>/presets.json (AppPaths).
   static QString defaultPath();
 

@@ -2,7 +2,10 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
+#include "Entities/Services/Common/RegularFile.hpp"
+#include "Entities/Settings/SettingsFile.hpp"
 #include "Platform/Common/AtomicFile.hpp"
 
 namespace tarnivox {
@@ -18,39 +21,31 @@ FileSettingsStore::~FileSettingsStore() {
 
 void FileSettingsStore::load() {
   removeAtomicWriteLeftovers(path_);
-  QFile file(path_);
-  if (!file.exists()) return;
-  if (!file.open(QIODevice::ReadOnly)) {
-    log_.error("Cannot read the settings file: {}", file.errorString().toStdString());
-    return;
-  }
-  const QByteArray bytes = file.readAll();
-  Json root;
+  const QFileInfo entry(path_);
+  if (!entry.exists()) return;  // a first start, or a link to nothing
+  std::string why;
   try {
-    root = Json::parse(bytes.begin(), bytes.end());
-  } catch (const Json::exception&) {
-    root = nullptr;
+    std::size_t skipped = 0;
+    PropertyDictionary values = SettingsFile::read(readRegularFile(path_, SettingsFile::maximumSize), &skipped);
+    if (skipped > 0) log_.error("Skipped {} unreadable settings", skipped);
+    resetValues(std::move(values));
+    return;
+  } catch (const std::exception& error) {
+    why = error.what();
   }
-  if (!root.is_object()) {
-    // Keep the unreadable file for the user instead of overwriting it at the next write.
-    const QString aside = path_ + QStringLiteral(".unreadable-") +
-                          QString::number(QDateTime::currentSecsSinceEpoch());
-    file.close();
-    QFile::rename(path_, aside);
-    log_.error("The settings file is not a JSON object; it was moved aside and settings start empty");
+  // A folder stays where it is (the writes fail and say so). Anything else is kept for the user
+  // under another name, so that the next write neither overwrites it nor writes through a link
+  // to something that is not a settings file.
+  if (entry.isDir()) {
+    log_.error("Cannot read the settings file; settings start empty: {}", why);
     return;
   }
-  PropertyDictionary values;
-  std::size_t skipped = 0;
-  for (const auto& [key, element] : root.items()) {
-    if (auto value = fromTaggedJson(element)) {
-      values.emplace(key, std::move(*value));
-    } else {
-      ++skipped;
-    }
-  }
-  if (skipped > 0) log_.error("Skipped {} unreadable settings", skipped);
-  resetValues(std::move(values));
+  const QString aside =
+      path_ + QStringLiteral(".unreadable-") + QString::number(QDateTime::currentSecsSinceEpoch());
+  if (QFile::rename(path_, aside))
+    log_.error("The settings file cannot be read; it was moved aside and settings start empty: {}", why);
+  else
+    log_.error("The settings file cannot be read nor moved aside; settings start empty: {}", why);
 }
 
 void FileSettingsStore::didChange(const std::string&) {
@@ -65,9 +60,7 @@ void FileSettingsStore::didChange(const std::string&) {
 bool FileSettingsStore::flush() {
   pendingWrite_.reset();
   if (!dirty_) return true;
-  Json root = Json::object();
-  for (const auto& [key, value] : dictionary()) root[key] = toTaggedJson(value);
-  const std::string text = root.dump(2) + "\n";
+  const std::string text = SettingsFile::write(dictionary());
   QString error;
   if (!writeFileAtomically(path_, QByteArray::fromStdString(text), &error)) {
     log_.error("Cannot write the settings file: {}", error.toStdString());

@@ -10,7 +10,9 @@ namespace tarnivox {
 // The settings kept in one JSON file (bytes as {"$data": base64}, dates as {"$date": seconds}).
 // Changes are held in memory and written together `writeDelay` after the first of a burst,
 // atomically; a slider that stores every drag step costs one write, not one per step.
-// The file is also written when the store is destroyed.
+// The file is also written when the store is destroyed. At load, a file that cannot be read as
+// settings (a pipe, a device, larger or deeper than `SettingsFile` allows, not a JSON object) is
+// moved aside as "settings.json.unreadable-<seconds>" and the settings start empty.
 class FileSettingsStore : public MemorySettingsStore {
   Q_OBJECT
 

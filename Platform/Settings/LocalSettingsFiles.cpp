@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "Platform/Common/AtomicFile.hpp"
-#include "Platform/Common/RegularFile.hpp"
+#include "Entities/Services/Common/RegularFile.hpp"
 
 namespace tarnivox {
 

@@ -8,7 +8,7 @@
 #include "Entities/Common/AppPaths.hpp"
 #include "Entities/Common/Logger.hpp"
 #include "Platform/Common/AtomicFile.hpp"
-#include "Platform/Common/RegularFile.hpp"
+#include "Entities/Services/Common/RegularFile.hpp"
 
 namespace tarnivox {
 

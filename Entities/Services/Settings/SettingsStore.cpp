@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Entities/Common/Logger.hpp"
+
 namespace tarnivox {
 
 bool SettingsStore::boolValue(std::string_view key, bool fallback) const {
@@ -38,8 +40,10 @@ std::optional<Json> SettingsStore::jsonData(std::string_view key) const {
   const auto bytes = data(key);
   if (!bytes) return std::nullopt;
   try {
-    return Json::parse(bytes->begin(), bytes->end());
-  } catch (const Json::exception&) {
+    return json::parse(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), maximumJSONDepth);
+  } catch (const DecodingError& error) {
+    if (unreadableJSON_.emplace(key).second)
+      Logger("Settings").error("The stored setting {} does not read and is left as it is: {}", key, error.what());
     return std::nullopt;
   }
 }

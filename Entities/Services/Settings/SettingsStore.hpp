@@ -3,8 +3,11 @@
 // Every change emits valueChanged(key) once; setting a key to the value it already holds
 // emits nothing.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -37,8 +40,12 @@ class SettingsStore : public QObject {
   std::string stringValue(std::string_view key, std::string fallback = {}) const;
   std::optional<Bytes> data(std::string_view key) const;
 
-  // Structured settings are stored as JSON text in a data value. Nothing when the key is
-  // missing, holds no data or the data is not JSON.
+  // Structured settings are stored as JSON text in a data value, nested at most this deep.
+  static constexpr std::size_t maximumJSONDepth = 128;
+
+  // Nothing when the key is missing, holds no data or the data is not JSON (or nested deeper
+  // than `maximumJSONDepth`); the first time a key's data does not read, that is logged. The
+  // stored value is left as it is.
   std::optional<Json> jsonData(std::string_view key) const;
   void setJsonData(std::string_view key, const Json& value);
 
@@ -54,6 +61,10 @@ class SettingsStore : public QObject {
 
  signals:
   void valueChanged(const QString& key);
+
+ private:
+  // Keys whose data was found unreadable, so that each is logged once.
+  mutable std::set<std::string, std::less<>> unreadableJSON_;
 };
 
 // Settings held in memory only: the test double, and the base of the file-backed store.

@@ -21,8 +21,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
+#include "Entities/Settings/SettingsArchive.hpp"
+#include "Support/FileContents.hpp"
+#include "Support/HostileFiles.hpp"
 #include "Support/TempDir.hpp"
 
 using ::testing::HasSubstr;
@@ -33,6 +39,10 @@ namespace {
 class Launch : public ::testing::Test {
  protected:
   static constexpr char settingsText[] = R"({"commandLineEnabled": true})";
+  // A desk of one built-in display.
+  static constexpr char oneDisplayDesk[] = R"({"displays": [{"id": 1, "builtIn": true, "main": true,
+    "screenName": "Built-in Display", "modes": [{"id": 1, "width": 1512, "height": 982, "pixelWidth": 3024,
+    "pixelHeight": 1964, "refreshRate": 60}]}]})";
 
   void SetUp() override {
     environment = QProcessEnvironment::systemEnvironment();
@@ -169,10 +179,11 @@ TEST_F(Launch, ALinkGivenToASecondLaunchReachesTheFirst) {
 }
 
 TEST_F(Launch, ASignalDuringStartUpQuitsInOrderAndLeavesNoSocket) {
-  // The settings file is a pipe: start-up reads it after the instance socket exists and before
-  // the composition root and the delegate do, and stops there until the test writes to it.
-  ASSERT_TRUE(QFile::remove(settingsPath()));
-  ASSERT_EQ(::mkfifo(settingsPath().toLocal8Bit().constData(), 0600), 0);
+  // The desk file is a pipe: start-up reads it after the instance socket exists and before the
+  // composition root and the delegate do, and stops there until the test writes to it.
+  const QString deskPath = home.path("desk.json");
+  ASSERT_EQ(::mkfifo(deskPath.toLocal8Bit().constData(), 0600), 0);
+  environment.insert("TARNIVOX_DESK", deskPath);
   QProcess app;
   start(app);
   const auto instanceSocket = runtimeFolder() / "instance.sock";
@@ -182,14 +193,14 @@ TEST_F(Launch, ASignalDuringStartUpQuitsInOrderAndLeavesNoSocket) {
   }
 
   ASSERT_EQ(::kill(static_cast<pid_t>(app.processId()), SIGTERM), 0);
-  // Start-up goes on once the settings arrive; a process the signal has ended reads nothing.
+  // Start-up goes on once the desk arrives; a process the signal has ended reads nothing.
   int pipe = -1;
   for (int round = 0; round < 6000; ++round) {
-    pipe = ::open(settingsPath().toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    pipe = ::open(deskPath.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (pipe >= 0 || errno != ENXIO || app.waitForFinished(10)) break;
   }
   if (pipe >= 0) {
-    EXPECT_EQ(::write(pipe, settingsText, sizeof settingsText - 1), static_cast<ssize_t>(sizeof settingsText - 1));
+    EXPECT_EQ(::write(pipe, oneDisplayDesk, sizeof oneDisplayDesk - 1), static_cast<ssize_t>(sizeof oneDisplayDesk - 1));
     ::close(pipe);
   }
 
@@ -201,6 +212,100 @@ TEST_F(Launch, ASignalDuringStartUpQuitsInOrderAndLeavesNoSocket) {
   EXPECT_THAT(log, HasSubstr("Tarnivox has quit"));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(instanceSocket)));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(runtimeFolder() / "control.sock")));
+}
+
+// What no settings or presets file can be, and a stored value nested a million levels deep, stop
+// no start: the application gets ready, the log says why once, and a SIGTERM quits it in order.
+TEST_F(Launch, HostileStoredFilesStopNoStart) {
+  struct Case {
+    std::string what;
+    QString path;
+    std::function<void(const QString&)> make;
+    QString logged;
+  };
+  const QString presetsPath = home.path(".local/share/io.tarnivox.Tarnivox/presets.json");
+  std::vector<Case> cases;
+  // The settings and presets files are read up to an archive's size.
+  for (const auto& file : testing::unreadableFiles(SettingsArchive::maximumSize)) {
+    cases.push_back({std::string("settings: ") + file.what, settingsPath(), file.make,
+                     "The settings file cannot be read; it was moved aside"});
+    cases.push_back({std::string("presets: ") + file.what, presetsPath, file.make,
+                     "Presets file unreadable, starting empty"});
+  }
+  const QByteArray deep = QByteArray::fromStdString(testing::nestedArrays(1'000'000));
+  cases.push_back({"settings nested a million levels deep", settingsPath(),
+                   [&](const QString& path) { testing::writeFile(path, R"({"deep": )" + deep.toStdString() + "}"); },
+                   "The settings file cannot be read; it was moved aside"});
+  cases.push_back({"stored filters nested a million levels deep", settingsPath(),
+                   [&](const QString& path) {
+                     const QByteArray filters = R"({"0-0-1": {"contrast": )" + deep + "}}";
+                     testing::writeFile(path, R"({"videoFilters": {"$data": ")" + filters.toBase64().toStdString() + R"("}})");
+                   },
+                   "The stored setting videoFilters does not read and is left as it is"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(settingsPath());
+    QFile::remove(presetsPath);
+    QDir(home.path(".config/io.tarnivox.Tarnivox")).removeRecursively();
+    QDir(home.path(".local/share/io.tarnivox.Tarnivox")).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(c.path).absolutePath()));
+    ASSERT_NO_FATAL_FAILURE(c.make(c.path));
+    QProcess app;
+    QString log;
+    start(app);
+    const bool ready = waitForLog(app, log, "Tarnivox is ready", 120'000);
+    if (!ready) {
+      // Let a start held on a pipe go on, so that the process can be ended.
+      const int writer = ::open(c.path.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer >= 0) ::close(writer);
+    }
+    app.terminate();
+    EXPECT_TRUE(app.waitForFinished(60'000) || (app.kill(), app.waitForFinished(10'000)));
+    log += QString::fromUtf8(app.readAllStandardError());
+    EXPECT_TRUE(ready) << log.toStdString();
+    EXPECT_EQ(log.count(c.logged), 1) << log.toStdString();
+    EXPECT_THAT(log.toStdString(), HasSubstr("Tarnivox has quit"));
+  }
+}
+
+// Work on the thread pool that does not end (here the desktop picture is a pipe whose reader
+// waits on it for as long as the test holds its other end) does not hold the process after a
+// quit: it is abandoned once the quit's own bound has passed, and the process ends in order.
+TEST_F(Launch, AQuitDoesNotWaitForBackgroundWorkThatNeverEnds) {
+  const QString picture = home.path("picture.png");
+  ASSERT_EQ(::mkfifo(picture.toLocal8Bit().constData(), 0600), 0);
+  const QString deskPath = home.path("desk.json");
+  QFile desk(deskPath);
+  ASSERT_TRUE(desk.open(QIODevice::WriteOnly));
+  desk.write(QByteArray(oneDisplayDesk).replace(R"("screenName")", R"("wallpaper": "picture.png", "screenName")"));
+  desk.close();
+  environment.insert("TARNIVOX_DESK", deskPath);
+  QProcess app;
+  QString log;
+  start(app);
+  ASSERT_TRUE(waitForLog(app, log, "Tarnivox is ready")) << log.toStdString();
+  // Once the picture's reader has the pipe open, the test holds the writing end and writes nothing.
+  int writer = -1;
+  for (int round = 0; writer < 0; ++round) {
+    ASSERT_LT(round, 6000) << "nothing reads the picture";
+    writer = ::open(picture.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer < 0) {
+      ASSERT_FALSE(app.waitForFinished(10)) << app.readAllStandardError().toStdString();
+    }
+  }
+
+  app.terminate();  // SIGTERM
+  const bool ended = app.waitForFinished(120'000);
+  ::close(writer);
+  ASSERT_TRUE(ended || app.waitForFinished(10'000));
+  log += QString::fromUtf8(app.readAllStandardError());
+  ASSERT_TRUE(ended) << "the process waited for the picture: " << log.toStdString();
+  EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(app.exitCode(), 0) << log.toStdString();
+  EXPECT_EQ(log.count("Background work still running 3 s after the quit; quitting without it"), 1) << log.toStdString();
+  EXPECT_LT(log.indexOf("quitting without it"), log.indexOf("Tarnivox has quit"));
+  EXPECT_FALSE(exists(runtimeFolder() / "instance.sock"));
+  EXPECT_FALSE(exists(runtimeFolder() / "control.sock"));
 }
 
 // `tvx resolution` switches the built-in desk's 27-inch monitor, preferring the HiDPI group of the

@@ -3,6 +3,8 @@
 // capture permission, white levels, and the LUT folder (imports, loading, clean-up).
 #include "Features/VideoFilters/VideoFilterModel.hpp"
 
+#include <sys/stat.h>
+
 #include <deque>
 #include <fstream>
 
@@ -18,6 +20,7 @@
 #include "tests/Support/Doubles/FakePictureServices.hpp"
 #include "tests/Support/BackgroundJobs.hpp"
 #include "tests/Support/FileContents.hpp"
+#include "tests/Support/HostileFiles.hpp"
 #include "tests/Support/RunTask.hpp"
 #include "tests/Support/TempDir.hpp"
 
@@ -25,6 +28,7 @@ namespace tarnivox {
 namespace {
 
 using namespace std::chrono_literals;
+using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -259,6 +263,22 @@ TEST_F(VideoFilterModelTest, StoredFiltersAreReadEntryByEntryAndAnUnreadableOneI
   EXPECT_EQ(stored()["0-0-2"]["contrast"], 1.3);
 }
 
+// Stored filters nested a million levels deep are read as no filters: the model starts, the
+// stored value stays as it is until a save replaces it, and the log says why once.
+TEST_F(VideoFilterModelTest, StoredFiltersNestedBeyondAnyRecordAreLeftAsTheyAre) {
+  const std::string text = R"({"0-0-1": {"contrast": )" + testing::nestedArrays(1'000'000) + "}}";
+  const Bytes data(text.begin(), text.end());
+  defaults.setValue(VideoFilterModel::filtersKey, PropertyValue(data));
+  auto& filters = make();
+  EXPECT_THAT(filters.filters(), IsEmpty());
+  EXPECT_EQ(defaults.data(VideoFilterModel::filtersKey), data);
+  EXPECT_FALSE(defaults.jsonData(VideoFilterModel::filtersKey));  // asked again: not logged again
+  const auto messages = log.messages("Settings");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_THAT(messages.front(), HasSubstr("videoFilters"));
+  EXPECT_THAT(messages.front(), HasSubstr("nested more than"));
+}
+
 TEST_F(VideoFilterModelTest, ImportingACubeCopiesItBytewiseAndRemovingEmptiesTheFolder) {
   auto& filters = make();
   filters.displaysChanged({kMain});
@@ -305,6 +325,56 @@ TEST_F(VideoFilterModelTest, AFileThatIsNoThreeDTableChangesNothing) {
     EXPECT_EQ(filters.filter(kMain), contrast(1.2));
   }
   EXPECT_THAT(log.messages("VideoFilter"), ElementsAre(HasSubstr("LUT import failed"), HasSubstr("LUT import failed")));
+}
+
+// A ".cube" file larger than the largest table is refused before it is read, whether imported
+// or named by a stored filter; so is what is no regular file. The import says why in the log and
+// shows its error; at start the filter renders without the table and the log says why once.
+TEST_F(VideoFilterModelTest, AFileNoTableCanBeIsRefusedWithoutReadingIt) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* reason;
+  };
+  const std::vector<Case> cases{
+      {"larger than any table",
+       [](const std::filesystem::path& path) {
+         std::ofstream(path) << kWarmCube;
+         std::filesystem::resize_file(path, LUT3D::maximumFileSize + 1);
+       },
+       "larger than"},
+      {"a pipe without a writer",
+       [](const std::filesystem::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "not a regular file"},
+      {"a link to a device without end",
+       [](const std::filesystem::path& path) { std::filesystem::create_symlink("/dev/zero", path); },
+       "not a regular file"},
+  };
+  const std::string stored = "0D1B4C51-7F2A-4E0B-9A36-1C2D3E4F5A6B.cube";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(lutFolder());
+    std::filesystem::create_directories(lutFolder());
+    ASSERT_NO_FATAL_FAILURE(c.make(lutFolder() / stored));
+    VideoFilter withTable;
+    withTable.lut = LUTReference{stored, "Huge"};
+    defaults.setJsonData(VideoFilterModel::filtersKey, Json{{repository.hardwareKey(kMain), withTable.toJson()}});
+    const ScopedLogCapture capture;
+    auto& filters = make();
+    finishWork();
+    EXPECT_THAT(filters.luts(), IsEmpty());
+    EXPECT_THAT(capture.messages("VideoFilter"), ElementsAre(AllOf(HasSubstr("Stored LUT left out"), HasSubstr(c.reason))));
+
+    testing::runTask([&]() -> QCoro::Task<void> {
+      auto import = filters.importLUT(lutFolder() / stored, kSide);
+      finishWork();
+      co_await import;
+    }());
+    EXPECT_EQ(filters.lastError(), "Не удалось прочитать файл: нужен 3D LUT в формате .cube");
+    EXPECT_FALSE(filters.filter(kSide).lut);
+    const auto messages = capture.messages("VideoFilter");
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_THAT(messages.back(), AllOf(HasSubstr("LUT import failed"), HasSubstr(c.reason)));
+  }
 }
 
 TEST_F(VideoFilterModelTest, TablesLoadAtStartAndCleanUpKeepsWhatIsNotOurs) {

@@ -8,8 +8,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "Entities/Common/LogStore.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
+#include "Support/HostileFiles.hpp"
 #include "Support/ScopedEnvironment.hpp"
 #include "Support/TempDir.hpp"
 
@@ -83,6 +86,33 @@ TEST_F(StoreTest, AFileThatCannotBeReadWholeMovesAsideAndTheListsStartEmpty) {
     EXPECT_TRUE(loaded.presets.empty() && loaded.rules.empty()) << bytes.constData();
     EXPECT_FALSE(QFileInfo::exists(fresh.path())) << bytes.constData();
     EXPECT_EQ(contents(fresh.backupPath(0)), bytes);
+    const auto messages = capture.messages("Presets");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].starts_with("Presets file unreadable, starting empty: ")) << messages[0];
+  }
+}
+
+// What no presets file can be stops no start: the load neither waits on a pipe nor reads a device
+// or a huge file, nor walks JSON nested a million deep. It moves aside as the newest backup (the
+// same kind of thing it was), the log says why once, and the lists start empty.
+TEST(HostilePresetsFile, IsMovedAsideWithoutWaitingOrReadingItWhole) {
+  auto cases = testing::unreadableFiles(JSONPresetStore::maximumFileSize);
+  cases.push_back({"rules nested a million levels deep", [](const QString& path) {
+                     put(path, QByteArray::fromStdString(R"({"presets": [], "rules": [)" +
+                                                         testing::nestedArrays(1'000'000) + "]}"));
+                   }});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir folder;
+    JSONPresetStore store(folder.path("presets.json"));
+    ASSERT_NO_FATAL_FAILURE(c.make(store.path()));
+    const auto kind = std::filesystem::symlink_status(store.path().toStdString()).type();
+    const ScopedLogCapture capture;
+    PresetStore::Contents loaded;
+    ASSERT_TRUE(testing::endsWithin(std::chrono::seconds(60), store.path(), [&] { loaded = store.load(); }));
+    EXPECT_TRUE(loaded.presets.empty() && loaded.rules.empty());
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(store.path().toStdString())));
+    EXPECT_EQ(std::filesystem::symlink_status(store.backupPath(0).toStdString()).type(), kind);
     const auto messages = capture.messages("Presets");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].starts_with("Presets file unreadable, starting empty: ")) << messages[0];

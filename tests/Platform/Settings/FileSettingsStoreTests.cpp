@@ -1,11 +1,19 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
+#include "Entities/Common/LogStore.hpp"
 #include "Entities/Services/Time/VirtualClock.hpp"
+#include "Entities/Settings/SettingsFile.hpp"
 #include "Platform/Settings/FileSettingsStore.hpp"
+#include "Support/FileContents.hpp"
+#include "Support/HostileFiles.hpp"
 #include "Support/TempDir.hpp"
 
 using namespace std::chrono_literals;
@@ -77,6 +85,40 @@ TEST(FileSettingsStore, AnUnreadableFileIsKeptAsideNotOverwritten) {
   QFile kept(dir.path(aside.front()));
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), "{ half a file");
+}
+
+// What no settings file can be stops no start: the load neither waits on a pipe nor reads a
+// device or a huge file, nor walks JSON nested a million deep. The thing is kept aside under
+// another name, the log says why once, and the settings start empty and are written afresh.
+TEST(FileSettingsStore, AFileThatCannotBeSettingsIsKeptAsideAndTheStartGoesOn) {
+  auto cases = testing::unreadableFiles(SettingsFile::maximumSize);
+  cases.push_back({"a value nested a million levels deep", [](const QString& path) {
+                     testing::writeFile(path, R"({"deep": )" + testing::nestedArrays(1'000'000) + "}");
+                   }});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    VirtualClock clock;
+    const QString path = dir.path("settings.json");
+    ASSERT_NO_FATAL_FAILURE(c.make(path));
+    const auto kind = std::filesystem::symlink_status(path.toStdString()).type();
+    const ScopedLogCapture log;
+    std::unique_ptr<FileSettingsStore> store;
+    ASSERT_TRUE(testing::endsWithin(std::chrono::seconds(60), path,
+                                    [&] { store = std::make_unique<FileSettingsStore>(path, clock); }));
+    EXPECT_TRUE(store->dictionary().empty());
+    const auto aside =
+        QDir(dir.path()).entryList({"settings.json.unreadable-*"}, QDir::AllEntries | QDir::System | QDir::Hidden);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(std::filesystem::symlink_status(dir.path(aside.front()).toStdString()).type(), kind);
+    const auto messages = log.messages("Settings");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_THAT(messages.front(), ::testing::HasSubstr("moved aside"));
+
+    store->setValue("welcomeSeen", true);
+    ASSERT_TRUE(store->flush());
+    EXPECT_EQ(readJsonFile(path)["welcomeSeen"], true);
+  }
 }
 
 // The shared atomic write clears what its killed writes left, for the settings file as well;

@@ -8,7 +8,8 @@ namespace tarnivox {
 
 // The whole of a regular file (through symbolic links) of at most `limit` bytes. Throws
 // std::runtime_error saying why otherwise: a pipe, a device or a folder is refused without
-// waiting on it, and nothing past the limit is read.
+// waiting on it, a file larger than the limit is refused before it is read, and nothing past the
+// limit is read from one that grows meanwhile.
 std::string readRegularFile(const QString& path, std::size_t limit);
 
 }  // namespace tarnivox

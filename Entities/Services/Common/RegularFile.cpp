@@ -1,4 +1,4 @@
-#include "Platform/Common/RegularFile.hpp"
+#include "Entities/Services/Common/RegularFile.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,9 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -35,8 +37,11 @@ std::string readRegularFile(const QString& path, std::size_t limit) {
   struct stat status {};
   if (::fstat(file.fd, &status) != 0) fail(path, std::strerror(errno));
   if (!S_ISREG(status.st_mode)) fail(path, "not a regular file");
+  const auto tooLarge = [&] { fail(path, "larger than " + std::to_string(limit) + " bytes"); };
+  if (status.st_size > 0 && static_cast<std::uintmax_t>(status.st_size) > limit) tooLarge();
 
   std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)));
   char buffer[65536];
   while (true) {
     const ssize_t got = ::read(file.fd, buffer, sizeof buffer);
@@ -46,8 +51,7 @@ std::string readRegularFile(const QString& path, std::size_t limit) {
     }
     if (got == 0) return bytes;
     // The size the file had when opened says nothing about what it holds by now.
-    if (bytes.size() + static_cast<std::size_t>(got) > limit)
-      fail(path, "larger than " + std::to_string(limit) + " bytes");
+    if (bytes.size() + static_cast<std::size_t>(got) > limit) tooLarge();
     bytes.append(buffer, static_cast<std::size_t>(got));
   }
 }
