@@ -509,6 +509,9 @@ AppComposition::AppComposition(AppEnvironment environment, StartupTrace* startup
                                  blackout_.get(), xdrBoost_.get(), hiDPI_.get(), modes_.get(), systemColor_.get(),
                                  connection_.get(), hdr_.get(), rotation_.get(), router_.get()},
       defaults, *applicationWindows_, clock);
+  // A preset applied before the first display refresh has read the levels waits for them, as
+  // commands do.
+  presetExecutor_->waitFor(commands_->ready());
   commands_->brightnessTargets = [this] { return candidatesUnderCursor(); };
   commands_->onFailure = [this](const std::string& text) { onCommandFailure(text); };
 

@@ -60,6 +60,10 @@ DisplaySettings PresetExecutorAdapter::capture(const Display& display) const {
 }
 
 QCoro::Task<PresetApplyReport> PresetExecutorAdapter::apply(std::map<std::string, DisplaySettings> settings) {
+  if (ready_ && !ready_->isOpen()) {
+    const bool loaded = co_await ready_->wait(readinessTimeout);
+    if (!loaded) log_.error("Displays not loaded after 5 s, applying the preset anyway");
+  }
   // The displays visited are the ones online now, whatever the awaits below bring.
   const auto displays = online(false);
   std::vector<std::string> skipped;

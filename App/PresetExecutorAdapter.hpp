@@ -24,6 +24,7 @@
 
 #include "Entities/Common/Logger.hpp"
 #include "Entities/Display/Display.hpp"
+#include "Entities/Services/Command/ReadinessGate.hpp"
 #include "Entities/Services/Display/DisplayRepository.hpp"
 #include "Entities/Services/Preset/PresetExecutor.hpp"
 
@@ -91,8 +92,17 @@ class PresetExecutorAdapter : public PresetExecutor {
     Studio* studio = nullptr;
   };
 
+  // The longest an apply waits for the gate given to `waitFor`.
+  static constexpr Duration readinessTimeout = std::chrono::seconds(5);
+
   // `onModeApplied` runs once at the end of an apply that switched at least one mode.
   PresetExecutorAdapter(Models models, std::function<void()> onModeApplied);
+
+  // Until `ready` opens, the displays and their brightness levels have not all been read yet, and
+  // a setting applied then could miss what it sets: each apply first waits for it, at most
+  // `readinessTimeout`, and then goes on whether or not it opened. Without a gate applies run at
+  // once. The gate must outlive every apply that may still begin.
+  void waitFor(ReadinessGate& ready) { ready_ = &ready; }
 
   std::map<std::string, DisplaySettings> currentSettings() override;
   QCoro::Task<PresetApplyReport> apply(std::map<std::string, DisplaySettings> settings) override;
@@ -112,6 +122,7 @@ class PresetExecutorAdapter : public PresetExecutor {
 
   Models models_;
   std::function<void()> onModeApplied_;
+  ReadinessGate* ready_ = nullptr;
   Logger log_{"Presets"};
 };
 

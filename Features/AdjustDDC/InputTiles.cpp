@@ -18,7 +18,7 @@
 namespace tarnivox {
 
 InputTile::InputTile(std::uint8_t input, QWidget* parent)
-    : QAbstractButton(parent), input_(input), glyph_(InputTiles::plug(input)) {
+    : LiteralButton(parent), input_(input), glyph_(InputTiles::plug(input)) {
   setCheckable(true);
   usePointingHandWhileEnabled(*this);
   setFocusPolicy(Qt::TabFocus);

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include <QAbstractButton>
+#include "Shared/Controls/LiteralButton.hpp"
 
 #include "Entities/Display/DisplayID.hpp"
 
@@ -18,7 +18,7 @@ class MonitorControlsModel;
 // The connector glyph of an input, chosen from its standard name (never the user's name).
 enum class InputGlyph { hdmi, displayPort, usb, connector };
 
-class InputTile : public QAbstractButton {
+class InputTile : public LiteralButton {
   Q_OBJECT
 
  public:

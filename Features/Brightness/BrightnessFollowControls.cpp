@@ -38,7 +38,7 @@ double symbolWidth(const std::string& symbol) {
 
 SourceTile::SourceTile(const QString& title, QColor tint, std::vector<std::string> symbols, bool isOn,
                        QWidget* parent)
-    : QAbstractButton(parent) {
+    : LiteralButton(parent) {
   setCheckable(true);  // a tile that is on reads as "selected"
   setCursor(Qt::PointingHandCursor);
   present(title, tint, std::move(symbols), isOn);

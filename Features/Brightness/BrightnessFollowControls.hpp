@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include <QAbstractButton>
+#include "Shared/Controls/LiteralButton.hpp"
 #include <QColor>
 #include <QWidget>
 
@@ -28,7 +28,7 @@ class TransitionBox;
 class TuneSlider;
 
 // One source choice: a tinted plate with symbols and a caption under it.
-class SourceTile : public QAbstractButton {
+class SourceTile : public LiteralButton {
   Q_OBJECT
 
  public:

@@ -12,7 +12,7 @@ namespace tarnivox {
 
 CopyButton::CopyButton(const QString& title, const QString& help, std::function<QString()> text, Clock& clock,
                        QWidget* parent)
-    : QAbstractButton(parent), text_(std::move(text)), clock_(clock) {
+    : LiteralButton(parent), text_(std::move(text)), clock_(clock) {
   setAccessibleName(title);
   setToolTip(help);
   setFocusPolicy(Qt::TabFocus);

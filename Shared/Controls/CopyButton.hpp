@@ -6,14 +6,14 @@
 #include <functional>
 #include <string_view>
 
-#include <QAbstractButton>
 #include <QString>
 
 #include "Entities/Services/Time/Clock.hpp"
+#include "Shared/Controls/LiteralButton.hpp"
 
 namespace tarnivox {
 
-class CopyButton : public QAbstractButton {
+class CopyButton : public LiteralButton {
   Q_OBJECT
 
  public:

@@ -11,7 +11,7 @@
 namespace tarnivox {
 
 LinkButton::LinkButton(const QString& text, QString symbol, QWidget* parent)
-    : QAbstractButton(parent), symbol_(std::move(symbol)) {
+    : LiteralButton(parent), symbol_(std::move(symbol)) {
   setText(text);
   setAccessibleName(text);
   setFont(Panel::systemFont(fontPoints));

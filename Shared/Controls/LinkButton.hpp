@@ -2,14 +2,14 @@
 // A button drawn as a link: a symbol and a one-line label in the accent colour, without a
 // background, with the pointing hand over it; another tint can be set.
 
-#include <QAbstractButton>
 #include <QColor>
 
 #include "Shared/Style/Panel.hpp"
+#include "Shared/Controls/LiteralButton.hpp"
 
 namespace tarnivox {
 
-class LinkButton : public QAbstractButton {
+class LinkButton : public LiteralButton {
   Q_OBJECT
 
  public:

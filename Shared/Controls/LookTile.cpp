@@ -51,7 +51,7 @@ LookTile::Transform LookTile::through(ChannelTables tables) {
 
 LookTile::LookTile(const QString& title, bool selected, Transform transform, std::function<void()> action,
                    QWidget* parent)
-    : QAbstractButton(parent), transform_(std::move(transform)), hover_([this] { update(); }) {
+    : LiteralButton(parent), transform_(std::move(transform)), hover_([this] { update(); }) {
   setText(title);
   setCheckable(true);
   setChecked(selected);

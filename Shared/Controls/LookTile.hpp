@@ -7,16 +7,16 @@
 #include <array>
 #include <functional>
 
-#include <QAbstractButton>
 
 class QGridLayout;
 
 #include "Entities/ColorAdjust/ChannelTables.hpp"
 #include "Shared/Animation/AnimatedValue.hpp"
+#include "Shared/Controls/LiteralButton.hpp"
 
 namespace tarnivox {
 
-class LookTile : public QAbstractButton {
+class LookTile : public LiteralButton {
   Q_OBJECT
 
  public:

@@ -57,7 +57,7 @@ QAccessibleInterface* chipAccessible(const QString& className, QObject* object) 
 }  // namespace
 
 PanelChip::PanelChip(const QString& text, Kind kind, QWidget* parent)
-    : QAbstractButton(parent),
+    : LiteralButton(parent),
       kind_(kind),
       previousKind_(kind),
       kindChange_([this] { update(); }, 1),

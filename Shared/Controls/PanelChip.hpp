@@ -4,15 +4,15 @@
 
 #include <optional>
 
-#include <QAbstractButton>
 #include <QColor>
 #include <QStringList>
 
 #include "Shared/Animation/AnimatedValue.hpp"
+#include "Shared/Controls/LiteralButton.hpp"
 
 namespace tarnivox {
 
-class PanelChip : public QAbstractButton {
+class PanelChip : public LiteralButton {
   Q_OBJECT
 
  public:

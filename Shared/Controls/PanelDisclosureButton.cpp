@@ -8,7 +8,7 @@
 
 namespace tarnivox {
 
-PanelDisclosureButton::PanelDisclosureButton(QWidget* parent) : QAbstractButton(parent) {
+PanelDisclosureButton::PanelDisclosureButton(QWidget* parent) : LiteralButton(parent) {
   setCheckable(true);
   setFixedSize(sizeHint());
   usePointingHandWhileEnabled(*this);

@@ -3,11 +3,11 @@
 // owns the expanded state: a click emits expandedChanged with the new value, and the caller
 // may animate what it shows.
 
-#include <QAbstractButton>
+#include "Shared/Controls/LiteralButton.hpp"
 
 namespace tarnivox {
 
-class PanelDisclosureButton : public QAbstractButton {
+class PanelDisclosureButton : public LiteralButton {
   Q_OBJECT
   Q_PROPERTY(bool expanded READ isExpanded WRITE setExpanded NOTIFY expandedChanged)
 

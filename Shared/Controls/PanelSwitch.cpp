@@ -11,7 +11,7 @@ namespace tarnivox {
 PanelSwitch::PanelSwitch(const QString& title, QWidget* parent)
     : PanelSwitch(title, QSizeF(trackWidth, trackHeight), parent) {}
 
-PanelSwitch::PanelSwitch(const QString& title, QSizeF track, QWidget* parent) : QAbstractButton(parent), track_(track) {
+PanelSwitch::PanelSwitch(const QString& title, QSizeF track, QWidget* parent) : LiteralButton(parent), track_(track) {
   setCheckable(true);
   setAccessibleName(title);
   FocusRing::setShape(*this, FocusRing::Shape::capsule);

@@ -2,11 +2,11 @@
 // An on/off switch in the mini size: a capsule track, tinted with the accent colour while on,
 // and a white knob at the end of the state. Checkable; its accessible name is the caller's title.
 
-#include <QAbstractButton>
+#include "Shared/Controls/LiteralButton.hpp"
 
 namespace tarnivox {
 
-class PanelSwitch : public QAbstractButton {
+class PanelSwitch : public LiteralButton {
   Q_OBJECT
 
  public:

@@ -25,7 +25,7 @@ QAccessibleInterface* stepDotAccessible(const QString& className, QObject* objec
 
 }  // namespace
 
-StepDotButton::StepDotButton(StepDots& dots, int index) : QAbstractButton(&dots), dots_(dots), index_(index) {
+StepDotButton::StepDotButton(StepDots& dots, int index) : LiteralButton(&dots), dots_(dots), index_(index) {
   static const bool installed = [] {
     QAccessible::installFactory(stepDotAccessible);
     return true;

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include <QAbstractButton>
+#include "Shared/Controls/LiteralButton.hpp"
 
 #include <QRectF>
 #include <QWidget>
@@ -22,7 +22,7 @@ namespace tarnivox {
 class StepDots;
 
 // One dot's button when the dots are pickable: it draws nothing, the dots draw the capsule.
-class StepDotButton : public QAbstractButton {
+class StepDotButton : public LiteralButton {
   Q_OBJECT
 
  public:

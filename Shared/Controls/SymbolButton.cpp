@@ -13,7 +13,7 @@
 namespace tarnivox {
 
 SymbolButton::SymbolButton(QString symbol, const QString& name, double points, QFont::Weight weight, QWidget* parent)
-    : QAbstractButton(parent), symbol_(std::move(symbol)), points_(points), weight_(weight) {
+    : LiteralButton(parent), symbol_(std::move(symbol)), points_(points), weight_(weight) {
   setToolTip(name);
   setAccessibleName(name);
   usePointingHandWhileEnabled(*this);

@@ -2,11 +2,11 @@
 // An icon-only button: one symbol of our table, with its name for assistive technologies and
 // as a tooltip. Drawn at 0.45 opacity when disabled, like every control.
 
-#include <QAbstractButton>
+#include "Shared/Controls/LiteralButton.hpp"
 
 namespace tarnivox {
 
-class SymbolButton : public QAbstractButton {
+class SymbolButton : public LiteralButton {
   Q_OBJECT
 
  public:

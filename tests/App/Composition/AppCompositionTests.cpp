@@ -333,6 +333,31 @@ TEST_F(Composition, QuitWorkRestoresTheBaselineThatAnApplicationRuleHolds) {
   EXPECT_FALSE(app->presets().holdsBaseline());
 }
 
+// A preset applied while the first display refresh still reads the monitor over DDC/CI (a click
+// on a preset right after start) waits for the monitor's level and then sets it.
+TEST_F(Composition, APresetAppliedBeforeTheMonitorsLevelIsReadSetsItOnceItIs) {
+  const auto presetID = *Uuid::parse("00000000-0000-0000-0000-000000000003");
+  DisplaySettings quiet;
+  quiet.brightness = 0.3f;
+  JSONPresetStore(dir.path("support/Tarnivox/presets.json")).save({Preset{presetID, "Тихо", {{"4268-200-22", quiet}}}}, {});
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: DDC brightness"); }));
+  ASSERT_FALSE(app->commands().ready().isOpen());
+  ASSERT_FALSE(app->brightness().level(2)) << "the monitor's level is read later in the chain";
+
+  std::optional<PresetOutcome> outcome;
+  bool done = false;
+  auto applying = [](PresetsModel& presets, Uuid id, std::optional<PresetOutcome>* out, bool* ended) -> QCoro::Task<> {
+    *out = (co_await presets.apply(id)).value_or(PresetOutcome{-1, -1, -1});
+    *ended = true;
+  }(app->presets(), presetID, &outcome, &done);
+  ASSERT_TRUE(settle([&] { return done && traced("chain 1: ends"); }));
+  EXPECT_EQ(outcome, (PresetOutcome{1, 0, 0}));
+  EXPECT_EQ(app->brightness().level(2), Brightness(0.3f));
+  EXPECT_THAT(logs.messages("Presets"), ::testing::Not(::testing::Contains(HasSubstr("brightness skipped"))));
+  finishExchanges();
+}
+
 }  // namespace
 }  // namespace tarnivox
 

@@ -488,6 +488,63 @@ TEST_F(PresetExecutorTest, ReferenceModeBrightnessAndBlackoutFailuresAreReported
                                       "Preset 1552-1-3: reference mode skipped on display 3"}));
 }
 
+// At start the displays are listed before their brightness levels are read; the gate opens once
+// they are. An apply made before waits for it (at most five seconds), so that a preset applied
+// right after start sets the monitor's brightness instead of skipping it; once the wait runs
+// out it goes on with what is known.
+TEST_F(PresetExecutorTest, AnApplyBeforeTheLevelsAreReadWaitsForTheGateAtMostFiveSeconds) {
+  struct Case {
+    const char* name;
+    std::optional<Duration> opensAfter;  // none: the gate never opens
+    Duration ends;                       // when the report arrives
+    std::vector<std::string> skipped;
+    Journal journal;
+    std::vector<std::string> log;
+  };
+  const std::vector<Case> cases{
+      {"open already", 0s, 0s, {}, {"brightness 2 0.300000"}, {}},
+      {"opens after two seconds", 2s, 2s, {}, {"brightness 2 0.300000"}, {}},
+      {"never opens",
+       std::nullopt,
+       5s,
+       {"1552-1-2.brightness"},
+       {},
+       {"Displays not loaded after 5 s, applying the preset anyway",
+        "Preset 1552-1-2: brightness skipped, display 2 has no brightness level"}}};
+  for (const auto& c : cases) {
+    journal.clear();
+    const auto logged = log.messages("Presets").size();
+    BrightnessModel starting(brightnessService, clock);  // no display read yet
+    ReadinessGate ready(clock);
+    // What the first display refresh does: reads the levels, then opens the gate.
+    const auto firstRefresh = [&] {
+      starting.refresh(2);
+      ready.open();
+    };
+    Timer refresh;
+    if (c.opensAfter == 0s) firstRefresh();
+    else if (c.opensAfter) refresh = clock.schedule(*c.opensAfter, firstRefresh);
+    auto executor = PresetExecutorAdapter({repository, starting, &hiDPI, &xdr, &blackout, &referenceModes, &studio}, {});
+    executor.waitFor(ready);
+
+    const Instant start = clock.monotonicNow();
+    std::optional<PresetApplyReport> report;
+    auto task = [](PresetExecutorAdapter& e, std::optional<PresetApplyReport>* out) -> QCoro::Task<> {
+      *out = co_await e.apply({{"1552-1-2", DisplaySettings{.brightness = 0.3f}}});
+    }(executor, &report);
+    for (int second = 0; second < 30 && !report; ++second) {
+      EXPECT_TRUE(journal.empty()) << c.name << ": nothing is set while the apply waits";
+      clock.advance(1s);
+    }
+    ASSERT_TRUE(report) << c.name;
+    EXPECT_EQ(clock.monotonicNow() - start, c.ends) << c.name;
+    EXPECT_EQ(report->skipped, c.skipped) << c.name;
+    EXPECT_EQ(journal, c.journal) << c.name;
+    const auto messages = log.messages("Presets");
+    EXPECT_EQ(std::vector<std::string>(messages.begin() + std::ptrdiff_t(logged), messages.end()), c.log) << c.name;
+  }
+}
+
 // The reference-mode model behind the executor: a mode the system refuses is skipped, one it
 // accepts is not, and capture takes the mode the system reports.
 TEST_F(PresetExecutorTest, TheReferenceModeModelReportsARefusedModeAsSkipped) {

@@ -271,6 +271,16 @@ TEST_F(UnreadableInput, TilesChooseTheirGlyphFromTheStandardName) {
   testing::renderViews(tiles, "input-tiles-glyphs");
 }
 
+// A name the user gave an input is shown and read out as typed, and binds no key.
+TEST_F(UnreadableInput, ARenamedInputsTileKeepsTheAmpersandOfItsName) {
+  model->rename(26, 2, "Mac & PC");
+  InputTiles tiles(2, *model);
+  const auto* tile = tiles.tiles()[1];
+  EXPECT_EQ(tile->text(), "Mac & PC");
+  EXPECT_EQ(tile->accessibleName(), "Mac & PC");
+  EXPECT_TRUE(tile->shortcut().isEmpty());
+}
+
 TEST(MonitorControlsAvailability, FollowsTheStateAndTheLoadingMonitor) {
   MonitorDesk desk(monitor(R"("60": [17, 18], "16": [1, 2])", "(vcp(16 60(11)))"));
   MemorySettingsStore settings;
