@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 // Words the views write in the form of a symbol name for other purposes: menu item keys,
 // object and property names.
-const std::set<std::string> notSymbols{"default", "factory", "list", "lx", "main", "pult", "preset", "scale", "selected", "unchanged"};
+const std::set<std::string> notSymbols{"default", "factory", "list", "lx", "main", "pult", "preset", "scale", "selected", "unchanged", "xcb"};
 
 // The string literals in the form of a symbol name (lower-case words of letters and digits
 // joined by dots) in the view sources, each with the first file that writes it.
