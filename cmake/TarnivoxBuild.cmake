@@ -53,9 +53,12 @@ function(tarnivox_precompile target)
 endfunction()
 
 # LLVM's linker links a sanitized test program in a fifth of the CPU time of the default one; one
-# thread keeps that time lowest, and the build runs several links at once anyway.
+# thread keeps that time lowest, and the build runs several links at once anyway. With clang only:
+# a GCC program that it links does not catch its exceptions (a throw ends in std::terminate).
 include(CheckLinkerFlag)
-check_linker_flag(CXX "-fuse-ld=lld;-Wl,--threads=1" TARNIVOX_HAVE_LLD)
+if(TARNIVOX_IS_CLANG)
+  check_linker_flag(CXX "-fuse-ld=lld;-Wl,--threads=1" TARNIVOX_HAVE_LLD)
+endif()
 if(TARNIVOX_HAVE_LLD)
   add_link_options(-fuse-ld=lld -Wl,--threads=1)
 endif()

@@ -28,7 +28,22 @@ function(tarnivox_test_pch name)
   set(source "${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp")
   file(CONFIGURE OUTPUT "${source}" CONTENT "// Builds the precompiled header that test executables share.\n")
   add_library(${name} OBJECT "${source}")
+  if(TARNIVOX_SYNTAX_ONLY)
+    # The header itself must be compiled for real to be written; its empty source costs nothing.
+    get_target_property(options ${name} COMPILE_OPTIONS)
+    list(REMOVE_ITEM options -fsyntax-only)
+    set_property(TARGET ${name} PROPERTY COMPILE_OPTIONS ${options})
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   tarnivox_test_target(${name})
   tarnivox_precompile(${name} ${ARG_HEADERS})
+endfunction()
+
+# The programs that `target` starts while it runs (ARGN) are built before it. A syntax-only build
+# runs nothing and has no programs to wait for: its objects would otherwise wait on links that
+# never succeed.
+function(tarnivox_test_runs target)
+  if(NOT TARNIVOX_SYNTAX_ONLY)
+    add_dependencies(${target} ${ARGN})
+  endif()
 endfunction()

@@ -40,14 +40,15 @@ sanitizer_build() {
 stage sanitizer-build sanitizer_build
 
 # The tree must also compile cleanly with GCC, Debian's default compiler: the libraries, the
-# executables and the benchmarks, every warning an error. The sources of each folder compile as
-# one translation unit (TARNIVOX_UNITY), and only as far as GCC's warnings go (-fsyntax-only:
-# templates are still instantiated, no code is generated): this checks warnings and compilation,
-# not behaviour, so it builds every object file and links nothing.
+# executables, the tests and the benchmarks, every warning an error. The sources of each folder
+# of the libraries compile as one translation unit (TARNIVOX_UNITY), each test source on the
+# tests' precompiled headers, and only as far as GCC's warnings go (-fsyntax-only: templates are
+# still instantiated, no code is generated): this checks warnings and compilation, not
+# behaviour, so it builds every object file and links nothing.
 gcc_check() {
   cmake -S . -B build/gcc-check -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE= \
     -DTARNIVOX_SYNTAX_ONLY=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DTARNIVOX_UNITY=ON \
-    -DTARNIVOX_TESTS=OFF -DTARNIVOX_BENCHMARKS=ON -DTARNIVOX_FUZZERS=OFF
+    -DTARNIVOX_TESTS=ON -DTARNIVOX_BENCHMARKS=ON -DTARNIVOX_FUZZERS=OFF
   local objects
   mapfile -t objects < <(ninja -C build/gcc-check -t targets all | sed -n 's/\.o: .*/.o/p')
   ninja -C build/gcc-check "${objects[@]}"

@@ -651,6 +651,34 @@ void OnScreenApp::wheel(QPoint point, int steps) {
           QStringLiteral("turn the wheel %1 at %2, %3").arg(steps).arg(point.x()).arg(point.y()));
 }
 
+QRect OnScreenApp::scrollIntoView(const Element& element, QPoint point, const QRect& frame) {
+  QRect box = extents(element);
+  while (!frame.contains(box)) {
+    if (box.isEmpty())
+      fail(QStringLiteral("cannot scroll to %1 %2: it has no extents").arg(element.path, quoted(name(element))));
+    const QRect before = box;
+    wheel(point, box.bottom() > frame.bottom() ? 1 : -1);
+    waitUntil(
+        [&] {
+          box = extents(element);
+          note(QStringLiteral("extents(%1): %2, %3 %4 × %5")
+                   .arg(element.path)
+                   .arg(box.x())
+                   .arg(box.y())
+                   .arg(box.width())
+                   .arg(box.height()));
+          return box != before;
+        },
+        QStringLiteral("a notch of the wheel at %1, %2 to move %3 %4 (is the page at its end, or did a control under "
+                       "the pointer take the wheel?)")
+            .arg(point.x())
+            .arg(point.y())
+            .arg(element.path, quoted(name(element)))
+            .toStdString());
+  }
+  return box;
+}
+
 void OnScreenApp::drag(QPoint from, QPoint to) {
   pointTo(from);
   xdotool({"mousedown", "1"}, "press the button");

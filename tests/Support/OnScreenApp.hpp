@@ -163,6 +163,12 @@ class OnScreenApp {
   void drag(QPoint from, QPoint to);
   // Turns the wheel by `steps` notches over `point`: down for positive steps, up for negative.
   void wheel(QPoint point, int steps);
+  // Turns the wheel over `point` a notch at a time, towards `element`, until the whole element
+  // lies inside `frame`; returns its extents then. Each notch waits until the last one has moved
+  // the element, so that no notch is still on its way when this returns: a click at the extents
+  // lands on the element. Fails when a notch moves nothing (the page is at its end, or a control
+  // under the pointer took the wheel).
+  QRect scrollIntoView(const Element& element, QPoint point, const QRect& frame);
   // xdotool key names ("Return", "ctrl+q") sent to the window titled `window` after focusing it.
   void key(const QString& keys, const QString& window = QStringLiteral("Tarnivox"));
   // ASCII text typed into the window titled `window` after focusing it.

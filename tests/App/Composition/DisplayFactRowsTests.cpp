@@ -66,7 +66,9 @@ TEST(DisplayFactRowsTest, LinkRowsAndLoadFollowTheLinksFigures) {
     EXPECT_EQ(value(shown, "Канал"), test.lanes);
     const auto figures = Rows::load(test.link, russian);
     EXPECT_EQ(figures.has_value(), test.capacity.has_value());
-    if (figures) EXPECT_EQ(figures->load.has_value(), test.bar);
+    if (figures) {
+      EXPECT_EQ(figures->load.has_value(), test.bar);
+    }
   }
   EXPECT_EQ(value(Rows::linkRows(dsc, russian), "Сжатие DSC"), "Включено");
   EXPECT_EQ(value(Rows::linkRows(dolby, russian), "Сигнал"), "Dolby Vision, 8 бит на канал");
@@ -197,9 +199,9 @@ TEST(DisplayFactRowsTest, HardwareRowsShowWhatIsKnown) {
 
 TEST(DisplayFactRowsTest, TheKeyGivesTheCodesAndTheSerialOnlyWhereTheHardwareRowsLackIt) {
   const auto labels = [](const std::vector<Rows::Row>& rows) {
-    QStringList labels;
-    for (const auto& row : rows) labels << row.label;
-    return labels;
+    QStringList names;
+    for (const auto& row : rows) names << row.label;
+    return names;
   };
   auto rows = Rows::keyRows("1552-41010-0", std::nullopt, 1);
   EXPECT_EQ(labels(rows), (QStringList{"Ключ устройства", "Код производителя", "Код модели", "Серийный номер",

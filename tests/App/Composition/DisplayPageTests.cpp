@@ -166,7 +166,9 @@ TEST_F(DisplayPageTest, TheHeaderShowsTheKindTheStatisticsAndTheFactsOfEachDispl
     auto* shown = page(test.display);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->scaffold()->subtitle()->text(), test.kind);
-    if (!test.stats.empty()) EXPECT_EQ(shown->shownStats(), test.stats);
+    if (!test.stats.empty()) {
+      EXPECT_EQ(shown->shownStats(), test.stats);
+    }
     EXPECT_EQ(factTitles(*shown), test.facts);
   }
   // The tabs of a monitor, each on its Ctrl key.
@@ -205,9 +207,13 @@ TEST_F(DisplayPageTest, ANarrowHeaderShrinksTheStatisticsBeforeCuttingAnyShort) 
     for (std::size_t i = 0; i < values.size(); ++i) {
       EXPECT_GE(values[i].scale, 0.7);
       EXPECT_LE(values[i].scale, 1);
-      if (values[i].value != stats[i].value) EXPECT_DOUBLE_EQ(values[i].scale, 0.7) << values[i].value.toStdString();
+      if (values[i].value != stats[i].value) {
+        EXPECT_DOUBLE_EQ(values[i].scale, 0.7) << values[i].value.toStdString();
+      }
     }
-    if (windowWidth == 1200) EXPECT_DOUBLE_EQ(values.front().scale, 1);
+    if (windowWidth == 1200) {
+      EXPECT_DOUBLE_EQ(values.front().scale, 1);
+    }
     shrunk += values.front().scale < 1;
   }
   EXPECT_GT(shrunk, 0);

@@ -357,7 +357,9 @@ TEST_F(NotchHUDViewTest, Renders) {
       for (int x = 425; x < 520; ++x)
         for (int y = 2; y < 30; ++y) marked += pixelAt(image, x, y) != backdropColour;
       EXPECT_EQ(marked, 0);
-      if (!c.notch) EXPECT_EQ(pixelAt(image, 320, 20), backdropColour);
+      if (!c.notch) {
+        EXPECT_EQ(pixelAt(image, 320, 20), backdropColour);
+      }
     } else {
       EXPECT_EQ(pixelAt(image, 320, island.top() + 2), QColor(Qt::black));
     }

@@ -268,7 +268,9 @@ TEST_F(RulesPageTest, CategoryTilesWearTheirOwnColours) {
              std::abs(seen.blue() - colour.blue());
     };
     for (const Case& other : cases)
-      if (other.category != c.category) EXPECT_LT(distance(c.colour), distance(other.colour)) << other.symbol;
+      if (other.category != c.category) {
+        EXPECT_LT(distance(c.colour), distance(other.colour)) << other.symbol;
+      }
   }
 }
 

@@ -28,14 +28,13 @@ TEST_F(GeneralPage, TheExperimentalSwitchReachesTheSettingsAndBringsTheIntegrati
   ASSERT_EQ(opened.status, 0) << opened.err.toStdString();
   const QString title = QStringLiteral("Экспериментальные функции");
   app.waitUntil([&] { return switchNamed(title).has_value(); }, "the switch «Экспериментальные функции»");
-  // The switch lies below the fold: the wheel over the page scrolls to its end first.
+  // The switch lies below the fold: the wheel over the page brings it into view, each notch
+  // handled before the next, so that the page has stopped when the switch is clicked.
   const auto page = app.centre(app.get(Role::label, QStringLiteral("Основные настройки")));
-  app.startProgram(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(page.x()),
-                                              QString::number(page.y()), QStringLiteral("click"),
-                                              QStringLiteral("--repeat"), QStringLiteral("40"), QStringLiteral("5")});
   const QRect window = app.windowFrame(app.visibleWindows(QStringLiteral("Tarnivox")).value(0));
-  app.waitUntil([&] { return window.contains(app.centre(*switchNamed(title))); }, "the switch scrolled into view");
-  app.click(*switchNamed(title));
+  const auto experimental = switchNamed(title);
+  ASSERT_TRUE(experimental);
+  app.click(app.scrollIntoView(*experimental, page, window).center());
   app.waitUntil(
       [&] {
         const auto settings = app.settingsFile();

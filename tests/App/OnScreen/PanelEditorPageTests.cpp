@@ -28,17 +28,11 @@ TEST_F(PanelEditorOnScreen, DraggingGrayscaleOntoTheDeskPlacesItBeforeTheDesk) {
         return window && app.find(Role::pushButton, QStringLiteral("Сбросить"), window).has_value();
       },
       "the main window shows the editor of the «Пульт»");
-  // The gallery scrolls until the tile «Ч/б» is inside the window.
+  // The gallery scrolls until the tile «Ч/б» is inside the window, each notch handled before the
+  // next, so that the gallery has stopped when the drag starts.
   const QRect frame = app.extents(*window);
-  app.waitUntil(
-      [&] {
-        const QRect tile = app.extents(app.get(Role::pushButton, QStringLiteral("Ч/б"), window));
-        if (frame.contains(tile)) return true;
-        app.wheel(QPoint(tile.center().x(), frame.center().y()), tile.bottom() > frame.bottom() ? 1 : -1);
-        return false;
-      },
-      "the tile «Ч/б» scrolled into the window");
   const auto tile = app.get(Role::pushButton, QStringLiteral("Ч/б"), window);
+  app.scrollIntoView(tile, QPoint(app.centre(tile).x(), frame.center().y()), frame);
   // A placed widget of the preview is one element named by its title (a panel).
   const auto desk = app.get(QStringLiteral("panel"), QStringLiteral("Стол"), window);
   const QRect block = app.extents(desk);

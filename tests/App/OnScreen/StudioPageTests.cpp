@@ -2,8 +2,6 @@
 // chooses the layout, which the settings file keeps and the card reports as selected.
 #include <gtest/gtest.h>
 
-#include <QProcess>
-
 #include "Support/OnScreenApp.hpp"
 
 namespace tarnivox {
@@ -23,20 +21,12 @@ TEST_F(StudioPageOnScreen, ACommandOpensThePageAndAClickChoosesTheLayout) {
   ASSERT_EQ(opened.status, 0) << opened.err.toStdString();
   app.waitUntil([&] { return app.find(Role::pushButton, "Три экрана").has_value(); }, "the card «Три экрана»");
   // The layout cards lie below the map, past the bottom of a window of the default size: the
-  // wheel over the page scrolls them into view.
+  // wheel over the page scrolls them into view, each notch handled before the next, so that the
+  // page has stopped when the card is clicked.
   const QPoint header = app.centre(app.get(Role::pushButton, "Включить «Студию»"));
-  const QPoint card = app.centre(app.get(Role::pushButton, "Три экрана"));
-  const auto xdotool = [&](const QStringList& arguments) {
-    QProcess tool;
-    tool.setProcessEnvironment(app.environment());
-    tool.start(QStringLiteral("xdotool"), arguments);
-    return tool.waitForFinished(30000) && tool.exitCode() == 0;
-  };
-  ASSERT_TRUE(xdotool({"mousemove", "--sync", QString::number(card.x()), QString::number(header.y() + 120)}));
-  ASSERT_TRUE(xdotool({"click", "--repeat", "5", "--delay", "80", "5"}));
-  app.waitUntil([&] { return app.centre(app.get(Role::pushButton, "Три экрана")).y() < card.y() - 100; },
-                "the layout cards scrolled into view");
-  app.click(app.get(Role::pushButton, "Три экрана"));
+  const auto card = app.get(Role::pushButton, "Три экрана");
+  const QRect window = app.windowFrame(app.visibleWindows(QStringLiteral("Tarnivox")).value(0));
+  app.click(app.scrollIntoView(card, QPoint(app.centre(card).x(), header.y() + 120), window).center());
   app.waitUntil(
       [&] {
         const auto settings = app.settingsFile();

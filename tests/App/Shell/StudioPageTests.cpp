@@ -79,7 +79,9 @@ TEST(StudioPageContentSizes, TargetCanvasScaleAndCardCaptions) {
     EXPECT_EQ(target.canvas, c.canvas);
     EXPECT_EQ(target.scale, c.scale);
     EXPECT_EQ(target.isFallback, c.fallback);
-    if (c.caption) EXPECT_EQ(Content::layoutCaption(c.layout, target).toStdString(), std::string(c.caption));
+    if (c.caption) {
+      EXPECT_EQ(Content::layoutCaption(c.layout, target).toStdString(), std::string(c.caption));
+    }
   }
 }
 

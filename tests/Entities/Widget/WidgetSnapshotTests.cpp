@@ -58,7 +58,9 @@ TEST(WidgetSnapshot, RoundsToHundredthsHalvesAwayFromZero) {
                         Case{std::nan(""), std::nullopt}}) {
     const auto rounded = WidgetSnapshot::roundedLevel(c.level);
     ASSERT_EQ(rounded.has_value(), c.rounded.has_value()) << c.level;
-    if (rounded) EXPECT_DOUBLE_EQ(*rounded, *c.rounded) << c.level;
+    if (rounded) {
+      EXPECT_DOUBLE_EQ(*rounded, *c.rounded) << c.level;
+    }
   }
 }
 

@@ -55,7 +55,9 @@ TEST_F(KeepAwakeModelTest, SleepIsPreventedExactlyWhileTheSwitchIsOnAndAnExterna
     if (step.external) model.displaysChanged(*step.external);
     ASSERT_EQ(service.calls.size(), before + 1);  // every assignment and report tells the service
     EXPECT_EQ(service.calls.back(), step.expected);
-    if (step.enable) EXPECT_EQ(defaults.value("keepAwakeWithExternal"), PropertyValue(*step.enable));
+    if (step.enable) {
+      EXPECT_EQ(defaults.value("keepAwakeWithExternal"), PropertyValue(*step.enable));
+    }
   }
 }
 

@@ -128,10 +128,11 @@ TEST_F(HiDPIModelTest, ADisplayLeavingSoonAfterItsBackingKeepsHiDPIOffAndOneLeav
     EXPECT_FALSE(model.isOn(office));
     EXPECT_EQ(model.saved().contains(officeKey), c.comesBack);
     EXPECT_EQ(model.errors().contains(office), !c.comesBack);
-    if (!c.comesBack)
+    if (!c.comesBack) {
       EXPECT_EQ(model.errors().at(office),
                 QStringLiteral(
                     "Экран переподключился, как только включился HiDPI. На таком экране HiDPI не держится."));
+    }
 
     model.reconcile(repository.displays(), start + c.leavesAfter + 1s);
     EXPECT_EQ(model.isOn(office), c.comesBack);

@@ -329,7 +329,9 @@ TEST_F(VirtualScreenViews, AStepChangeShrinksTheOldPageAwayAndGrowsTheNewOneInto
   ScopedReducedMotion reduced;
   onboarding->go(1);
   for (auto* effect : onboarding->findChildren<QGraphicsBlurEffect*>(QStringLiteral("pageChange")))
-    if (effect != going) EXPECT_EQ(scaleOf(effect), 1);
+    if (effect != going) {
+      EXPECT_EQ(scaleOf(effect), 1);
+    }
   EXPECT_TRUE(activeBlurs(*onboarding).empty());
   EXPECT_FALSE(leaving->isVisible());
 }
@@ -443,8 +445,12 @@ TEST_F(VirtualScreenViews, WithoutVirtualDisplaysNoAddControlShowsAndTheCaptionD
     EXPECT_TRUE(section->unsupportedCaption()->isVisibleTo(section.get()));
     EXPECT_EQ(section->unsupportedCaption()->text(), "Не поддерживается в этой версии системы");
     for (auto* chip : section->findChildren<PanelChip*>())
-      if (chip->symbol() == "plus") EXPECT_FALSE(chip->isVisibleTo(section.get())) << chip->text().toStdString();
-    if (style == VirtualScreensSection::Style::panel) EXPECT_TRUE(section->infoChip()->isVisibleTo(section.get()));
+      if (chip->symbol() == "plus") {
+        EXPECT_FALSE(chip->isVisibleTo(section.get())) << chip->text().toStdString();
+      }
+    if (style == VirtualScreensSection::Style::panel) {
+      EXPECT_TRUE(section->infoChip()->isVisibleTo(section.get()));
+    }
   }
 }
 

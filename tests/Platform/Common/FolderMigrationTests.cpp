@@ -221,7 +221,9 @@ TEST_F(FolderMigrationTest, SocketsAndLockLeftInTheDataFolderGoWhenNoCopyHoldsTh
     leaveSocket(paths.data / "instance.sock");
     put(paths.data / "instance.lock", "4242");
     const int holder = ::open((paths.data / "instance.lock").c_str(), O_RDWR);
-    if (c.lockHeld) ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    if (c.lockHeld) {
+      ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    }
 
     FolderMigration::run(paths);
     for (const char* name : {"control.sock", "instance.sock", "instance.lock"})

@@ -214,7 +214,9 @@ TEST_F(Fixture, aStartOvertakenWhileWaitingForItsDisplaysEndsCancelledAndLeavesT
   bool firstDone = false;
   [](ScreenCaptureStudioCompositor& c, std::exception_ptr& e, bool& done) -> QCoro::Task<void> {
     try {
-      co_await c.start(1, {{10, Rect(0, 0, 594, 400)}, {77, Rect(606, 0, 594, 400)}}, 60);
+      // Named before the await: GCC 12 cannot make a braced list into a coroutine's temporary.
+      std::vector<StudioTileSource> tiles{{10, Rect(0, 0, 594, 400)}, {77, Rect(606, 0, 594, 400)}};
+      co_await c.start(1, std::move(tiles), 60);
     } catch (...) {
       e = std::current_exception();
     }

@@ -29,7 +29,9 @@ TEST(FitOneLine, ShrinksToItsLimitThenCuts) {
     EXPECT_EQ(line.font.pointSizeF() < font.pointSizeF(), c.shrunk);
     EXPECT_GE(line.font.pointSizeF(), font.pointSizeF() * 0.8 - 1e-9);
     EXPECT_EQ(line.text != text, c.cut);
-    if (c.cut) EXPECT_TRUE(line.text.endsWith(QChar(0x2026)));
+    if (c.cut) {
+      EXPECT_TRUE(line.text.endsWith(QChar(0x2026)));
+    }
     EXPECT_LE(QFontMetricsF(line.font).horizontalAdvance(line.text), c.width);
   }
   // Cut in the middle, the name keeps its start and its end.
