@@ -229,7 +229,9 @@ TEST_F(MainWindowShell, UpAndDownMoveTheSelectionAndOpenItsPage) {
     SCOPED_TRACE(title);
     EXPECT_EQ(selected(sidebar), QString::fromUtf8(title));
     EXPECT_EQ(router.section(), section);
-    if (section != MainSection::desk) EXPECT_NE(screen->page(), before);  // at the top nothing moves
+    if (section != MainSection::desk) {
+      EXPECT_NE(screen->page(), before);  // at the top nothing moves
+    }
     ASSERT_NE(FocusRing::shown(), nullptr);
     EXPECT_EQ(FocusRing::shown()->target(), sidebar.selectedRow());
   }

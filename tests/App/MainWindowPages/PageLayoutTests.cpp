@@ -129,16 +129,17 @@ QString textFault(QWidget& widget, bool roomy) {
   } else if (auto* tab = qobject_cast<PageTabButton*>(&widget)) {
     if (tab->width() < tab->sizeHint().width())
       return QStringLiteral("title shortened: %1 wide, needs %2").arg(tab->width()).arg(tab->sizeHint().width());
-  } else if (auto* tile = qobject_cast<AppIconTile*>(&widget)) {
+  } else if (auto* iconTile = qobject_cast<AppIconTile*>(&widget)) {
     // Its name may shrink to three quarters of its size, no further.
     QFont font = Panel::nameFont();
     font.setPointSizeF(font.pointSizeF() * AppIconTile::shrinkLimit);
-    if (const double needs = QFontMetricsF(font).horizontalAdvance(tile->text()); needs > tile->width())
-      return QStringLiteral("name cut: needs %1 at its smallest, has %2").arg(needs).arg(tile->width());
-  } else if (auto* tile = qobject_cast<HUDStyleTile*>(&widget)) {
-    const double needs = std::max(QFontMetricsF(Panel::nameFont()).horizontalAdvance(tile->text()),
-                                  QFontMetricsF(Panel::captionFont()).horizontalAdvance(tile->caption()));
-    if (needs > tile->width()) return QStringLiteral("name cut: needs %1, has %2").arg(needs).arg(tile->width());
+    if (const double needs = QFontMetricsF(font).horizontalAdvance(iconTile->text()); needs > iconTile->width())
+      return QStringLiteral("name cut: needs %1 at its smallest, has %2").arg(needs).arg(iconTile->width());
+  } else if (auto* styleTile = qobject_cast<HUDStyleTile*>(&widget)) {
+    const double needs = std::max(QFontMetricsF(Panel::nameFont()).horizontalAdvance(styleTile->text()),
+                                  QFontMetricsF(Panel::captionFont()).horizontalAdvance(styleTile->caption()));
+    if (needs > styleTile->width())
+      return QStringLiteral("name cut: needs %1, has %2").arg(needs).arg(styleTile->width());
   } else if (widget.inherits("tarnivox::SidebarRowView")) {
     // A display's name and summary (its description) may give way in a narrow sidebar; the
     // titles never.

@@ -62,8 +62,8 @@ TEST_F(NotchHUD, ABrightnessCommandShowsThePanelOnItsDisplayWithoutTakingTheFocu
   const QRect underNotch(436, 0, 640, 90);
   QString hints;
   QImage shown;
-  const auto id = whileShownAt("Built-in Display", underNotch, [&](const QString& id) {
-    hints = app.windowProperty(id, "WM_HINTS");
+  const auto id = whileShownAt("Built-in Display", underNotch, [&](const QString& window) {
+    hints = app.windowProperty(window, "WM_HINTS");
     shown = app.grab(underNotch);
   });
   app.keepShot("hud", shown);
@@ -90,9 +90,9 @@ TEST_F(NotchHUDOnADesktop, IsAnUnmanagedClickThroughIslandThatGoesAfterItsTime) 
   QString info, type, underPanel, underPill;
   QStringList managed;
   QImage shown;
-  const auto id = whileShownAt("DELL U2720Q", frame, [&](const QString& id) {
-    info = app.windowInfo(id);
-    type = app.windowProperty(id, "_NET_WM_WINDOW_TYPE");
+  const auto id = whileShownAt("DELL U2720Q", frame, [&](const QString& window) {
+    info = app.windowInfo(window);
+    type = app.windowProperty(window, "_NET_WM_WINDOW_TYPE");
     managed = app.managedWindows();
     underPanel = app.windowUnderPointer(panelCentre);
     underPill = app.windowUnderPointer(pillCentre);

@@ -529,9 +529,12 @@ TEST_F(PresetExecutorTest, AnApplyBeforeTheLevelsAreReadWaitsForTheGateAtMostFiv
 
     const Instant start = clock.monotonicNow();
     std::optional<PresetApplyReport> report;
-    auto task = [](PresetExecutorAdapter& e, std::optional<PresetApplyReport>* out) -> QCoro::Task<> {
-      *out = co_await e.apply({{"1552-1-2", DisplaySettings{.brightness = 0.3f}}});
-    }(executor, &report);
+    // Built outside the coroutine: GCC 12 refuses a braced list inside one.
+    std::map<std::string, DisplaySettings> settings{{"1552-1-2", DisplaySettings{.brightness = 0.3f}}};
+    auto task = [](PresetExecutorAdapter& e, std::map<std::string, DisplaySettings> applied,
+                   std::optional<PresetApplyReport>* out) -> QCoro::Task<> {
+      *out = co_await e.apply(std::move(applied));
+    }(executor, std::move(settings), &report);
     for (int second = 0; second < 30 && !report; ++second) {
       EXPECT_TRUE(journal.empty()) << c.name << ": nothing is set while the apply waits";
       clock.advance(1s);

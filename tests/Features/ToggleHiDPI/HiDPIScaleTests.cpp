@@ -242,7 +242,9 @@ TEST_F(HiDPIScaleTest, AChangeThatTurnedHiDPIOnGoesBackToHiDPIOffUnlessKept) {
     const auto displays = freshRepository.displays();
     EXPECT_FALSE(std::any_of(displays.begin(), displays.end(),
                              [](const Display& d) { return d.name() == "Office 24 HiDPI"; }));
-    if (c.end != End::quit) EXPECT_GE(applied, 3);  // on, the switch, off
+    if (c.end != End::quit) {
+      EXPECT_GE(applied, 3);  // on, the switch, off
+    }
   }
 }
 

@@ -113,11 +113,16 @@ TEST_F(LiteralButtonTest, AnAmpersandIsReadOutAndPaintedAsTyped) {
     std::unique_ptr<LiteralButton> button(control.make(kTyped, clock));
     auto* accessible = QAccessible::queryAccessibleInterface(button.get());
     ASSERT_NE(accessible, nullptr);
-    if (control.showsText) EXPECT_EQ(accessible->text(QAccessible::Name), kTyped);
+    if (control.showsText) {
+      EXPECT_EQ(accessible->text(QAccessible::Name), kTyped);
+    }
     // No key is announced for any of its actions.
-    if (auto* actions = accessible->actionInterface())
+    if (auto* actions = accessible->actionInterface()) {
       for (const auto& action : actions->actionNames())
-        for (const auto& binding : actions->keyBindingsForAction(action)) EXPECT_TRUE(binding.isEmpty()) << binding.toStdString();
+        for (const auto& binding : actions->keyBindingsForAction(action)) {
+          EXPECT_TRUE(binding.isEmpty()) << binding.toStdString();
+        }
+    }
     if (!control.showsText) continue;
 
     // The "&" is drawn: the control differs from one showing the text without it, as Qt shows a
