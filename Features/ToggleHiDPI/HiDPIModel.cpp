@@ -28,22 +28,6 @@ PixelSize backingPixels(const CustomResolution& resolution) {
   return {resolution.width * factor, resolution.height * factor};
 }
 
-std::optional<Json> storedJson(const SettingsStore& defaults, std::string_view key) {
-  const auto data = defaults.data(key);
-  if (!data) return std::nullopt;
-  try {
-    return json::parse(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()),
-                       SettingsStore::maximumJSONDepth);
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
-
-void storeJson(SettingsStore& defaults, std::string_view key, const Json& value) {
-  const std::string text = value.dump();
-  defaults.setValue(key, PropertyValue(Bytes(text.begin(), text.end())));
-}
-
 }  // namespace
 
 Json HiDPIModel::Saved::toJson() const {
@@ -65,7 +49,7 @@ HiDPIModel::HiDPIModel(VirtualDisplayService& service, DisplayRepository& reposi
     : QObject(parent), service_(service), repository_(repository), defaults_(defaults), clock_(clock) {
   // Whole maps that do not read count as nothing stored; within one, a record that does not
   // read, or whose sizes would overflow size arithmetic, is dropped by itself.
-  if (const auto stored = storedJson(defaults_, savedKey); stored && stored->is_object()) {
+  if (const auto stored = defaults_.jsonData(savedKey); stored && stored->is_object()) {
     for (const auto& [key, value] : stored->items()) {
       try {
         auto record = Saved::fromJson(value);
@@ -80,7 +64,7 @@ HiDPIModel::HiDPIModel(VirtualDisplayService& service, DisplayRepository& reposi
       }
     }
   }
-  if (const auto stored = storedJson(defaults_, customResolutionsKey); stored && stored->is_object()) {
+  if (const auto stored = defaults_.jsonData(customResolutionsKey); stored && stored->is_object()) {
     for (const auto& [key, value] : stored->items()) {
       if (!value.is_array()) continue;
       std::vector<CustomResolution> list;
@@ -377,7 +361,7 @@ void HiDPIModel::save() {
     // HiDPI that came on for a change still waiting to be kept is not remembered yet.
     for (const auto& [key, record] : saved_)
       if (key != unconfirmedOn_) object[key] = record.toJson();
-    storeJson(defaults_, savedKey, object);
+    defaults_.setJsonData(savedKey, object);
   } catch (const std::exception& error) {
     log_.error("Save HiDPI state failed: {}", error.what());
   }
@@ -449,7 +433,7 @@ void HiDPIModel::saveCustoms() {
       for (const auto& resolution : list) array.push_back(resolution.toJson());
       object[key] = std::move(array);
     }
-    storeJson(defaults_, customResolutionsKey, object);
+    defaults_.setJsonData(customResolutionsKey, object);
   } catch (const std::exception& error) {
     log_.error("Save custom resolutions failed: {}", error.what());
   }
