@@ -14,6 +14,11 @@ packages=(
   libxcb1-dev libxcb-keysyms1-dev xvfb xdotool
   # The on-screen tests: window shots, the accessibility bus, X window tools, a window manager.
   imagemagick at-spi2-core x11-utils openbox
+  # The real platform: RandR, DPMS and shapes over XCB, hot-plug through libudev, the sound server,
+  # and for its tests an Xorg with the dummy video driver (many outputs, no GPU), the session
+  # services mocked on a private bus, and a sound server of the test's own.
+  libxcb-randr0-dev libxcb-dpms0-dev libxcb-shape0-dev libudev-dev libpulse-dev
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils python3-dbusmock pulseaudio
 )
 
 missing=()
