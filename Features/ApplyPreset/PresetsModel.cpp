@@ -214,7 +214,8 @@ PresetsModel::SettingsMap PresetsModel::currentSettings() { return executor_.cur
 
 QCoro::Task<std::optional<PresetsModel::Outcome>> PresetsModel::apply(Uuid id) {
   std::optional<Outcome> result;
-  co_await queue_.enqueue([this, id, &result] { return applyJob(id, &result); });
+  auto job = [this, id, &result] { return applyJob(id, &result); };
+  co_await queue_.enqueue(job);
   co_return result;
 }
 
@@ -353,13 +354,15 @@ QCoro::Task<> PresetsModel::runRule(Uuid id) {
   log_.notice("Running a rule by hand");
   if (rule.presetID) {
     std::optional<Outcome> ignored;
-    co_await queue_.enqueue([this, preset = *rule.presetID, &ignored] { return applyJob(preset, &ignored); });
+    auto job = [this, preset = *rule.presetID, &ignored] { return applyJob(preset, &ignored); };
+    co_await queue_.enqueue(job);
   }
   if (rule.command) runCommand(*rule.command);
 }
 
 QCoro::Task<> PresetsModel::handle(AutomationEvent event) {
-  co_await enqueueQuietly([this, event] { return automationJob(event); });
+  auto job = [this, event] { return automationJob(event); };
+  co_await enqueueQuietly(job);
 }
 
 QCoro::Task<> PresetsModel::enqueueQuietly(std::function<QCoro::Task<>()> job) {
@@ -420,7 +423,8 @@ QCoro::Task<> PresetsModel::run(AutomationAction action) {
 }
 
 QCoro::Task<> PresetsModel::restoreBaselineBeforeQuit() {
-  co_await enqueueQuietly([this] { return quitJob(); });
+  auto job = [this] { return quitJob(); };
+  co_await enqueueQuietly(job);
 }
 
 QCoro::Task<> PresetsModel::quitJob() {
@@ -462,7 +466,8 @@ QCoro::Task<> PresetsModel::displaysChanged(std::vector<OnlineDisplay> online,
   online_ = keys;
   present_ = present;
 
-  co_await enqueueQuietly([this] { return retryPendingModes(); });
+  auto retry = [this] { return retryPendingModes(); };
+  co_await enqueueQuietly(retry);
   if (isSettling_) {
     log_.notice("Display rules held until the display restore settles");
     co_return;
@@ -473,9 +478,14 @@ QCoro::Task<> PresetsModel::displaysChanged(std::vector<OnlineDisplay> online,
 QCoro::Task<> PresetsModel::runDisplayWork() {
   if (!online_) co_return;
   const auto events = std::exchange(heldDisplayEvents_, {});
-  co_await enqueueQuietly([this] { return reapplyPending(); });
-  co_await enqueueQuietly([this] { return heldSleepJob(); });
-  for (const auto& event : events) co_await enqueueQuietly([this, event] { return automationJob(event); });
+  auto reapply = [this] { return reapplyPending(); };
+  co_await enqueueQuietly(reapply);
+  auto sleepJob = [this] { return heldSleepJob(); };
+  co_await enqueueQuietly(sleepJob);
+  for (const auto& event : events) {
+    auto job = [this, event] { return automationJob(event); };
+    co_await enqueueQuietly(job);
+  }
 }
 
 QCoro::Task<> PresetsModel::heldSleepJob() {

@@ -247,7 +247,7 @@ QCoro::Task<void> VideoFilterModel::push() {
   }
   const std::weak_ptr<bool> alive = alive_;
   using Passes = std::optional<std::map<DisplayID, VideoFilterPass>>;
-  Passes passes = co_await inBackground<Passes>(background_, [items = std::move(items)]() -> Passes {
+  auto bake = [items = std::move(items)]() -> Passes {
     try {
       std::map<DisplayID, VideoFilterPass> baked;
       for (const auto& item : items) {
@@ -258,7 +258,8 @@ QCoro::Task<void> VideoFilterModel::push() {
     } catch (const std::exception&) {
       return std::nullopt;
     }
-  });
+  };
+  Passes passes = co_await inBackground<Passes>(background_, std::move(bake));
   if (alive.expired() || !passes) co_return;
   if (bakes_ != generation) co_return;  // a newer push delivers
   service_.setPasses(std::move(*passes));
@@ -283,7 +284,7 @@ void VideoFilterModel::loadLUTs() {
   };
   auto load = [](VideoFilterModel* self, std::weak_ptr<bool> living, std::set<std::string> wanted,
                  std::filesystem::path folder, BackgroundRunner background, std::stop_token stop) -> QCoro::Task<void> {
-    Loaded loaded = co_await inBackground<Loaded>(background, [wanted, folder, stop] {
+    auto work = [wanted, folder, stop] {
       Loaded out;
       for (const auto& name : wanted) {
         // The model is gone (the application quits): the tables are no longer wanted.
@@ -304,7 +305,8 @@ void VideoFilterModel::loadLUTs() {
         }
       }
       return out;
-    });
+    };
+    Loaded loaded = co_await inBackground<Loaded>(background, std::move(work));
     if (living.expired()) co_return;
     for (const auto& failure : loaded.failures) self->log_.error("Stored LUT left out: {}", failure);
     for (auto& [name, table] : loaded.tables) self->luts_.try_emplace(name, std::move(table));
@@ -323,7 +325,7 @@ QCoro::Task<void> VideoFilterModel::importLUT(std::filesystem::path source, Disp
     std::shared_ptr<const LUT3D> table;
     std::string error;
   };
-  Outcome outcome = co_await inBackground<Outcome>(background_, [source, folder, file]() -> Outcome {
+  auto read = [source, folder, file]() -> Outcome {
     try {
       // Read once; the same bytes are parsed and copied.
       const std::string bytes = readCube(source);
@@ -344,7 +346,8 @@ QCoro::Task<void> VideoFilterModel::importLUT(std::filesystem::path source, Disp
     } catch (...) {
       return {nullptr, "an unexpected failure"};
     }
-  });
+  };
+  Outcome outcome = co_await inBackground<Outcome>(background_, std::move(read));
   if (alive.expired()) co_return;
   importing_.erase(file);
   if (!outcome.table) {

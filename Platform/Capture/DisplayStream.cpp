@@ -137,7 +137,8 @@ void DisplayStream::stop() {
 }
 
 QCoro::Task<void> DisplayStream::stopAgain() {
-  co_await MainThreadCompletion<bool>([this](auto complete) { stream_->stop([complete] { complete(true); }); });
+  auto stopStream = [this](auto complete) { stream_->stop([complete] { complete(true); }); };
+  co_await MainThreadCompletion<bool>(stopStream);
 }
 
 void DisplayStream::sendConfiguration(const CaptureConfiguration& configuration) {

@@ -153,8 +153,8 @@ QCoro::Task<VCPValue> IOAVServiceDDC::read(VCPCode code, DisplayID display) {
   const auto match = co_await matchedServices();
   const auto it = match.find(display);
   if (it == match.end()) throw DDCError::unsupported();
-  co_return co_await serially<VCPValue>(
-      display, [this, code, display, service = it->second] { return performRead(code, display, service); });
+  auto operation = [this, code, display, service = it->second] { return performRead(code, display, service); };
+  co_return co_await serially<VCPValue>(display, operation);
 }
 
 QCoro::Task<void> IOAVServiceDDC::write(VCPCode code, std::uint16_t value, DisplayID display) {
@@ -169,7 +169,8 @@ QCoro::Task<void> IOAVServiceDDC::write(VCPCode code, std::uint16_t value, Displ
     pendingWrites_.erase(key);
     throw DDCError::unsupported();
   }
-  co_await serially<Nothing>(display, [this, key, service = it->second] { return flushWrite(key, service); });
+  auto operation = [this, key, service = it->second] { return flushWrite(key, service); };
+  co_await serially<Nothing>(display, operation);
 }
 
 QCoro::Task<std::string> IOAVServiceDDC::capabilities(DisplayID display) {
@@ -178,8 +179,8 @@ QCoro::Task<std::string> IOAVServiceDDC::capabilities(DisplayID display) {
   if (it == match.end()) throw DDCError::unsupported();
   std::optional<DDCError> failure;
   try {
-    co_return co_await serially<std::string>(display,
-                                             [this, service = it->second] { return exchangeCapabilities(service); });
+    auto operation = [this, service = it->second] { return exchangeCapabilities(service); };
+    co_return co_await serially<std::string>(display, operation);
   } catch (const DDCError& error) {
     failure = error;
   }
@@ -263,11 +264,12 @@ QCoro::Task<std::vector<std::uint8_t>> IOAVServiceDDC::transfer(std::vector<std:
   std::int32_t status = 0;
   Duration busTime{};
   ++transfersInProgress_;
-  co_await executor_.run(service.display, [&] {
+  auto transfer = [&] {
     status = library_->readI2C(service.ref, DDCPacket::chipAddress, DDCPacket::hostAddress, reply.data(),
                                static_cast<std::uint32_t>(reply.size()));
     busTime = AVServiceLibrary::takeBusTime();
-  });
+  };
+  co_await executor_.run(service.display, transfer);
   --transfersInProgress_;
   if (busTime > Duration::zero()) co_await sleep(busTime);
   throwOnFailure(status);
@@ -285,11 +287,12 @@ QCoro::Task<void> IOAVServiceDDC::send(std::vector<std::uint8_t> frame, AVServic
   std::int32_t status = 0;
   Duration busTime{};
   ++transfersInProgress_;
-  co_await executor_.run(service.display, [&] {
+  auto transfer = [&] {
     status = library_->writeI2C(service.ref, DDCPacket::chipAddress, DDCPacket::hostAddress, frame.data(),
                                 static_cast<std::uint32_t>(frame.size()));
     busTime = AVServiceLibrary::takeBusTime();
-  });
+  };
+  co_await executor_.run(service.display, transfer);
   --transfersInProgress_;
   // The stand-in's call returns at once; the bus holds it this long.
   if (busTime > Duration::zero()) co_await sleep(busTime);
@@ -442,7 +445,8 @@ QCoro::Task<IOAVServiceDDC::Match> IOAVServiceDDC::answering(Match pairing) {
   for (const auto& [display, service] : pairing) {
     std::optional<DDCError> failure;
     try {
-      (void)co_await serially<VCPValue>(display, [this, service = service] { return exchangeRead(VCPCode::brightness, service); });
+      auto probe = [this, service = service] { return exchangeRead(VCPCode::brightness, service); };
+      (void)co_await serially<VCPValue>(display, probe);
     } catch (const DDCError& error) {
       failure = error;
     }

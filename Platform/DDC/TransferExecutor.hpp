@@ -3,7 +3,8 @@
 // thread of its own and resumes the waiting task on the main thread; tests and benchmarks run
 // the calls in place.
 //
-//   co_await executor.run(display, [&] { status = library.writeI2C(...); });
+//   auto transfer = [&] { status = library.writeI2C(...); };
+//   co_await executor.run(display, transfer);
 
 #include <coroutine>
 #include <functional>

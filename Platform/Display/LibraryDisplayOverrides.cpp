@@ -96,9 +96,10 @@ QCoro::Task<void> LibraryDisplayOverrides::write(std::optional<Bytes> data, std:
   }
 
   logger_.notice("Writing display override {}, remove: {}", relativePath, removes);
-  const PrivilegedOutcome outcome = co_await MainThreadCompletion<PrivilegedOutcome>([&](auto complete) {
+  auto runPrompt = [&](auto complete) {
     prompt_.run(std::string(promptText), steps, complete);
-  });
+  };
+  const PrivilegedOutcome outcome = co_await MainThreadCompletion<PrivilegedOutcome>(runPrompt);
   if (!outcome.launched) throw DisplayOverrideWriteError(DisplayOverrideWriteErrorCase::launchFailed);
   if (outcome.exitStatus == 0) co_return;
   const std::string text = QString::fromUtf8(outcome.standardError.data(),

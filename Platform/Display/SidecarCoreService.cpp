@@ -64,12 +64,13 @@ QCoro::Task<void> SidecarCoreService::change(SidecarDevice device, bool connect)
   const auto target = manager_ ? object(device) : std::nullopt;
   if (!target) throw DisplayConnectionError(DisplayConnectionErrorCase::unsupported);
   SidecarManager manager = *manager_;
-  const auto error = co_await MainThreadCompletion<std::optional<std::int32_t>>([&](auto complete) {
+  auto request = [&](auto complete) {
     if (connect)
       manager.connectToDevice(*target, complete);
     else
       manager.disconnectFromDevice(*target, complete);
-  });
+  };
+  const auto error = co_await MainThreadCompletion<std::optional<std::int32_t>>(request);
   if (error) throw DisplayConnectionError(DisplayConnectionErrorCase::failed, *error);
   if (connect)
     logger_.notice("Sidecar connected to {}", device.name);

@@ -224,11 +224,12 @@ QCoro::Task<void> PictureInPictureWindows::show(DisplayID display, std::string t
       repository_.hardwareKey(display));
   auto options = streamOptions();
   keepOpenOnStop(options, window);
-  co_await open(window, source, fullScreenOn, [this, shareable, options, display](PictureInPictureWindow& w) {
+  auto configure = [this, shareable, options, display](PictureInPictureWindow& w) {
     auto stream = DisplayStream::ofDisplay(services_.capture, shareable, {}, w.layer(), options, services_.workers);
     filters_.attach(*stream, display, true);
     return stream;
-  });
+  };
+  co_await open(window, source, fullScreenOn, configure);
 }
 
 void PictureInPictureWindows::close(DisplayID display) { closeSilently({Source::Kind::display, display, {}}); }
@@ -293,11 +294,12 @@ QCoro::Task<void> PictureInPictureWindows::showWindow(CaptureWindow captured) {
     retire(std::move(picture->stream));
     closeWithReport(*picture);
   };
-  co_await open(window, source, std::nullopt, [this, host, shareable, scale, pixels, options](PictureInPictureWindow& w) {
+  auto configure = [this, host, shareable, scale, pixels, options](PictureInPictureWindow& w) {
     CaptureContentFilter filter{host.displayID, {}, std::vector<std::uint32_t>{shareable.windowID}, scale};
     return std::make_unique<DisplayStream>(services_.capture, filter, "window " + std::to_string(shareable.windowID),
                                            pixels.first, pixels.second, w.layer(), options, services_.workers);
-  });
+  };
+  co_await open(window, source, std::nullopt, configure);
 }
 
 void PictureInPictureWindows::closeWindow(std::uint32_t windowNumber) {
@@ -346,13 +348,12 @@ QCoro::Task<void> PictureInPictureWindows::showApp(CaptureApp app) {
   std::vector<std::uint32_t> members;
   for (const auto& w : found->windows) members.push_back(w.windowID);
   std::weak_ptr<bool> alive = alive_;
-  co_await open(window, source, std::nullopt,
-                [this, host, members, scale, pixels, options, app](PictureInPictureWindow& w) {
-                  CaptureContentFilter filter{host.displayID, {}, members, scale};
-                  return std::make_unique<DisplayStream>(services_.capture, filter,
-                                                         "windows on " + std::to_string(app.display), pixels.first,
-                                                         pixels.second, w.layer(), options, services_.workers);
-                });
+  auto configure = [this, host, members, scale, pixels, options, app](PictureInPictureWindow& w) {
+    CaptureContentFilter filter{host.displayID, {}, members, scale};
+    return std::make_unique<DisplayStream>(services_.capture, filter, "windows on " + std::to_string(app.display),
+                                           pixels.first, pixels.second, w.layer(), options, services_.workers);
+  };
+  co_await open(window, source, std::nullopt, configure);
   if (!alive.lock() || !isEntry(source, window.get())) co_return;
   follow(app, found->snapshot, scale);
 }

@@ -146,7 +146,8 @@ void VideoFilterWindows::run(FilterWindow& window) {
 QCoro::Task<void> VideoFilterWindows::runTask(QPointer<FilterWindow> window, DisplayID display,
                                               std::weak_ptr<bool> alive) {
   try {
-    co_await window->start([this, display](DisplayStream& stream) { attach(stream, display, true); });
+    auto attachStream = [this, display](DisplayStream& stream) { attach(stream, display, true); };
+    co_await window->start(attachStream);
     if (!alive.expired()) log_.notice("Filter window on {} up", display);
   } catch (const std::exception& error) {
     if (alive.expired()) co_return;

@@ -2,9 +2,10 @@
 // Awaits a completion that the system reports on a thread of its own, resuming the waiting
 // task on the main thread:
 //
-//   const auto error = co_await MainThreadCompletion<std::optional<int>>([&](auto complete) {
+//   auto connect = [&](auto complete) {
 //     manager.connect(device, [complete](std::optional<int> e) { complete(e); });
-//   });
+//   };
+//   const auto error = co_await MainThreadCompletion<std::optional<int>>(connect);
 //
 // `complete` may be called from any thread, once. When the waiting task is destroyed first, the
 // late result is dropped. When the result can no longer arrive (every copy of `complete` and the
