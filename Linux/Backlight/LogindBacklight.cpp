@@ -43,6 +43,14 @@ std::unique_ptr<BrightnessService> LogindBacklight::service(std::filesystem::pat
       std::make_unique<LogindBacklight>(std::move(sysfsRoot), std::move(isPanel), std::move(busAddress)));
 }
 
+LogindBacklight::PanelDisplay LogindBacklight::builtInOf(const DisplayRepository& repository) {
+  return [&repository](DisplayID display) {
+    for (const auto& listed : repository.displays())
+      if (listed.id() == display) return listed.isBuiltIn();
+    return false;
+  };
+}
+
 const std::optional<BacklightDevice>& LogindBacklight::device() const {
   if (!device_) device_ = BacklightDevice::builtIn(root_);
   return device_;

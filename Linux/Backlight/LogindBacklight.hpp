@@ -31,6 +31,7 @@
 
 #include "Entities/Common/Logger.hpp"
 #include "Entities/Services/Brightness/BrightnessService.hpp"
+#include "Entities/Services/Display/DisplayRepository.hpp"
 #include "Linux/Backlight/BacklightDevice.hpp"
 #include "Platform/Brightness/PanelBrightnessFunctions.hpp"
 
@@ -58,6 +59,8 @@ class LogindBacklight : public PanelBrightnessFunctions {
   // service of the composite brightness service).
   static std::unique_ptr<BrightnessService> service(std::filesystem::path sysfsRoot, PanelDisplay isPanel,
                                                     QString busAddress = {});
+  // The displays the repository lists as built in, asked afresh at every call.
+  static PanelDisplay builtInOf(const DisplayRepository& repository);
 
   bool resolves(const std::string& function) const override;
   std::int32_t getBrightness(DisplayID display, float* level) const override;

@@ -4,6 +4,7 @@
 #include "Entities/Common/LogStore.hpp"
 #include "Linux/Backlight/BacklightCurve.hpp"
 #include "Linux/Backlight/LogindBacklight.hpp"
+#include "Support/Doubles/FakeDisplayRepository.hpp"
 #include "Support/EventLoop.hpp"
 #include "Support/LogindMock.hpp"
 #include "SysfsTree.hpp"
@@ -116,6 +117,19 @@ TEST(LogindBacklight, OnlyThePanelHasALevel) {
   EXPECT_EQ(failureStatus(*none, Brightness(0.5f), panel), LogindBacklight::notPanel);
   EXPECT_EQ(errors(log), std::vector<std::string>{});
   EXPECT_EQ(logind.setBrightnessCalls(), std::vector<QVariantList>{});
+}
+
+TEST(LogindBacklight, ThePanelIsTheDisplayTheRepositoryListsAsBuiltIn) {
+  SysfsTree sysfs;
+  sysfs.addBacklight("intel_backlight", "raw\n", "1200\n", "600\n", "card0-eDP-1");
+  testing::FakeDisplayRepository repository;
+  auto service = LogindBacklight::service(sysfs.root(), LogindBacklight::builtInOf(repository),
+                                          "unix:path=/nonexistent/bus");
+  EXPECT_EQ(service->brightness(5), std::nullopt);  // not listed yet
+  repository.displayList = {Display(5, "Built-in Display", true, std::nullopt, false, std::nullopt, false, false),
+                            Display(6, "DELL U2720Q", false, std::nullopt, false, std::nullopt, false, false)};
+  EXPECT_EQ(service->brightness(5), BacklightCurve::level(600, 1200));
+  EXPECT_EQ(service->brightness(6), std::nullopt);
 }
 
 TEST(LogindBacklight, UnreadableValuesGiveNoLevel) {
