@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Entities/Brightness/BrightnessError.hpp"
+#include "System/DisplayServices/DisplayServicesFramework.hpp"
 
 namespace tarnivox {
 
@@ -18,15 +19,46 @@ std::vector<DisplayServicesBrightness*>& liveServices() {
   return services;
 }
 
+// The desk's framework as the service's functions.
+class DeskPanelBrightnessFunctions : public PanelBrightnessFunctions {
+ public:
+  explicit DeskPanelBrightnessFunctions(DisplayServicesFramework framework) : framework_(framework) {}
+
+  bool resolves(const std::string& function) const override { return framework_.resolves(function); }
+  std::int32_t getBrightness(DisplayID display, float* level) const override {
+    return framework_.getBrightness(display, level);
+  }
+  std::int32_t setBrightness(DisplayID display, float level) override {
+    return framework_.setBrightness(display, level);
+  }
+  bool canChangeBrightness(DisplayID display) const override { return framework_.canChangeBrightness(display); }
+  std::int32_t registerForBrightnessChangeNotifications(DisplayID display, void* observer,
+                                                        Callback callback) override {
+    return framework_.registerForBrightnessChangeNotifications(display, observer, callback);
+  }
+
+ private:
+  DisplayServicesFramework framework_;
+};
+
 }  // namespace
 
+std::unique_ptr<PanelBrightnessFunctions> PanelBrightnessFunctions::onDesk(DeskState& desk) {
+  auto framework = DisplayServicesFramework::open(desk);
+  if (!framework) return nullptr;
+  return std::make_unique<DeskPanelBrightnessFunctions>(*framework);
+}
+
 DisplayServicesBrightness::DisplayServicesBrightness(DeskState& desk)
-    : framework_(DisplayServicesFramework::open(desk)) {
+    : DisplayServicesBrightness(PanelBrightnessFunctions::onDesk(desk)) {}
+
+DisplayServicesBrightness::DisplayServicesBrightness(std::unique_ptr<PanelBrightnessFunctions> functions)
+    : framework_(std::move(functions)) {
   if (framework_) {
-    get_ = framework_->resolves("DisplayServicesGetBrightness");
-    set_ = framework_->resolves("DisplayServicesSetBrightness");
-    canChange_ = framework_->resolves("DisplayServicesCanChangeBrightness");
-    register_ = framework_->resolves("DisplayServicesRegisterForBrightnessChangeNotifications");
+    get_ = framework_->resolves(PanelBrightnessFunctions::getFunction);
+    set_ = framework_->resolves(PanelBrightnessFunctions::setFunction);
+    canChange_ = framework_->resolves(PanelBrightnessFunctions::canChangeFunction);
+    register_ = framework_->resolves(PanelBrightnessFunctions::registerFunction);
   }
   if (!get_ || !set_) logger_.error("DisplayServices brightness symbols unavailable; brightness control disabled");
   liveServices().push_back(this);

@@ -2,12 +2,16 @@
 // Brightness of panels the system itself drives (the built-in panel) through the private
 // display-services functions, looked up by name when created. A display counts as
 // hardware-controlled exactly when this service can read its level. Main thread only.
+// The functions are the simulated desk's framework, or any other set of them (a real
+// machine's backlight) given at creation.
 
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "Entities/Common/Logger.hpp"
 #include "Entities/Services/Brightness/BrightnessService.hpp"
+#include "Platform/Brightness/PanelBrightnessFunctions.hpp"
 #include "System/DisplayServices/DisplayServicesFramework.hpp"
 
 namespace tarnivox {
@@ -15,6 +19,8 @@ namespace tarnivox {
 class DisplayServicesBrightness : public BrightnessService {
  public:
   explicit DisplayServicesBrightness(DeskState& desk);
+  // Over the given functions; none: the framework is missing.
+  explicit DisplayServicesBrightness(std::unique_ptr<PanelBrightnessFunctions> functions);
   ~DisplayServicesBrightness() override;
   DisplayServicesBrightness(const DisplayServicesBrightness&) = delete;
   DisplayServicesBrightness& operator=(const DisplayServicesBrightness&) = delete;
@@ -31,7 +37,7 @@ class DisplayServicesBrightness : public BrightnessService {
                                 const void* userInfo);
   static void callEveryHandler();
 
-  std::optional<DisplayServicesFramework> framework_;
+  std::unique_ptr<PanelBrightnessFunctions> framework_;
   bool get_ = false;
   bool set_ = false;
   bool canChange_ = false;

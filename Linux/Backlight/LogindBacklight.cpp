@@ -1,0 +1,160 @@
+#include "Linux/Backlight/LogindBacklight.hpp"
+
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+
+#include "Linux/Backlight/BacklightCurve.hpp"
+#include "Linux/Session/Login1.hpp"
+#include "Platform/Brightness/DisplayServicesBrightness.hpp"
+
+namespace tarnivox {
+
+namespace {
+
+QString pathText(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+// Errors that say nobody answered, rather than that the manager said no.
+bool isNoAnswer(const QString& errorName) {
+  for (const char* name : {"org.freedesktop.DBus.Error.NoReply", "org.freedesktop.DBus.Error.Timeout",
+                           "org.freedesktop.DBus.Error.TimedOut", "org.freedesktop.DBus.Error.ServiceUnknown",
+                           "org.freedesktop.DBus.Error.NameHasNoOwner", "org.freedesktop.DBus.Error.Disconnected",
+                           "org.freedesktop.DBus.Error.NoServer"})
+    if (errorName == QLatin1String(name)) return true;
+  return false;
+}
+
+}  // namespace
+
+LogindBacklight::LogindBacklight(std::filesystem::path sysfsRoot, PanelDisplay isPanel, QString busAddress)
+    : root_(std::move(sysfsRoot)),
+      isPanel_(std::move(isPanel)),
+      busAddress_(std::move(busAddress)),
+      device_(BacklightDevice::builtIn(root_)) {}
+
+LogindBacklight::~LogindBacklight() {
+  if (bus_.isConnected() || !bus_.name().isEmpty()) Login1::disconnect(bus_);
+}
+
+std::unique_ptr<BrightnessService> LogindBacklight::service(std::filesystem::path sysfsRoot, PanelDisplay isPanel,
+                                                            QString busAddress) {
+  return std::make_unique<DisplayServicesBrightness>(
+      std::make_unique<LogindBacklight>(std::move(sysfsRoot), std::move(isPanel), std::move(busAddress)));
+}
+
+LogindBacklight::PanelDisplay LogindBacklight::builtInOf(const DisplayRepository& repository) {
+  return [&repository](DisplayID display) {
+    for (const auto& listed : repository.displays())
+      if (listed.id() == display) return listed.isBuiltIn();
+    return false;
+  };
+}
+
+const std::optional<BacklightDevice>& LogindBacklight::device() const {
+  if (!device_) device_ = BacklightDevice::builtIn(root_);
+  return device_;
+}
+
+// Every function is there; a machine without a panel backlight has no panel to answer for.
+bool LogindBacklight::resolves(const std::string&) const { return true; }
+
+const BacklightDevice* LogindBacklight::panelDevice(DisplayID display) const {
+  if (!isPanel_ || !isPanel_(display)) return nullptr;
+  const auto& found = device();
+  return found ? &*found : nullptr;
+}
+
+std::optional<std::uint32_t> LogindBacklight::currentRaw(const BacklightDevice& device) const {
+  if (auto raw = BacklightDevice::readValue(device.folder / "brightness")) return raw;
+  return BacklightDevice::readValue(device.folder / "actual_brightness");
+}
+
+bool LogindBacklight::canChangeBrightness(DisplayID display) const { return panelDevice(display) != nullptr; }
+
+std::int32_t LogindBacklight::getBrightness(DisplayID display, float* level) const {
+  const auto* device = panelDevice(display);
+  if (!device) return notPanel;
+  const auto max = BacklightDevice::readValue(device->folder / "max_brightness");
+  const auto raw = currentRaw(*device);
+  if (!max || *max == 0 || !raw) return unreadable;
+  if (written_ && written_->raw == std::min(*raw, *max))
+    *level = written_->level;
+  else
+    *level = BacklightCurve::level(*raw, *max).value();
+  return 0;
+}
+
+std::int32_t LogindBacklight::setBrightness(DisplayID display, float level) {
+  const auto* device = panelDevice(display);
+  if (!device) return notPanel;
+  const auto max = BacklightDevice::readValue(device->folder / "max_brightness");
+  if (!max || *max == 0) return failed(unreadable, "max_brightness cannot be read");
+  const Brightness limited(level);
+  const auto raw = BacklightCurve::raw(limited, *max);
+
+  if (!bus_.isConnected()) {
+    if (!bus_.name().isEmpty()) Login1::disconnect(bus_);
+    bus_ = Login1::connect(busAddress_, QStringLiteral("Tarnivox backlight"));
+    sessionPath_.clear();
+    if (!bus_.isConnected()) return failed(noAnswer, "the system bus cannot be reached: " +
+                                                         bus_.lastError().message().toStdString());
+  }
+  if (sessionPath_.isEmpty()) sessionPath_ = Login1::ownSessionPath(bus_, callTimeout);
+
+  auto message = QDBusMessage::createMethodCall(Login1::service, sessionPath_, Login1::sessionInterface,
+                                                QStringLiteral("SetBrightness"));
+  message << QStringLiteral("backlight") << QString::fromStdString(device->name) << static_cast<quint32>(raw);
+  const auto reply = bus_.call(message, QDBus::Block, callTimeout);
+  if (reply.type() != QDBusMessage::ReplyMessage) {
+    const bool unanswered = reply.type() != QDBusMessage::ErrorMessage || isNoAnswer(reply.errorName());
+    if (unanswered) sessionPath_.clear();  // asked again next time
+    return failed(unanswered ? noAnswer : refused,
+                  (reply.errorName() + QStringLiteral(": ") + reply.errorMessage()).toStdString());
+  }
+  written_ = Written{raw, limited.value()};
+  lastFailure_.reset();
+  return 0;
+}
+
+std::int32_t LogindBacklight::failed(std::int32_t status, const std::string& reason) {
+  const std::string name = device_ ? device_->name : std::string("backlight");
+  if (lastFailure_ == reason) {
+    log_.debug("Backlight {} still not set: {}", name, reason);
+  } else {
+    log_.error("Backlight {} not set: {}", name, reason);
+    lastFailure_ = reason;
+  }
+  return status;
+}
+
+std::int32_t LogindBacklight::registerForBrightnessChangeNotifications(DisplayID display, void* observer,
+                                                                       Callback callback) {
+  const auto* device = panelDevice(display);
+  if (!device || !callback) return notPanel;
+  watch(*device);
+  registrations_.push_back({observer, callback});
+  return 0;
+}
+
+void LogindBacklight::watch(const BacklightDevice& device) {
+  if (!watcher_) {
+    watcher_ = std::make_unique<QFileSystemWatcher>();
+    QObject::connect(watcher_.get(), &QFileSystemWatcher::fileChanged, watcher_.get(),
+                     [this](const QString& path) { fileChanged(path); });
+  }
+  for (const char* attribute : {"brightness", "actual_brightness"}) {
+    const auto path = pathText(device.folder / attribute);
+    if (!watcher_->files().contains(path) && QFileInfo::exists(path)) watcher_->addPath(path);
+  }
+}
+
+void LogindBacklight::fileChanged(const QString& path) {
+  // A file put back in place of the watched one is watched again.
+  if (!watcher_->files().contains(path) && QFileInfo::exists(path)) watcher_->addPath(path);
+  const auto registrations = registrations_;
+  for (const auto& registration : registrations)
+    registration.callback(nullptr, registration.observer, "brightness", nullptr, nullptr);
+}
+
+}  // namespace tarnivox
