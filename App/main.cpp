@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "App/AppComposition.hpp"
+#include "App/Composition/ChooseWorld.hpp"
 #include "App/AppDelegate.hpp"
 #include "App/AppOptions.hpp"
 #include "App/QuitRequest.hpp"
@@ -191,19 +192,19 @@ int main(int argc, char** argv) {
 
   int status = 0;
   {
-    AppEnvironment environment{desk->state(), windows, workspace, power, transfers, clock, settings, logStore,
-                               ControlProtocol::socketURL(paths), paths.home, toolLocation(),
+    AppEnvironment environment{clock, settings, logStore, ControlProtocol::socketURL(paths), paths.home, toolLocation(),
                                LogFileRecorder::defaultFile(), FileCredentialStore::defaultFolder(),
                                JSONPresetStore::defaultPath(), XDGAutostartLoginItem::defaultFile(),
-                               QCoreApplication::applicationFilePath(), QString(), UpdateController::buildPublicKey()};
-    environment.studioCompositor = &compositor;
-    environment.dock = &dock;
-    environment.videoFilters = &filterWindows;
-    environment.pictureInPicture = &pictures;
+                               QCoreApplication::applicationFilePath(), UpdateController::buildPublicKey()};
     environment.widgetSnapshot = WidgetStore::fileLocation();
     environment.offersAutomation = true;
     environment.startOptions = options.startOptions();
-    AppComposition app(std::move(environment), &startup);
+    SimulatedDeskWorld world{desk->state(), windows, workspace, power, transfers};
+    world.studioCompositor = &compositor;
+    world.dock = &dock;
+    world.videoFilters = &filterWindows;
+    world.pictureInPicture = &pictures;
+    AppComposition app(std::move(environment), chooseWorld(world, clock, settings), &startup);
     startup.begin("delegate");
     AppDelegate delegate(app, clock, settings, [] { QCoreApplication::quit(); });
     firstCopy = &delegate;
