@@ -50,15 +50,6 @@
 #include "Platform/Settings/FileSettingsStore.hpp"
 #include "System/Power/PowerSupplyClass.hpp"
 #include "System/WindowServer/WindowServer.hpp"
-#include "System/Accessibility/AccessibilityElements.hpp"
-#include "System/Capture/ScreenCapture.hpp"
-#include "System/Dock/DockProcess.hpp"
-#include "System/Keyboard/Accessibility.hpp"
-#include "Platform/Studio/ScreenCaptureStudioCompositor.hpp"
-#include "Platform/Studio/SystemDock.hpp"
-#include "Platform/VideoFilter/VideoFilterWindows.hpp"
-#include "Platform/PictureInPicture/PictureInPictureWindows.hpp"
-#include "Platform/Common/DesktopURLOpener.hpp"
 #include "System/Workspace/Workspace.hpp"
 
 namespace {
@@ -178,18 +169,6 @@ int main(int argc, char** argv) {
   PowerSupplyClass power;
   ThreadTransferExecutor transfers;
 
-  // Screen capture, and over it the studio's compositor and the Dock it moves.
-  ScreenCapture capture(desk->state(), windows, FrameDelivery::automatic);
-  VideoFilterWindows filterWindows(windows, capture, &settings);
-  AccessibilityElements accessibility(desk->state(), [&desk] { return Accessibility::isProcessTrusted(desk->state()); });
-  ScreenCaptureStudioCompositor compositor(windows, capture, filterWindows, accessibility, clock);
-  DockProcess dockProcess(desk->state());
-  SystemDock dock(desk->state(), capture, dockProcess);
-  // Picture-in-picture over the capture and the filter windows, with a display list of its own.
-  CGDisplayRepository pictureDisplays(desk->state());
-  DesktopURLOpener pictureURLs;
-  PictureInPictureWindows pictures(pictureDisplays, filterWindows, {windows, capture, settings, clock, &pictureURLs});
-
   int status = 0;
   {
     AppEnvironment environment{clock, settings, logStore, ControlProtocol::socketURL(paths), paths.home, toolLocation(),
@@ -199,11 +178,9 @@ int main(int argc, char** argv) {
     environment.widgetSnapshot = WidgetStore::fileLocation();
     environment.offersAutomation = true;
     environment.startOptions = options.startOptions();
+    // The platform's facilities, screen capture and what stands on it among them.
     SimulatedDeskWorld world{desk->state(), windows, workspace, power, transfers};
-    world.studioCompositor = &compositor;
-    world.dock = &dock;
-    world.videoFilters = &filterWindows;
-    world.pictureInPicture = &pictures;
+    world.capture = true;
     AppComposition app(std::move(environment), chooseWorld(world, clock, settings), &startup);
     startup.begin("delegate");
     AppDelegate delegate(app, clock, settings, [] { QCoreApplication::quit(); });

@@ -62,11 +62,19 @@ struct PlatformFacilities {
   PlatformFacilities(PlatformFacilities&&) noexcept;
   PlatformFacilities& operator=(PlatformFacilities&&) noexcept;
 
+  // What the world made itself for the lent services below (screen capture and the windows over
+  // it), when it made them; it goes after every other member.
+  struct WorldParts {
+    virtual ~WorldParts() = default;
+  };
+  std::unique_ptr<WorldParts> worldParts;
+
   // The windows the application and its overlays stand on, and the screens they cover. Not owned:
   // the world outlives the bundle.
   WindowServer* windows = nullptr;
   // The studio's compositor and the Dock, the filter windows and the picture-in-picture windows,
-  // where the world offers them (not owned); without them those features are not composed.
+  // where the world offers them (in `worldParts` or the world's own); without them those features
+  // are not composed.
   StudioCompositor* studioCompositor = nullptr;
   DockService* dock = nullptr;
   VideoFilterService* videoFilters = nullptr;

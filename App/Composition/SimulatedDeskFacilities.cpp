@@ -3,6 +3,15 @@
 #include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Entities/Services/Time/Clock.hpp"
 #include "Platform/AmbientLight/HIDAmbientLightSensor.hpp"
+#include "Platform/Common/DesktopURLOpener.hpp"
+#include "Platform/PictureInPicture/PictureInPictureWindows.hpp"
+#include "Platform/Studio/ScreenCaptureStudioCompositor.hpp"
+#include "Platform/Studio/SystemDock.hpp"
+#include "Platform/VideoFilter/VideoFilterWindows.hpp"
+#include "System/Accessibility/AccessibilityElements.hpp"
+#include "System/Capture/ScreenCapture.hpp"
+#include "System/Dock/DockProcess.hpp"
+#include "System/Keyboard/Accessibility.hpp"
 #include "Platform/Arrangement/CGDisplayArrangementService.hpp"
 #include "Platform/Audio/AudioOutputMatcher.hpp"
 #include "Platform/Blackout/BlackoutWindows.hpp"
@@ -43,15 +52,52 @@
 
 namespace tarnivox {
 
+namespace {
+
+// Screen capture, and over it the studio's compositor and the Dock it moves, the filter windows
+// and picture-in-picture (with a display list of its own).
+struct CaptureParts : PlatformFacilities::WorldParts {
+  CaptureParts(DeskState& desk, WindowServer& windows, Clock& clock, SettingsStore& settings)
+      : capture(desk, windows, FrameDelivery::automatic),
+        filterWindows(windows, capture, &settings),
+        accessibility(desk, [&desk] { return Accessibility::isProcessTrusted(desk); }),
+        compositor(windows, capture, filterWindows, accessibility, clock),
+        dockProcess(desk),
+        dock(desk, capture, dockProcess),
+        pictureDisplays(desk),
+        pictures(pictureDisplays, filterWindows, {windows, capture, settings, clock, &pictureURLs}) {}
+
+  ScreenCapture capture;
+  VideoFilterWindows filterWindows;
+  AccessibilityElements accessibility;
+  ScreenCaptureStudioCompositor compositor;
+  DockProcess dockProcess;
+  SystemDock dock;
+  CGDisplayRepository pictureDisplays;
+  DesktopURLOpener pictureURLs;
+  PictureInPictureWindows pictures;
+};
+
+}  // namespace
+
 PlatformFacilities makeSimulatedDeskFacilities(const SimulatedDeskWorld& world, Clock& clock, SettingsStore& defaults) {
   auto& desk = world.desk;
   auto& windows = world.windows;
   PlatformFacilities made;
   made.windows = &windows;
-  made.studioCompositor = world.studioCompositor;
-  made.dock = world.dock;
-  made.videoFilters = world.videoFilters;
-  made.pictureInPicture = world.pictureInPicture;
+  if (world.capture) {
+    auto parts = std::make_unique<CaptureParts>(desk, windows, clock, defaults);
+    made.studioCompositor = &parts->compositor;
+    made.dock = &parts->dock;
+    made.videoFilters = &parts->filterWindows;
+    made.pictureInPicture = &parts->pictures;
+    made.worldParts = std::move(parts);
+  } else {
+    made.studioCompositor = world.studioCompositor;
+    made.dock = world.dock;
+    made.videoFilters = world.videoFilters;
+    made.pictureInPicture = world.pictureInPicture;
+  }
 
   made.overrideFiles = std::make_unique<LibraryDisplayOverrides>(desk);
   made.displays = std::make_unique<CGDisplayRepository>(desk);

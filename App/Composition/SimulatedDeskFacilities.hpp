@@ -24,8 +24,12 @@ struct SimulatedDeskWorld {
   TransferExecutor& transfers;
   // Where the login manager is reached: the system bus when empty, else the bus at this address.
   QString systemBus;
+  // Whether screen capture and, over it, the studio's compositor and Dock, the filter windows and
+  // the picture-in-picture windows are made with the facilities (and owned by them); else they
+  // are the ones lent below, where they are.
+  bool capture = false;
   // The studio's compositor and the Dock, the filter windows and the picture-in-picture windows,
-  // where they are offered.
+  // lent where they are offered.
   StudioCompositor* studioCompositor = nullptr;
   DockService* dock = nullptr;
   VideoFilterService* videoFilters = nullptr;
