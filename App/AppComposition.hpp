@@ -1,10 +1,11 @@
 #pragma once
-// The one place where the application's object graph is built. The constructor creates one
-// instance of every platform service and feature model in a fixed order (each service before
-// the model that holds it), connects them through the models' hooks, hands the command executor
-// to every command channel, starts the long-running tasks and finally the log-file recorder.
-// It completes with the display-change fan-out and its serial refresh chain, the quit work and
-// the will-terminate work, and the content of the control panel and the main window.
+// The one place where the application's object graph is built. It receives the platform's
+// facilities (PlatformFacilities, made for the world chosen at start) and builds one instance of
+// every feature model over them in a fixed order, area by area (the builders in App/Composition/),
+// connects them through the models' hooks, hands the command executor to every command channel,
+// starts the long-running tasks and finally the log-file recorder. It completes with the
+// display-change fan-out and its serial refresh chain, the quit work and the will-terminate work,
+// and the content of the control panel and the main window.
 //
 // Runs on the main thread; nothing it starts runs before the constructor has returned, so the
 // display list's first refresh already reaches the fan-out. Lives until the process ends.
@@ -21,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "App/Composition/PlatformFacilities.hpp"
 #include "App/StartupTrace.hpp"
 #include "App/ViewEnvironment.hpp"
 #include "Entities/Brightness/Brightness.hpp"
@@ -43,88 +45,59 @@ class QWidget;
 
 namespace tarnivox {
 
-class AmbientLightSensor;
 class KeepAwakeModel;
 class LaunchAtLoginModel;
 class LocalSettingsFiles;
-class LogindSleepPrevention;
 class SettingsTransferModel;
 class UpdateController;
 class UpdateFramework;
 class UpdatesModel;
 class XDGAutostartLoginItem;
-class AppActivationObserver;
 class AppCommandExecutor;
 class AppDependencyManager;
 struct FocusRelay;
 class IntentsBusService;
 class WidgetBridge;
 class ArrangementModel;
-class AudioOutputMatcher;
 class BlackoutModel;
-class BlackoutWindows;
-class BoostService;
 class BrightnessKeyChain;
 class BrightnessModel;
 class BrightnessSyncModel;
-class CGDisplayArrangementService;
-class CGDisplayRepository;
 class ConnectionModel;
-class CGVirtualDisplayBridge;
 class VirtualScreensModel;
 class ColorAdjustModel;
 class ColorProfileModel;
-class ColorSyncProfiles;
 class CommandLineModel;
-class CompositeBrightnessService;
 class ConsoleModel;
-class CoreBrightnessSystemColor;
-class DDCBrightnessService;
 class DeepDimModel;
 class DefaultResolutionModel;
-class EDROverlayBoostService;
 class DDCControlsModel;
-class DeskState;
 class DisplayGroupsModel;
 class DisplayInfoModel;
 class DisplayListModel;
 class DisplayModesModel;
-class DisplayProfileObserver;
-class DisplayServicesBrightness;
-class DistributedNotificationChannel;
 class DistributedNotificationsModel;
 class DockPresence;
 class FloatingControlPanelWindow;
 class EDIDOverrideModel;
 class FileCredentialStore;
-class GammaDimmingService;
 class HDRModel;
 class HDRProfileModel;
 class HiDPIModel;
 class HUDModel;
 class NotchHUDPanel;
-class HotkeyRegistry;
 class HotkeysModel;
 class DeskKeyboard;
 class HTTPInterfaceModel;
-class IOAVServiceDDC;
-class IORegistryDisplayInfo;
 class JSONPresetStore;
 class LayoutAnchorModel;
-class LibraryDisplayOverrides;
 class LogFileRecorder;
 class LoopbackHTTPServer;
 class MainWindowRouter;
-class MediaKeySource;
 class MediaKeysModel;
 class MonitorControlsModel;
-class MonitorPanel;
-class MonitorPanelReferenceModes;
-class MonitorPanelRotationService;
-class NotchCoverWindows;
 class NotchHidingModel;
 class OSLogStoreReader;
-class PowerSupplyClass;
 class QtApplicationWindows;
 class PresetBlackout;
 class PresetExecutorAdapter;
@@ -137,21 +110,12 @@ class ReferenceModeModel;
 class RotationModel;
 class RestoreModel;
 class ShellCommandRunner;
-class PowerSourceObserver;
 class SignalFormatModel;
-class SkyLightDisplayControl;
-class SkyLightSignalFormat;
 class StatusItemMenu;
 class SystemColorModel;
-class TransferExecutor;
 class XDRBoostModel;
-class StudioCompositor;
-class DockService;
-class VideoFilterService;
 class VideoFilterModel;
-class PictureInPictureService;
 class PictureInPictureModel;
-class SidecarCoreService;
 class SidecarModel;
 class StudioModel;
 class PresetStudio;
@@ -159,17 +123,10 @@ class UnixSocketCommandServer;
 class URLOpener;
 class Relaunch;
 class WindowServer;
-class Workspace;
-class DesktopPictures;
 
-// What the composition root is built over: the desk and its window server and workspace, the
-// clock, the user defaults and the places of the application's files.
+// What the composition root is built over besides the platform's facilities: the clock, the user
+// defaults and the places of the application's files.
 struct AppEnvironment {
-  DeskState& desk;
-  WindowServer& windows;
-  Workspace& workspace;
-  PowerSupplyClass& power;
-  TransferExecutor& transfers;
   Clock& clock;
   SettingsStore& defaults;
   std::shared_ptr<const LogStore> log;
@@ -182,20 +139,10 @@ struct AppEnvironment {
   // The login item's autostart entry and the program it starts.
   QString autostartEntry;
   QString executable;
-  // Where the login manager is reached: the system bus when empty, else the bus at this address.
-  QString systemBus;
   // The build's public key for updates (UpdateController::buildPublicKey()).
   QString updatePublicKey;
   // Shows a folder or a page to the user; nothing is shown while it is unset.
   std::function<void(const QUrl&)> openURL;
-  // The studio's compositor and the Dock, where the platform offers them; without both the
-  // studio is not composed.
-  StudioCompositor* studioCompositor = nullptr;
-  DockService* dock = nullptr;
-  // The filter windows and the picture-in-picture windows, where the platform offers them;
-  // without them the video filters and picture-in-picture are not composed.
-  VideoFilterService* videoFilters = nullptr;
-  PictureInPictureService* pictureInPicture = nullptr;
   // The widget snapshot's file (WidgetStore::fileLocation()); nothing is written while it is empty.
   std::filesystem::path widgetSnapshot;
   // Whether the automation actions are offered on the session bus under the application's name.
@@ -206,8 +153,9 @@ struct AppEnvironment {
 
 class AppComposition {
  public:
-  // `startup`, when given, gets the steps of start-up up to the end of the first display refresh.
-  explicit AppComposition(AppEnvironment environment, StartupTrace* startup = nullptr);
+  // Builds the models over `facilities`, which it owns from here on. `startup`, when given, gets
+  // the steps of start-up up to the end of the first display refresh.
+  AppComposition(AppEnvironment environment, PlatformFacilities facilities, StartupTrace* startup = nullptr);
   ~AppComposition();
   AppComposition(const AppComposition&) = delete;
   AppComposition& operator=(const AppComposition&) = delete;
@@ -236,7 +184,7 @@ class AppComposition {
   HotkeysModel& hotkeys() { return *hotkeys_; }
   // The desk's keyboard, which the hotkeys and the key tap use unless an X11 session's own
   // key grabs take their place.
-  DeskKeyboard& keyboard() { return *keyboard_; }
+  DeskKeyboard& keyboard() { return *facilities_.keyboard; }
   // Opens addresses for the views (the Accessibility settings of the permission row).
   URLOpener& urlOpener() { return *urlOpener_; }
   KeepAwakeModel& keepAwake() { return *keepAwake_; }
@@ -256,7 +204,7 @@ class AppComposition {
   StatusItemMenu& statusItemMenu() { return *statusItemMenu_; }
   FloatingControlPanelWindow& floatingControlPanel() { return *floatingPanel_; }
   QtApplicationWindows& applicationWindows() { return *applicationWindows_; }
-  WindowServer& windowServer() { return env_.windows; }
+  WindowServer& windowServer() { return *facilities_.windows; }
   ProtectionModel& protection() { return *protection_; }
   ArrangementModel& arrangement() { return *arrangement_; }
   RestoreModel& restore() { return *restore_; }
@@ -333,10 +281,24 @@ class AppComposition {
   struct Enroll;
   Enroll enroll();
 
+  // The builders, by area, in the order the constructor runs them (App/Composition/).
+  void buildAppServices();
+  void buildDisplays();
+  void buildBrightnessAndColour();
+  void buildMonitorControl();
+  void buildDisplayConfiguration();
+  void buildDisplayFeatures();
+  void buildPresetsAndCommands();
+  void buildCommandChannels();
+  void buildAutomation();
+  void buildWindowsAndPages();
+
   AppEnvironment env_;
   Logger logger_{"App"};
   // Times the constructor's steps and those of the display changes up to the first chain's end.
   StartupTrace* startup_;
+  // What the platform provides; it goes after every model below.
+  PlatformFacilities facilities_;
 
   // Creation order.
   std::unique_ptr<XDGAutostartLoginItem> loginItem_;
@@ -345,79 +307,47 @@ class AppComposition {
   std::unique_ptr<UpdateController> updater_;
   std::unique_ptr<UpdatesModel> updates_;
   std::unique_ptr<DockPresence> dockPresence_;
-  std::unique_ptr<LibraryDisplayOverrides> overrideFiles_;
   std::unique_ptr<DefaultResolutionModel> defaultResolution_;
   std::unique_ptr<LogFileRecorder> logFile_;
-  std::unique_ptr<CGDisplayRepository> repository_;
   std::unique_ptr<DisplayListModel> displayList_;
   std::unique_ptr<HUDModel> hud_;
-  std::unique_ptr<IOAVServiceDDC> ddc_;
-  std::unique_ptr<DDCBrightnessService> ddcBrightness_;
-  std::unique_ptr<GammaDimmingService> gamma_;
   std::unique_ptr<ColorAdjustModel> colorAdjust_;
   std::unique_ptr<DeepDimModel> deepDim_;
-  std::unique_ptr<CoreBrightnessSystemColor> systemColorService_;
   std::unique_ptr<SystemColorModel> systemColor_;
-  std::unique_ptr<DisplayServicesBrightness> panelBrightness_;
-  std::unique_ptr<CompositeBrightnessService> compositeBrightness_;
   std::unique_ptr<BrightnessModel> brightness_;
-  std::unique_ptr<EDROverlayBoostService> overlayBoost_;
-  std::unique_ptr<BoostService> boost_;
   std::unique_ptr<XDRBoostModel> xdrBoost_;
-  std::unique_ptr<ColorSyncProfiles> profiles_;
   std::unique_ptr<ColorProfileModel> colorProfile_;
-  std::unique_ptr<AmbientLightSensor> ambientLight_;
   std::unique_ptr<BrightnessSyncModel> brightnessSync_;
-  std::unique_ptr<DistributedNotificationChannel> notificationChannel_;
   std::unique_ptr<DistributedNotificationsModel> notifications_;
   std::unique_ptr<VideoFilterModel> videoFilters_;
-  std::unique_ptr<DeskKeyboard> keyboard_;
-  std::unique_ptr<MediaKeySource> mediaKeyTap_;
   std::unique_ptr<BrightnessKeyChain> brightnessKeys_;
   std::unique_ptr<MediaKeysModel> mediaKeys_;
   std::unique_ptr<URLOpener> urlOpener_;
-  std::unique_ptr<DesktopPictures> desktopPictures_;
-  std::unique_ptr<AudioOutputMatcher> audioOutput_;
   std::unique_ptr<DDCControlsModel> ddcControls_;
   std::unique_ptr<MonitorControlsModel> monitorControls_;
-  std::unique_ptr<CGVirtualDisplayBridge> virtualDisplays_;
   std::unique_ptr<VirtualScreensModel> virtualScreens_;
   std::unique_ptr<HiDPIModel> hiDPI_;
-  std::unique_ptr<CGDisplayArrangementService> arrangementService_;
-  std::unique_ptr<MonitorPanel> monitorPanel_;
-  // Protection's own rotation and colour-profile services.
-  std::unique_ptr<MonitorPanelRotationService> protectionRotation_;
-  std::unique_ptr<ColorSyncProfiles> protectionProfiles_;
   std::unique_ptr<ProtectionModel> protection_;
   std::unique_ptr<RestoreModel> restore_;
   // What every model that changes the display configuration runs after a change it made, so that
   // protection and restore take the change as the new state.
   std::function<void()> applied_;
-  std::unique_ptr<DisplayProfileObserver> profileNotices_;
   std::unique_ptr<LayoutAnchorModel> layoutAnchors_;
   std::unique_ptr<DisplayModesModel> modes_;
   std::unique_ptr<ArrangementModel> arrangement_;
-  std::unique_ptr<MonitorPanelRotationService> rotationService_;
   std::unique_ptr<RotationModel> rotation_;
-  std::unique_ptr<SkyLightSignalFormat> signalFormatService_;
   std::unique_ptr<SignalFormatModel> signalFormat_;
-  std::unique_ptr<MonitorPanelReferenceModes> referenceModeService_;
   std::unique_ptr<ReferenceModeModel> referenceModes_;
   std::unique_ptr<StudioModel> studio_;
   std::unique_ptr<PictureInPictureModel> pictureInPicture_;
-  std::unique_ptr<SidecarCoreService> sidecarService_;
   std::unique_ptr<SidecarModel> sidecar_;
-  std::unique_ptr<SkyLightDisplayControl> displayControl_;
   std::unique_ptr<DisplayGroupsModel> displayGroups_;
   std::unique_ptr<ConnectionModel> connection_;
   std::unique_ptr<HDRModel> hdr_;
   std::unique_ptr<HDRProfileModel> hdrProfiles_;
-  std::unique_ptr<IORegistryDisplayInfo> displayInfoService_;
   std::unique_ptr<DisplayInfoModel> displayInfo_;
   std::unique_ptr<EDIDOverrideModel> edidOverride_;
-  std::unique_ptr<BlackoutWindows> blackoutWindows_;
   std::unique_ptr<BlackoutModel> blackout_;
-  std::unique_ptr<NotchCoverWindows> notchCovers_;
   std::unique_ptr<NotchHidingModel> notchHiding_;
   std::unique_ptr<JSONPresetStore> presetStore_;
   std::unique_ptr<PresetHiDPI> presetHiDPI_;
@@ -428,14 +358,11 @@ class AppComposition {
   std::unique_ptr<PresetExecutorAdapter> presetExecutor_;
   std::unique_ptr<ShellCommandRunner> shellRunner_;
   std::unique_ptr<PresetsModel> presets_;
-  std::unique_ptr<AppActivationObserver> automationEvents_;
   std::unique_ptr<MainWindowRouter> router_;
   std::unique_ptr<QtApplicationWindows> applicationWindows_;
   std::unique_ptr<AppCommandExecutor> commands_;
-  std::unique_ptr<HotkeyRegistry> hotkeyRegistry_;
   std::unique_ptr<HotkeysModel> hotkeys_;
   std::unique_ptr<UnixSocketCommandServer> socketServer_;
-  std::unique_ptr<LogindSleepPrevention> sleepPrevention_;
   std::unique_ptr<KeepAwakeModel> keepAwake_;
   std::unique_ptr<CommandLineModel> commandLine_;
   std::unique_ptr<FileCredentialStore> credentials_;
@@ -446,7 +373,6 @@ class AppComposition {
   std::unique_ptr<LocalSettingsFiles> settingsFiles_;
   std::unique_ptr<SettingsTransferModel> settingsTransfer_;
   std::unique_ptr<Relaunch> relaunch_;
-  std::unique_ptr<PowerSourceObserver> powerSource_;
   std::unique_ptr<StatusItemMenu> statusItemMenu_;
   // Over a control panel of its own; goes before the models its content shows.
   std::unique_ptr<FloatingControlPanelWindow> floatingPanel_;

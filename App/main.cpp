@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "App/AppComposition.hpp"
+#include "App/Composition/ChooseWorld.hpp"
 #include "App/AppDelegate.hpp"
 #include "App/AppOptions.hpp"
 #include "App/QuitRequest.hpp"
@@ -49,15 +50,6 @@
 #include "Platform/Settings/FileSettingsStore.hpp"
 #include "System/Power/PowerSupplyClass.hpp"
 #include "System/WindowServer/WindowServer.hpp"
-#include "System/Accessibility/AccessibilityElements.hpp"
-#include "System/Capture/ScreenCapture.hpp"
-#include "System/Dock/DockProcess.hpp"
-#include "System/Keyboard/Accessibility.hpp"
-#include "Platform/Studio/ScreenCaptureStudioCompositor.hpp"
-#include "Platform/Studio/SystemDock.hpp"
-#include "Platform/VideoFilter/VideoFilterWindows.hpp"
-#include "Platform/PictureInPicture/PictureInPictureWindows.hpp"
-#include "Platform/Common/DesktopURLOpener.hpp"
 #include "System/Workspace/Workspace.hpp"
 
 namespace {
@@ -177,33 +169,19 @@ int main(int argc, char** argv) {
   PowerSupplyClass power;
   ThreadTransferExecutor transfers;
 
-  // Screen capture, and over it the studio's compositor and the Dock it moves.
-  ScreenCapture capture(desk->state(), windows, FrameDelivery::automatic);
-  VideoFilterWindows filterWindows(windows, capture, &settings);
-  AccessibilityElements accessibility(desk->state(), [&desk] { return Accessibility::isProcessTrusted(desk->state()); });
-  ScreenCaptureStudioCompositor compositor(windows, capture, filterWindows, accessibility, clock);
-  DockProcess dockProcess(desk->state());
-  SystemDock dock(desk->state(), capture, dockProcess);
-  // Picture-in-picture over the capture and the filter windows, with a display list of its own.
-  CGDisplayRepository pictureDisplays(desk->state());
-  DesktopURLOpener pictureURLs;
-  PictureInPictureWindows pictures(pictureDisplays, filterWindows, {windows, capture, settings, clock, &pictureURLs});
-
   int status = 0;
   {
-    AppEnvironment environment{desk->state(), windows, workspace, power, transfers, clock, settings, logStore,
-                               ControlProtocol::socketURL(paths), paths.home, toolLocation(),
+    AppEnvironment environment{clock, settings, logStore, ControlProtocol::socketURL(paths), paths.home, toolLocation(),
                                LogFileRecorder::defaultFile(), FileCredentialStore::defaultFolder(),
                                JSONPresetStore::defaultPath(), XDGAutostartLoginItem::defaultFile(),
-                               QCoreApplication::applicationFilePath(), QString(), UpdateController::buildPublicKey()};
-    environment.studioCompositor = &compositor;
-    environment.dock = &dock;
-    environment.videoFilters = &filterWindows;
-    environment.pictureInPicture = &pictures;
+                               QCoreApplication::applicationFilePath(), UpdateController::buildPublicKey()};
     environment.widgetSnapshot = WidgetStore::fileLocation();
     environment.offersAutomation = true;
     environment.startOptions = options.startOptions();
-    AppComposition app(std::move(environment), &startup);
+    // The platform's facilities, screen capture and what stands on it among them.
+    SimulatedDeskWorld world{desk->state(), windows, workspace, power, transfers};
+    world.capture = true;
+    AppComposition app(std::move(environment), chooseWorld(world, clock, settings), &startup);
     startup.begin("delegate");
     AppDelegate delegate(app, clock, settings, [] { QCoreApplication::quit(); });
     firstCopy = &delegate;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "App/AppComposition.hpp"
+#include "App/Composition/SimulatedDeskFacilities.hpp"
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Features/CommandLine/CommandLineModel.hpp"
 #include "Platform/DDC/TransferExecutor.hpp"
@@ -63,19 +64,20 @@ class CompositionDesk : public ::testing::Test {
   void SetUp() override { defaults.setValue(CommandLineModel::enabledKey, PropertyValue(true)); }
 
   void build() {
-    AppEnvironment environment{desk, windows, workspace, power, transfers, clock, defaults, log,
+    AppEnvironment environment{clock, defaults, log,
                                socket(), dir.path("home").toStdString(), dir.path("app/tvx").toStdString(),
                                dir.path("state/Tarnivox.log").toStdString(), dir.path("credentials").toStdString(),
                                dir.path("support/Tarnivox/presets.json")};
     environment.autostartEntry = dir.path("config/autostart/io.tarnivox.Tarnivox.desktop");
     environment.executable = dir.path("app/Tarnivox");
-    environment.systemBus = systemBus;
-    environment.studioCompositor = studioCompositor;
-    environment.dock = dock;
-    environment.videoFilters = videoFilters;
-    environment.pictureInPicture = pictureInPicture;
     environment.widgetSnapshot = widgetSnapshot();
-    app = std::make_unique<AppComposition>(std::move(environment), startup);
+    SimulatedDeskWorld world{desk, windows, workspace, power, transfers, systemBus};
+    world.studioCompositor = studioCompositor;
+    world.dock = dock;
+    world.videoFilters = videoFilters;
+    world.pictureInPicture = pictureInPicture;
+    app = std::make_unique<AppComposition>(std::move(environment),
+                                           makeSimulatedDeskFacilities(world, clock, defaults), startup);
     app->trace = [this](std::string_view step) {
       steps.emplace_back(step);
       times.push_back(clock.monotonicNow());

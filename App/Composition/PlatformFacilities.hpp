@@ -1,0 +1,143 @@
+#pragma once
+// What the platform provides to the models: the display list and arrangement, DDC/CI and the
+// brightness backends, gamma, the overlay windows, the sensors, the keyboard, the workspace, the
+// virtual displays, the notices, power and the session. One function per world builds the whole
+// bundle (SimulatedDeskFacilities for the simulated desk); the composition root owns it and
+// builds the models over its members, never over what stands behind them.
+//
+// The members are listed in the order they are made; each is made after the members it is built
+// on, and the bundle goes after every model (the composition root declares it first), in the
+// reverse of that order.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Entities/Display/Display.hpp"
+
+namespace tarnivox {
+
+class AmbientLightSensor;
+class AudioOutputMatcher;
+class AutomationEventSource;
+class PowerSourceObserver;
+class BlackoutWindows;
+class BoostService;
+class CGDisplayArrangementService;
+class CGDisplayRepository;
+class CGVirtualDisplayBridge;
+class ColorSyncProfiles;
+class CompositeBrightnessService;
+class CoreBrightnessSystemColor;
+class DDCBrightnessService;
+class DeskKeyboard;
+class DesktopPictures;
+class DisplayProfileObserver;
+class DisplayServicesBrightness;
+class DistributedNotificationChannel;
+class DockService;
+class EDROverlayBoostService;
+class GammaDimmingService;
+class HotkeyRegistry;
+class IOAVServiceDDC;
+class IORegistryDisplayInfo;
+class LibraryDisplayOverrides;
+class LogindSleepPrevention;
+class MediaKeySource;
+class MonitorPanel;
+class MonitorPanelReferenceModes;
+class MonitorPanelRotationService;
+class NotchCoverWindows;
+class PictureInPictureService;
+class SidecarCoreService;
+class SkyLightDisplayControl;
+class SkyLightSignalFormat;
+class StudioCompositor;
+class VideoFilterService;
+class WindowServer;
+
+struct PlatformFacilities {
+  PlatformFacilities();
+  ~PlatformFacilities();
+  PlatformFacilities(PlatformFacilities&&) noexcept;
+  PlatformFacilities& operator=(PlatformFacilities&&) noexcept;
+
+  // What the world made itself for the lent services below (screen capture and the windows over
+  // it), when it made them; it goes after every other member.
+  struct WorldParts {
+    virtual ~WorldParts() = default;
+  };
+  std::unique_ptr<WorldParts> worldParts;
+
+  // The windows the application and its overlays stand on, and the screens they cover. Not owned:
+  // the world outlives the bundle.
+  WindowServer* windows = nullptr;
+  // The studio's compositor and the Dock, the filter windows and the picture-in-picture windows,
+  // where the world offers them (in `worldParts` or the world's own); without them those features
+  // are not composed.
+  StudioCompositor* studioCompositor = nullptr;
+  DockService* dock = nullptr;
+  VideoFilterService* videoFilters = nullptr;
+  PictureInPictureService* pictureInPicture = nullptr;
+
+  // The monitors' override files.
+  std::unique_ptr<LibraryDisplayOverrides> overrideFiles;
+  // The display list.
+  std::unique_ptr<CGDisplayRepository> displays;
+  // DDC/CI and the brightness backends: the monitors', gamma, the panels', and the one that
+  // chooses among them per display.
+  std::unique_ptr<IOAVServiceDDC> ddc;
+  std::unique_ptr<DDCBrightnessService> ddcBrightness;
+  std::unique_ptr<GammaDimmingService> gamma;
+  std::unique_ptr<CoreBrightnessSystemColor> systemColor;
+  std::unique_ptr<DisplayServicesBrightness> panelBrightness;
+  std::unique_ptr<CompositeBrightnessService> brightness;
+  // Extra brightness, through the overlay windows and gamma.
+  std::unique_ptr<EDROverlayBoostService> overlayBoost;
+  std::unique_ptr<BoostService> boost;
+  std::unique_ptr<ColorSyncProfiles> colorProfiles;
+  std::unique_ptr<AmbientLightSensor> ambientLight;
+  // The notices other programs post and read.
+  std::unique_ptr<DistributedNotificationChannel> notices;
+  // The keyboard, and the brightness and volume keys over it (or over the X session's key grabs).
+  std::unique_ptr<DeskKeyboard> keyboard;
+  std::unique_ptr<MediaKeySource> mediaKeys;
+  std::unique_ptr<DesktopPictures> desktopPictures;
+  std::unique_ptr<AudioOutputMatcher> audioOutput;
+  std::unique_ptr<CGVirtualDisplayBridge> virtualDisplays;
+  std::unique_ptr<CGDisplayArrangementService> arrangement;
+  std::unique_ptr<MonitorPanel> monitorPanel;
+  // Protection's own rotation and colour-profile services.
+  std::unique_ptr<MonitorPanelRotationService> protectionRotation;
+  std::unique_ptr<ColorSyncProfiles> protectionProfiles;
+  // The system's display-profile notice; it runs `profileChanged` while that is set.
+  std::shared_ptr<std::function<void()>> profileChanged;
+  std::unique_ptr<DisplayProfileObserver> profileNotices;
+  std::unique_ptr<MonitorPanelRotationService> rotation;
+  std::unique_ptr<SkyLightSignalFormat> signalFormat;
+  std::unique_ptr<MonitorPanelReferenceModes> referenceModes;
+  std::unique_ptr<SidecarCoreService> sidecar;
+  // Software disconnect and HDR.
+  std::unique_ptr<SkyLightDisplayControl> displayControl;
+  // Hardware facts and EDID.
+  std::unique_ptr<IORegistryDisplayInfo> displayInfo;
+  std::unique_ptr<BlackoutWindows> blackoutWindows;
+  std::unique_ptr<NotchCoverWindows> notchCovers;
+  // The workspace's application activations, for the rules.
+  std::unique_ptr<AutomationEventSource> workspaceEvents;
+  std::unique_ptr<HotkeyRegistry> hotkeys;
+  // The session's sleep prevention.
+  std::unique_ptr<LogindSleepPrevention> sleepPrevention;
+  // The power sources, for the rules.
+  std::unique_ptr<PowerSourceObserver> powerSource;
+
+  // The displays under the pointer, the one it is on first: where brightness keys and
+  // display-less commands act.
+  std::function<std::vector<DisplayID>()> displaysUnderPointer;
+  // The main display.
+  std::function<DisplayID()> mainDisplay;
+  // Lets the display list's observation, told to stop, end now.
+  std::function<void()> endObservation;
+};
+
+}  // namespace tarnivox

@@ -1,0 +1,170 @@
+#include "App/Composition/SimulatedDeskFacilities.hpp"
+
+#include "Entities/Services/Settings/SettingsStore.hpp"
+#include "Entities/Services/Time/Clock.hpp"
+#include "Platform/AmbientLight/HIDAmbientLightSensor.hpp"
+#include "Platform/Common/DesktopURLOpener.hpp"
+#include "Platform/PictureInPicture/PictureInPictureWindows.hpp"
+#include "Platform/Studio/ScreenCaptureStudioCompositor.hpp"
+#include "Platform/Studio/SystemDock.hpp"
+#include "Platform/VideoFilter/VideoFilterWindows.hpp"
+#include "System/Accessibility/AccessibilityElements.hpp"
+#include "System/Capture/ScreenCapture.hpp"
+#include "System/Dock/DockProcess.hpp"
+#include "System/Keyboard/Accessibility.hpp"
+#include "Platform/Arrangement/CGDisplayArrangementService.hpp"
+#include "Platform/Audio/AudioOutputMatcher.hpp"
+#include "Platform/Blackout/BlackoutWindows.hpp"
+#include "Platform/Brightness/CompositeBrightnessService.hpp"
+#include "Platform/Brightness/DisplayServicesBrightness.hpp"
+#include "Platform/Brightness/GammaDimmingService.hpp"
+#include "Platform/ColorProfile/ColorSyncProfiles.hpp"
+#include "Platform/ColorProfile/DisplayProfileObserver.hpp"
+#include "Platform/DDC/DDCBrightnessService.hpp"
+#include "Platform/DDC/IOAVServiceDDC.hpp"
+#include "Platform/Display/CGDisplayRepository.hpp"
+#include "Platform/Display/IORegistryDisplayInfo.hpp"
+#include "Platform/Display/LibraryDisplayOverrides.hpp"
+#include "Platform/Display/MonitorPanel.hpp"
+#include "Platform/Display/MonitorPanelReferenceModes.hpp"
+#include "Platform/Display/SidecarCoreService.hpp"
+#include "Platform/Display/SkyLightDisplayControl.hpp"
+#include "Platform/Display/SkyLightSignalFormat.hpp"
+#include "Platform/Display/WorkspaceDesktopPictures.hpp"
+#include "Platform/Hotkey/CarbonHotkeys.hpp"
+#include "Platform/Hotkey/XHotkeys.hpp"
+#include "Platform/Keyboard/XKeyGrabs.hpp"
+#include "Platform/MediaKeys/MediaKeyTap.hpp"
+#include "Platform/MediaKeys/XMediaKeyTap.hpp"
+#include "Platform/Notch/NotchCoverWindows.hpp"
+#include "Platform/Notifications/DistributedNotificationChannel.hpp"
+#include "Platform/Power/LogindSleepPrevention.hpp"
+#include "Platform/Power/PowerSourceObserver.hpp"
+#include "Platform/Presets/AppActivationObserver.hpp"
+#include "Platform/Rotation/MonitorPanelRotationService.hpp"
+#include "Platform/VirtualDisplay/CGVirtualDisplayBridge.hpp"
+#include "Platform/XDR/BoostService.hpp"
+#include "Platform/XDR/EDROverlayBoostService.hpp"
+#include "System/Desk/DeskState.hpp"
+#include "System/DisplayServer/DisplayServer.hpp"
+#include "System/Keyboard/DeskKeyboard.hpp"
+#include "System/WindowServer/WindowServer.hpp"
+
+namespace tarnivox {
+
+namespace {
+
+// Screen capture, and over it the studio's compositor and the Dock it moves, the filter windows
+// and picture-in-picture (with a display list of its own).
+struct CaptureParts : PlatformFacilities::WorldParts {
+  CaptureParts(DeskState& desk, WindowServer& windows, Clock& clock, SettingsStore& settings)
+      : capture(desk, windows, FrameDelivery::automatic),
+        filterWindows(windows, capture, &settings),
+        accessibility(desk, [&desk] { return Accessibility::isProcessTrusted(desk); }),
+        compositor(windows, capture, filterWindows, accessibility, clock),
+        dockProcess(desk),
+        dock(desk, capture, dockProcess),
+        pictureDisplays(desk),
+        pictures(pictureDisplays, filterWindows, {windows, capture, settings, clock, &pictureURLs}) {}
+
+  ScreenCapture capture;
+  VideoFilterWindows filterWindows;
+  AccessibilityElements accessibility;
+  ScreenCaptureStudioCompositor compositor;
+  DockProcess dockProcess;
+  SystemDock dock;
+  CGDisplayRepository pictureDisplays;
+  DesktopURLOpener pictureURLs;
+  PictureInPictureWindows pictures;
+};
+
+}  // namespace
+
+PlatformFacilities makeSimulatedDeskFacilities(const SimulatedDeskWorld& world, Clock& clock, SettingsStore& defaults) {
+  auto& desk = world.desk;
+  auto& windows = world.windows;
+  PlatformFacilities made;
+  made.windows = &windows;
+  if (world.capture) {
+    auto parts = std::make_unique<CaptureParts>(desk, windows, clock, defaults);
+    made.studioCompositor = &parts->compositor;
+    made.dock = &parts->dock;
+    made.videoFilters = &parts->filterWindows;
+    made.pictureInPicture = &parts->pictures;
+    made.worldParts = std::move(parts);
+  } else {
+    made.studioCompositor = world.studioCompositor;
+    made.dock = world.dock;
+    made.videoFilters = world.videoFilters;
+    made.pictureInPicture = world.pictureInPicture;
+  }
+
+  made.overrideFiles = std::make_unique<LibraryDisplayOverrides>(desk);
+  made.displays = std::make_unique<CGDisplayRepository>(desk);
+
+  made.ddc = std::make_unique<IOAVServiceDDC>(desk, clock, world.transfers);
+  made.ddcBrightness = std::make_unique<DDCBrightnessService>(*made.ddc);
+  made.gamma = std::make_unique<GammaDimmingService>(*made.displays, defaults, desk, windows);
+  made.systemColor = std::make_unique<CoreBrightnessSystemColor>(desk);
+  made.panelBrightness = std::make_unique<DisplayServicesBrightness>(desk);
+  made.brightness = std::make_unique<CompositeBrightnessService>(*made.panelBrightness, *made.ddcBrightness,
+                                                                 *made.gamma, *made.displays, desk);
+  made.overlayBoost = std::make_unique<EDROverlayBoostService>(windows, clock);
+  made.boost = std::make_unique<BoostService>(*made.overlayBoost, *made.gamma,
+                                              [composite = made.brightness.get()](DisplayID display) {
+                                                return composite->backend(display) == BrightnessBackend::software;
+                                              });
+  made.colorProfiles = std::make_unique<ColorSyncProfiles>(desk);
+  made.ambientLight = std::make_unique<HIDAmbientLightSensor>(desk);
+  made.notices = std::make_unique<DistributedNotificationChannel>();
+
+  made.displaysUnderPointer = [&desk, &windows] { return MediaKeyTap::candidatesUnderCursor(desk, windows); };
+  made.mainDisplay = [&desk] { return DisplayServer(desk).mainDisplay(); };
+  made.endObservation = [&desk] {
+    desk.postReconfiguration(0, 0);
+    desk.waitUntilIdle();
+  };
+
+  made.keyboard = std::make_unique<DeskKeyboard>(desk);
+  // On an X11 session the real keys, through key grabs; elsewhere (Wayland, offscreen), and when
+  // the X display cannot be reached, the desk's.
+  if (XKeyGrabs::isX11Session()) {
+    auto grabs = std::make_unique<XMediaKeyTap>(made.displaysUnderPointer);
+    if (grabs->isConnected()) made.mediaKeys = std::move(grabs);
+  }
+  if (!made.mediaKeys) made.mediaKeys = std::make_unique<MediaKeyTap>(*made.keyboard);
+  made.desktopPictures = std::make_unique<WorkspaceDesktopPictures>(desk, world.workspace);
+  made.audioOutput = std::make_unique<AudioOutputMatcher>(desk);
+  made.virtualDisplays = std::make_unique<CGVirtualDisplayBridge>(desk);
+
+  made.arrangement = std::make_unique<CGDisplayArrangementService>(desk, *made.displays);
+  made.monitorPanel = std::make_unique<MonitorPanel>(desk);
+  made.protectionRotation = std::make_unique<MonitorPanelRotationService>(desk, *made.monitorPanel);
+  made.protectionProfiles = std::make_unique<ColorSyncProfiles>(desk);
+  made.profileChanged = std::make_shared<std::function<void()>>();
+  made.profileNotices = std::make_unique<DisplayProfileObserver>(desk, [hook = made.profileChanged] {
+    if (*hook) (*hook)();
+  });
+  made.rotation = std::make_unique<MonitorPanelRotationService>(desk, *made.monitorPanel);
+  made.signalFormat = std::make_unique<SkyLightSignalFormat>(desk);
+  made.referenceModes = std::make_unique<MonitorPanelReferenceModes>(*made.monitorPanel);
+  made.sidecar = std::make_unique<SidecarCoreService>(desk);
+  made.displayControl = std::make_unique<SkyLightDisplayControl>(desk);
+  made.displayInfo = std::make_unique<IORegistryDisplayInfo>(desk);
+  made.blackoutWindows = std::make_unique<BlackoutWindows>(windows, clock, made.gamma.get());
+  made.notchCovers = std::make_unique<NotchCoverWindows>(windows);
+
+  made.workspaceEvents = std::make_unique<AppActivationObserver>(world.workspace, clock);
+  // Global hotkeys: the X session's key grabs where they can be had, else the desk's keyboard.
+  if (XKeyGrabs::isX11Session()) {
+    auto grabs = std::make_unique<XHotkeys>();
+    if (grabs->isConnected()) made.hotkeys = std::move(grabs);
+  }
+  if (!made.hotkeys) made.hotkeys = std::make_unique<CarbonHotkeys>(*made.keyboard);
+  // It connects when it is first asked to hold, and again after the bus went away.
+  made.sleepPrevention = std::make_unique<LogindSleepPrevention>(LogindSleepPrevention::connector(world.systemBus));
+  made.powerSource = std::make_unique<PowerSourceObserver>(world.power);
+  return made;
+}
+
+}  // namespace tarnivox

@@ -1,0 +1,41 @@
+#pragma once
+// The platform's facilities over the simulated desk: every service the models take, built over
+// the desk's state, its window server and workspace, its power supplies and the DDC/CI transfers.
+
+#include <QString>
+
+#include "App/Composition/PlatformFacilities.hpp"
+
+namespace tarnivox {
+
+class Clock;
+class DeskState;
+class PowerSupplyClass;
+class SettingsStore;
+class TransferExecutor;
+class Workspace;
+
+// The simulated desk and what stands on it; all of it outlives the facilities built over it.
+struct SimulatedDeskWorld {
+  DeskState& desk;
+  WindowServer& windows;
+  Workspace& workspace;
+  PowerSupplyClass& power;
+  TransferExecutor& transfers;
+  // Where the login manager is reached: the system bus when empty, else the bus at this address.
+  QString systemBus;
+  // Whether screen capture and, over it, the studio's compositor and Dock, the filter windows and
+  // the picture-in-picture windows are made with the facilities (and owned by them); else they
+  // are the ones lent below, where they are.
+  bool capture = false;
+  // The studio's compositor and the Dock, the filter windows and the picture-in-picture windows,
+  // lent where they are offered.
+  StudioCompositor* studioCompositor = nullptr;
+  DockService* dock = nullptr;
+  VideoFilterService* videoFilters = nullptr;
+  PictureInPictureService* pictureInPicture = nullptr;
+};
+
+PlatformFacilities makeSimulatedDeskFacilities(const SimulatedDeskWorld& world, Clock& clock, SettingsStore& defaults);
+
+}  // namespace tarnivox
