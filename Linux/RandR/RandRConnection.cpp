@@ -72,11 +72,11 @@ RandRConnection::~RandRConnection() {
   if (connection_) xcb_disconnect(connection_);
 }
 
-bool RandRConnection::hasExtension(const std::string& name) const {
+bool RandRConnection::hasExtension(const std::string& name) {
   if (!connection_) return false;
   XcbReply<xcb_query_extension_reply_t> reply(xcb_query_extension_reply(
       connection_, xcb_query_extension(connection_, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
-  const_cast<RandRConnection*>(this)->scheduleDispatch();
+  scheduleDispatch();
   return reply && reply->present;
 }
 
@@ -84,9 +84,10 @@ std::uint32_t RandRConnection::atom(const std::string& name) {
   if (!connection_) return 0;
   if (const auto found = atoms_.find(name); found != atoms_.end()) return found->second;
   XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-      connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
+      connection_, xcb_intern_atom(connection_, /*only_if_exists=*/1, static_cast<std::uint16_t>(name.size()), name.data()),
+      nullptr));
   scheduleDispatch();
-  if (!reply) return 0;
+  if (!reply || reply->atom == XCB_ATOM_NONE) return 0;
   atoms_[name] = reply->atom;
   return reply->atom;
 }

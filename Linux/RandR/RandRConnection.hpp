@@ -57,8 +57,8 @@ class RandRConnection {
   // The server's vendor text ("The X.Org Foundation").
   const std::string& vendor() const { return vendor_; }
   // Whether the server offers the X extension of that name.
-  bool hasExtension(const std::string& name) const;
-  // The atom of that name (made when missing), cached; 0 when the server gave none.
+  bool hasExtension(const std::string& name);
+  // The atom of that name, cached once the server knows it; 0 while no client has made it.
   std::uint32_t atom(const std::string& name);
 
   // The notice of each RandR event while the returned handle lives. Runs on the main thread.

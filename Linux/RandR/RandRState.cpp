@@ -110,8 +110,9 @@ std::optional<RandRState> RandRState::read(RandRConnection& connection) {
   std::vector<xcb_randr_get_crtc_info_cookie_t> crtcCookies;
   for (const auto output : outputIds) {
     outputCookies.push_back(xcb_randr_get_output_info(c, output, state.configTimestamp));
-    edidCookies.push_back(
-        xcb_randr_get_output_property(c, output, edidAtom, XCB_ATOM_ANY, 0, edidLongs, /*delete=*/0, /*pending=*/0));
+    if (edidAtom)
+      edidCookies.push_back(
+          xcb_randr_get_output_property(c, output, edidAtom, XCB_ATOM_ANY, 0, edidLongs, /*delete=*/0, /*pending=*/0));
   }
   for (const auto crtc : crtcIds) crtcCookies.push_back(xcb_randr_get_crtc_info(c, crtc, state.configTimestamp));
 
