@@ -28,7 +28,8 @@ const Display* named(const std::vector<Display>& displays, const std::string& na
 
 // Sets (or with no bytes, deletes) an output's "EDID" property through a connection of the
 // test's own, as a driver does when a monitor is plugged.
-bool setEDID(const std::string& display, const std::string& outputName, const std::vector<std::uint8_t>& bytes) {
+bool setEDID(const std::string& display, const std::string& outputName, const std::vector<std::uint8_t>& bytes,
+             std::uint8_t format = 8) {
   auto* c = xcb_connect(display.c_str(), nullptr);
   bool done = false;
   if (!xcb_connection_has_error(c)) {
@@ -47,9 +48,9 @@ bool setEDID(const std::string& display, const std::string& outputName, const st
         if (name != outputName) continue;
         auto* error = xcb_request_check(
             c, bytes.empty() ? xcb_randr_delete_output_property_checked(c, outputs[i], atom->atom)
-                             : xcb_randr_change_output_property_checked(c, outputs[i], atom->atom, XCB_ATOM_INTEGER, 8,
+                             : xcb_randr_change_output_property_checked(c, outputs[i], atom->atom, XCB_ATOM_INTEGER, format,
                                                                         XCB_PROP_MODE_REPLACE,
-                                                                        static_cast<std::uint32_t>(bytes.size()),
+                                                                        static_cast<std::uint32_t>(bytes.size() * 8 / format),
                                                                         bytes.data()));
         done = error == nullptr;
         std::free(error);
@@ -180,6 +181,36 @@ TEST_F(RandRDisplayListTest, AnEDIDNamesTheDisplayAndGivesItsIdentity) {
   ASSERT_NE(named(renamed, "Левый"), nullptr);
   EXPECT_EQ(named(renamed, "Левый")->systemName(), "DELL E2015HV");
   EXPECT_FALSE(named(renamed, "Левый")->isNameFallback());
+}
+
+TEST_F(RandRDisplayListTest, AnEDIDPropertyThatIsNoEDIDLeavesTheConnectorsName) {
+  ASSERT_TRUE(enable("DUMMY1", 1280, 720, 1024, 0));
+  const auto dell = testing::edidFixture("Analog_Dell_DELF05E_B72708791E24").bytes;
+  auto badSum = dell;
+  badSum[20] ^= 0x01;
+  std::vector<std::uint8_t> text(200, 'x');
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t format;
+  };
+  const Case cases[] = {
+      {"cut short", std::vector<std::uint8_t>(dell.begin(), dell.begin() + 60), 8},
+      {"a wrong checksum", badSum, 8},
+      {"text", text, 8},
+      {"32-bit items", dell, 32},
+  };
+  auto world = open();
+  ASSERT_TRUE(world.repository);
+  const auto plain = world.repository->hardwareKey(RandRFixture::idOf(world, "DUMMY1"));
+  for (const auto& c : cases) {
+    ASSERT_TRUE(setEDID(server.display(), "DUMMY1", c.bytes, c.format)) << c.what;
+    const auto displays = world.repository->displays();
+    const auto* display = named(displays, "DUMMY1");
+    ASSERT_NE(display, nullptr) << c.what;
+    EXPECT_TRUE(display->isNameFallback()) << c.what;
+    EXPECT_EQ(world.repository->hardwareKey(display->id()), plain) << c.what;
+  }
 }
 
 TEST_F(RandRDisplayListTest, IdsOutlastModeChangesAndSwitchingOffAndOn) {
