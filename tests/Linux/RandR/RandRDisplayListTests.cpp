@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "Entities/Display/EDIDFixture.hpp"
+#include "Entities/Common/LogStore.hpp"
 #include "Entities/Display/DisplayModeError.hpp"
 #include "Linux/RandR/RandRChange.hpp"
 #include "RandRFixture.hpp"
@@ -356,6 +357,33 @@ TEST_F(RandRDisplayListTest, OnXWaylandTheListIsReadButNothingChanges) {
   EXPECT_FALSE(world.rotation->isSupported(dummy1));
   EXPECT_EQ(listed("DUMMY1").geometry, Rect(1024, 0, 1280, 720));
   EXPECT_EQ(listed("DUMMY1").currentMode, "1280x720");
+}
+
+TEST(RandRConnectionTest, AServerThatGoesAwayLeavesEmptyListsAndRefusals) {
+  auto server = std::make_unique<testing::XorgDummyServer>();
+  if (!server->isRunning()) GTEST_SKIP() << server->whyNotRunning();
+  auto world = RandRDisplays::open(server->display(), false);
+  ASSERT_TRUE(world);
+  const auto displays = world->repository->displays();
+  ASSERT_EQ(displays.size(), 1u);
+  const auto id = displays.front().id();
+  const auto mode = *displays.front().currentMode();
+  auto stream = world->repository->changes();
+  server.reset();
+
+  ScopedLogCapture log;
+  ASSERT_TRUE(waitUntil([&] {
+    world->connection->sync();
+    return !world->connection->isAlive();
+  }));
+  EXPECT_TRUE(world->repository->displays().empty());
+  EXPECT_TRUE(world->repository->modes(id).empty());
+  EXPECT_TRUE(world->arrangement->placements().empty());
+  EXPECT_THROW(world->repository->apply(mode, id), DisplayModeError);
+  EXPECT_THROW(world->arrangement->apply({{id, Point{10, 0}}}), DisplayArrangementError);
+  EXPECT_THROW(world->control->setEnabled(false, id), DisplayConnectionError);
+  EXPECT_EQ(world->control->mainDisplay(), 0u);
+  EXPECT_EQ(log.messages("RandR"), std::vector<std::string>{"The X server closed the RandR connection"});
 }
 
 TEST(RandRConnectionTest, NoServerGivesAReason) {
