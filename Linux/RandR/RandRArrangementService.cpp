@@ -32,7 +32,8 @@ std::int64_t rightEdgeOfOthers(const RandRDisplayRepository::Screen& screen, std
 
 }  // namespace
 
-std::map<DisplayID, DisplayID> RandRArrangementService::mirrorMasters(const RandRDisplayRepository::Screen& screen) const {
+std::map<DisplayID, DisplayID> RandRArrangementService::mirrorMasters(
+    const RandRDisplayRepository::Screen& screen) const {
   // Displays shown at one place, in list order.
   std::map<std::pair<std::int32_t, std::int32_t>, std::vector<DisplayID>> places;
   for (const auto output : screen.online) {
@@ -177,8 +178,8 @@ void RandRArrangementService::setMirror(DisplayID display, std::optional<Display
     if (screen->state.primary == output->id) layout.primary = screen->output(*master)->id;
   } else {
     const auto masters = mirrorMasters(*screen);
-    const bool mirrored = masters.contains(display) ||
-                          std::any_of(masters.begin(), masters.end(), [&](const auto& m) { return m.second == display; });
+    const bool mirrored = masters.contains(display) || std::any_of(masters.begin(), masters.end(),
+                                                                   [&](const auto& m) { return m.second == display; });
     if (!mirrored) {
       mirrored_.erase(display);
       return report(0, action);

@@ -72,12 +72,16 @@ std::optional<std::int32_t> runStep(RandRConnection& connection, std::uint32_t c
 
 void record(RandRLayout& layout, const RandRStep& step) {
   switch (step.kind) {
-    case RandRStep::Kind::crtc: layout.crtcs[step.crtc] = step.setting; break;
+    case RandRStep::Kind::crtc:
+      layout.crtcs[step.crtc] = step.setting;
+      break;
     case RandRStep::Kind::screenSize:
       layout.width = step.width;
       layout.height = step.height;
       break;
-    case RandRStep::Kind::primary: layout.primary = step.primary; break;
+    case RandRStep::Kind::primary:
+      layout.primary = step.primary;
+      break;
   }
 }
 
@@ -172,12 +176,12 @@ RandRPlan planChange(const RandRLayout& from, const RandRLayout& to, std::uint32
   const auto grownHeight = std::max<std::int64_t>(from.height, height);
   const bool moves = !releases.empty() || !others.empty();
   if (moves && (grownWidth != from.width || grownHeight != from.height))
-    plan.steps.push_back({RandRStep::Kind::screenSize, 0, {}, std::uint32_t(grownWidth), std::uint32_t(grownHeight), 0});
+    plan.steps.push_back(
+        {RandRStep::Kind::screenSize, 0, {}, std::uint32_t(grownWidth), std::uint32_t(grownHeight), 0});
   for (auto& step : releases) plan.steps.push_back(std::move(step));
   for (auto& step : others) plan.steps.push_back(std::move(step));
-  const auto [lastWidth, lastHeight] =
-      moves ? std::pair<std::int64_t, std::int64_t>(grownWidth, grownHeight)
-            : std::pair<std::int64_t, std::int64_t>(from.width, from.height);
+  const auto [lastWidth, lastHeight] = moves ? std::pair<std::int64_t, std::int64_t>(grownWidth, grownHeight)
+                                             : std::pair<std::int64_t, std::int64_t>(from.width, from.height);
   if (lastWidth != width || lastHeight != height)
     plan.steps.push_back({RandRStep::Kind::screenSize, 0, {}, std::uint32_t(width), std::uint32_t(height), 0});
   if (to.primary != from.primary) plan.steps.push_back({RandRStep::Kind::primary, 0, {}, 0, 0, to.primary});
@@ -208,8 +212,7 @@ std::optional<std::int32_t> runSteps(RandRConnection& connection, const RandRSta
       record(made, step);
     }
     if (refusal && made != original) {
-      const auto back =
-          planChange(made, original, state.minWidth, state.minHeight, state.maxWidth, state.maxHeight);
+      const auto back = planChange(made, original, state.minWidth, state.minHeight, state.maxWidth, state.maxHeight);
       for (const auto& step : back.steps) {
         if (const auto status = runStep(connection, state.configTimestamp, step)) {
           Logger("RandR").error("Could not undo a step of a refused change: status {}", *status);

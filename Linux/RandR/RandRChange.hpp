@@ -22,11 +22,11 @@ class RandRConnection;
 // status past 256, or one of these.
 namespace RandRStatus {
 inline constexpr std::int32_t connectionLost = -1;
-inline constexpr std::int32_t unsupported = -2;      // the server cannot make such changes (XWayland)
-inline constexpr std::int32_t noFreeCrtc = -3;        // no CRTC left for an output to go on
-inline constexpr std::int32_t outsideScreen = -4;     // the places need a screen larger than the server allows
-inline constexpr std::int32_t lastDisplay = -5;       // the change would leave no display on
-inline constexpr std::int32_t unknownDisplay = -6;    // no such display
+inline constexpr std::int32_t unsupported = -2;         // the server cannot make such changes (XWayland)
+inline constexpr std::int32_t noFreeCrtc = -3;          // no CRTC left for an output to go on
+inline constexpr std::int32_t outsideScreen = -4;       // the places need a screen larger than the server allows
+inline constexpr std::int32_t lastDisplay = -5;         // the change would leave no display on
+inline constexpr std::int32_t unknownDisplay = -6;      // no such display
 inline constexpr std::int32_t configurationBase = 256;  // plus RandR's SetConfig status
 }  // namespace RandRStatus
 

@@ -84,7 +84,8 @@ std::uint32_t RandRConnection::atom(const std::string& name) {
   if (!connection_) return 0;
   if (const auto found = atoms_.find(name); found != atoms_.end()) return found->second;
   XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-      connection_, xcb_intern_atom(connection_, /*only_if_exists=*/1, static_cast<std::uint16_t>(name.size()), name.data()),
+      connection_,
+      xcb_intern_atom(connection_, /*only_if_exists=*/1, static_cast<std::uint16_t>(name.size()), name.data()),
       nullptr));
   scheduleDispatch();
   if (!reply || reply->atom == XCB_ATOM_NONE) return 0;
@@ -129,13 +130,20 @@ void RandRConnection::dispatch() {
     } else if (type == firstEvent_ + XCB_RANDR_NOTIFY) {
       const auto* notify = reinterpret_cast<const xcb_randr_notify_event_t*>(event);
       switch (notify->subCode) {
-        case XCB_RANDR_NOTIFY_CRTC_CHANGE: notices.emplace_back(RandRNotice::crtc, 0); break;
-        case XCB_RANDR_NOTIFY_OUTPUT_CHANGE: notices.emplace_back(RandRNotice::output, 0); break;
+        case XCB_RANDR_NOTIFY_CRTC_CHANGE:
+          notices.emplace_back(RandRNotice::crtc, 0);
+          break;
+        case XCB_RANDR_NOTIFY_OUTPUT_CHANGE:
+          notices.emplace_back(RandRNotice::output, 0);
+          break;
         case XCB_RANDR_NOTIFY_OUTPUT_PROPERTY:
           notices.emplace_back(RandRNotice::outputProperty, notify->u.op.atom);
           break;
-        case XCB_RANDR_NOTIFY_RESOURCE_CHANGE: notices.emplace_back(RandRNotice::resources, 0); break;
-        default: break;
+        case XCB_RANDR_NOTIFY_RESOURCE_CHANGE:
+          notices.emplace_back(RandRNotice::resources, 0);
+          break;
+        default:
+          break;
       }
     }
     std::free(event);

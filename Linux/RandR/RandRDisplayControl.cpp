@@ -9,12 +9,15 @@ namespace tarnivox {
 
 namespace {
 
-[[noreturn]] void fail(std::int32_t status) { throw DisplayConnectionError(DisplayConnectionErrorCase::failed, status); }
+[[noreturn]] void fail(std::int32_t status) {
+  throw DisplayConnectionError(DisplayConnectionErrorCase::failed, status);
+}
 
 }  // namespace
 
 RandRDisplayControl::RandRDisplayControl(RandRDisplayRepository& repository) : repository_(repository) {
-  if (!repository_.isConfigurable()) logger_.error("Displays cannot be switched off on XWayland; soft disconnect disabled");
+  if (!repository_.isConfigurable())
+    logger_.error("Displays cannot be switched off on XWayland; soft disconnect disabled");
 }
 
 DisplayID RandRDisplayControl::mainDisplay() const {
@@ -87,9 +90,9 @@ void RandRDisplayControl::enable(DisplayID display) {
   }
   if (x > std::numeric_limits<std::int32_t>::max()) fail(RandRStatus::outsideScreen);
   const auto* offers = screen->state.crtc(crtc);
-  const std::uint16_t rotation =
-      remembered && (offers->rotations & remembered->rotation & RandRRotation::rotations) ? remembered->rotation
-                                                                                          : RandRRotation::rotate0;
+  const std::uint16_t rotation = remembered && (offers->rotations & remembered->rotation & RandRRotation::rotations)
+                                     ? remembered->rotation
+                                     : RandRRotation::rotate0;
   auto layout = RandRLayout::of(screen->state);
   layout.crtcs[crtc] = RandRLayout::setting(screen->state, mode, static_cast<std::int32_t>(x),
                                             static_cast<std::int32_t>(y), rotation, {output->id});

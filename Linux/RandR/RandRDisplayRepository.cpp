@@ -37,7 +37,8 @@ std::string hardwareKeyOf(const RandRDisplayRepository::Identity& identity) {
 }
 
 DisplayMode displayModeOf(const RandRMode& mode) {
-  return {static_cast<std::int32_t>(mode.id), mode.width, mode.height, mode.width, mode.height, mode.refreshRate(), true};
+  return {
+      static_cast<std::int32_t>(mode.id), mode.width, mode.height, mode.width, mode.height, mode.refreshRate(), true};
 }
 
 RandRDisplayRepository::Identity RandRDisplayRepository::identity(const RandROutput& output) {
@@ -129,8 +130,8 @@ Display RandRDisplayRepository::displayOf(const Screen& screen, const RandROutpu
   std::optional<DisplayMode> current;
   if (const auto* shown = screen.state.crtc(output.crtc))
     if (const auto* mode = screen.state.mode(shown->mode)) current = displayModeOf(*mode);
-  return Display(*screen.id(output.id), custom.value_or(systemName), builtIn, current, !custom && !who.name,
-                 systemName, /*isSidecar=*/false, /*isAsleep=*/false);
+  return Display(*screen.id(output.id), custom.value_or(systemName), builtIn, current, !custom && !who.name, systemName,
+                 /*isSidecar=*/false, /*isAsleep=*/false);
 }
 
 std::vector<Display> RandRDisplayRepository::displays() const {
@@ -177,11 +178,13 @@ void RandRDisplayRepository::apply(const DisplayMode& mode, DisplayID display) {
   const auto* shown = screen ? screen->crtc(display) : nullptr;
   const auto* output = screen ? screen->output(display) : nullptr;
   const auto wanted = static_cast<std::uint32_t>(mode.id);
-  if (!shown || !output || mode.id <= 0 || !output->offers(wanted)) throw DisplayModeError(DisplayModeErrorCase::modeNotFound);
+  if (!shown || !output || mode.id <= 0 || !output->offers(wanted))
+    throw DisplayModeError(DisplayModeErrorCase::modeNotFound);
   if (!configurable_) throw DisplayModeError(DisplayModeErrorCase::failed, RandRStatus::unsupported);
   if (shown->mode == wanted) return;
   auto layout = RandRLayout::of(screen->state);
-  layout.crtcs[shown->id] = RandRLayout::setting(screen->state, wanted, shown->x, shown->y, shown->rotation, shown->outputs);
+  layout.crtcs[shown->id] =
+      RandRLayout::setting(screen->state, wanted, shown->x, shown->y, shown->rotation, shown->outputs);
   if (const auto refusal = applyChange(connection_, screen->state, layout))
     throw DisplayModeError(DisplayModeErrorCase::failed, *refusal);
 }

@@ -25,7 +25,8 @@ bool RandRDisplays::waylandSession() {
 bool RandRDisplays::isXWaylandServer(bool waylandSession, const std::string& vendor,
                                      const std::vector<std::string>& outputNames, bool hasXWaylandExtension) {
   return waylandSession || hasXWaylandExtension || containsXWayland(vendor) ||
-         std::any_of(outputNames.begin(), outputNames.end(), [](const std::string& name) { return containsXWayland(name); });
+         std::any_of(outputNames.begin(), outputNames.end(),
+                     [](const std::string& name) { return containsXWayland(name); });
 }
 
 std::optional<RandRDisplays> RandRDisplays::open(const std::string& display, bool waylandSession, std::string* why) {

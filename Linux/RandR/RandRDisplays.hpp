@@ -34,8 +34,8 @@ struct RandRDisplays {
   // Whether the process runs in a Wayland session: WAYLAND_DISPLAY is set and not empty.
   static bool waylandSession();
   // XWayland: a Wayland session, a vendor or output name saying so, or the XWAYLAND extension.
-  static bool isXWaylandServer(bool waylandSession, const std::string& vendor, const std::vector<std::string>& outputNames,
-                               bool hasXWaylandExtension);
+  static bool isXWaylandServer(bool waylandSession, const std::string& vendor,
+                               const std::vector<std::string>& outputNames, bool hasXWaylandExtension);
 
   // The platform line's part: "X11, 2 outputs" (the connected outputs), or "XWayland".
   std::string description() const;

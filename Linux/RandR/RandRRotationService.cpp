@@ -9,9 +9,7 @@ namespace tarnivox {
 namespace {
 
 // Turns other than none that a CRTC offers.
-bool turns(const RandRCrtc& crtc) {
-  return (crtc.rotations & RandRRotation::rotations & ~RandRRotation::rotate0) != 0;
-}
+bool turns(const RandRCrtc& crtc) { return (crtc.rotations & RandRRotation::rotations & ~RandRRotation::rotate0) != 0; }
 
 }  // namespace
 
@@ -37,8 +35,7 @@ void RandRRotationService::setRotation(std::int64_t degrees, DisplayID display) 
       !(crtc->rotations & *bit))
     throw DisplayRotationError(DisplayRotationErrorCase::unsupported);
   auto layout = RandRLayout::of(screen->state);
-  layout.crtcs[crtc->id].rotation =
-      static_cast<std::uint16_t>(*bit | (crtc->rotation & ~RandRRotation::rotations));
+  layout.crtcs[crtc->id].rotation = static_cast<std::uint16_t>(*bit | (crtc->rotation & ~RandRRotation::rotations));
   if (const auto refusal = applyChange(repository_.connection(), screen->state, layout)) {
     logger_.error("Display {} refused rotation to {}°: status {}", display, degrees, *refusal);
     throw DisplayRotationError(DisplayRotationErrorCase::unsupported);

@@ -35,24 +35,35 @@ double RandRMode::refreshRate() const {
 
 std::int64_t RandRRotation::degrees(std::uint16_t rotation) {
   switch (rotation & rotations) {
-    case rotate90: return 90;
-    case rotate180: return 180;
-    case rotate270: return 270;
-    default: return 0;
+    case rotate90:
+      return 90;
+    case rotate180:
+      return 180;
+    case rotate270:
+      return 270;
+    default:
+      return 0;
   }
 }
 
 std::optional<std::uint16_t> RandRRotation::bit(std::int64_t degrees) {
   switch (degrees) {
-    case 0: return rotate0;
-    case 90: return rotate90;
-    case 180: return rotate180;
-    case 270: return rotate270;
-    default: return std::nullopt;
+    case 0:
+      return rotate0;
+    case 90:
+      return rotate90;
+    case 180:
+      return rotate180;
+    case 270:
+      return rotate270;
+    default:
+      return std::nullopt;
   }
 }
 
-bool RandROutput::offers(std::uint32_t mode) const { return std::find(modes.begin(), modes.end(), mode) != modes.end(); }
+bool RandROutput::offers(std::uint32_t mode) const {
+  return std::find(modes.begin(), modes.end(), mode) != modes.end();
+}
 
 std::optional<RandRState> RandRState::read(RandRConnection& connection) {
   auto* c = connection.xcb();
@@ -66,7 +77,8 @@ std::optional<RandRState> RandRState::read(RandRConnection& connection) {
       xcb_randr_get_screen_resources_current_reply(c, resourcesCookie, nullptr));
   XcbReply<xcb_randr_get_output_primary_reply_t> primary(xcb_randr_get_output_primary_reply(c, primaryCookie, nullptr));
   XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
-  XcbReply<xcb_randr_get_screen_size_range_reply_t> range(xcb_randr_get_screen_size_range_reply(c, rangeCookie, nullptr));
+  XcbReply<xcb_randr_get_screen_size_range_reply_t> range(
+      xcb_randr_get_screen_size_range_reply(c, rangeCookie, nullptr));
   if (!resources) {
     connection.scheduleDispatch();
     return std::nullopt;
@@ -130,9 +142,12 @@ std::optional<RandRState> RandRState::read(RandRConnection& connection) {
     output.crtc = info->crtc;
     output.mmWidth = info->mm_width;
     output.mmHeight = info->mm_height;
-    output.modes = copied(xcb_randr_get_output_info_modes(info.get()), xcb_randr_get_output_info_modes_length(info.get()));
-    output.preferredCount = std::min<std::uint16_t>(info->num_preferred, static_cast<std::uint16_t>(output.modes.size()));
-    output.crtcs = copied(xcb_randr_get_output_info_crtcs(info.get()), xcb_randr_get_output_info_crtcs_length(info.get()));
+    output.modes =
+        copied(xcb_randr_get_output_info_modes(info.get()), xcb_randr_get_output_info_modes_length(info.get()));
+    output.preferredCount =
+        std::min<std::uint16_t>(info->num_preferred, static_cast<std::uint16_t>(output.modes.size()));
+    output.crtcs =
+        copied(xcb_randr_get_output_info_crtcs(info.get()), xcb_randr_get_output_info_crtcs_length(info.get()));
     // Only bytes as the property holds an EDID: eight-bit integers.
     if (edid && edid->format == 8 && edid->type == XCB_ATOM_INTEGER) {
       const int length = std::min<int>(xcb_randr_get_output_property_data_length(edid.get()), int(edidLongs * 4));
@@ -152,7 +167,8 @@ std::optional<RandRState> RandRState::read(RandRConnection& connection) {
     crtc.mode = info->mode;
     crtc.rotation = info->rotation;
     crtc.rotations = info->rotations;
-    crtc.outputs = copied(xcb_randr_get_crtc_info_outputs(info.get()), xcb_randr_get_crtc_info_outputs_length(info.get()));
+    crtc.outputs =
+        copied(xcb_randr_get_crtc_info_outputs(info.get()), xcb_randr_get_crtc_info_outputs_length(info.get()));
     crtc.possible =
         copied(xcb_randr_get_crtc_info_possible(info.get()), xcb_randr_get_crtc_info_possible_length(info.get()));
     state.crtcs.push_back(std::move(crtc));

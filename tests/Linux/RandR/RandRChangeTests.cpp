@@ -29,7 +29,7 @@ TEST(RandRPlanTest, TheScreenGrowsBeforeACrtcMovesPastItsEdgeAndShrinksAfter) {
   from.width = 2304;
   from.height = 768;
   auto to = from;
-  to.width = to.height = 0;  // the smallest screen that holds them
+  to.width = to.height = 0;                 // the smallest screen that holds them
   to.crtcs[2] = at(0, 768, 1280, 720, 11);  // below the first: narrower and taller
   const auto plan = planChange(from, to, 64, 64, 8192, 8192);
   ASSERT_FALSE(plan.refusal);

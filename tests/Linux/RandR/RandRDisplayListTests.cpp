@@ -9,9 +9,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "Entities/Display/EDIDFixture.hpp"
 #include "Entities/Common/LogStore.hpp"
 #include "Entities/Display/DisplayModeError.hpp"
+#include "Entities/Display/EDIDFixture.hpp"
 #include "Linux/RandR/RandRChange.hpp"
 #include "RandRFixture.hpp"
 #include "Support/RunTask.hpp"
@@ -49,10 +49,9 @@ bool setEDID(const std::string& display, const std::string& outputName, const st
         if (name != outputName) continue;
         auto* error = xcb_request_check(
             c, bytes.empty() ? xcb_randr_delete_output_property_checked(c, outputs[i], atom->atom)
-                             : xcb_randr_change_output_property_checked(c, outputs[i], atom->atom, XCB_ATOM_INTEGER, format,
-                                                                        XCB_PROP_MODE_REPLACE,
-                                                                        static_cast<std::uint32_t>(bytes.size() * 8 / format),
-                                                                        bytes.data()));
+                             : xcb_randr_change_output_property_checked(
+                                   c, outputs[i], atom->atom, XCB_ATOM_INTEGER, format, XCB_PROP_MODE_REPLACE,
+                                   static_cast<std::uint32_t>(bytes.size() * 8 / format), bytes.data()));
         done = error == nullptr;
         std::free(error);
       }
@@ -72,10 +71,10 @@ TEST(RandRModeTest, RefreshRateComesFromTheDotClockAndTotals) {
     double rate;
   };
   const Case cases[] = {
-      {65'000'000, 1344, 806, 0, 65e6 / (1344.0 * 806)},                                 // progressive
-      {74'250'000, 2200, 1125, RandRMode::interlaceFlag, 74.25e6 / (2200.0 * 562.5)},    // two fields a frame
-      {25'175'000, 800, 525, RandRMode::doubleScanFlag, 25.175e6 / (800.0 * 1050)},      // every line twice
-      {0, 0, 0, 0, 0},                                                                   // no timings (Xvfb)
+      {65'000'000, 1344, 806, 0, 65e6 / (1344.0 * 806)},                               // progressive
+      {74'250'000, 2200, 1125, RandRMode::interlaceFlag, 74.25e6 / (2200.0 * 562.5)},  // two fields a frame
+      {25'175'000, 800, 525, RandRMode::doubleScanFlag, 25.175e6 / (800.0 * 1050)},    // every line twice
+      {0, 0, 0, 0, 0},                                                                 // no timings (Xvfb)
       {65'000'000, 1344, 0, 0, 0},
   };
   for (const auto& c : cases) {
@@ -168,8 +167,8 @@ TEST_F(RandRDisplayListTest, AnEDIDNamesTheDisplayAndGivesItsIdentity) {
   // vendor: the manufacturer word as stored; model and serial: the little-endian fields.
   const auto& b = dell.bytes;
   const std::string key = std::to_string(b[8] << 8 | b[9]) + "-" + std::to_string(b[10] | b[11] << 8) + "-" +
-                          std::to_string(std::uint32_t(b[12]) | std::uint32_t(b[13]) << 8 |
-                                         std::uint32_t(b[14]) << 16 | std::uint32_t(b[15]) << 24);
+                          std::to_string(std::uint32_t(b[12]) | std::uint32_t(b[13]) << 8 | std::uint32_t(b[14]) << 16 |
+                                         std::uint32_t(b[15]) << 24);
   EXPECT_EQ(world.repository->hardwareKey(display->id()), key);
   EXPECT_EQ(key, "4268-61534-" + *testing::reported(dell, R"(Serial Number: (\d+))"));
 

@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QRegularExpression>
-
 #include <functional>
 #include <map>
 #include <optional>
@@ -51,8 +50,8 @@ inline std::optional<ListedScreen> listScreen(const XorgDummyServer& server) {
       listed.connected = output.captured(2) == "connected";
       listed.primary = !output.captured(3).isEmpty();
       if (!output.captured(4).isEmpty())
-        listed.geometry = Rect(output.captured(6).toDouble(), output.captured(7).toDouble(), output.captured(4).toDouble(),
-                               output.captured(5).toDouble());
+        listed.geometry = Rect(output.captured(6).toDouble(), output.captured(7).toDouble(),
+                               output.captured(4).toDouble(), output.captured(5).toDouble());
       if (!output.captured(8).isEmpty()) listed.rotation = output.captured(8).toStdString();
       last = &listed;
     } else if (const auto mode = modeLine.match(line); mode.hasMatch() && last) {
