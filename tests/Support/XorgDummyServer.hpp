@@ -120,8 +120,9 @@ EndSection
                                 "+hsync",
                                 "-vsync"};
     if (xrandr(arguments)) return true;
+    // `xrandr --verbose` lists each mode by its name and number: "  1280x720 (0x53c) …".
     const auto verbose = xrandr({"--verbose"});
-    return verbose && verbose->contains("\"" + name + "\"");
+    return verbose && verbose->contains("  " + name + " (0x");
   }
 
   // Connects and enables an output (DUMMY1 …) at a mode of that size, at the given position:

@@ -1,0 +1,198 @@
+#include "Linux/RandR/RandRDisplayRepository.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "Entities/Display/DisplayModeError.hpp"
+#include "Entities/Display/EDID.hpp"
+#include "Linux/RandR/RandRChange.hpp"
+#include "Linux/RandR/RandRConnection.hpp"
+
+namespace tarnivox {
+
+namespace {
+
+std::uint32_t fnv1a(std::string_view bytes) {
+  std::uint32_t hash = 2166136261u;
+  for (const char byte : bytes) {
+    hash ^= static_cast<std::uint8_t>(byte);
+    hash *= 16777619u;
+  }
+  return hash;
+}
+
+// The manufacturer id as the EDID stores it: three five-bit letters in one big-endian word.
+std::uint32_t vendorNumber(const std::string& manufacturerID) {
+  std::uint32_t word = 0;
+  for (const char letter : manufacturerID) word = word << 5 | (static_cast<std::uint32_t>(letter - '@') & 0x1F);
+  return word;
+}
+
+constexpr char builtInName[] = "Встроенный экран";
+
+}  // namespace
+
+std::string hardwareKeyOf(const RandRDisplayRepository::Identity& identity) {
+  return std::to_string(identity.vendor) + "-" + std::to_string(identity.model) + "-" + std::to_string(identity.serial);
+}
+
+DisplayMode displayModeOf(const RandRMode& mode) {
+  return {
+      static_cast<std::int32_t>(mode.id), mode.width, mode.height, mode.width, mode.height, mode.refreshRate(), true};
+}
+
+RandRDisplayRepository::Identity RandRDisplayRepository::identity(const RandROutput& output) {
+  if (const auto edid = EDID::parse(output.edid))
+    return {vendorNumber(edid->manufacturerID), edid->productCode, edid->serialNumber, edid->name};
+  return {0, 0, fnv1a(output.name), std::nullopt};
+}
+
+bool RandRDisplayRepository::isBuiltInOutput(std::string_view name) {
+  constexpr std::array<std::string_view, 3> panels{"eDP", "LVDS", "DSI"};
+  return std::any_of(panels.begin(), panels.end(), [&](std::string_view prefix) { return name.starts_with(prefix); });
+}
+
+const RandROutput* RandRDisplayRepository::Screen::output(DisplayID display) const {
+  for (const auto& [output, id] : ids)
+    if (id == display) return state.output(output);
+  return nullptr;
+}
+
+const RandRCrtc* RandRDisplayRepository::Screen::crtc(DisplayID display) const {
+  const auto* found = output(display);
+  if (!found || !found->crtc) return nullptr;
+  const auto* shown = state.crtc(found->crtc);
+  return shown && shown->isOn() ? shown : nullptr;
+}
+
+std::optional<DisplayID> RandRDisplayRepository::Screen::id(std::uint32_t output) const {
+  const auto found = ids.find(output);
+  if (found == ids.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<DisplayID> RandRDisplayRepository::Screen::mainDisplay() const {
+  if (online.empty()) return std::nullopt;
+  if (std::find(online.begin(), online.end(), state.primary) != online.end()) return id(state.primary);
+  for (const auto output : online) {
+    const auto* shown = state.crtc(state.output(output)->crtc);
+    if (shown && shown->x == 0 && shown->y == 0) return id(output);
+  }
+  return id(online.front());
+}
+
+RandRDisplayRepository::RandRDisplayRepository(RandRConnection& connection, bool configurable)
+    : connection_(connection), configurable_(configurable) {
+  listening_ = connection_.listen([this](RandRNotice notice, std::uint32_t atom) {
+    if (notice == RandRNotice::outputProperty && atom != connection_.atom("EDID")) return;
+    // A consumer that wakes may ask for another stream.
+    std::erase_if(senders_, [](const auto& sender) { return !sender.isConnected(); });
+    const auto senders = senders_;
+    for (const auto& sender : senders) sender.send({});
+  });
+}
+
+RandRDisplayRepository::~RandRDisplayRepository() = default;
+
+DisplayID RandRDisplayRepository::idFor(const RandROutput& output) const {
+  std::string key = output.name;
+  key.push_back('\0');
+  key.append(output.edid.begin(), output.edid.end());
+  if (const auto found = ids_.find(key); found != ids_.end()) return found->second;
+  DisplayID id = fnv1a(key);
+  const auto taken = [&](DisplayID candidate) {
+    return candidate == 0 ||
+           std::any_of(ids_.begin(), ids_.end(), [candidate](const auto& entry) { return entry.second == candidate; });
+  };
+  while (taken(id)) ++id;
+  ids_.emplace(std::move(key), id);
+  return id;
+}
+
+std::optional<RandRDisplayRepository::Screen> RandRDisplayRepository::read() const {
+  auto state = RandRState::read(connection_);
+  if (!state) return std::nullopt;
+  Screen screen{std::move(*state), {}, {}};
+  for (const auto& output : screen.state.outputs) {
+    if (!output.isConnected()) continue;
+    screen.ids.emplace(output.id, idFor(output));
+    const auto* shown = output.crtc ? screen.state.crtc(output.crtc) : nullptr;
+    if (shown && shown->isOn()) screen.online.push_back(output.id);
+  }
+  return screen;
+}
+
+Display RandRDisplayRepository::displayOf(const Screen& screen, const RandROutput& output) const {
+  const auto who = identity(output);
+  const bool builtIn = isBuiltInOutput(output.name);
+  const std::string systemName = who.name ? *who.name : builtIn ? std::string(builtInName) : output.name;
+  const auto custom = customName ? customName(hardwareKeyOf(who)) : std::nullopt;
+  std::optional<DisplayMode> current;
+  if (const auto* shown = screen.state.crtc(output.crtc))
+    if (const auto* mode = screen.state.mode(shown->mode)) current = displayModeOf(*mode);
+  return Display(*screen.id(output.id), custom.value_or(systemName), builtIn, current, !custom && !who.name, systemName,
+                 /*isSidecar=*/false, /*isAsleep=*/false);
+}
+
+std::vector<Display> RandRDisplayRepository::displays() const {
+  const auto screen = read();
+  return screen ? displays(*screen) : std::vector<Display>{};
+}
+
+std::vector<Display> RandRDisplayRepository::displays(const Screen& screen) const {
+  std::vector<Display> out;
+  out.reserve(screen.online.size());
+  for (const auto output : screen.online) out.push_back(displayOf(screen, *screen.state.output(output)));
+  return out;
+}
+
+std::vector<DisplayMode> RandRDisplayRepository::modes(DisplayID display) const {
+  const auto screen = read();
+  const auto* shown = screen ? screen->crtc(display) : nullptr;
+  if (!shown) return {};
+  std::vector<DisplayMode> out;
+  if (!configurable_) {
+    // Only what it shows: XWayland's modes cannot be switched to.
+    if (const auto* mode = screen->state.mode(shown->mode)) out.push_back(displayModeOf(*mode));
+    return out;
+  }
+  for (const auto id : screen->output(display)->modes)
+    if (const auto* mode = screen->state.mode(id)) out.push_back(displayModeOf(*mode));
+  return out;
+}
+
+std::string RandRDisplayRepository::hardwareKey(DisplayID display) const {
+  const auto screen = read();
+  const auto* output = screen ? screen->output(display) : nullptr;
+  return hardwareKeyOf(output ? identity(*output) : Identity{});
+}
+
+std::uint32_t RandRDisplayRepository::crtcOf(DisplayID display) const {
+  const auto screen = read();
+  const auto* shown = screen ? screen->crtc(display) : nullptr;
+  return shown ? shown->id : 0;
+}
+
+void RandRDisplayRepository::apply(const DisplayMode& mode, DisplayID display) {
+  const auto screen = read();
+  const auto* shown = screen ? screen->crtc(display) : nullptr;
+  const auto* output = screen ? screen->output(display) : nullptr;
+  const auto wanted = static_cast<std::uint32_t>(mode.id);
+  if (!shown || !output || mode.id <= 0 || !output->offers(wanted))
+    throw DisplayModeError(DisplayModeErrorCase::modeNotFound);
+  if (!configurable_) throw DisplayModeError(DisplayModeErrorCase::failed, RandRStatus::unsupported);
+  if (shown->mode == wanted) return;
+  auto layout = RandRLayout::of(screen->state);
+  layout.crtcs[shown->id] =
+      RandRLayout::setting(screen->state, wanted, shown->x, shown->y, shown->rotation, shown->outputs);
+  if (const auto refusal = applyChange(connection_, screen->state, layout))
+    throw DisplayModeError(DisplayModeErrorCase::failed, *refusal);
+}
+
+EventStream<std::monostate> RandRDisplayRepository::changes() {
+  auto [stream, sender] = EventStream<std::monostate>::make(Buffering::newestOnly);
+  senders_.push_back(std::move(sender));
+  return std::move(stream);
+}
+
+}  // namespace tarnivox

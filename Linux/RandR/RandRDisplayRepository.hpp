@@ -1,0 +1,99 @@
+#pragma once
+// The display list of an X screen through RandR. Each connected output that a CRTC shows is a
+// display. Its id follows from the output's name and EDID, so it stays the same across mode
+// changes, switching off and on, and unplugging and plugging back the same monitor into the same
+// port (and from one run to the next); its identity (vendor, model, serial) and name come from
+// the EDID, else from the output's name. Modes are the output's, in the server's order, with
+// their refresh rates from the dot clock and totals; X has no HiDPI modes, so points are pixels.
+// The main display is the primary output, or without one the display at the screen's origin.
+// RandR's notices of the screen, its CRTCs and outputs (plugged, unplugged, a new EDID) are the
+// change events. On XWayland the list is read but nothing can be changed: a display lists only its
+// current mode, and a switch is refused.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "Entities/Services/Display/DisplayRepository.hpp"
+#include "Linux/RandR/RandRState.hpp"
+
+namespace tarnivox {
+
+class RandRConnection;
+
+class RandRDisplayRepository : public DisplayRepository {
+ public:
+  // `configurable` false keeps the configuration as it is (XWayland).
+  RandRDisplayRepository(RandRConnection& connection, bool configurable);
+  ~RandRDisplayRepository() override;
+  RandRDisplayRepository(const RandRDisplayRepository&) = delete;
+  RandRDisplayRepository& operator=(const RandRDisplayRepository&) = delete;
+
+  std::vector<Display> displays() const override;
+  EventStream<std::monostate> changes() override;
+  std::vector<DisplayMode> modes(DisplayID display) const override;
+  std::string hardwareKey(DisplayID display) const override;
+  // Throws DisplayModeError: modeNotFound, or failed with the refused step's status (RandRStatus).
+  void apply(const DisplayMode& mode, DisplayID display) override;
+
+  // The user's own name for a hardware key; called on the main thread. No name by default.
+  std::function<std::optional<std::string>(const std::string& hardwareKey)> customName;
+
+  // A display's identity: from the EDID's base block, else vendor and model 0 with a serial
+  // made from the output's name, so that two outputs without EDID keep apart.
+  struct Identity {
+    std::uint32_t vendor = 0;
+    std::uint32_t model = 0;
+    std::uint32_t serial = 0;
+    std::optional<std::string> name;  // the EDID's monitor name
+  };
+  static Identity identity(const RandROutput& output);
+  // eDP, LVDS and DSI outputs are the machine's own panel.
+  static bool isBuiltInOutput(std::string_view name);
+
+  // One reading of the screen with the display id of every connected output.
+  struct Screen {
+    RandRState state;
+    std::map<std::uint32_t, DisplayID> ids;  // connected outputs
+    std::vector<std::uint32_t> online;       // the outputs that are displays, in the server's order
+
+    const RandROutput* output(DisplayID display) const;
+    // The CRTC that shows the display; nothing when it is off or unknown.
+    const RandRCrtc* crtc(DisplayID display) const;
+    std::optional<DisplayID> id(std::uint32_t output) const;
+    // The primary output's display, else the one at the screen's origin, else the first.
+    std::optional<DisplayID> mainDisplay() const;
+  };
+  // Nothing when the server is out of reach.
+  std::optional<Screen> read() const;
+  // The displays of one reading, as displays() lists them.
+  std::vector<Display> displays(const Screen& screen) const;
+
+  bool isConfigurable() const { return configurable_; }
+  RandRConnection& connection() const { return connection_; }
+  // The CRTC showing the display, 0 when none (the gamma tables go to it).
+  std::uint32_t crtcOf(DisplayID display) const;
+
+ private:
+  DisplayID idFor(const RandROutput& output) const;
+  Display displayOf(const Screen& screen, const RandROutput& output) const;
+
+  RandRConnection& connection_;
+  bool configurable_;
+  mutable std::map<std::string, DisplayID> ids_;  // output name and EDID -> id, for the run
+  std::vector<EventStream<std::monostate>::Sender> senders_;
+  std::shared_ptr<void> listening_;
+};
+
+// The key of an identity: vendor, model and serial in decimal, joined by "-".
+std::string hardwareKeyOf(const RandRDisplayRepository::Identity& identity);
+// A display mode from a RandR mode (points are pixels).
+DisplayMode displayModeOf(const RandRMode& mode);
+
+}  // namespace tarnivox
