@@ -30,13 +30,12 @@
 #include "Features/UpdateApp/UpdatesModel.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
 #include "Platform/Settings/LocalSettingsFiles.hpp"
-#include "Screens/MainWindow/AppIconTiles.hpp"
-#include "Screens/MainWindow/GeneralPage.hpp"
-#include "Screens/MainWindow/GeneralPageContent.hpp"
-#include "Screens/MainWindow/HUDStylePicker.hpp"
-#include "Screens/MainWindow/LanguageRow.hpp"
+#include "Screens/MainWindow/General/AppIconTiles.hpp"
+#include "Screens/MainWindow/General/GeneralPage.hpp"
+#include "Screens/MainWindow/General/GeneralPageContent.hpp"
+#include "Screens/MainWindow/General/LanguageRow.hpp"
+#include "Screens/MainWindow/General/SettingsFileRow.hpp"
 #include "Screens/MainWindow/MainWindowScreen.hpp"
-#include "Screens/MainWindow/SettingsFileRow.hpp"
 #include "Shared/Controls/LinkButton.hpp"
 #include "Shared/Controls/PageScaffold.hpp"
 #include "Shared/Controls/PageSection.hpp"
@@ -53,6 +52,7 @@
 #include "System/Desk/DeskFile.hpp"
 #include "System/Desk/DeskState.hpp"
 #include "System/WindowServer/WindowServer.hpp"
+#include "Widgets/HUDStylePicker/HUDStylePicker.hpp"
 
 namespace tarnivox {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <QComboBox>
 
-#include "Screens/MainWindow/ModePicker.hpp"
+#include "Screens/MainWindow/Presets/ModePicker.hpp"
 #include "Support/ViewTesting.hpp"
 
 namespace tarnivox {

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "Screens/MainWindow/PresetEditorState.hpp"
+#include "Screens/MainWindow/Presets/PresetEditorState.hpp"
 
 namespace tarnivox {
 namespace {

@@ -4,9 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "Screens/MainWindow/ModeConditionPicker.hpp"
-#include "Screens/MainWindow/ModeConditionToggles.hpp"
-#include "Screens/MainWindow/RuleEditorState.hpp"
+#include "Screens/MainWindow/Rules/RuleEditorState.hpp"
+#include "Screens/MainWindow/Studio/ModeConditionToggles.hpp"
+#include "Widgets/ModeConditionPicker/ModeConditionPicker.hpp"
 
 namespace tarnivox {
 namespace {

@@ -2,7 +2,7 @@
 // the at-launch words, the preset and the command chips.
 #include <gtest/gtest.h>
 
-#include "Screens/MainWindow/RuleSentence.hpp"
+#include "Screens/MainWindow/Rules/RuleSentence.hpp"
 
 namespace tarnivox {
 namespace {

@@ -17,9 +17,9 @@
 
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
-#include "Screens/MainWindow/RuleEditor.hpp"
-#include "Screens/MainWindow/RuleRow.hpp"
-#include "Screens/MainWindow/RulesPage.hpp"
+#include "Screens/MainWindow/Rules/RuleEditor.hpp"
+#include "Screens/MainWindow/Rules/RuleRow.hpp"
+#include "Screens/MainWindow/Rules/RulesPage.hpp"
 #include "Shared/Controls/EmptyHint.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/PanelSwitch.hpp"

@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "PagesDesk.hpp"
-#include "Screens/MainWindow/ConsolePage.hpp"
+#include "Screens/MainWindow/Console/ConsolePage.hpp"
 #include "Shared/Controls/CopyButton.hpp"
 #include "Shared/Controls/RowGroup.hpp"
 #include "Support/ViewTesting.hpp"

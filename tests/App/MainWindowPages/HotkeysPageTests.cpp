@@ -10,7 +10,7 @@
 #include "Features/Hotkeys/HotkeysModel.hpp"
 #include "PagesDesk.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
-#include "Screens/MainWindow/HotkeysPage.hpp"
+#include "Screens/MainWindow/Hotkeys/HotkeysPage.hpp"
 #include "Shared/Controls/EmptyHint.hpp"
 #include "Shared/Controls/RowGroup.hpp"
 #include "Shared/Controls/SymbolButton.hpp"

@@ -27,12 +27,10 @@
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "PagesDesk.hpp"
 #include "Screens/ControlPanel/ControlPanelScreen.hpp"
-#include "Screens/MainWindow/AppIconTiles.hpp"
-#include "Screens/MainWindow/ConsolePage.hpp"
-#include "Screens/MainWindow/CopyRow.hpp"
-#include "Screens/MainWindow/DisplayPage.hpp"
-#include "Screens/MainWindow/GeneralPageContent.hpp"
-#include "Screens/MainWindow/HUDStylePicker.hpp"
+#include "Screens/MainWindow/Console/ConsolePage.hpp"
+#include "Screens/MainWindow/Display/DisplayPage.hpp"
+#include "Screens/MainWindow/General/AppIconTiles.hpp"
+#include "Screens/MainWindow/General/GeneralPageContent.hpp"
 #include "Screens/MainWindow/MainWindowSidebar.hpp"
 #include "Screens/MainWindow/PageTabButton.hpp"
 #include "Shared/Controls/PageScaffold.hpp"
@@ -40,6 +38,8 @@
 #include "Shared/Controls/ShrinkingLabel.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Support/ViewTesting.hpp"
+#include "Widgets/CopyRow/CopyRow.hpp"
+#include "Widgets/HUDStylePicker/HUDStylePicker.hpp"
 
 namespace tarnivox {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <QHBoxLayout>
 
-#include "Screens/MainWindow/RuleToken.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Support/ViewTesting.hpp"
+#include "Widgets/RuleToken/RuleToken.hpp"
 
 namespace tarnivox {
 namespace {

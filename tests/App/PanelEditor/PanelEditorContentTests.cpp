@@ -5,7 +5,7 @@
 #include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Features/SystemColor/SystemColorModel.hpp"
-#include "Screens/MainWindow/PanelEditorContent.hpp"
+#include "Screens/MainWindow/PanelEditor/PanelEditorContent.hpp"
 #include "Support/Doubles/FakeLightServices.hpp"
 
 namespace tarnivox {

@@ -20,7 +20,7 @@
 #include "Features/VirtualScreens/VirtualScreenScene.hpp"
 #include "Features/VirtualScreens/VirtualScreensModel.hpp"
 #include "Features/VirtualScreens/VirtualScreensSection.hpp"
-#include "Screens/MainWindow/VirtualScreensPage.hpp"
+#include "Screens/MainWindow/VirtualScreens/VirtualScreensPage.hpp"
 #include "Shared/Controls/PageScaffold.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Support/Doubles/FakeDisplayServices.hpp"

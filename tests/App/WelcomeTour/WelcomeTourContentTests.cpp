@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Screens/MainWindow/WelcomeTourContent.hpp"
+#include "Screens/MainWindow/Tour/WelcomeTourContent.hpp"
 
 namespace tarnivox {
 namespace {
