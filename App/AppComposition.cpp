@@ -8,11 +8,11 @@
 
 #include <sys/utsname.h>
 
-#include "App/BuildVersion.hpp"
+#include "Entities/Common/BuildVersion.hpp"
 #include "App/DockPresence.hpp"
 #include "App/FanOutInputs.hpp"
 #include "App/FloatingControlPanelWindow.hpp"
-#include "App/Relaunch.hpp"
+#include "Platform/Common/Relaunch.hpp"
 #include "App/Intents/AppCommandExecutor.hpp"
 #include "App/Intents/AppDependencyManager.hpp"
 #include "App/Intents/AppIntents.hpp"
@@ -1073,8 +1073,10 @@ QWidget* AppComposition::controlPanelContent() {
 }
 
 QWidget* AppComposition::mainWindow() {
+  std::function<void(const std::string&)> runLink;
+  if (auto* commands = commands_.get()) runLink = [commands](const std::string& link) { commands->handle(link); };
   return new MainWindowScreen(*router_, *displayList_, *brightness_, *modes_, *arrangement_, *presets_, donationURL,
-                              *dockPresence_, mainWindowEnvironment());
+                              *dockPresence_, std::move(runLink), mainWindowEnvironment());
 }
 
 }  // namespace tarnivox

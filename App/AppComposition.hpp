@@ -22,7 +22,7 @@
 #include <QStringList>
 
 #include "App/StartupTrace.hpp"
-#include "App/ViewEnvironment.hpp"
+#include "Shared/Controls/ViewEnvironment.hpp"
 #include "Entities/Brightness/Brightness.hpp"
 #include "Entities/Command/ControlProtocol.hpp"
 #include "Entities/Command/HTTPControl.hpp"

@@ -8,7 +8,6 @@
 
 #include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Entities/Settings/Experimental.hpp"
-#include "App/Intents/AppCommandExecutor.hpp"
 #include "Entities/Services/Common/URLOpener.hpp"
 #include "Entities/Services/Time/Clock.hpp"
 #include "Features/AdjustDDC/MonitorControlsModel.hpp"
@@ -56,7 +55,8 @@ namespace Content = MainWindowSidebarContent;
 MainWindowScreen::MainWindowScreen(MainWindowRouter& router, DisplayListModel& displayList,
                                    BrightnessModel& brightness, DisplayModesModel& modes,
                                    ArrangementModel& arrangement, PresetsModel& presets, QString donationURL,
-                                   DockPresence& dockIcon, ViewEnvironment environment, QWidget* parent)
+                                   DockIconSetting& dockIcon, std::function<void(const std::string&)> runLink,
+                                   ViewEnvironment environment, QWidget* parent)
     : QWidget(parent),
       EnvironmentHost(std::move(environment)),
       router_(router),
@@ -67,6 +67,7 @@ MainWindowScreen::MainWindowScreen(MainWindowRouter& router, DisplayListModel& d
       presets_(presets),
       donationURL_(std::move(donationURL)),
       dockIcon_(dockIcon),
+      runLink_(std::move(runLink)),
       defaults_(environmentModel<SettingsStore>(this)),
       sources_{displayList, brightness, arrangement, presets, environmentModel<HiDPIModel>(this),
                [studio = environmentModel<StudioModel>(this)](DisplayID display) {
@@ -235,9 +236,7 @@ QWidget* MainWindowScreen::makePage(std::optional<MainSection> shown, const Cont
   if (shown == MainSection::links && clock) {
     IntegrationsPage::Models models{environmentModel<CommandLineModel>(this), environmentModel<HTTPInterfaceModel>(this),
                                     environmentModel<DistributedNotificationsModel>(this),
-                                    environmentModel<URLOpener>(this), nullptr};
-    if (auto* commands = environmentModel<AppCommandExecutor>(this))
-      models.runLink = [commands](const std::string& link) { commands->handle(link); };
+                                    environmentModel<URLOpener>(this), runLink_};
     return new IntegrationsPage(sources_, std::move(models), *clock);
   }
   if (shown == MainSection::presets)

@@ -7,7 +7,6 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "App/ViewEnvironment.hpp"
 #include "Features/AdjustDDC/ContrastSlider.hpp"
 #include "Features/AdjustDDC/DDCControlsModel.hpp"
 #include "Features/ArrangeDisplays/ArrangementModel.hpp"
@@ -24,6 +23,7 @@
 #include "Shared/Controls/LinkPointer.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/PanelSwitch.hpp"
+#include "Shared/Controls/ViewEnvironment.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
 

@@ -8,7 +8,6 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "App/ViewEnvironment.hpp"
 #include "Entities/Arrangement/Arrangement.hpp"
 #include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Features/ArrangeDisplays/ArrangementModel.hpp"
@@ -19,6 +18,7 @@
 #include "Shared/Animation/Motion.hpp"
 #include "Shared/Controls/LinkPointer.hpp"
 #include "Shared/Controls/PanelChip.hpp"
+#include "Shared/Controls/ViewEnvironment.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
 #include "Widgets/DisplayMap/DisplayMap.hpp"

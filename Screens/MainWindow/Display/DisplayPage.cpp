@@ -13,7 +13,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "App/ViewEnvironment.hpp"
+#include "Shared/Controls/ViewEnvironment.hpp"
 #include "Entities/Services/Display/DesktopPictures.hpp"
 #include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Entities/Services/Time/Clock.hpp"

@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "App/ViewEnvironment.hpp"
 #include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Features/ArrangeDisplays/ArrangementModel.hpp"
 #include "Features/DisplayInfo/DisplayInfoModel.hpp"
@@ -44,6 +43,7 @@
 #include "Shared/Controls/RowSwitch.hpp"
 #include "Shared/Controls/SymbolButton.hpp"
 #include "Shared/Controls/SymbolCaption.hpp"
+#include "Shared/Controls/ViewEnvironment.hpp"
 #include "Shared/Style/PageStyle.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/TilePalette.hpp"

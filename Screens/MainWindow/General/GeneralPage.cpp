@@ -7,9 +7,10 @@
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
-#include "App/DockPresence.hpp"
-#include "App/Relaunch.hpp"
-#include "App/ViewEnvironment.hpp"
+#include "Entities/Common/BuildVersion.hpp"
+#include "Entities/Services/AppLifecycle/DockIconSetting.hpp"
+#include "Platform/Common/Relaunch.hpp"
+#include "Shared/Controls/ViewEnvironment.hpp"
 #include "Entities/Services/Common/URLOpener.hpp"
 #include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Entities/Settings/Experimental.hpp"
@@ -41,7 +42,6 @@
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
 #include "Shared/Style/TilePalette.hpp"
-#include "App/BuildVersion.hpp"
 
 namespace tarnivox {
 
@@ -103,7 +103,7 @@ void setChecked(PanelSwitch* control, bool on) {
 
 }  // namespace
 
-GeneralPage::GeneralPage(DockPresence& dockIcon, MediaKeysModel* mediaKeys, QString donationURL,
+GeneralPage::GeneralPage(DockIconSetting& dockIcon, MediaKeysModel* mediaKeys, QString donationURL,
                          SettingsStore& defaults, QWidget* parent)
     : QWidget(parent),
       dockIcon_(dockIcon),
@@ -146,7 +146,7 @@ GeneralPage::GeneralPage(DockPresence& dockIcon, MediaKeysModel* mediaKeys, QStr
   outer->addWidget(scaffold_);
 
   const auto reflectAll = [this] { reflect(); };
-  connect(&dockIcon_, &DockPresence::modeChanged, this, reflectAll);
+  connect(&dockIcon_, &DockIconSetting::modeChanged, this, reflectAll);
   for (const auto key : {MenuBarIcon::defaultsKey, HUDLook::defaultsKey, Experimental::defaultsKey,
                          RestoreModel::enabledKey})
     defaults_.observe(key, this, reflectAll);

@@ -17,7 +17,7 @@ namespace tarnivox {
 
 class AppIconTiles;
 class DeepDimModel;
-class DockPresence;
+class DockIconSetting;
 class HotkeysModel;
 class HUDStylePicker;
 class LanguageRow;
@@ -44,7 +44,7 @@ class GeneralPage : public QWidget {
 
  public:
   // `parent` must be inside the root view whose environment holds the optional models.
-  GeneralPage(DockPresence& dockIcon, MediaKeysModel* mediaKeys, QString donationURL, SettingsStore& defaults,
+  GeneralPage(DockIconSetting& dockIcon, MediaKeysModel* mediaKeys, QString donationURL, SettingsStore& defaults,
               QWidget* parent);
 
   PageScaffold* scaffold() const { return scaffold_; }
@@ -100,7 +100,7 @@ class GeneralPage : public QWidget {
   void relaunch();
   void reflect();
 
-  DockPresence& dockIcon_;
+  DockIconSetting& dockIcon_;
   MediaKeysModel* mediaKeys_;
   QString donationURL_;
   SettingsStore& defaults_;

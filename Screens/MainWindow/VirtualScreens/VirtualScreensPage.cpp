@@ -6,7 +6,6 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "App/ViewEnvironment.hpp"
 #include "Entities/Services/Common/URLOpener.hpp"
 #include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Features/PictureInPicture/PictureInPictureButton.hpp"
@@ -20,6 +19,7 @@
 #include "Shared/Controls/PageSection.hpp"
 #include "Shared/Controls/RowGroup.hpp"
 #include "Shared/Controls/SidebarTile.hpp"
+#include "Shared/Controls/ViewEnvironment.hpp"
 #include "Shared/Style/PageStyle.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"

@@ -1,4 +1,4 @@
-#include "App/Relaunch.hpp"
+#include "Platform/Common/Relaunch.hpp"
 
 #include <QProcess>
 
