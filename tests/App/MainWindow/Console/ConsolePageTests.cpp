@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "PagesDesk.hpp"
+#include "../PagesDesk.hpp"
 #include "Screens/MainWindow/Console/ConsolePage.hpp"
 #include "Shared/Controls/CopyButton.hpp"
 #include "Shared/Controls/RowGroup.hpp"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "App/ViewEnvironment.hpp"
+#include "Shared/Controls/ViewEnvironment.hpp"
 #include "Entities/Services/Display/DesktopPictures.hpp"
 #include "DeskTestSupport.hpp"
 #include "Entities/Settings/Experimental.hpp"

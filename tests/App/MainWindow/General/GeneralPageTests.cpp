@@ -14,7 +14,6 @@
 #include <memory>
 
 #include "App/DockPresence.hpp"
-#include "App/ViewEnvironment.hpp"
 #include "Entities/Common/LogStore.hpp"
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Entities/Settings/Experimental.hpp"
@@ -42,6 +41,7 @@
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/PanelSwitch.hpp"
 #include "Shared/Controls/RowGroup.hpp"
+#include "Shared/Controls/ViewEnvironment.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Support/Doubles/FakeDisplayRepository.hpp"
 #include "Support/Doubles/FakeLightServices.hpp"

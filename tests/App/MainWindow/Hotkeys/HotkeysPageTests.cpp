@@ -8,7 +8,7 @@
 #include "Entities/Settings/Experimental.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Features/Hotkeys/HotkeysModel.hpp"
-#include "PagesDesk.hpp"
+#include "../PagesDesk.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
 #include "Screens/MainWindow/Hotkeys/HotkeysPage.hpp"
 #include "Shared/Controls/EmptyHint.hpp"

@@ -23,7 +23,7 @@
 #include "Features/HTTPInterface/HTTPInterfaceModel.hpp"
 #include "Features/Notifications/DistributedNotificationsModel.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
-#include "PagesDesk.hpp"
+#include "../PagesDesk.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
 #include "Screens/MainWindow/Integrations/CommandLineRows.hpp"
 #include "Widgets/CopyRow/CopyRow.hpp"

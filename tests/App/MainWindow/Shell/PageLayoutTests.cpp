@@ -25,7 +25,7 @@
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Features/CommandLine/CommandLineModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
-#include "PagesDesk.hpp"
+#include "../PagesDesk.hpp"
 #include "Screens/ControlPanel/ControlPanelScreen.hpp"
 #include "Screens/MainWindow/Console/ConsolePage.hpp"
 #include "Screens/MainWindow/Display/DisplayPage.hpp"

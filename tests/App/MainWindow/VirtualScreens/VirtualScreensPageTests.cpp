@@ -12,7 +12,6 @@
 
 #include <memory>
 
-#include "App/ViewEnvironment.hpp"
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
 #include "Features/PictureInPicture/PictureInPictureButton.hpp"
@@ -23,6 +22,7 @@
 #include "Screens/MainWindow/VirtualScreens/VirtualScreensPage.hpp"
 #include "Shared/Controls/PageScaffold.hpp"
 #include "Shared/Controls/PanelChip.hpp"
+#include "Shared/Controls/ViewEnvironment.hpp"
 #include "Support/Doubles/FakeDisplayServices.hpp"
 #include "Support/Doubles/FakePictureServices.hpp"
 #include "Support/ViewTesting.hpp"
