@@ -12,7 +12,7 @@
 #include "App/PresetExecutorAdapter.hpp"
 #include "App/PresetModels.hpp"
 #include "App/QtApplicationWindows.hpp"
-#include "App/Relaunch.hpp"
+#include "Platform/Common/Relaunch.hpp"
 #include "App/StartupTrace.hpp"
 #include "App/StatusItemMenu.hpp"
 #include "App/UpdateController.hpp"

@@ -24,7 +24,7 @@
 
 #include "App/Composition/PlatformFacilities.hpp"
 #include "App/StartupTrace.hpp"
-#include "App/ViewEnvironment.hpp"
+#include "Shared/Controls/ViewEnvironment.hpp"
 #include "Entities/Brightness/Brightness.hpp"
 #include "Entities/Command/ControlProtocol.hpp"
 #include "Entities/Command/HTTPControl.hpp"

@@ -12,7 +12,7 @@
 #include <QWidget>
 
 #include "App/AppComposition.hpp"
-#include "App/Relaunch.hpp"
+#include "Platform/Common/Relaunch.hpp"
 #include "App/DockPresence.hpp"
 #include "App/FloatingControlPanelWindow.hpp"
 #include "App/Intents/AppCommandExecutor.hpp"

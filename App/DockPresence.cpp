@@ -20,7 +20,7 @@ QWidget* mainWindow() {
 }  // namespace
 
 DockPresence::DockPresence(SettingsStore& defaults, Clock& clock, WindowServer& server, QObject* parent)
-    : QObject(parent), defaults_(defaults), clock_(clock), server_(server) {
+    : DockIconSetting(parent), defaults_(defaults), clock_(clock), server_(server) {
   if (const auto stored = defaults_.value(defaultsKey))
     if (const auto text = stored->asString())
       if (const auto mode = dockIconModeFromRawValue(*text)) mode_ = *mode;

@@ -7,19 +7,18 @@
 // It follows the application's own Qt windows (becoming active, closing, showing, hiding,
 // minimising). Created once by the composition root, main thread only.
 
-#include <QObject>
-
 #include <string_view>
 
 #include "Entities/Common/Logger.hpp"
 #include "Entities/DockIcon/DockIconMode.hpp"
+#include "Entities/Services/AppLifecycle/DockIconSetting.hpp"
 #include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Entities/Services/Time/Clock.hpp"
 #include "System/WindowServer/WindowServer.hpp"
 
 namespace tarnivox {
 
-class DockPresence : public QObject {
+class DockPresence : public DockIconSetting {
   Q_OBJECT
 
  public:
@@ -30,16 +29,12 @@ class DockPresence : public QObject {
   DockPresence(SettingsStore& defaults, Clock& clock, WindowServer& server, QObject* parent = nullptr);
   ~DockPresence() override;
 
-  DockIconMode mode() const { return mode_; }
-  // Stores the mode and decides the policy again, also when the mode is the one in force.
-  void setMode(DockIconMode mode);
+  DockIconMode mode() const override { return mode_; }
+  void setMode(DockIconMode mode) override;
   // The main window is shown or minimised; read afresh each time.
   bool hasOpenWindow() const;
   // A hide waits for its 0.3 s.
   bool hidePending() const { return pendingHide_ != nullptr; }
-
- signals:
-  void modeChanged();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

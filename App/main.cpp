@@ -26,7 +26,7 @@
 #include "App/StartupTrace.hpp"
 #include "App/TerminationSignals.hpp"
 #include "App/UpdateController.hpp"
-#include "Screens/MainWindow/GeneralPageContent.hpp"
+#include "Screens/MainWindow/General/GeneralPageContent.hpp"
 #include "Shared/Controls/FocusRing.hpp"
 #include "Shared/Controls/PopupAccessibility.hpp"
 #include "Shared/Style/AppIcon.hpp"

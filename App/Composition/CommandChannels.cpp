@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 #include "App/Intents/AppCommandExecutor.hpp"
-#include "App/Relaunch.hpp"
+#include "Platform/Common/Relaunch.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Features/CommandLine/CommandLineModel.hpp"
 #include "Features/Console/ConsoleModel.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sys/utsname.h>
 
-#include "App/BuildVersion.hpp"
+#include "Entities/Common/BuildVersion.hpp"
 #include "App/FanOutInputs.hpp"
 #include "Entities/Services/PictureInPicture/PictureInPictureService.hpp"
 #include "Entities/Services/Studio/DockService.hpp"

@@ -6,7 +6,7 @@
 #include "App/FloatingControlPanelWindow.hpp"
 #include "App/Intents/AppCommandExecutor.hpp"
 #include "App/QtApplicationWindows.hpp"
-#include "App/Relaunch.hpp"
+#include "Platform/Common/Relaunch.hpp"
 #include "App/StatusItemMenu.hpp"
 #include "Entities/Services/Common/URLOpener.hpp"
 #include "Entities/Services/Display/DesktopPictures.hpp"
@@ -207,8 +207,10 @@ QWidget* AppComposition::controlPanelContent() {
 }
 
 QWidget* AppComposition::mainWindow() {
+  std::function<void(const std::string&)> runLink;
+  if (auto* commands = commands_.get()) runLink = [commands](const std::string& link) { commands->handle(link); };
   return new MainWindowScreen(*router_, *displayList_, *brightness_, *modes_, *arrangement_, *presets_, donationURL,
-                              *dockPresence_, mainWindowEnvironment());
+                              *dockPresence_, std::move(runLink), mainWindowEnvironment());
 }
 
 }  // namespace tarnivox

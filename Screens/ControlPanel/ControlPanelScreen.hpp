@@ -12,10 +12,10 @@
 #include <QString>
 #include <QWidget>
 
-#include "App/ViewEnvironment.hpp"
 #include "Entities/Common/Geometry.hpp"
 #include "Entities/Panel/PanelLayout.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Shared/Controls/ViewEnvironment.hpp"
 
 class QLabel;
 class QPainter;

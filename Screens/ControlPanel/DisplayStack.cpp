@@ -2,11 +2,11 @@
 
 #include <QVBoxLayout>
 
-#include "App/ViewEnvironment.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/Studio/StudioModel.hpp"
 #include "Features/SwitchMode/DisplayModesModel.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
+#include "Shared/Controls/ViewEnvironment.hpp"
 #include "Widgets/DisplayCard/DisplayCard.hpp"
 
 namespace tarnivox {

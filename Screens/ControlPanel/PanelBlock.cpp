@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "App/ViewEnvironment.hpp"
+#include "Shared/Controls/ViewEnvironment.hpp"
 #include "Features/ApplyPreset/PresetMenu.hpp"
 #include "Features/ArrangeDisplays/ArrangementModel.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"

@@ -8,7 +8,6 @@
 
 #include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Entities/Settings/Experimental.hpp"
-#include "App/Intents/AppCommandExecutor.hpp"
 #include "Entities/Services/Common/URLOpener.hpp"
 #include "Entities/Services/Time/Clock.hpp"
 #include "Features/AdjustDDC/MonitorControlsModel.hpp"
@@ -32,22 +31,22 @@
 #include "Features/MediaKeys/MediaKeysModel.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
 #include "Features/LaunchAtLogin/LaunchAtLoginModel.hpp"
-#include "Screens/MainWindow/GeneralPageContent.hpp"
-#include "Screens/MainWindow/WelcomeTour.hpp"
-#include "Screens/MainWindow/GeneralPage.hpp"
-#include "Screens/MainWindow/DeskScreen.hpp"
-#include "Screens/MainWindow/ConsolePage.hpp"
-#include "Screens/MainWindow/HotkeysPage.hpp"
-#include "Screens/MainWindow/IntegrationsPage.hpp"
-#include "Screens/MainWindow/DisplayPage.hpp"
+#include "Screens/MainWindow/General/GeneralPageContent.hpp"
+#include "Screens/MainWindow/Tour/WelcomeTour.hpp"
+#include "Screens/MainWindow/General/GeneralPage.hpp"
+#include "Screens/MainWindow/Desk/DeskScreen.hpp"
+#include "Screens/MainWindow/Console/ConsolePage.hpp"
+#include "Screens/MainWindow/Hotkeys/HotkeysPage.hpp"
+#include "Screens/MainWindow/Integrations/IntegrationsPage.hpp"
+#include "Screens/MainWindow/Display/DisplayPage.hpp"
 #include "Screens/MainWindow/MainWindowSidebar.hpp"
-#include "Screens/MainWindow/PanelEditorPage.hpp"
-#include "Screens/MainWindow/PresetsPage.hpp"
-#include "Screens/MainWindow/RulesPage.hpp"
-#include "Screens/MainWindow/StudioPage.hpp"
+#include "Screens/MainWindow/PanelEditor/PanelEditorPage.hpp"
+#include "Screens/MainWindow/Presets/PresetsPage.hpp"
+#include "Screens/MainWindow/Rules/RulesPage.hpp"
+#include "Screens/MainWindow/Studio/StudioPage.hpp"
 #include "Entities/Services/Display/DesktopPictures.hpp"
 #include "Screens/MainWindow/UnavailablePage.hpp"
-#include "Screens/MainWindow/VirtualScreensPage.hpp"
+#include "Screens/MainWindow/VirtualScreens/VirtualScreensPage.hpp"
 
 namespace tarnivox {
 
@@ -56,7 +55,8 @@ namespace Content = MainWindowSidebarContent;
 MainWindowScreen::MainWindowScreen(MainWindowRouter& router, DisplayListModel& displayList,
                                    BrightnessModel& brightness, DisplayModesModel& modes,
                                    ArrangementModel& arrangement, PresetsModel& presets, QString donationURL,
-                                   DockPresence& dockIcon, ViewEnvironment environment, QWidget* parent)
+                                   DockIconSetting& dockIcon, std::function<void(const std::string&)> runLink,
+                                   ViewEnvironment environment, QWidget* parent)
     : QWidget(parent),
       EnvironmentHost(std::move(environment)),
       router_(router),
@@ -67,6 +67,7 @@ MainWindowScreen::MainWindowScreen(MainWindowRouter& router, DisplayListModel& d
       presets_(presets),
       donationURL_(std::move(donationURL)),
       dockIcon_(dockIcon),
+      runLink_(std::move(runLink)),
       defaults_(environmentModel<SettingsStore>(this)),
       sources_{displayList, brightness, arrangement, presets, environmentModel<HiDPIModel>(this),
                [studio = environmentModel<StudioModel>(this)](DisplayID display) {
@@ -235,9 +236,7 @@ QWidget* MainWindowScreen::makePage(std::optional<MainSection> shown, const Cont
   if (shown == MainSection::links && clock) {
     IntegrationsPage::Models models{environmentModel<CommandLineModel>(this), environmentModel<HTTPInterfaceModel>(this),
                                     environmentModel<DistributedNotificationsModel>(this),
-                                    environmentModel<URLOpener>(this), nullptr};
-    if (auto* commands = environmentModel<AppCommandExecutor>(this))
-      models.runLink = [commands](const std::string& link) { commands->handle(link); };
+                                    environmentModel<URLOpener>(this), runLink_};
     return new IntegrationsPage(sources_, std::move(models), *clock);
   }
   if (shown == MainSection::presets)

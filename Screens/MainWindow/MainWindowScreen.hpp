@@ -8,15 +8,17 @@
 // sheet centred over the window's content that follows the window; the tour's end, or any
 // closing of the dialog, stores true.
 
+#include <functional>
 #include <optional>
+#include <string>
 
 #include <QPointer>
 #include <QString>
 #include <QWindow>
 #include <QWidget>
 
-#include "App/ViewEnvironment.hpp"
 #include "Screens/MainWindow/MainWindowSidebarContent.hpp"
+#include "Shared/Controls/ViewEnvironment.hpp"
 
 class QDialog;
 
@@ -26,7 +28,7 @@ class ArrangementModel;
 class BrightnessModel;
 class DisplayListModel;
 class DisplayModesModel;
-class DockPresence;
+class DockIconSetting;
 class MainWindowRouter;
 class MainWindowSidebar;
 class PresetsModel;
@@ -39,8 +41,8 @@ class MainWindowScreen : public QWidget, public EnvironmentHost {
  public:
   MainWindowScreen(MainWindowRouter& router, DisplayListModel& displayList, BrightnessModel& brightness,
                    DisplayModesModel& modes, ArrangementModel& arrangement, PresetsModel& presets,
-                   QString donationURL, DockPresence& dockIcon, ViewEnvironment environment,
-                   QWidget* parent = nullptr);
+                   QString donationURL, DockIconSetting& dockIcon, std::function<void(const std::string&)> runLink,
+                   ViewEnvironment environment, QWidget* parent = nullptr);
 
   MainWindowRouter& router() const { return router_; }
   MainWindowSidebar* sidebar() const { return sidebar_; }
@@ -87,7 +89,9 @@ class MainWindowScreen : public QWidget, public EnvironmentHost {
   DisplayModesModel& modes_;
   PresetsModel& presets_;
   QString donationURL_;
-  DockPresence& dockIcon_;
+  DockIconSetting& dockIcon_;
+  // Runs a link the integrations page offers (the composition root's command executor); none without one.
+  std::function<void(const std::string&)> runLink_;
   SettingsStore* defaults_;
   MainWindowSources sources_;
   MainWindowSidebar* sidebar_;

@@ -8,7 +8,7 @@
 #include <QPainterPath>
 #include <QShortcut>
 
-#include "Screens/MainWindow/DisplayPageContent.hpp"
+#include "Screens/MainWindow/Display/DisplayPageContent.hpp"
 #include "Shared/Controls/SelectableAccessible.hpp"
 #include "Shared/Style/PageStyle.hpp"
 #include "Shared/Style/Panel.hpp"

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "App/ViewEnvironment.hpp"
+#include "Shared/Controls/ViewEnvironment.hpp"
 #include "Features/AdjustDDC/DDCControlsModel.hpp"
 #include "Features/AdjustDDC/MonitorControlsModel.hpp"
 #include "Features/AdjustDDC/MonitorInputChip.hpp"

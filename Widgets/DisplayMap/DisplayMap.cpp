@@ -13,10 +13,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "App/ViewEnvironment.hpp"
 #include "Entities/Services/Display/DesktopPictures.hpp"
 #include "Features/ArrangeDisplays/ArrangementModel.hpp"
 #include "Shared/Animation/Motion.hpp"
+#include "Shared/Controls/ViewEnvironment.hpp"
 #include "Shared/Style/MapColor.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "App/AppComposition.hpp"
-#include "App/Relaunch.hpp"
+#include "Platform/Common/Relaunch.hpp"
 #include "Entities/Services/Common/URLOpener.hpp"
 #include "App/Intents/AppCommandExecutor.hpp"
 #include "App/StartupTrace.hpp"
@@ -34,7 +34,7 @@
 #include "Features/DisplayInfo/DisplayInfoModel.hpp"
 #include "Features/OverrideDefaultResolution/DefaultResolutionModel.hpp"
 #include "Features/OverrideEDID/EDIDOverrideModel.hpp"
-#include "App/BuildVersion.hpp"
+#include "Entities/Common/BuildVersion.hpp"
 #include "Entities/Settings/Experimental.hpp"
 #include "Platform/Display/CGDisplayRepository.hpp"
 #include "Platform/Notch/NotchCoverWindows.hpp"

@@ -1,8 +1,8 @@
 // The information tab's facts: hardware rows, link rows, the link panel's chips and load figures.
 #include <gtest/gtest.h>
 
-#include "Screens/MainWindow/DisplayFactRows.hpp"
-#include "Screens/MainWindow/DisplayLinkPanel.hpp"
+#include "Screens/MainWindow/Display/DisplayFactRows.hpp"
+#include "Screens/MainWindow/Display/DisplayLinkPanel.hpp"
 #include "Support/ViewTesting.hpp"
 
 namespace tarnivox {

@@ -1,7 +1,7 @@
 // The drawn monitor of the information tab: its figures, facts and the shapes of its drawing.
 #include <gtest/gtest.h>
 
-#include "Screens/MainWindow/MonitorHero.hpp"
+#include "Screens/MainWindow/Display/MonitorHero.hpp"
 #include "Support/ViewTesting.hpp"
 
 namespace tarnivox {

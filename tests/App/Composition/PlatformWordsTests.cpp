@@ -25,10 +25,10 @@
 #include "Features/SystemColor/SystemColorFailureNote.hpp"
 #include "Features/VideoFilters/VideoFilterSection.hpp"
 #include "Platform/Display/LibraryDisplayOverrides.hpp"
-#include "Screens/MainWindow/DisplayPage.hpp"
-#include "Screens/MainWindow/GeneralPageContent.hpp"
+#include "Screens/MainWindow/Display/DisplayPage.hpp"
+#include "Screens/MainWindow/General/GeneralPageContent.hpp"
 #include "Screens/MainWindow/MainWindowScreen.hpp"
-#include "Screens/MainWindow/WelcomeTourContent.hpp"
+#include "Screens/MainWindow/Tour/WelcomeTourContent.hpp"
 
 namespace tarnivox {
 namespace {

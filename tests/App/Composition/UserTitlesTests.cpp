@@ -21,12 +21,12 @@
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/GroupDisplays/DisplayGroupsModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
-#include "Screens/MainWindow/DeskInspector.hpp"
-#include "Screens/MainWindow/GeneralPageContent.hpp"
-#include "Screens/MainWindow/HotkeysPage.hpp"
+#include "Screens/MainWindow/Desk/DeskInspector.hpp"
+#include "Screens/MainWindow/General/GeneralPageContent.hpp"
+#include "Screens/MainWindow/Hotkeys/HotkeysPage.hpp"
 #include "Screens/MainWindow/MainWindowScreen.hpp"
-#include "Screens/MainWindow/RuleEditor.hpp"
-#include "Screens/MainWindow/RulesPage.hpp"
+#include "Screens/MainWindow/Rules/RuleEditor.hpp"
+#include "Screens/MainWindow/Rules/RulesPage.hpp"
 #include "Shared/Common/TitleText.hpp"
 
 namespace tarnivox {

@@ -13,7 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "App/Relaunch.hpp"
+#include "Platform/Common/Relaunch.hpp"
 #include "tests/Support/FileContents.hpp"
 #include "tests/Support/TempDir.hpp"
 

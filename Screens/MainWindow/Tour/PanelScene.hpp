@@ -1,0 +1,36 @@
+#pragma once
+// The menu bar and the control panel: the panel grows out of its top-trailing corner while it
+// fades in, the sun lights up in the accent colour and the shortcut's key cap grows by a tenth.
+// Fills whatever room it is given.
+
+#include <array>
+
+#include "Screens/MainWindow/Tour/TourScene.hpp"
+
+namespace tarnivox {
+
+class PanelScene : public TourScene {
+  Q_OBJECT
+
+ public:
+  struct Look {
+    double panelScale;
+    double panelOpacity;
+    double keyFill;  // opacity of the primary colour behind the key cap
+    double keyScale;
+    double sunAccent;  // 0 primary, 1 accent
+  };
+  static Look look(double open);
+  static constexpr std::array<double, 3> barWidths{70, 46, 88};
+  static constexpr double panelWidth = 170;
+
+  explicit PanelScene(double open, QWidget* parent = nullptr) : TourScene(open, parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  }
+  QSize sizeHint() const override { return {480, 250}; }
+
+ protected:
+  void paintScene(QPainter& painter) override;
+};
+
+}  // namespace tarnivox

@@ -1,0 +1,26 @@
+#pragma once
+// A preset and its rule: the rule's lightning turns yellow and grows while the "Работа" chip
+// turns to the accent colour with a white title.
+
+#include "Screens/MainWindow/Tour/TourScene.hpp"
+
+namespace tarnivox {
+
+class PresetsScene : public TourScene {
+  Q_OBJECT
+
+ public:
+  struct Look {
+    double workOn;      // how much "Работа" shows as on
+    double boltYellow;  // 0 secondary, 1 yellow
+    double boltScale;
+  };
+  static Look look(double applied);
+
+  explicit PresetsScene(double applied, QWidget* parent = nullptr);
+
+ protected:
+  void paintScene(QPainter& painter) override;
+};
+
+}  // namespace tarnivox

@@ -1,0 +1,80 @@
+#include "Screens/MainWindow/Tour/RememberScene.hpp"
+
+#include <cmath>
+
+#include <QPainter>
+
+#include "Shared/Style/Panel.hpp"
+#include "Shared/Style/Symbols.hpp"
+
+namespace tarnivox {
+
+namespace {
+constexpr double spacing = 18;
+constexpr double linkPoints = 22;
+constexpr double linkWidth = 26;
+constexpr double starPoints = 12;
+constexpr double starTop = 12;
+constexpr double starTrailing = 6;
+constexpr double badgeDrop = 44;
+constexpr double badgePoints = 11;
+constexpr double badgePadX = 10;
+constexpr double badgePadY = 4;
+constexpr double margin = 48;  // above and below the row, for the badge
+constexpr double rowWidth = 130 + spacing + linkWidth + spacing + 160;
+}  // namespace
+
+RememberScene::RememberScene(double restored, QWidget* parent) : TourScene(restored, parent) {
+  setFixedSize(int(std::ceil(rowWidth)), int(std::ceil(display.height() + 2 * margin)));
+}
+
+RememberScene::Look RememberScene::look(double restored) { return {mix(0.35, 1, restored), restored, restored, restored}; }
+
+void RememberScene::paintScene(QPainter& painter) {
+  const Look now = look(flag());
+  const double middle = margin + display.height() / 2;
+  ScreenArt::paint(painter, QRectF(QPointF(0, middle - laptop.height() / 2), laptop), QStringLiteral("laptopcomputer"));
+
+  const QPointF linkCentre(laptop.width() + spacing + linkWidth / 2, middle);
+  painter.save();
+  painter.setOpacity(1 - now.wholeLink);
+  Symbols::paint(painter, "rectangle.on.rectangle.slash", linkCentre, linkPoints, Panel::secondary(palette()));
+  painter.setOpacity(now.wholeLink);
+  Symbols::paint(painter, "rectangle.on.rectangle", linkCentre, linkPoints, Panel::accent());
+  painter.restore();
+
+  const QRectF screen(QPointF(rowWidth - display.width(), margin), display);
+  painter.save();
+  painter.setOpacity(now.displayOpacity);
+  ScreenArt::paint(painter, screen, QStringLiteral("display"));
+  painter.restore();
+  painter.save();
+  painter.setOpacity(now.starOpacity);
+  Symbols::paint(painter, "star.fill",
+                 QPointF(screen.right() - starTrailing - starPoints / 2, screen.top() + starTop + starPoints / 2),
+                 starPoints, Panel::yellow());
+  painter.restore();
+
+  // The badge under the screens: symbol and text on a faint capsule.
+  const QFont font = Panel::systemFont(badgePoints, QFont::Medium);
+  const QFontMetricsF metrics(font);
+  const double symbolWidth = badgePoints * 1.2;
+  const double labelGap = 4;
+  const QSizeF size(symbolWidth + labelGap + metrics.horizontalAdvance(badgeText) + 2 * badgePadX,
+                    metrics.height() + 2 * badgePadY);
+  const double bottom = margin + display.height() + badgeDrop;
+  const QRectF badge(QPointF(rowWidth / 2 - size.width() / 2, bottom - size.height()), size);
+  painter.save();
+  painter.setOpacity(now.badgeOpacity);
+  const QColor primary = Panel::primary(palette());
+  Panel::fillCapsule(painter, badge, Panel::withOpacity(primary, 0.08));
+  Symbols::paint(painter, "clock.arrow.circlepath", QPointF(badge.left() + badgePadX + symbolWidth / 2, badge.center().y()),
+                 badgePoints, primary, QFont::Medium);
+  painter.setFont(font);
+  painter.setPen(primary);
+  painter.drawText(badge.adjusted(badgePadX + symbolWidth + labelGap, 0, -badgePadX, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                   badgeText);
+  painter.restore();
+}
+
+}  // namespace tarnivox

@@ -1,0 +1,61 @@
+#include "Screens/MainWindow/Tour/TourScene.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "Shared/Style/Panel.hpp"
+#include "Shared/Style/Symbols.hpp"
+
+namespace tarnivox {
+
+namespace {
+constexpr double screenRadius = 8;
+constexpr double menuBarHeight = 7;
+constexpr double screenSymbolPoints = 22;
+}  // namespace
+
+TourScene::TourScene(double flag, QWidget* parent) : QWidget(parent), flag_(std::clamp(flag, 0.0, 1.0)) {}
+
+void TourScene::setFlag(double flag) {
+  if (flag == flag_) return;
+  flag_ = flag;
+  update();
+}
+
+void TourScene::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  paintScene(painter);
+}
+
+ScreenArt::ScreenArt(double width, double height, QString symbol, QWidget* parent)
+    : QWidget(parent), symbol_(std::move(symbol)) {
+  setFixedSize(int(std::lround(width)), int(std::lround(height)));
+}
+
+void ScreenArt::paint(QPainter& painter, const QRectF& rect, const QString& symbol) {
+  painter.save();
+  QPainterPath shape;
+  shape.addRoundedRect(rect, screenRadius, screenRadius);
+  painter.setClipPath(shape, Qt::IntersectClip);
+  QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
+  gradient.setColorAt(0, Panel::withOpacity(Panel::accent(), 0.9));
+  gradient.setColorAt(1, Panel::withOpacity(Panel::purple(), 0.75));
+  painter.fillPath(shape, gradient);
+  painter.fillRect(QRectF(rect.left(), rect.top(), rect.width(), menuBarHeight), Panel::withOpacity(Qt::white, 0.55));
+  Symbols::paint(painter, symbol.toStdString(), rect.center(), screenSymbolPoints, Qt::white);
+  painter.restore();
+}
+
+void ScreenArt::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  paint(painter, QRectF(rect()), symbol_);
+}
+
+}  // namespace tarnivox
