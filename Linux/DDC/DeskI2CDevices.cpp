@@ -1,0 +1,109 @@
+#include "Linux/DDC/DeskI2CDevices.hpp"
+
+#include <cerrno>
+
+#include "System/AVService/AVServiceLibrary.hpp"
+#include "System/IORegistry/RegistryPlane.hpp"
+
+namespace tarnivox {
+
+class DeskI2CDevices::Device : public I2CDevice {
+ public:
+  Device(DeskI2CDevices& owner, std::string path, DisplayID display, AVServiceLibrary library,
+         AVServiceLibrary::ObjectRef service)
+      : owner_(owner), path_(std::move(path)), display_(display), library_(library), service_(std::move(service)) {}
+
+  int lock() override {
+    locked_ = true;
+    return 0;
+  }
+  void unlock() override { locked_ = false; }
+
+  Result transfer(std::uint16_t address, std::span<const std::uint8_t> out, std::span<std::uint8_t> in) override {
+    WireTransfer shown{path_, address, out.empty(), Bytes(out.begin(), out.end()), 0, locked_};
+    if (owner_.hook_) owner_.hook_(shown);
+    Result result;
+    std::int32_t status = IOReturn::success;
+    if (out.empty()) {
+      status = library_.readI2C(service_, address, 0x51, in.data(), static_cast<std::uint32_t>(in.size()));
+      shown.bytes.assign(in.begin(), in.end());
+    } else {
+      // The first byte on the wire is the data address.
+      status = library_.writeI2C(service_, address, out.front(), out.data() + 1, static_cast<std::uint32_t>(out.size() - 1));
+    }
+    result.busTime = AVServiceLibrary::takeBusTime();
+    if (status == IOReturn::noDevice)
+      result.error = ENODEV;
+    else if (status != IOReturn::success)
+      result.error = EIO;
+    else if (!owner_.desk_.read([&](const Desk& desk) {
+               const auto* display = desk.display(display_);
+               return display && display->ddc.has_value();
+             }))
+      result.error = EREMOTEIO;  // no responder at the address acknowledges
+    if (result.error != 0 && shown.read) shown.bytes.clear();
+    shown.error = result.error;
+    std::lock_guard lock(owner_.mutex_);
+    owner_.wire_.push_back(std::move(shown));
+    return result;
+  }
+
+ private:
+  DeskI2CDevices& owner_;
+  std::string path_;
+  DisplayID display_;
+  AVServiceLibrary library_;
+  AVServiceLibrary::ObjectRef service_;
+  bool locked_ = false;
+};
+
+DeskI2CDevices::DeskI2CDevices(DeskState& desk, const Clock& clock) : desk_(desk), clock_(clock) {}
+
+void DeskI2CDevices::attach(const std::filesystem::path& path, DisplayID display) {
+  std::lock_guard lock(mutex_);
+  attached_[path.string()] = display;
+}
+
+void DeskI2CDevices::refuse(const std::filesystem::path& path, int error) {
+  std::lock_guard lock(mutex_);
+  if (error == 0)
+    refused_.erase(path.string());
+  else
+    refused_[path.string()] = error;
+}
+
+void DeskI2CDevices::onTransfer(std::function<void(const WireTransfer&)> hook) { hook_ = std::move(hook); }
+
+I2CDevices::Opened DeskI2CDevices::open(const std::filesystem::path& path) {
+  DisplayID display = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (const auto it = refused_.find(path.string()); it != refused_.end()) return {nullptr, it->second};
+    const auto it = attached_.find(path.string());
+    if (it == attached_.end()) return {nullptr, ENOENT};
+    display = it->second;
+  }
+  auto library = AVServiceLibrary::open(desk_, clock_);
+  if (!library) return {nullptr, ENOENT};
+  const RegistryPlane registry(desk_);
+  const auto entries = registry.matchingServices("DCPAVServiceProxy");
+  if (!entries) return {nullptr, ENOENT};
+  for (const auto& entry : *entries) {
+    if (entry.node().display != display) continue;
+    if (auto service = library->createWithService(entry))
+      return {std::make_unique<Device>(*this, path.string(), display, *library, std::move(service)), 0};
+  }
+  return {nullptr, ENOENT};
+}
+
+std::vector<DeskI2CDevices::WireTransfer> DeskI2CDevices::wire() const {
+  std::lock_guard lock(mutex_);
+  return wire_;
+}
+
+void DeskI2CDevices::clearWire() {
+  std::lock_guard lock(mutex_);
+  wire_.clear();
+}
+
+}  // namespace tarnivox
