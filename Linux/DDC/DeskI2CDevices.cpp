@@ -23,6 +23,23 @@ class DeskI2CDevices::Device : public I2CDevice {
     WireTransfer shown{path_, address, out.empty(), Bytes(out.begin(), out.end()), 0, locked_};
     if (owner_.hook_) owner_.hook_(shown);
     Result result;
+    if (const int error = owner_.failing(path_); error != 0) {
+      result.error = error;
+    } else {
+      result = exchange(out, in, shown);
+    }
+    shown.error = result.error;
+    if (result.error != 0 && shown.read) shown.bytes.clear();
+    std::lock_guard lock(owner_.mutex_);
+    owner_.wire_.push_back(std::move(shown));
+    return result;
+  }
+
+ private:
+  // The transfer as the desk's monitor takes it.
+  Result exchange(std::span<const std::uint8_t> out, std::span<std::uint8_t> in, WireTransfer& shown) {
+    Result result;
+    const std::uint16_t address = shown.address;
     std::int32_t status = IOReturn::success;
     if (out.empty()) {
       status = library_.readI2C(service_, address, 0x51, in.data(), static_cast<std::uint32_t>(in.size()));
@@ -41,14 +58,9 @@ class DeskI2CDevices::Device : public I2CDevice {
                return display && display->ddc.has_value();
              }))
       result.error = EREMOTEIO;  // no responder at the address acknowledges
-    if (result.error != 0 && shown.read) shown.bytes.clear();
-    shown.error = result.error;
-    std::lock_guard lock(owner_.mutex_);
-    owner_.wire_.push_back(std::move(shown));
     return result;
   }
 
- private:
   DeskI2CDevices& owner_;
   std::string path_;
   DisplayID display_;
@@ -70,6 +82,20 @@ void DeskI2CDevices::refuse(const std::filesystem::path& path, int error) {
     refused_.erase(path.string());
   else
     refused_[path.string()] = error;
+}
+
+void DeskI2CDevices::failTransfers(const std::filesystem::path& path, int error) {
+  std::lock_guard lock(mutex_);
+  if (error == 0)
+    failing_.erase(path.string());
+  else
+    failing_[path.string()] = error;
+}
+
+int DeskI2CDevices::failing(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  const auto it = failing_.find(path);
+  return it == failing_.end() ? 0 : it->second;
 }
 
 void DeskI2CDevices::onTransfer(std::function<void(const WireTransfer&)> hook) { hook_ = std::move(hook); }

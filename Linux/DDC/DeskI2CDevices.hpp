@@ -35,6 +35,8 @@ class DeskI2CDevices : public I2CDevices {
   void attach(const std::filesystem::path& path, DisplayID display);
   // Opening `path` fails with `error` (EACCES, ENOENT, …); 0 lets it open again.
   void refuse(const std::filesystem::path& path, int error);
+  // Every transfer on `path` fails with `error` before it reaches the monitor; 0 ends that.
+  void failTransfers(const std::filesystem::path& path, int error);
   // Called with each transfer before the monitor sees it (on the transferring thread).
   void onTransfer(std::function<void(const WireTransfer&)> hook);
 
@@ -45,11 +47,13 @@ class DeskI2CDevices : public I2CDevices {
 
  private:
   class Device;
+  int failing(const std::string& path) const;
   DeskState& desk_;
   const Clock& clock_;
   mutable std::mutex mutex_;
   std::map<std::string, DisplayID> attached_;
   std::map<std::string, int> refused_;
+  std::map<std::string, int> failing_;
   std::vector<WireTransfer> wire_;
   std::function<void(const WireTransfer&)> hook_;
 };

@@ -37,28 +37,11 @@ struct Outcome {
   Instant at{};
 };
 
-// Runs `task` to its end, keeping what it gave or how it failed.
-template <class T>
-QCoro::Task<void> capture(QCoro::Task<T> task, Outcome<T>& out, const Clock& clock) {
-  try {
-    out.value = co_await std::move(task);
-  } catch (const DDCError& error) {
-    out.error = error;
-  }
-  out.done = true;
-  out.at = clock.monotonicNow();
-}
-
-inline QCoro::Task<void> capture(QCoro::Task<void> task, Outcome<bool>& out, const Clock& clock) {
-  try {
-    co_await std::move(task);
-    out.value = true;
-  } catch (const DDCError& error) {
-    out.error = error;
-  }
-  out.done = true;
-  out.at = clock.monotonicNow();
-}
+QCoro::Task<void> capture(QCoro::Task<VCPValue> task, Outcome<VCPValue>& out, const Clock& clock);
+QCoro::Task<void> capture(QCoro::Task<std::string> task, Outcome<std::string>& out, const Clock& clock);
+QCoro::Task<void> capture(QCoro::Task<std::set<DisplayID>> task, Outcome<std::set<DisplayID>>& out,
+                          const Clock& clock);
+QCoro::Task<void> capture(QCoro::Task<void> task, Outcome<bool>& out, const Clock& clock);
 
 // The I2C lines of the desk journal.
 inline std::vector<std::string> busLines(const DeskState& desk, const std::string& prefix = "i2c ") {
