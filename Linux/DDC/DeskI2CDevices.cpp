@@ -1,7 +1,10 @@
 #include "Linux/DDC/DeskI2CDevices.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 
+#include "Linux/DRM/DRMConnectors.hpp"
 #include "System/AVService/AVServiceLibrary.hpp"
 #include "System/IORegistry/RegistryPlane.hpp"
 
@@ -32,6 +35,8 @@ class DeskI2CDevices::Device : public I2CDevice {
     if (result.error != 0 && shown.read) shown.bytes.clear();
     std::lock_guard lock(owner_.mutex_);
     owner_.wire_.push_back(std::move(shown));
+    if (owner_.wire_.size() > wireCapacity)
+      owner_.wire_.erase(owner_.wire_.begin(), owner_.wire_.end() - static_cast<std::ptrdiff_t>(wireCapacity / 2));
     return result;
   }
 
@@ -74,6 +79,26 @@ DeskI2CDevices::DeskI2CDevices(DeskState& desk, const Clock& clock) : desk_(desk
 void DeskI2CDevices::attach(const std::filesystem::path& path, DisplayID display) {
   std::lock_guard lock(mutex_);
   attached_[path.string()] = display;
+}
+
+std::size_t DeskI2CDevices::attachByEDID(const std::filesystem::path& sysfsRoot,
+                                         const std::filesystem::path& deviceRoot) {
+  constexpr std::size_t kBaseBlock = 128;
+  std::size_t attached = 0;
+  for (const auto& connector : readDRMConnectors(sysfsRoot)) {
+    if (!connector.adapter || connector.edid.size() < kBaseBlock) continue;
+    const auto display = desk_.read([&](const Desk& desk) -> std::optional<DisplayID> {
+      for (const auto& candidate : desk.displays)
+        if (candidate.edid.size() >= kBaseBlock &&
+            std::equal(candidate.edid.begin(), candidate.edid.begin() + kBaseBlock, connector.edid.begin()))
+          return candidate.id;
+      return std::nullopt;
+    });
+    if (!display) continue;
+    attach(deviceRoot / *connector.adapter, *display);
+    ++attached;
+  }
+  return attached;
 }
 
 void DeskI2CDevices::refuse(const std::filesystem::path& path, int error) {

@@ -33,6 +33,10 @@ class DeskI2CDevices : public I2CDevices {
 
   // The device at `path` is the DDC bus of `display`.
   void attach(const std::filesystem::path& path, DisplayID display);
+  // Attaches the adapter of every connector under `sysfsRoot` (as a device under `deviceRoot`)
+  // to the desk's display with the connector's EDID (the base block); gives how many it attached.
+  // For runs whose sysfs folder was filled with the desk's EDIDs.
+  std::size_t attachByEDID(const std::filesystem::path& sysfsRoot, const std::filesystem::path& deviceRoot);
   // Opening `path` fails with `error` (EACCES, ENOENT, …); 0 lets it open again.
   void refuse(const std::filesystem::path& path, int error);
   // Every transfer on `path` fails with `error` before it reaches the monitor; 0 ends that.
@@ -42,6 +46,9 @@ class DeskI2CDevices : public I2CDevices {
 
   Opened open(const std::filesystem::path& path) override;
 
+  // The transfers, oldest first; past the capacity the older half is dropped, so a long run
+  // does not grow it without bound.
+  static constexpr std::size_t wireCapacity = 10'000;
   std::vector<WireTransfer> wire() const;
   void clearWire();
 

@@ -248,3 +248,28 @@ TEST_F(LinuxDDC, AConnectorRemovedMidTransferFailsThatTransferAndNothingElse) {
 
 }  // namespace
 }  // namespace tarnivox
+
+namespace tarnivox {
+namespace {
+
+class LinuxDDCWithDeskEDIDs : public testing::LinuxDDCFixture {
+ protected:
+  LinuxDDCWithDeskEDIDs()
+      : LinuxDDCFixture(R"desk(, {"id": 7, "vendor": 19731, "model": 12869, "edid": ")desk" +
+                        base64Encode(testing::edidFixture("Digital_Samsung_SEC3245_D763E02647DD").bytes) +
+                        R"desk(", "ddc": {"vcp": {"10": [45, 100]}, "capabilities": "(vcp(10))"}})desk") {}
+};
+
+TEST_F(LinuxDDCWithDeskEDIDs, DevicesAttachToTheDeskDisplayWithTheirConnectorsEDID) {
+  tree.add({"card0-DP-3", "connected", "enabled", samsung, "1920x1080\n", 9, testing::DRMSysfsTree::Adapter::displayPortAux});
+  EXPECT_EQ(devices->attachByEDID(tree.root(), deviceRoot), 1u);  // the other desk displays have EDIDs of their own
+  displays.push_back({7, samsung, "DP-3"});
+  EXPECT_EQ(discover(), (std::set<DisplayID>{2, 5, 7}));
+  const auto read = readNow(VCPCode::brightness, 7);
+  ASSERT_TRUE(read.value);
+  EXPECT_EQ(read.value->current, 45);
+  EXPECT_EQ(devicesUsed(), (std::set<std::string>{device(9).string()}));
+}
+
+}  // namespace
+}  // namespace tarnivox
