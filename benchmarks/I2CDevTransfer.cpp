@@ -7,6 +7,7 @@
 // below 1 %.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -79,22 +80,24 @@ struct Bench {
   std::unique_ptr<IOAVServiceDDC> ddc;
 };
 
-// The share of `pause` per iteration that the measured time is.
-benchmark::Counter overheadPercent(std::int64_t iterations, Duration pause) {
+// The real time since `start`, as a percentage of `pause` once per iteration.
+double overheadPercent(std::chrono::steady_clock::time_point start, std::int64_t iterations, Duration pause) {
+  const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double pauses = static_cast<double>(iterations) * std::chrono::duration<double>(pause).count();
-  return benchmark::Counter(pauses / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  return iterations > 0 ? 100.0 * spent / pauses : 0.0;
 }
 
 // A get-VCP: the request, 40 ms, the reply; the monitor then rests 50 ms before the next one.
 void I2CDevGetVCP(benchmark::State& state) {
   Bench bench;
   std::int64_t reads = 0;
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     auto read = bench.ddc->read(VCPCode::brightness, 2);
     bench.clock.advance(90ms);
     bench.tidy(state, ++reads);
   }
-  state.counters["overhead_percent"] = overheadPercent(reads, 90ms);
+  state.counters["overhead_percent"] = overheadPercent(start, reads, 90ms);
 }
 BENCHMARK(I2CDevGetVCP)->UseRealTime();
 
@@ -103,12 +106,13 @@ void I2CDevSetVCP(benchmark::State& state) {
   Bench bench;
   std::uint16_t value = 0;
   std::int64_t writes = 0;
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     auto write = bench.ddc->write(VCPCode::brightness, static_cast<std::uint16_t>(value++ % 101), 2);
     bench.clock.advance(50ms);
     bench.tidy(state, ++writes);
   }
-  state.counters["overhead_percent"] = overheadPercent(writes, 50ms);
+  state.counters["overhead_percent"] = overheadPercent(start, writes, 50ms);
 }
 BENCHMARK(I2CDevSetVCP)->UseRealTime();
 

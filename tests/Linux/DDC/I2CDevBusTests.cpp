@@ -237,7 +237,9 @@ TEST_F(LinuxDDC, AConnectorRemovedMidTransferFailsThatTransferAndNothingElse) {
   ASSERT_TRUE(fromHP.value);
   EXPECT_EQ(fromHP.value->current, 70);
   for (const auto& transfer : devices->wire())
-    if (transfer.device == device(6).string()) EXPECT_EQ(transfer.error, 0);
+    if (transfer.device == device(6).string()) {
+      EXPECT_EQ(transfer.error, 0);
+    }
 
   devices->onTransfer(nullptr);
   EXPECT_EQ(discover(), (std::set<DisplayID>{5}));
