@@ -3,8 +3,11 @@
 #include <cerrno>
 
 #include "Entities/Common/LogStore.hpp"
+#include "Entities/Services/Time/SystemClock.hpp"
 #include "Linux/DRM/DRMHotplug.hpp"
 #include "LinuxDDCFixture.hpp"
+#include "Platform/DDC/ThreadTransferExecutor.hpp"
+#include "Support/RunTask.hpp"
 
 namespace tarnivox {
 namespace {
@@ -271,6 +274,39 @@ TEST_F(LinuxDDCWithDeskEDIDs, DevicesAttachToTheDeskDisplayWithTheirConnectorsED
   ASSERT_TRUE(read.value);
   EXPECT_EQ(read.value->current, 45);
   EXPECT_EQ(devicesUsed(), (std::set<std::string>{device(9).string()}));
+}
+
+}  // namespace
+}  // namespace tarnivox
+
+namespace tarnivox {
+namespace {
+
+QCoro::Task<void> setThenGet(IOAVServiceDDC& ddc) {
+  const auto displays = co_await ddc.controllableDisplays();
+  EXPECT_EQ(displays, (std::set<DisplayID>{2}));
+  co_await ddc.write(VCPCode::brightness, 64, 2);
+  const auto value = co_await ddc.read(VCPCode::brightness, 2);
+  EXPECT_EQ(value, (VCPValue{64, 100}));
+}
+
+// The application's executor: each transfer on a thread of the display's own, real time.
+TEST(LinuxDDCOnThreads, SetsAndGetsThroughTheWorkerThreads) {
+  SystemClock clock;
+  ThreadTransferExecutor executor;
+  DeskState desk(DeskFile::parse(testing::ddcDeskText(), "/tmp"));
+  testing::TempDir folder;
+  const std::filesystem::path root = folder.path().toStdString();
+  testing::DRMSysfsTree tree(root / "sys");
+  const auto dell = testing::edidFixture("Digital_Dell_DELA057_DCCAB94A5DEE").bytes;
+  tree.add({"card0-DP-1", "connected", "enabled", dell, "2560x1440\n", 5, testing::DRMSysfsTree::Adapter::ddcLink});
+  auto devices = std::make_shared<DeskI2CDevices>(desk, clock);
+  devices->attach(root / "dev" / "i2c-5", 2);
+  const std::vector<I2CDevBus::ExternalDisplay> displays{{2, dell, "DP-1"}};
+  auto bus = std::make_shared<I2CDevBus>(tree.root(), root / "dev", devices, [&] { return displays; });
+  IOAVServiceDDC ddc(bus, clock, executor);
+  testing::runTask(setThenGet(ddc));
+  for (const auto& transfer : devices->wire()) EXPECT_TRUE(transfer.locked);
 }
 
 }  // namespace
