@@ -18,9 +18,18 @@ class DeskI2CDevices::Device : public I2CDevice {
 
   int lock() override {
     locked_ = true;
+    std::lock_guard lock(owner_.mutex_);
+    owner_.locked_.insert(path_);
     return 0;
   }
-  void unlock() override { locked_ = false; }
+  void unlock() override {
+    locked_ = false;
+    std::lock_guard lock(owner_.mutex_);
+    owner_.locked_.erase(path_);
+  }
+  ~Device() override {
+    if (locked_) unlock();  // closing a device file lets go of its lock
+  }
 
   Result transfer(std::uint16_t address, std::span<const std::uint8_t> out, std::span<std::uint8_t> in) override {
     WireTransfer shown{path_, address, out.empty(), Bytes(out.begin(), out.end()), 0, locked_};
@@ -150,6 +159,11 @@ I2CDevices::Opened DeskI2CDevices::open(const std::filesystem::path& path) {
 std::vector<DeskI2CDevices::WireTransfer> DeskI2CDevices::wire() const {
   std::lock_guard lock(mutex_);
   return wire_;
+}
+
+bool DeskI2CDevices::isLocked(const std::filesystem::path& path) const {
+  std::lock_guard lock(mutex_);
+  return locked_.contains(path.string());
 }
 
 void DeskI2CDevices::clearWire() {

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ class DeskI2CDevices : public I2CDevices {
   // does not grow it without bound.
   static constexpr std::size_t wireCapacity = 10'000;
   std::vector<WireTransfer> wire() const;
+  // Whether the lock of the device at `path` is held now.
+  bool isLocked(const std::filesystem::path& path) const;
   void clearWire();
 
  private:
@@ -61,6 +64,7 @@ class DeskI2CDevices : public I2CDevices {
   std::map<std::string, DisplayID> attached_;
   std::map<std::string, int> refused_;
   std::map<std::string, int> failing_;
+  std::set<std::string> locked_;
   std::vector<WireTransfer> wire_;
   std::function<void(const WireTransfer&)> hook_;
 };

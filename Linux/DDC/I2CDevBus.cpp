@@ -19,18 +19,25 @@ struct I2CChannel : DDCBus::Channel {
       : path(std::move(device)), device(std::move(opened)) {}
   std::filesystem::path path;
   std::unique_ptr<I2CDevice> device;
+  // Whether the device's lock is held for a reply still to be read. Touched only by the
+  // display's transfers, one at a time.
+  mutable bool holding = false;
 };
 
 bool sameMonitor(const Bytes& a, const Bytes& b) {
   return a.size() >= kBaseBlock && b.size() >= kBaseBlock && std::equal(a.begin(), a.begin() + kBaseBlock, b.begin());
 }
 
-// One transfer under the device's lock.
+// One transfer under the device's lock, which stays held afterwards when `keep` says so and the
+// transfer went through.
 template <class Work>
-DDCBus::Transfer locked(I2CDevice& device, Work work) {
-  if (const int error = device.lock(); error != 0) return DDCBus::Transfer{error, false, {}};
+DDCBus::Transfer locked(const I2CChannel& channel, bool keep, Work work) {
+  if (!channel.holding) {
+    if (const int error = channel.device->lock(); error != 0) return DDCBus::Transfer{error, false, {}};
+  }
   const auto result = work();
-  device.unlock();
+  channel.holding = keep && result.error == 0;
+  if (!channel.holding) channel.device->unlock();
   return I2CDevBus::outcome(result.error, result.busTime);
 }
 
@@ -90,19 +97,19 @@ DDCBus::Pairing I2CDevBus::pair() {
   return pairing;
 }
 
-DDCBus::Transfer I2CDevBus::write(const Channel& channel, std::span<const std::uint8_t> frame) {
+DDCBus::Transfer I2CDevBus::write(const Channel& channel, std::span<const std::uint8_t> frame, bool replyFollows) {
   const auto& own = static_cast<const I2CChannel&>(channel);
   // On the wire the frame follows the data address the monitor's responder listens at.
   std::vector<std::uint8_t> wire;
   wire.reserve(frame.size() + 1);
   wire.push_back(DDCPacket::hostAddress);
   wire.insert(wire.end(), frame.begin(), frame.end());
-  return locked(*own.device, [&] { return own.device->transfer(DDCPacket::chipAddress, wire, {}); });
+  return locked(own, replyFollows, [&] { return own.device->transfer(DDCPacket::chipAddress, wire, {}); });
 }
 
 DDCBus::Transfer I2CDevBus::read(const Channel& channel, std::span<std::uint8_t> reply) {
   const auto& own = static_cast<const I2CChannel&>(channel);
-  return locked(*own.device, [&] { return own.device->transfer(DDCPacket::chipAddress, {}, reply); });
+  return locked(own, false, [&] { return own.device->transfer(DDCPacket::chipAddress, {}, reply); });
 }
 
 bool I2CDevBus::meansGone(std::int32_t status) const {

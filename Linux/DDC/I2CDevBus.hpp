@@ -2,7 +2,8 @@
 // DDC/CI channels over the kernel's I2C devices: each connected external DRM connector's own
 // adapter (/dev/i2c-<n>), paired with the display list's external displays by EDID. A write puts
 // the data address 0x51 and the frame on the wire at the monitor's address 0x37, a read takes the
-// reply from there; each holds the device's advisory lock while it runs. The kernel's errors
+// reply from there. The device's advisory lock is held for each write, and from a request until
+// its reply has been read, so that no other program's transfer comes between them. The kernel's errors
 // become the transport's: no acknowledgement (EREMOTEIO, ENXIO) is a no-reply, a device that has
 // gone (ENODEV, ENOENT, ESHUTDOWN) drops the match, any other error fails the transfer.
 //
@@ -44,7 +45,7 @@ class I2CDevBus : public DDCBus {
   bool isUsable() const override { return true; }
   std::vector<DisplayID> externalDisplays() const override;
   Pairing pair() override;
-  Transfer write(const Channel& channel, std::span<const std::uint8_t> frame) override;
+  Transfer write(const Channel& channel, std::span<const std::uint8_t> frame, bool replyFollows) override;
   Transfer read(const Channel& channel, std::span<std::uint8_t> reply) override;
   bool meansGone(std::int32_t status) const override;
 

@@ -88,7 +88,7 @@ DDCBus::Pairing AVServiceBus::pair() {
   return pairing;
 }
 
-DDCBus::Transfer AVServiceBus::write(const Channel& channel, std::span<const std::uint8_t> frame) {
+DDCBus::Transfer AVServiceBus::write(const Channel& channel, std::span<const std::uint8_t> frame, bool) {
   const auto& service = static_cast<const AVServiceChannel&>(channel).service;
   Transfer transfer;
   transfer.status = library_->writeI2C(service, DDCPacket::chipAddress, DDCPacket::hostAddress, frame.data(),

@@ -17,7 +17,7 @@ class AVServiceBus : public DDCBus {
   bool isUsable() const override { return createWithService_ && readI2C_ && writeI2C_; }
   std::vector<DisplayID> externalDisplays() const override;
   Pairing pair() override;
-  Transfer write(const Channel& channel, std::span<const std::uint8_t> frame) override;
+  Transfer write(const Channel& channel, std::span<const std::uint8_t> frame, bool replyFollows) override;
   Transfer read(const Channel& channel, std::span<std::uint8_t> reply) override;
   bool meansGone(std::int32_t status) const override { return status == IOReturn::noDevice; }
 

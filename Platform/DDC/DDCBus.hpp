@@ -47,8 +47,10 @@ class DDCBus {
   virtual Pairing pair() = 0;
   // One write of `frame` (length byte, payload, checksum) to the monitor's address 0x37, sent to
   // the data address 0x51; one read of `reply.size()` bytes from it. Blocking; called from the
-  // transfer executor's thread of the display, never twice at once on one channel.
-  virtual Transfer write(const Channel& channel, std::span<const std::uint8_t> frame) = 0;
+  // transfer executor's thread of the display, never twice at once on one channel. A write with
+  // `replyFollows` is a request whose reply the next read on the channel takes: the bus may keep
+  // others off the channel until then.
+  virtual Transfer write(const Channel& channel, std::span<const std::uint8_t> frame, bool replyFollows) = 0;
   virtual Transfer read(const Channel& channel, std::span<std::uint8_t> reply) = 0;
   // Whether a failed transfer's status says that the channel's device has gone (the display was
   // unplugged): it will not answer again, and the displays are matched anew.

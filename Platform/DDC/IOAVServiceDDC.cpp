@@ -254,7 +254,7 @@ QCoro::Task<VCPValue> IOAVServiceDDC::readAttempt(VCPCode code, AVService servic
 
 QCoro::Task<std::vector<std::uint8_t>> IOAVServiceDDC::transfer(std::vector<std::uint8_t> request, Duration pause,
                                                                 std::size_t replyLength, AVService service) {
-  co_await send(std::move(request), service);
+  co_await send(std::move(request), service, true);
   co_await sleep(pause);
   std::vector<std::uint8_t> reply(replyLength, 0);
   DDCBus::Transfer outcome;
@@ -268,7 +268,7 @@ QCoro::Task<std::vector<std::uint8_t>> IOAVServiceDDC::transfer(std::vector<std:
   co_return reply;
 }
 
-QCoro::Task<void> IOAVServiceDDC::send(std::vector<std::uint8_t> frame, AVService service) {
+QCoro::Task<void> IOAVServiceDDC::send(std::vector<std::uint8_t> frame, AVService service, bool replyFollows) {
   if (!usable_) throw DDCError::unsupported();
   if (const auto it = quietUntil_.find(service.display); it != quietUntil_.end()) {
     const Duration rest = it->second - clock_.monotonicNow();
@@ -277,7 +277,7 @@ QCoro::Task<void> IOAVServiceDDC::send(std::vector<std::uint8_t> frame, AVServic
   if (abandoned_) throw DDCError::ioFailed(IOReturn::aborted);
   DDCBus::Transfer outcome;
   ++transfersInProgress_;
-  auto transfer = [&] { outcome = bus_->write(*service.channel, frame); };
+  auto transfer = [&] { outcome = bus_->write(*service.channel, frame, replyFollows); };
   co_await executor_.run(service.display, transfer);
   --transfersInProgress_;
   // The stand-in's call returns at once; the bus holds it this long.

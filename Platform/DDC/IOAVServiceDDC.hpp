@@ -85,7 +85,7 @@ class IOAVServiceDDC : public DDCService {
   QCoro::Task<void> awaitAnswer(AVService service);
   QCoro::Task<VCPValue> readAttempt(VCPCode code, AVService service);
   QCoro::Task<Nothing> flushWrite(Key key, AVService service);
-  QCoro::Task<void> send(std::vector<std::uint8_t> frame, AVService service);
+  QCoro::Task<void> send(std::vector<std::uint8_t> frame, AVService service, bool replyFollows = false);
   QCoro::Task<std::string> exchangeCapabilities(AVService service);
   QCoro::Task<std::vector<std::uint8_t>> capabilitiesFragment(std::uint16_t offset, AVService service);
   QCoro::Task<std::vector<std::uint8_t>> fragmentAttempt(std::uint16_t offset, AVService service);

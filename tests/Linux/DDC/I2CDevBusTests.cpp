@@ -81,7 +81,13 @@ TEST_F(LinuxDDC, GetAndSetVCPPutTheStandardFramesOnTheWireAtTheMonitorsAddressUn
   ASSERT_EQ(discover(), (std::set<DisplayID>{2, 5}));
   const auto i2c5 = device(5).string();
 
-  const auto read = readNow(VCPCode::brightness, 2);
+  Outcome<VCPValue> read;
+  auto reading = capture(ddc.read(VCPCode::brightness, 2), read, clock);
+  clock.advance(20ms);
+  // No other program's transfer may come between the request and its reply.
+  EXPECT_TRUE(devices->isLocked(device(5)));
+  clock.advance(1s);
+  EXPECT_FALSE(devices->isLocked(device(5)));
   ASSERT_TRUE(read.value);
   EXPECT_EQ(*read.value, (VCPValue{30, 100}));
   // Data address 0x51, then the frame: length 0x82, get-VCP 01, code 10, checksum AC.
@@ -94,6 +100,8 @@ TEST_F(LinuxDDC, GetAndSetVCPPutTheStandardFramesOnTheWireAtTheMonitorsAddressUn
 
   Outcome<bool> written;
   auto writing = capture(ddc.write(VCPCode::brightness, 50, 2), written, clock);
+  clock.advance(20ms);
+  EXPECT_FALSE(devices->isLocked(device(5)));  // a set-VCP has no reply to wait for
   clock.advance(1s);
   EXPECT_TRUE(written.value);
   EXPECT_EQ(devices->wire(), (std::vector<Wire>{{i2c5, 0x37, false, {0x51, 0x84, 0x03, 0x10, 0x00, 0x32, 0x9A}, 0, true}}));
