@@ -6,9 +6,8 @@
 #include <exception>
 
 #include "Entities/DDC/DDCPacket.hpp"
-#include "Entities/VirtualScreen/VirtualScreenConfig.hpp"
 #include "Entities/DDC/DDCErrorText.hpp"
-#include "Platform/Display/IORegistry.hpp"
+#include "Platform/DDC/AVServiceBus.hpp"
 
 namespace tarnivox {
 
@@ -69,14 +68,11 @@ std::string listText(const std::set<DisplayID>& displays) {
 }  // namespace
 
 IOAVServiceDDC::IOAVServiceDDC(DeskState& desk, Clock& clock, TransferExecutor& executor)
-    : desk_(desk), server_(desk), registry_(desk), clock_(clock), executor_(executor),
-      library_(AVServiceLibrary::open(desk, clock)) {
-  if (library_) {
-    createWithService_ = library_->resolves("IOAVServiceCreateWithService");
-    readI2C_ = library_->resolves("IOAVServiceReadI2C");
-    writeI2C_ = library_->resolves("IOAVServiceWriteI2C");
-  }
-  if (!createWithService_ || !readI2C_ || !writeI2C_) logger_.error("IOAVService symbols unavailable; DDC disabled");
+    : IOAVServiceDDC(std::make_shared<AVServiceBus>(desk, clock), clock, executor) {}
+
+IOAVServiceDDC::IOAVServiceDDC(std::shared_ptr<DDCBus> bus, Clock& clock, TransferExecutor& executor)
+    : bus_(std::move(bus)), clock_(clock), executor_(executor), usable_(bus_->isUsable()) {
+  if (!usable_) logger_.error("IOAVService symbols unavailable; DDC disabled");
 }
 
 // A wait on the clock that abandon() ends early, with the failure. It registers itself only once
@@ -205,7 +201,7 @@ QCoro::Task<VCPValue> IOAVServiceDDC::performRead(VCPCode code, DisplayID displa
 }
 
 QCoro::Task<VCPValue> IOAVServiceDDC::exchangeRead(VCPCode code, AVService service) {
-  if (!readI2C_) throw DDCError::unsupported();
+  if (!usable_) throw DDCError::unsupported();
   for (int attempt = 1;; ++attempt) {
     std::optional<DDCError> failure;
     try {
@@ -221,7 +217,7 @@ QCoro::Task<VCPValue> IOAVServiceDDC::exchangeRead(VCPCode code, AVService servi
     }
     // A monitor that may still be busy is asked again until it answers, within the bound; a
     // handle whose device has gone will not answer.
-    const bool vanished = failure->kind() == DDCError::Kind::ioFailed && failure->code() == IOReturn::noDevice;
+    const bool vanished = failure->kind() == DDCError::Kind::ioFailed && bus_->meansGone(failure->code());
     if (attempt >= kReadAttempts && (vanished || !mayBeBusy(service.display))) throw *failure;
     co_await sleep(kRetryPause);
   }
@@ -258,53 +254,44 @@ QCoro::Task<VCPValue> IOAVServiceDDC::readAttempt(VCPCode code, AVService servic
 
 QCoro::Task<std::vector<std::uint8_t>> IOAVServiceDDC::transfer(std::vector<std::uint8_t> request, Duration pause,
                                                                 std::size_t replyLength, AVService service) {
-  co_await send(std::move(request), service);
+  co_await send(std::move(request), service, true);
   co_await sleep(pause);
   std::vector<std::uint8_t> reply(replyLength, 0);
-  std::int32_t status = 0;
-  Duration busTime{};
+  DDCBus::Transfer outcome;
   ++transfersInProgress_;
-  auto transfer = [&] {
-    status = library_->readI2C(service.ref, DDCPacket::chipAddress, DDCPacket::hostAddress, reply.data(),
-                               static_cast<std::uint32_t>(reply.size()));
-    busTime = AVServiceLibrary::takeBusTime();
-  };
+  auto transfer = [&] { outcome = bus_->read(*service.channel, reply); };
   co_await executor_.run(service.display, transfer);
   --transfersInProgress_;
-  if (busTime > Duration::zero()) co_await sleep(busTime);
-  throwOnFailure(status);
+  if (outcome.busTime > Duration::zero()) co_await sleep(outcome.busTime);
+  throwOnFailure(outcome);
   quietUntil_[service.display] = clock_.monotonicNow() + kReplyRest;
   co_return reply;
 }
 
-QCoro::Task<void> IOAVServiceDDC::send(std::vector<std::uint8_t> frame, AVService service) {
-  if (!writeI2C_) throw DDCError::unsupported();
+QCoro::Task<void> IOAVServiceDDC::send(std::vector<std::uint8_t> frame, AVService service, bool replyFollows) {
+  if (!usable_) throw DDCError::unsupported();
   if (const auto it = quietUntil_.find(service.display); it != quietUntil_.end()) {
     const Duration rest = it->second - clock_.monotonicNow();
     if (rest > Duration::zero()) co_await sleep(rest);
   }
   if (abandoned_) throw DDCError::ioFailed(IOReturn::aborted);
-  std::int32_t status = 0;
-  Duration busTime{};
+  DDCBus::Transfer outcome;
   ++transfersInProgress_;
-  auto transfer = [&] {
-    status = library_->writeI2C(service.ref, DDCPacket::chipAddress, DDCPacket::hostAddress, frame.data(),
-                                static_cast<std::uint32_t>(frame.size()));
-    busTime = AVServiceLibrary::takeBusTime();
-  };
+  auto transfer = [&] { outcome = bus_->write(*service.channel, frame, replyFollows); };
   co_await executor_.run(service.display, transfer);
   --transfersInProgress_;
   // The stand-in's call returns at once; the bus holds it this long.
-  if (busTime > Duration::zero()) co_await sleep(busTime);
-  throwOnFailure(status);
+  if (outcome.busTime > Duration::zero()) co_await sleep(outcome.busTime);
+  throwOnFailure(outcome);
 }
 
-void IOAVServiceDDC::throwOnFailure(std::int32_t status) {
-  if (status == 0) return;
+void IOAVServiceDDC::throwOnFailure(const DDCBus::Transfer& transfer) {
+  if (transfer.unanswered) throw DDCError::noReply();
+  if (transfer.status == 0) return;
   // A handle that no longer names a device belongs to a monitor that was unplugged: the
   // services are matched again on the next request, so a monitor plugged back in is found.
-  if (status == IOReturn::noDevice) services_.reset();
-  throw DDCError::ioFailed(status);
+  if (bus_->meansGone(transfer.status)) services_.reset();
+  throw DDCError::ioFailed(transfer.status);
 }
 
 QCoro::Task<IOAVServiceDDC::Nothing> IOAVServiceDDC::flushWrite(Key key, AVService service) {
@@ -339,7 +326,7 @@ QCoro::Task<std::string> IOAVServiceDDC::exchangeCapabilities(AVService service)
 }
 
 QCoro::Task<std::vector<std::uint8_t>> IOAVServiceDDC::capabilitiesFragment(std::uint16_t offset, AVService service) {
-  if (!readI2C_) throw DDCError::unsupported();
+  if (!usable_) throw DDCError::unsupported();
   for (int attempt = 1;; ++attempt) {
     std::optional<DDCError> failure;
     try {
@@ -380,63 +367,11 @@ QCoro::Task<void> IOAVServiceDDC::computeMatch(std::shared_ptr<MatchTask> task) 
   task->result.set(std::move(match));
 }
 
-std::vector<DisplayID> IOAVServiceDDC::externalDisplays() const {
-  std::uint32_t count = 0;
-  if (server_.onlineDisplayList(0, nullptr, &count) != 0) return {};
-  std::vector<DisplayID> online(count);
-  if (count > 0 && server_.onlineDisplayList(count, online.data(), &count) != 0) return {};
-  online.resize(count);
-  std::vector<DisplayID> externals;
-  for (const auto display : online)
-    if (!server_.isBuiltin(display) && server_.vendorNumber(display) != VirtualScreenConfig::vendorID)
-      externals.push_back(display);
-  return externals;
-}
+std::vector<DisplayID> IOAVServiceDDC::externalDisplays() const { return bus_->externalDisplays(); }
 
-IOAVServiceDDC::Match IOAVServiceDDC::matchServices() const {
-  if (!library_ || !createWithService_ || !readI2C_ || !writeI2C_) return {};
-
-  std::map<std::string, Json> attributes;
-  for (const auto className : IORegistry::framebufferClasses) {
-    const auto entries = registry_.matchingServices(std::string(className));
-    if (!entries) continue;
-    for (const auto& entry : *entries) {
-      const auto port = IORegistry::parentPort(entry);
-      if (!port) continue;
-      auto product = IORegistry::productAttributes(entry);
-      if (!product) continue;
-      attributes[*port] = std::move(*product);
-    }
-  }
-
-  std::vector<std::pair<std::string, AVServiceLibrary::ObjectRef>> candidates;
-  if (const auto entries = registry_.matchingServices("DCPAVServiceProxy")) {
-    for (const auto& entry : *entries) {
-      const auto location = RegistryPlane::property(entry, "Location");
-      if (!location || !location->is_string() || location->get<std::string>() != "External") continue;
-      const auto port = IORegistry::parentPort(entry);
-      if (!port) continue;
-      auto service = library_->createWithService(entry);
-      if (!service) continue;
-      candidates.emplace_back(*port, std::move(service));
-    }
-  }
-
-  const auto externals = externalDisplays();
+IOAVServiceDDC::Match IOAVServiceDDC::matchServices() {
   Match pairing;
-  if (externals.size() == 1 && candidates.size() == 1) {
-    pairing.emplace(externals.front(), AVService{externals.front(), candidates.front().second});
-    return pairing;
-  }
-  for (const auto display : externals) {
-    const auto it = std::find_if(candidates.begin(), candidates.end(), [&](const auto& candidate) {
-      const auto found = attributes.find(candidate.first);
-      return found != attributes.end() && IORegistry::matches(found->second, display, server_);
-    });
-    if (it == candidates.end()) continue;
-    pairing.emplace(display, AVService{display, it->second});
-    candidates.erase(it);
-  }
+  for (auto& [display, channel] : bus_->pair()) pairing.emplace(display, AVService{display, std::move(channel)});
   return pairing;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// DDC/CI over the I2C channel of the displays' AV services. Its operations run on the main
+// DDC/CI over the I2C channel of each external display (a DDCBus: the simulated desk's AV
+// services, or the kernel's I2C devices on Linux). Its operations run on the main
 // thread, one at a time between waits; the blocking I2C calls of each display run on that
 // display's chain of the transfer executor, and transfers to one display never overlap.
 // Writes are coalesced per display and code: the newest pending value wins. After a reply, the
@@ -15,16 +16,20 @@
 #include "Entities/Common/Logger.hpp"
 #include "Entities/Services/Display/DDCService.hpp"
 #include "Entities/Services/Time/Clock.hpp"
+#include "Platform/DDC/DDCBus.hpp"
 #include "Platform/DDC/SharedResult.hpp"
 #include "Platform/DDC/TransferExecutor.hpp"
 #include "System/AVService/AVServiceLibrary.hpp"
-#include "System/DisplayServer/DisplayServer.hpp"
+#include "System/Desk/DeskState.hpp"
 
 namespace tarnivox {
 
 class IOAVServiceDDC : public DDCService {
  public:
+  // Over the simulated desk's AV services.
   IOAVServiceDDC(DeskState& desk, Clock& clock, TransferExecutor& executor);
+  // Over the channels of `bus`.
+  IOAVServiceDDC(std::shared_ptr<DDCBus> bus, Clock& clock, TransferExecutor& executor);
 
   QCoro::Task<std::set<DisplayID>> controllableDisplays() override;
   QCoro::Task<VCPValue> read(VCPCode code, DisplayID display) override;
@@ -45,7 +50,7 @@ class IOAVServiceDDC : public DDCService {
   Pause sleep(Duration delay);
   struct AVService {
     DisplayID display = 0;
-    AVServiceLibrary::ObjectRef ref;
+    DDCBus::ChannelRef channel;
   };
   using Match = std::map<DisplayID, AVService>;
   struct Key {
@@ -63,7 +68,7 @@ class IOAVServiceDDC : public DDCService {
 
   QCoro::Task<Match> matchedServices();
   QCoro::Task<void> computeMatch(std::shared_ptr<MatchTask> task);
-  Match matchServices() const;
+  Match matchServices();
   QCoro::Task<Match> answering(Match pairing);
   std::vector<DisplayID> externalDisplays() const;
 
@@ -80,7 +85,7 @@ class IOAVServiceDDC : public DDCService {
   QCoro::Task<void> awaitAnswer(AVService service);
   QCoro::Task<VCPValue> readAttempt(VCPCode code, AVService service);
   QCoro::Task<Nothing> flushWrite(Key key, AVService service);
-  QCoro::Task<void> send(std::vector<std::uint8_t> frame, AVService service);
+  QCoro::Task<void> send(std::vector<std::uint8_t> frame, AVService service, bool replyFollows = false);
   QCoro::Task<std::string> exchangeCapabilities(AVService service);
   QCoro::Task<std::vector<std::uint8_t>> capabilitiesFragment(std::uint16_t offset, AVService service);
   QCoro::Task<std::vector<std::uint8_t>> fragmentAttempt(std::uint16_t offset, AVService service);
@@ -88,17 +93,13 @@ class IOAVServiceDDC : public DDCService {
                                                   std::size_t replyLength, AVService service);
 
   Logger logger_{"DDC"};
-  DeskState& desk_;
-  DisplayServer server_;
-  RegistryPlane registry_;
+  std::shared_ptr<DDCBus> bus_;
   Clock& clock_;
   TransferExecutor& executor_;
-  std::optional<AVServiceLibrary> library_;
-  bool createWithService_ = false;
-  bool readI2C_ = false;
-  bool writeI2C_ = false;
-  // Throws ioFailed for a failed transfer status; a vanished device drops the match.
-  void throwOnFailure(std::int32_t status);
+  bool usable_ = false;
+  // Throws noReply for a transfer nothing answered, ioFailed for a failed one; a vanished
+  // device drops the match.
+  void throwOnFailure(const DDCBus::Transfer& transfer);
   std::shared_ptr<MatchTask> services_;
   std::map<DisplayID, std::shared_ptr<Chain>> tails_;
   std::map<Key, std::uint16_t> pendingWrites_;

@@ -1,0 +1,33 @@
+#pragma once
+// The DDC/CI channels of the simulated desk: the external AV services of its I/O registry, paired
+// with the online displays through the framebuffers' product attributes, and their I2C calls.
+
+#include <optional>
+
+#include "Platform/DDC/DDCBus.hpp"
+#include "System/AVService/AVServiceLibrary.hpp"
+#include "System/DisplayServer/DisplayServer.hpp"
+
+namespace tarnivox {
+
+class AVServiceBus : public DDCBus {
+ public:
+  AVServiceBus(DeskState& desk, const Clock& clock);
+
+  bool isUsable() const override { return createWithService_ && readI2C_ && writeI2C_; }
+  std::vector<DisplayID> externalDisplays() const override;
+  Pairing pair() override;
+  Transfer write(const Channel& channel, std::span<const std::uint8_t> frame, bool replyFollows) override;
+  Transfer read(const Channel& channel, std::span<std::uint8_t> reply) override;
+  bool meansGone(std::int32_t status) const override { return status == IOReturn::noDevice; }
+
+ private:
+  DisplayServer server_;
+  RegistryPlane registry_;
+  std::optional<AVServiceLibrary> library_;
+  bool createWithService_ = false;
+  bool readI2C_ = false;
+  bool writeI2C_ = false;
+};
+
+}  // namespace tarnivox

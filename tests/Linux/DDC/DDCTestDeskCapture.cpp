@@ -1,0 +1,2 @@
+// The DDC/CI tests' capture helpers, built into this executable as well.
+#include "Platform/DDC/DDCTestDesk.cpp"

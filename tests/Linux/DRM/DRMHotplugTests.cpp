@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "Linux/DRM/DRMHotplug.hpp"
+
+namespace tarnivox {
+namespace {
+
+// Events handed in by the test.
+class TestEventSource : public UdevEventSource {
+ public:
+  bool isWatching() const override { return true; }
+  void deliver(const UdevEvent& event) {
+    if (onEvent) onEvent(event);
+  }
+};
+
+TEST(DRMHotplug, ConnectorsPluggedInOrOutAreOneChangeEachAndOtherEventsNone) {
+  auto owned = std::make_unique<TestEventSource>();
+  auto& source = *owned;
+  DRMHotplugMonitor monitor(std::move(owned));
+  QSignalSpy changes(&monitor, &DRMHotplugMonitor::connectorsChanged);
+  struct Case {
+    UdevEvent event;
+    bool changes;
+  };
+  const Case cases[] = {
+      {{"change", "drm", "card0", true}, true},         // a monitor plugged in or out
+      {{"add", "drm", "card0-DP-3", false}, true},      // a DisplayPort MST connector appears
+      {{"remove", "drm", "card0-DP-3", false}, true},
+      {{"change", "drm", "card0", false}, false},       // a lease, not a hot-plug
+      {{"change", "i2c", "i2c-5", true}, false},        // another subsystem
+      {{"bind", "drm", "card0", false}, false},
+  };
+  for (const auto& [event, changesConnectors] : cases) {
+    SCOPED_TRACE(event.action + " " + event.subsystem + " " + event.sysname);
+    const auto before = changes.count();
+    source.deliver(event);
+    EXPECT_EQ(changes.count() - before, changesConnectors ? 1 : 0);
+  }
+}
+
+}  // namespace
+}  // namespace tarnivox
