@@ -22,9 +22,9 @@ TEST(SavedGammaRamps, WhatIsWrittenReadsBackEqual) {
 }
 
 TEST(SavedGammaRamps, ReadsNothingThatIsUnsafeToPutBack) {
-  const auto entry = [](const std::string& red, const std::string& extra = "") {
+  const auto withRed = [](const std::string& red) {
     return R"({"display": ":1", "crtcs": [{"crtc": 63, "output": "DUMMY1", "red": )" + red +
-           R"(, "green": [0, 1, 2], "blue": [0, 1, 2])" + extra + "}]}";
+           R"(, "green": [0, 1, 2], "blue": [0, 1, 2]}]})";
   };
   std::string manyCrtcs = R"({"display": ":1", "crtcs": [)";
   for (int i = 0; i < 65; ++i)
@@ -43,13 +43,13 @@ TEST(SavedGammaRamps, ReadsNothingThatIsUnsafeToPutBack) {
       {"not an object", "[1, 2]", ""},
       {"no display", R"({"crtcs": []})", "display"},
       {"crtcs not a list", R"({"display": ":1", "crtcs": {}})", "crtcs"},
-      {"a value past 16 bits", entry("[0, 1, 65536]"), "16-bit"},
-      {"a negative value", entry("[0, -1, 2]"), "16-bit"},
-      {"a fraction", entry("[0, 0.5, 2]"), "16-bit"},
-      {"a text value", entry(R"([0, "1", 2])"), "16-bit"},
-      {"channels of different lengths", entry("[0, 1]"), "differ in length"},
-      {"a single entry", entry("[0]"), "entries"},
-      {"longer than any CRTC takes", entry(longRamp), "entries"},
+      {"a value past 16 bits", withRed("[0, 1, 65536]"), "16-bit"},
+      {"a negative value", withRed("[0, -1, 2]"), "16-bit"},
+      {"a fraction", withRed("[0, 0.5, 2]"), "16-bit"},
+      {"a text value", withRed(R"([0, "1", 2])"), "16-bit"},
+      {"channels of different lengths", withRed("[0, 1]"), "differ in length"},
+      {"a single entry", withRed("[0]"), "entries"},
+      {"longer than any CRTC takes", withRed(longRamp), "entries"},
       {"red missing", R"({"display": ":1", "crtcs": [{"crtc": 1, "output": "A", "green": [0, 1], "blue": [0, 1]}]})",
        "red"},
       {"a CRTC id past 32 bits", R"({"display": ":1", "crtcs": [{"crtc": 4294967296, "output": "A"}]})", "crtc"},
