@@ -33,7 +33,8 @@ struct Server {
       return;
     }
     for (int output = 1; output < 4; ++output)
-      if (!xorg.enableOutput(QString("DUMMY%1").arg(output), 1280, 720, output * 1280, 0)) why = "no DUMMY outputs";
+      if (!xorg.enableOutput(QString("DUMMY%1").arg(output), 1280, 720, output * 1280, 0))
+        why = "DUMMY" + std::to_string(output) + " could not be enabled";
   }
   static Server& shared() {
     static int argc = 1;

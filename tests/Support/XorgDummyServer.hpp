@@ -120,8 +120,9 @@ EndSection
                                 "+hsync",
                                 "-vsync"};
     if (xrandr(arguments)) return true;
+    // A known mode is listed as "  1280x720 (0x53c) 64.800MHz …".
     const auto verbose = xrandr({"--verbose"});
-    return verbose && verbose->contains("\"" + name + "\"");
+    return verbose && verbose->contains(" " + name + " (0x");
   }
 
   // Connects and enables an output (DUMMY1 …) at a mode of that size, at the given position:

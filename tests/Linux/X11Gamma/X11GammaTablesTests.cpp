@@ -53,7 +53,7 @@ TEST_F(X11GammaTest, DimmingADisplayTo30PercentScalesItsCrtcsRampsAndLeavesTheOt
   EXPECT_FALSE(std::filesystem::exists(connectTables()->savedFile()));
 }
 
-TEST_F(X11GammaTest, ADisplayWithoutACrtcTakesNoTablesAndIsDimmedByAnOverlay) {
+TEST_F(X11GammaTest, ADisplayWithoutACrtcTakesNoTablesAndLeavesEveryCrtcAlone) {
   GammaServiceOnX11 stack(connectTables());
   EXPECT_FALSE(stack.service.canAdjustColor(3));
   EXPECT_FALSE(stack.service.canAdjustColor(4));
