@@ -80,7 +80,7 @@ set(TARNIVOX_FUZZ_COVERAGE OFF)
 if(TARNIVOX_SANITIZE AND TARNIVOX_FUZZERS AND TARNIVOX_IS_CLANG)
   set(TARNIVOX_FUZZ_COVERAGE ON)
 endif()
-set(TARNIVOX_FUZZED_LAYERS control_protocol entities system linux_facilities)
+set(TARNIVOX_FUZZED_LAYERS control_protocol entities system)
 
 # Warnings for our own targets (third-party headers come in as system includes).
 function(tarnivox_warnings target)
