@@ -80,7 +80,7 @@ void X11GammaTables::restoreSystemTables() {
   for (auto it = held_.begin(); it != held_.end();) {
     const auto status = put(it->first, rampsFor(it->first));
     if (status != 0) {
-      logger_.error("Could not give {} (CRTC {}) its own gamma ramps: X error {}", it->second.output, it->first,
+      logger_.error("Could not give {} (CRTC {}) its own gamma ramps: status {}", it->second.output, it->first,
                     status);
     } else if (!warm) {
       it = held_.erase(it);
@@ -207,7 +207,7 @@ int X11GammaTables::restoreLeftovers() {
       continue;
     }
     if (const int status = connection_->setGamma(entry.crtc, entry.original); status != 0) {
-      logger_.error("Could not restore the saved gamma ramps of {} (CRTC {}): X error {}", entry.output, entry.crtc,
+      logger_.error("Could not restore the saved gamma ramps of {} (CRTC {}): status {}", entry.output, entry.crtc,
                     status);
       continue;
     }
@@ -224,7 +224,7 @@ void X11GammaTables::restoreAll() {
   warmth_ = {1, 1, 1};
   for (auto it = held_.begin(); it != held_.end();) {
     if (const auto status = put(it->first, it->second.original); status != 0) {
-      logger_.error("Could not restore the gamma ramps of {} (CRTC {}): X error {}", it->second.output, it->first,
+      logger_.error("Could not restore the gamma ramps of {} (CRTC {}): status {}", it->second.output, it->first,
                     status);
       ++it;
       continue;

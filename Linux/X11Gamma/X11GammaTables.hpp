@@ -33,7 +33,7 @@ class X11GammaTables : public GammaTables {
   // this server.
   using OutputOf = std::function<std::optional<std::string>(DisplayID)>;
 
-  // Statuses of setTables besides the X server's error codes.
+  // Statuses of setTables (and of the log lines) besides the X server's error codes.
   static constexpr std::int32_t noCrtc = -1;       // the display drives no CRTC with ramps here
   static constexpr std::int32_t unreadable = -2;   // the CRTC's ramps could not be read
   static constexpr std::int32_t notSaved = -3;     // the originals could not be saved: nothing set
