@@ -7,15 +7,16 @@
 #include "Entities/Brightness/DeepDim.hpp"
 #include "Entities/Brightness/GammaDimming.hpp"
 #include "Entities/ColorAdjust/ColorTransfer.hpp"
-#include "Entities/VirtualScreen/VirtualScreenConfig.hpp"
-#include "Platform/Display/SidecarCoreService.hpp"
-#include "System/DisplayServer/DisplayServer.hpp"
 
 namespace tarnivox {
 
 GammaDimmingService::GammaDimmingService(DisplayRepository& repository, SettingsStore& defaults, DeskState& desk,
                                          WindowServer& windows)
-    : repository_(repository), defaults_(defaults), desk_(desk), gamma_(desk), overlays_(windows) {}
+    : GammaDimmingService(repository, defaults, std::make_shared<DeskGammaTables>(desk), windows) {}
+
+GammaDimmingService::GammaDimmingService(DisplayRepository& repository, SettingsStore& defaults,
+                                         std::shared_ptr<GammaTables> tables, WindowServer& windows)
+    : repository_(repository), defaults_(defaults), gamma_(std::move(tables)), overlays_(windows) {}
 
 // MARK: - Brightness
 
@@ -150,11 +151,7 @@ void GammaDimmingService::writeOrLog(DisplayID display, const char* failure) {
 
 // MARK: - Tables
 
-bool GammaDimmingService::acceptsGamma(DisplayID display) const {
-  const DisplayServer server(desk_);
-  return server.vendorNumber(display) != VirtualScreenConfig::vendorID &&
-         !SidecarCoreService::isSidecar(desk_, display) && gamma_.tableCapacity(display) > 0;
-}
+bool GammaDimmingService::acceptsGamma(DisplayID display) const { return gamma_->acceptsTables(display); }
 
 bool GammaDimmingService::isOnline(DisplayID display) const {
   const auto online = repository_.displays();
@@ -184,7 +181,7 @@ void GammaDimmingService::write(DisplayID display) {
 void GammaDimmingService::writeTable(DisplayID display) {
   auto base = baseTables_.find(display);
   if (base == baseTables_.end()) {
-    auto captured = captureBase(display);
+    auto captured = gamma_->tablesInEffect(display);
     if (!captured) throw BrightnessError(BrightnessErrorCase::unsupported);
     base = baseTables_.emplace(display, std::move(*captured)).first;
   }
@@ -202,26 +199,12 @@ void GammaDimmingService::writeTable(DisplayID display) {
   const auto adjustment = colors_.find(display);
   const ChannelTables tables = ColorTransfer::tables(
       factor, liftFactor, adjustment == colors_.end() ? ColorAdjustment{} : adjustment->second, base->second);
-  const auto status = gamma_.setTransferByTable(display, static_cast<std::uint32_t>(tables.red.size()),
-                                                tables.red.data(), tables.green.data(), tables.blue.data());
+  const auto status = gamma_->setTables(display, tables);
   if (status != 0) throw BrightnessError(BrightnessErrorCase::failed, status);
 }
 
-std::optional<ChannelTables> GammaDimmingService::captureBase(DisplayID display) const {
-  const std::uint32_t capacity = gamma_.tableCapacity(display);
-  if (capacity == 0) return std::nullopt;
-  ChannelTables base{std::vector<float>(capacity), std::vector<float>(capacity), std::vector<float>(capacity)};
-  std::uint32_t count = 0;
-  if (gamma_.getTransferByTable(display, capacity, base.red.data(), base.green.data(), base.blue.data(), &count) !=
-          0 ||
-      count == 0)
-    return std::nullopt;
-  for (auto* table : {&base.red, &base.green, &base.blue}) table->resize(count);
-  return base;
-}
-
 void GammaDimmingService::restoreAll() {
-  gamma_.restoreColorSyncSettings();
+  gamma_->restoreSystemTables();
   baseTables_.clear();
   std::set<DisplayID> targets;
   if (!deepDims_.empty())

@@ -4,9 +4,11 @@
 // key), colour adjustment, deep dim, the extra-brightness lift and the gamma side of a blackout.
 // A display that cannot take tables, or refused one in this run, shows its software level
 // through a dimming overlay instead. At quit, restore() gives every table back to the system.
-// Main thread only; every operation completes its table writes before it returns.
+// The tables are the display server's (GammaTables): the simulated desk's, or the X server's
+// CRTC ramps. Main thread only; every operation completes its table writes before it returns.
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,7 +21,8 @@
 #include "Entities/Services/Display/DisplayRepository.hpp"
 #include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Platform/Brightness/DimmingOverlays.hpp"
-#include "System/Gamma/DisplayGamma.hpp"
+#include "Platform/Brightness/DeskGammaTables.hpp"
+#include "System/Desk/DeskState.hpp"
 
 namespace tarnivox {
 
@@ -27,7 +30,11 @@ class GammaDimmingService : public BrightnessService, public DisplayColorService
  public:
   static constexpr std::string_view levelsKey = "softwareBrightness";
 
+  // Over the simulated desk's display server.
   GammaDimmingService(DisplayRepository& repository, SettingsStore& defaults, DeskState& desk, WindowServer& windows);
+  // Over any display server's tables.
+  GammaDimmingService(DisplayRepository& repository, SettingsStore& defaults, std::shared_ptr<GammaTables> tables,
+                      WindowServer& windows);
 
   // The software level, 1 when none is set; never absent.
   std::optional<Brightness> brightness(DisplayID display) const override;
@@ -60,7 +67,6 @@ class GammaDimmingService : public BrightnessService, public DisplayColorService
   bool owns(DisplayID display) const;
   void write(DisplayID display);
   void writeTable(DisplayID display);
-  std::optional<ChannelTables> captureBase(DisplayID display) const;
   void restoreAll();
   void syncOverlays();
   // The remembered levels by hardware key; empty unless a dictionary of numbers is stored.
@@ -73,8 +79,7 @@ class GammaDimmingService : public BrightnessService, public DisplayColorService
 
   DisplayRepository& repository_;
   SettingsStore& defaults_;
-  DeskState& desk_;
-  DisplayGamma gamma_;
+  std::shared_ptr<GammaTables> gamma_;
   Logger logger_{"Brightness"};
   std::map<DisplayID, Brightness> levels_;
   std::map<DisplayID, ColorAdjustment> colors_;

@@ -1,0 +1,58 @@
+#pragma once
+// A connection of its own to one X server, for the CRTCs' gamma ramps through RandR (1.3 or
+// later): the outputs that have a CRTC, each CRTC's gamma size, and reading and setting ramps.
+// Every call completes its round trips before it returns; a broken connection answers nothing.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Linux/X11Gamma/GammaRamps.hpp"
+
+struct xcb_connection_t;
+
+namespace tarnivox {
+
+class RandRGammaConnection {
+ public:
+  struct Output {
+    std::string name;
+    std::uint32_t crtc = 0;
+    std::uint16_t gammaSize = 0;  // 0 when the server did not say
+  };
+
+  // Connects to `display` (an X display name such as ":1"); nothing when no server answers there
+  // or it lacks RandR 1.3, with the reason in `why`.
+  static std::unique_ptr<RandRGammaConnection> open(const std::string& display, std::string* why);
+  ~RandRGammaConnection();
+  RandRGammaConnection(const RandRGammaConnection&) = delete;
+  RandRGammaConnection& operator=(const RandRGammaConnection&) = delete;
+
+  // The server as one key: "host:number", "" for the host on a local server (":1" and ":1.0"
+  // give ":1").
+  const std::string& serverKey() const { return serverKey_; }
+  bool isBroken() const;
+
+  // The outputs of the screen that drive a CRTC, in the server's order. Asked again only when
+  // the screen's configuration changed since the last call.
+  const std::vector<Output>& outputs();
+  // The CRTCs of the screen with their gamma sizes.
+  std::vector<std::pair<std::uint32_t, std::uint16_t>> crtcs();
+  // The CRTC's ramps now; nothing when it has none or does not exist.
+  std::optional<GammaRamps> gamma(std::uint32_t crtc);
+  // 0 when the server took them, otherwise the X error code (or -1 when the connection broke).
+  int setGamma(std::uint32_t crtc, const GammaRamps& ramps);
+
+ private:
+  RandRGammaConnection(xcb_connection_t* connection, std::uint32_t root, std::string serverKey);
+
+  xcb_connection_t* connection_;
+  std::uint32_t root_;
+  std::string serverKey_;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> stamps_;  // timestamp, configuration timestamp
+  std::vector<Output> outputs_;
+};
+
+}  // namespace tarnivox

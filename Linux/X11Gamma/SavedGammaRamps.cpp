@@ -1,0 +1,66 @@
+#include "Linux/X11Gamma/SavedGammaRamps.hpp"
+
+#include <set>
+
+#include "Entities/Common/Json.hpp"
+
+namespace tarnivox {
+
+namespace {
+
+Json rampJson(const std::vector<std::uint16_t>& ramp) { return Json(ramp); }
+
+std::vector<std::uint16_t> rampFrom(const Json& crtc, std::string_view key) {
+  const auto it = crtc.find(std::string(key));
+  if (it == crtc.end() || !it->is_array()) throw DecodingError("\"" + std::string(key) + "\" is not a list");
+  if (it->size() < 2 || it->size() > SavedGammaRamps::maximumSize)
+    throw DecodingError("\"" + std::string(key) + "\" has " + std::to_string(it->size()) + " entries, not 2..." +
+                        std::to_string(SavedGammaRamps::maximumSize));
+  std::vector<std::uint16_t> ramp;
+  ramp.reserve(it->size());
+  for (const Json& entry : *it) {
+    if (!entry.is_number_unsigned() || entry.get<std::uint64_t>() > 65535)
+      throw DecodingError("\"" + std::string(key) + "\" holds a value that is no 16-bit level");
+    ramp.push_back(static_cast<std::uint16_t>(entry.get<std::uint64_t>()));
+  }
+  return ramp;
+}
+
+}  // namespace
+
+std::string SavedGammaRamps::text() const {
+  Json list = Json::array();
+  for (const Crtc& entry : crtcs)
+    list.push_back({{"crtc", entry.crtc},
+                    {"output", entry.output},
+                    {"red", rampJson(entry.original.red)},
+                    {"green", rampJson(entry.original.green)},
+                    {"blue", rampJson(entry.original.blue)}});
+  return Json{{"display", display}, {"crtcs", std::move(list)}}.dump();
+}
+
+SavedGammaRamps SavedGammaRamps::parse(std::string_view text) {
+  if (text.size() > maximumFileBytes) throw DecodingError("The file is larger than its limit");
+  const Json root = json::parse(text, 4);
+  json::requireObject(root, "the saved ramps");
+  SavedGammaRamps saved;
+  saved.display = json::required<std::string>(root, "display");
+  const auto list = root.find("crtcs");
+  if (list == root.end() || !list->is_array()) throw DecodingError("\"crtcs\" is not a list");
+  if (list->size() > maximumCrtcs) throw DecodingError("More than " + std::to_string(maximumCrtcs) + " CRTCs");
+  std::set<std::uint32_t> seen;
+  for (const Json& entry : *list) {
+    json::requireObject(entry, "a saved CRTC");
+    Crtc crtc;
+    crtc.crtc = json::required<std::uint32_t>(entry, "crtc");
+    crtc.output = json::required<std::string>(entry, "output");
+    crtc.original = {rampFrom(entry, "red"), rampFrom(entry, "green"), rampFrom(entry, "blue")};
+    if (!crtc.original.isWellFormed())
+      throw DecodingError("The ramps of CRTC " + std::to_string(crtc.crtc) + " differ in length");
+    if (!seen.insert(crtc.crtc).second) throw DecodingError("CRTC " + std::to_string(crtc.crtc) + " is named twice");
+    saved.crtcs.push_back(std::move(crtc));
+  }
+  return saved;
+}
+
+}  // namespace tarnivox

@@ -1,0 +1,20 @@
+#include "Linux/X11Gamma/X11Gamma.hpp"
+
+#include "Entities/Common/Logger.hpp"
+
+namespace tarnivox {
+
+std::optional<X11Gamma> X11Gamma::make(const std::string& display, const std::filesystem::path& runtimeFolder,
+                                       X11GammaTables::OutputOf outputOf) {
+  std::string why;
+  auto connection = RandRGammaConnection::open(display, &why);
+  if (!connection) {
+    Logger{"Gamma"}.notice("No gamma ramps through RandR: {}", why);
+    return std::nullopt;
+  }
+  auto tables = std::make_shared<X11GammaTables>(std::move(connection), runtimeFolder, std::move(outputOf));
+  tables->restoreLeftovers();
+  return X11Gamma{tables, std::make_shared<X11NightShift>(tables)};
+}
+
+}  // namespace tarnivox

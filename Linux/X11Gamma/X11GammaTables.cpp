@@ -1,0 +1,237 @@
+#include "Linux/X11Gamma/X11GammaTables.hpp"
+
+#include <QFile>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+
+#include "Entities/Common/Json.hpp"
+#include "Entities/Services/Common/RegularFile.hpp"
+#include "Linux/X11Gamma/SavedGammaRamps.hpp"
+#include "Platform/Common/AtomicFile.hpp"
+
+namespace tarnivox {
+
+namespace {
+
+bool isUsable(const RandRGammaConnection::Output& output) {
+  return output.gammaSize >= 2 && output.gammaSize <= SavedGammaRamps::maximumSize;
+}
+
+QString qPath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+// The server key as a file-name part: ":1" is "1", "host:10" "host-10".
+std::string fileNamePart(const std::string& key) {
+  std::string out;
+  for (const char c : key) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_';
+    out += plain ? c : (c == ':' ? '-' : '_');
+  }
+  const auto start = out.find_first_not_of('-');
+  return start == std::string::npos ? "default" : out.substr(start);
+}
+
+}  // namespace
+
+X11GammaTables::X11GammaTables(std::unique_ptr<RandRGammaConnection> connection, std::filesystem::path runtimeFolder,
+                               OutputOf outputOf)
+    : connection_(std::move(connection)), runtimeFolder_(std::move(runtimeFolder)), outputOf_(std::move(outputOf)) {}
+
+std::filesystem::path X11GammaTables::savedFile() const {
+  return runtimeFolder_ / ("gamma-ramps-" + fileNamePart(connection_->serverKey()) + ".json");
+}
+
+// MARK: - The gamma dimming service's tables
+
+std::optional<RandRGammaConnection::Output> X11GammaTables::outputFor(DisplayID display) const {
+  const auto name = outputOf_ ? outputOf_(display) : std::nullopt;
+  if (!name) return std::nullopt;
+  for (const auto& output : connection_->outputs())
+    if (output.name == *name && isUsable(output)) return output;
+  return std::nullopt;
+}
+
+bool X11GammaTables::acceptsTables(DisplayID display) const { return outputFor(display).has_value(); }
+
+std::optional<ChannelTables> X11GammaTables::tablesInEffect(DisplayID display) const {
+  const auto output = outputFor(display);
+  if (!output) return std::nullopt;
+  if (const auto applied = applied_.find(output->crtc); applied != applied_.end()) return applied->second;
+  if (const auto held = held_.find(output->crtc); held != held_.end()) return held->second.original.tables();
+  const auto ramps = connection_->gamma(output->crtc);
+  if (!ramps) return std::nullopt;
+  return ramps->tables();
+}
+
+std::int32_t X11GammaTables::setTables(DisplayID display, const ChannelTables& tables) {
+  const auto output = outputFor(display);
+  if (!output) return connection_->isBroken() ? disconnected : noCrtc;
+  if (const auto status = hold(*output); status != 0) return status;
+  const auto status = put(output->crtc, GammaRamps::fitted(tables, output->gammaSize, warmth_));
+  if (status == 0) applied_[output->crtc] = tables;
+  return status;
+}
+
+void X11GammaTables::restoreSystemTables() {
+  applied_.clear();
+  const bool warm = isWarm();
+  for (auto it = held_.begin(); it != held_.end();) {
+    const auto status = put(it->first, rampsFor(it->first));
+    if (status != 0) {
+      logger_.error("Could not give {} (CRTC {}) its own gamma ramps: status {}", it->second.output, it->first,
+                    status);
+    } else if (!warm) {
+      it = held_.erase(it);
+      continue;
+    }
+    ++it;
+  }
+  save();
+}
+
+// MARK: - Warmth
+
+bool X11GammaTables::isWarm() const { return warmth_ != ChannelTables::Components{1, 1, 1}; }
+
+bool X11GammaTables::setWarmth(ChannelTables::Components multipliers) {
+  const auto limited = [](float value) { return std::isnan(value) ? 1.0f : std::clamp(value, 0.0f, 1.0f); };
+  warmth_ = {limited(multipliers.red), limited(multipliers.green), limited(multipliers.blue)};
+  const bool warm = isWarm();
+  bool accepted = true;
+  std::set<std::uint32_t> done;
+  const auto outputs = connection_->outputs();
+  for (const auto& output : outputs) {
+    if (!isUsable(output) || !done.insert(output.crtc).second) continue;
+    const bool owned = applied_.contains(output.crtc);
+    if (!warm && !owned) {
+      // Back to its originals, and no longer ours.
+      if (held_.contains(output.crtc) && put(output.crtc, held_.at(output.crtc).original) == 0)
+        held_.erase(output.crtc);
+      continue;
+    }
+    if (hold(output) != 0 || put(output.crtc, rampsFor(output.crtc)) != 0) accepted = false;
+  }
+  if (!warm) save();
+  return accepted;
+}
+
+GammaRamps X11GammaTables::rampsFor(std::uint32_t crtc) const {
+  const Held& held = held_.at(crtc);
+  const auto applied = applied_.find(crtc);
+  if (applied == applied_.end() && !isWarm()) return held.original;
+  return GammaRamps::fitted(applied == applied_.end() ? held.original.tables() : applied->second,
+                            held.original.size(), warmth_);
+}
+
+// MARK: - Holding CRTCs
+
+std::int32_t X11GammaTables::hold(const RandRGammaConnection::Output& output) {
+  if (held_.contains(output.crtc)) return 0;
+  const auto current = connection_->gamma(output.crtc);
+  if (!current || current->size() != output.gammaSize) return connection_->isBroken() ? disconnected : unreadable;
+  held_[output.crtc] = {output.name, *current, *current};
+  if (save()) return 0;
+  held_.erase(output.crtc);
+  logger_.error("Left the gamma of {} alone: its original ramps could not be saved", output.name);
+  return notSaved;
+}
+
+std::int32_t X11GammaTables::put(std::uint32_t crtc, const GammaRamps& ramps) {
+  Held& held = held_.at(crtc);
+  const auto now = connection_->gamma(crtc);
+  if (now && *now != held.lastSet && noticed_.insert(held.output).second)
+    logger_.notice("Another program changed the gamma ramps of {} (CRTC {}); Tarnivox's ramps replace them",
+                   held.output, crtc);
+  const int status = connection_->setGamma(crtc, ramps);
+  if (status == 0) held.lastSet = ramps;
+  return status < 0 ? disconnected : status;
+}
+
+// MARK: - The saved file
+
+bool X11GammaTables::save() {
+  const auto path = savedFile();
+  if (held_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    return true;
+  }
+  SavedGammaRamps saved{connection_->serverKey(), {}};
+  for (const auto& [crtc, held] : held_) saved.crtcs.push_back({crtc, held.output, held.original});
+  std::error_code error;
+  if (!std::filesystem::is_directory(runtimeFolder_, error)) {
+    std::filesystem::create_directories(runtimeFolder_, error);
+    std::filesystem::permissions(runtimeFolder_, std::filesystem::perms::owner_all, error);
+  }
+  QString why;
+  if (writeFileAtomically(qPath(path), QByteArray::fromStdString(saved.text()), &why)) return true;
+  logger_.error("Could not save the original gamma ramps to {}: {}", path.string(), why.toStdString());
+  return false;
+}
+
+int X11GammaTables::restoreLeftovers() {
+  // Only at start, before this run holds anything: the file is then an earlier run's.
+  if (!held_.empty()) return 0;
+  const auto path = savedFile();
+  removeAtomicWriteLeftovers(qPath(path));
+  std::error_code error;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return 0;
+  const auto discard = [&] { std::filesystem::remove(path, error); };
+  SavedGammaRamps saved;
+  try {
+    saved = SavedGammaRamps::parse(readRegularFile(qPath(path), SavedGammaRamps::maximumFileBytes));
+  } catch (const std::exception& failure) {
+    logger_.error("Skipped the saved gamma ramps in {}, nothing restored: {}", path.string(), failure.what());
+    discard();
+    return 0;
+  }
+  if (saved.display != connection_->serverKey()) {
+    logger_.error("Skipped the saved gamma ramps in {}: they belong to X server {}, not {}", path.string(),
+                  saved.display, connection_->serverKey());
+    discard();
+    return 0;
+  }
+  const auto crtcs = connection_->crtcs();
+  int restored = 0;
+  for (const auto& entry : saved.crtcs) {
+    const auto found = std::find_if(crtcs.begin(), crtcs.end(), [&](const auto& crtc) { return crtc.first == entry.crtc; });
+    if (found == crtcs.end()) {
+      logger_.error("Skipped the saved gamma ramps of {} (CRTC {}): the CRTC is gone", entry.output, entry.crtc);
+      continue;
+    }
+    if (found->second != entry.original.size()) {
+      logger_.error("Skipped the saved gamma ramps of {} (CRTC {}): {} entries, the CRTC takes {}", entry.output,
+                    entry.crtc, entry.original.size(), found->second);
+      continue;
+    }
+    if (const int status = connection_->setGamma(entry.crtc, entry.original); status != 0) {
+      logger_.error("Could not restore the saved gamma ramps of {} (CRTC {}): status {}", entry.output, entry.crtc,
+                    status);
+      continue;
+    }
+    ++restored;
+    logger_.notice("Restored the gamma ramps of {} (CRTC {}) that an earlier run left changed", entry.output,
+                   entry.crtc);
+  }
+  discard();
+  return restored;
+}
+
+void X11GammaTables::restoreAll() {
+  applied_.clear();
+  warmth_ = {1, 1, 1};
+  for (auto it = held_.begin(); it != held_.end();) {
+    if (const auto status = put(it->first, it->second.original); status != 0) {
+      logger_.error("Could not restore the gamma ramps of {} (CRTC {}): status {}", it->second.output, it->first,
+                    status);
+      ++it;
+      continue;
+    }
+    it = held_.erase(it);
+  }
+  save();
+}
+
+}  // namespace tarnivox

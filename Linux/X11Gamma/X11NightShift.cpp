@@ -1,0 +1,53 @@
+#include "Linux/X11Gamma/X11NightShift.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Entities/ColorAdjust/ColorAdjustment.hpp"
+#include "Entities/ColorAdjust/ColorTransfer.hpp"
+
+namespace tarnivox {
+
+namespace {
+
+double limitedStrength(double strength) { return std::isnan(strength) ? 0.0 : std::clamp(strength, 0.0, 1.0); }
+
+}  // namespace
+
+X11NightShift::X11NightShift(std::shared_ptr<X11GammaTables> tables) : tables_(std::move(tables)) {
+  logger_.notice("No True Tone on X11; True Tone hidden");
+  logger_.notice("No grayscale switch on X11; grayscale hidden");
+}
+
+double X11NightShift::kelvin(double strength) {
+  const double neutral = ColorAdjustment::neutralKelvin;
+  const double warmest = ColorAdjustment::kelvinRange.lowerBound;
+  return neutral - limitedStrength(strength) * (neutral - warmest);
+}
+
+ChannelTables::Components X11NightShift::warmth(double strength) { return ColorTransfer::whitePoint(kelvin(strength)); }
+
+std::optional<NightShiftState> X11NightShift::nightShift() const {
+  return NightShiftState{on_, strength_, NightShiftState::Schedule::off()};
+}
+
+bool X11NightShift::setNightShift(bool on) {
+  on_ = on;
+  return report(apply(), "Night Shift");
+}
+
+bool X11NightShift::setNightShiftStrength(double strength) {
+  strength_ = static_cast<double>(static_cast<float>(limitedStrength(strength)));
+  return report(!on_ || apply(), "Night Shift strength");
+}
+
+bool X11NightShift::setTrueTone(bool) { return report(false, "True Tone"); }
+
+bool X11NightShift::apply() { return tables_->setWarmth(on_ ? warmth(strength_) : ChannelTables::Components{1, 1, 1}); }
+
+bool X11NightShift::report(bool accepted, std::string_view change) const {
+  if (!accepted) logger_.error("{} change failed", change);
+  return accepted;
+}
+
+}  // namespace tarnivox

@@ -1,0 +1,32 @@
+#pragma once
+// The display server's gamma transfer tables under the gamma dimming service: which displays
+// take tables, the tables a display shows, writing the application's tables and giving every
+// display the system's tables back. The simulated desk's display server is one implementation
+// (DeskGammaTables); the X server's CRTC ramps are another (Linux/X11Gamma). Main thread only.
+
+#include <cstdint>
+#include <optional>
+
+#include "Entities/ColorAdjust/ChannelTables.hpp"
+#include "Entities/Display/DisplayID.hpp"
+
+namespace tarnivox {
+
+class GammaTables {
+ public:
+  virtual ~GammaTables() = default;
+
+  // Whether the display can take tables at all (an online display with a table of its own that
+  // is not one of the application's virtual screens or a tablet used as a display).
+  virtual bool acceptsTables(DisplayID display) const = 0;
+  // The tables in effect on the display, as long as it keeps them; nothing when they cannot be
+  // read.
+  virtual std::optional<ChannelTables> tablesInEffect(DisplayID display) const = 0;
+  // Puts the tables in effect (entry i is the output for input i/(count−1); the implementation
+  // fits them to the display's own table length). 0 when done, otherwise the system's status.
+  virtual std::int32_t setTables(DisplayID display, const ChannelTables& tables) = 0;
+  // Every display shows the system's tables again.
+  virtual void restoreSystemTables() = 0;
+};
+
+}  // namespace tarnivox
