@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QDBusArgument>
 #include <QDBusVariant>
 
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Linux/AmbientLight/SensorProxyLightSensor.hpp"
 #include "Support/DBusMock.hpp"
+#include "Support/DBusMockCalls.hpp"
 #include "Support/EventLoop.hpp"
 #include "Support/PrivateBus.hpp"
 
@@ -35,21 +35,9 @@ class SensorProxyLightSensorTest : public ::testing::Test {
   }
   // The claims and releases of the light sensor the proxy received, in order.
   QStringList lightCalls() {
-    const auto reply = proxy->calls(kPath);
     QStringList names;
-    if (reply.arguments().isEmpty()) return names;
-    const auto calls = reply.arguments().constFirst().value<QDBusArgument>();
-    calls.beginArray();
-    while (!calls.atEnd()) {
-      quint64 time = 0;
-      QString method;
-      QVariantList arguments;
-      calls.beginStructure();
-      calls >> time >> method >> arguments;
-      calls.endStructure();
-      if (method == QLatin1String("ClaimLight") || method == QLatin1String("ReleaseLight")) names << method;
-    }
-    calls.endArray();
+    for (const auto& call : testing::recordedCalls(*proxy, kPath))
+      if (call.method == QLatin1String("ClaimLight") || call.method == QLatin1String("ReleaseLight")) names << call.method;
     return names;
   }
   void setInternal(const QString& name, const QVariant& value) {

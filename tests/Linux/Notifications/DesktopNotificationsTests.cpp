@@ -6,6 +6,7 @@
 #include "Entities/Common/LogStore.hpp"
 #include "Linux/Notifications/DesktopNotifications.hpp"
 #include "Support/DBusMock.hpp"
+#include "Support/DBusMockCalls.hpp"
 #include "Support/EventLoop.hpp"
 #include "Support/PrivateBus.hpp"
 
@@ -28,17 +29,7 @@ struct NotifyCall {
 
 std::vector<NotifyCall> notifyCalls(testing::DBusMock& daemon) {
   std::vector<NotifyCall> out;
-  const auto reply = daemon.calls(kPath);
-  if (reply.arguments().isEmpty()) return out;
-  const auto calls = reply.arguments().constFirst().value<QDBusArgument>();
-  calls.beginArray();
-  while (!calls.atEnd()) {
-    quint64 time = 0;
-    QString method;
-    QVariantList arguments;
-    calls.beginStructure();
-    calls >> time >> method >> arguments;
-    calls.endStructure();
+  for (const auto& [method, arguments] : testing::recordedCalls(daemon, kPath)) {
     if (method != QLatin1String("Notify") || arguments.size() != 8) continue;
     NotifyCall call;
     call.application = arguments[0].toString();
@@ -51,7 +42,6 @@ std::vector<NotifyCall> notifyCalls(testing::DBusMock& daemon) {
     call.timeout = arguments[7].toInt();
     out.push_back(call);
   }
-  calls.endArray();
   return out;
 }
 
