@@ -4,25 +4,14 @@
 
 namespace tarnivox {
 
-AudioOutputMatcher::AudioOutputMatcher(const DeskState& desk) : desk_(desk) {}
+AudioOutputMatcher::AudioOutputMatcher(const DeskState& desk)
+    : AudioOutputMatcher(std::make_shared<DeskAudioOutput>(desk)) {}
 
-std::optional<std::string> AudioOutputMatcher::outputDeviceName() const {
-  const auto hardware = AudioHardware::open(desk_);
-  if (!hardware) return std::nullopt;
-  AudioHardware::DeviceID device = AudioHardware::unknownDevice;
-  if (hardware->defaultOutputDevice(device) != AudioHardware::noError || device == AudioHardware::unknownDevice)
-    return std::nullopt;
-  std::uint32_t transport = 0;
-  if (hardware->transportType(device, transport) != AudioHardware::noError) return std::nullopt;
-  if (transport != AudioTransport::hdmi && transport != AudioTransport::displayPort) return std::nullopt;
-  std::string name;
-  if (hardware->name(device, name) != AudioHardware::noError) return std::nullopt;
-  return name;
-}
+AudioOutputMatcher::AudioOutputMatcher(std::shared_ptr<const DefaultAudioOutput> output) : output_(std::move(output)) {}
 
 std::optional<DisplayID> AudioOutputMatcher::outputDisplay(const std::vector<Display>& displays) const {
   if (displays.empty()) return std::nullopt;
-  const auto deviceName = outputDeviceName();
+  const auto deviceName = output_->displayOutputName();
   if (!deviceName) return std::nullopt;
   // A name with no letter or digit left would lie within every name: it matches nothing.
   const auto device = unicode::lettersAndDigitsLowercased(*deviceName);

@@ -5,13 +5,15 @@
 #include <algorithm>
 #include <string>
 
+#include "Platform/Power/DeskPowerConditions.hpp"
 #include "System/Notifications/NotificationNames.hpp"
 
 namespace tarnivox {
 
 namespace {
 
-// What a notification says about sleep; lock is read from the session instead.
+// What a notification says about sleep; lock is read from the session instead. Power-state and
+// thermal-state changes come from the power conditions' watch.
 struct Row {
   NotificationCentre centre;
   std::string_view name;
@@ -23,8 +25,6 @@ const std::vector<Row>& rows() {
   namespace n = notification;
   static const std::vector<Row> table{
       {process, n::screenParametersChanged, std::nullopt},
-      {process, n::powerStateChanged, std::nullopt},
-      {process, n::thermalStateChanged, std::nullopt},
       {workspace, n::willSleep, true},
       {workspace, n::screensDidSleep, true},
       {workspace, n::didWake, false},
@@ -55,13 +55,18 @@ struct EDROverlayBoostService::Stream {
   EDROverlayBoostService* service = nullptr;
   EventStream<std::monostate>::Sender sender;
   std::vector<std::unique_ptr<Observer>> observers;
+  std::unique_ptr<PowerConditions::Watch> powerWatch;
 };
 
 EDROverlayBoostService::EDROverlayBoostService(WindowServer& windows, Clock& clock)
+    : EDROverlayBoostService(windows, clock, std::make_shared<DeskPowerConditions>(windows.desk())) {}
+
+EDROverlayBoostService::EDROverlayBoostService(WindowServer& windows, Clock& clock,
+                                               std::shared_ptr<PowerConditions> power)
     : windows_(windows),
       clock_(clock),
       server_(windows.desk()),
-      power_(windows.desk()),
+      power_(std::move(power)),
       session_(windows.desk()),
       device_(MetalDevice::systemDefault(windows.desk())) {}
 
@@ -82,8 +87,8 @@ std::map<DisplayID, EDRHeadroom> EDROverlayBoostService::headrooms() const {
 }
 
 XDRConditions EDROverlayBoostService::conditions() const {
-  return {isAsleep_, session_.isScreenLocked() || !session_.isOnConsole(), power_.isLowPowerModeEnabled(),
-          thermalLevelOf(power_.thermalState())};
+  return {isAsleep_, session_.isScreenLocked() || !session_.isOnConsole(), power_->isLowPowerModeEnabled(),
+          thermalLevelOf(power_->thermalState())};
 }
 
 EventStream<std::monostate> EDROverlayBoostService::changes() {
@@ -97,6 +102,9 @@ EventStream<std::monostate> EDROverlayBoostService::changes() {
     notifications.addObserver(row.centre, std::string(row.name), &observed, observer.get());
     registration->observers.push_back(std::move(observer));
   }
+  registration->powerWatch = power_->watch([weak = std::weak_ptr<Stream>(registration)] {
+    if (const auto alive = weak.lock()) alive->service->yieldChange(*alive);
+  });
   streams_.push_back(std::move(registration));
   return std::move(stream);
 }
@@ -117,6 +125,10 @@ void EDROverlayBoostService::observed(NotificationCentre, const std::string&, vo
 
 void EDROverlayBoostService::deliver(Stream& stream, const Observer& observer) {
   if (observer.row->asleep) isAsleep_ = *observer.row->asleep;
+  yieldChange(stream);
+}
+
+void EDROverlayBoostService::yieldChange(Stream& stream) {
   if (!stream.sender.send({})) endStream(stream);
 }
 

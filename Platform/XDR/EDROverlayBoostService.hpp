@@ -4,7 +4,8 @@
 // screens' headrooms and the conditions that forbid boost (sleep, lock, low-power mode,
 // thermal state), with a change event whenever the screens, power or thermal state, sleep or
 // lock change. The screen's lock state is the login session's own; the lock notifications,
-// which any process may post, only prompt a new reading.
+// which any process may post, only prompt a new reading. Low-power mode and heat come from the
+// power conditions it is given (the desk's process information unless told otherwise).
 
 #include <QObject>
 
@@ -18,6 +19,7 @@
 #include "Platform/XDR/EDROverlayWindow.hpp"
 #include "System/WindowServer/DisplayWindows.hpp"
 #include "System/DisplayServer/DisplayServer.hpp"
+#include "Platform/Power/PowerConditions.hpp"
 #include "System/Power/ProcessPower.hpp"
 #include "System/Session/LoginSession.hpp"
 
@@ -26,6 +28,7 @@ namespace tarnivox {
 class EDROverlayBoostService : public XDRBoostService {
  public:
   EDROverlayBoostService(WindowServer& windows, Clock& clock);
+  EDROverlayBoostService(WindowServer& windows, Clock& clock, std::shared_ptr<PowerConditions> power);
   ~EDROverlayBoostService() override;
 
   std::map<DisplayID, EDRHeadroom> headrooms() const override;
@@ -44,12 +47,13 @@ class EDROverlayBoostService : public XDRBoostService {
   struct Observer;
   static void observed(NotificationCentre centre, const std::string& name, void* userInfo);
   void deliver(Stream& stream, const Observer& observer);
+  void yieldChange(Stream& stream);
   void endStream(Stream& stream);
 
   WindowServer& windows_;
   Clock& clock_;
   DisplayServer server_;
-  ProcessPower power_;
+  std::shared_ptr<PowerConditions> power_;
   LoginSession session_;
   std::optional<MetalDevice> device_;
   DisplayWindows<EDROverlayWindow> overlays_;
