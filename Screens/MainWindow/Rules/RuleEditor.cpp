@@ -38,7 +38,6 @@ namespace {
 using Kind = RuleEditorState::Kind;
 using Category = RuleEditorState::Category;
 
-constexpr int kWordHeight = 24;
 
 // A token that opens a menu or runs an action: the chip drawn by a RuleToken inside a plain button.
 class TokenButton : public QToolButton {
@@ -407,7 +406,7 @@ void RuleEditor::buildSentence(QVBoxLayout& card) {
       auto* time = new QTimeEdit(QTime(int(state_.hour), int(state_.minute)));
       time->setDisplayFormat(QStringLiteral("H:mm"));
       time->setAccessibleName(QStringLiteral("Время"));
-      time->setFixedHeight(kWordHeight);
+      time->setFixedHeight(kRuleWordHeight);
       connect(time, &QTimeEdit::timeChanged, this, [this](const QTime& value) {
         state_.hour = value.hour();
         state_.minute = value.minute();

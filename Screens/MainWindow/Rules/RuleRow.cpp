@@ -25,7 +25,6 @@ namespace tarnivox {
 
 namespace {
 
-constexpr int kWordHeight = 24;
 constexpr double highlightOpacity = 0.04;
 
 bool askWithMessageBox(QWidget* parent, const QString& title, const QString& message) {
@@ -43,7 +42,7 @@ Motion rulesHoverMotion() { return Motion::spring(0.15, 0.85); }
 QLabel* sentenceWord(const QString& text) {
   auto* word = new QLabel(text);
   word->setFont(Panel::systemFont(13));
-  word->setFixedHeight(kWordHeight);
+  word->setFixedHeight(kRuleWordHeight);
   word->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
   return word;
 }
@@ -52,7 +51,7 @@ QWidget* sentenceArrow() {
   // The arrow between the trigger and the actions, as tall as the words.
   class Arrow : public QWidget {
    public:
-    Arrow() { setFixedSize(16, kWordHeight); }
+    Arrow() { setFixedSize(16, kRuleWordHeight); }
 
    protected:
     void paintEvent(QPaintEvent*) override {

@@ -21,6 +21,9 @@ class QMenu;
 
 namespace tarnivox {
 
+// The height of a rule's words and chips, in its row and in the editor.
+inline constexpr int kRuleWordHeight = 24;
+
 class PanelSwitch;
 class PresetsModel;
 class SymbolButton;

@@ -20,19 +20,19 @@ constexpr double badgeDrop = 44;
 constexpr double badgePoints = 11;
 constexpr double badgePadX = 10;
 constexpr double badgePadY = 4;
-constexpr double margin = 48;  // above and below the row, for the badge
+constexpr double badgeMargin = 48;  // above and below the row, for the badge
 constexpr double rowWidth = 130 + spacing + linkWidth + spacing + 160;
 }  // namespace
 
 RememberScene::RememberScene(double restored, QWidget* parent) : TourScene(restored, parent) {
-  setFixedSize(int(std::ceil(rowWidth)), int(std::ceil(display.height() + 2 * margin)));
+  setFixedSize(int(std::ceil(rowWidth)), int(std::ceil(display.height() + 2 * badgeMargin)));
 }
 
 RememberScene::Look RememberScene::look(double restored) { return {mix(0.35, 1, restored), restored, restored, restored}; }
 
 void RememberScene::paintScene(QPainter& painter) {
   const Look now = look(flag());
-  const double middle = margin + display.height() / 2;
+  const double middle = badgeMargin + display.height() / 2;
   ScreenArt::paint(painter, QRectF(QPointF(0, middle - laptop.height() / 2), laptop), QStringLiteral("laptopcomputer"));
 
   const QPointF linkCentre(laptop.width() + spacing + linkWidth / 2, middle);
@@ -43,7 +43,7 @@ void RememberScene::paintScene(QPainter& painter) {
   Symbols::paint(painter, "rectangle.on.rectangle", linkCentre, linkPoints, Panel::accent());
   painter.restore();
 
-  const QRectF screen(QPointF(rowWidth - display.width(), margin), display);
+  const QRectF screen(QPointF(rowWidth - display.width(), badgeMargin), display);
   painter.save();
   painter.setOpacity(now.displayOpacity);
   ScreenArt::paint(painter, screen, QStringLiteral("display"));
@@ -62,7 +62,7 @@ void RememberScene::paintScene(QPainter& painter) {
   const double labelGap = 4;
   const QSizeF size(symbolWidth + labelGap + metrics.horizontalAdvance(badgeText) + 2 * badgePadX,
                     metrics.height() + 2 * badgePadY);
-  const double bottom = margin + display.height() + badgeDrop;
+  const double bottom = badgeMargin + display.height() + badgeDrop;
   const QRectF badge(QPointF(rowWidth / 2 - size.width() / 2, bottom - size.height()), size);
   painter.save();
   painter.setOpacity(now.badgeOpacity);

@@ -11,20 +11,20 @@ namespace tarnivox {
 
 namespace {
 constexpr double rowHeight = 18;
-constexpr double rowSpacing = 14;
+constexpr double sliderRowSpacing = 14;
 constexpr double trackHeight = 6;
 constexpr double symbolPoints = 13;
-constexpr double chipPoints = 11;
-constexpr double chipPadX = 9;
-constexpr double chipPadY = 4;
-constexpr double chipSpacing = 6;
+constexpr double valueChipPoints = 11;
+constexpr double valueChipPadX = 9;
+constexpr double valueChipPadY = 4;
+constexpr double valueChipSpacing = 6;
 constexpr const char* symbols[] = {"sun.max.fill", "circle.lefthalf.filled", "speaker.wave.2.fill"};
 
-double chipHeight() { return QFontMetricsF(Panel::systemFont(chipPoints, QFont::Medium)).height() + 2 * chipPadY; }
+double valueChipHeight() { return QFontMetricsF(Panel::systemFont(valueChipPoints, QFont::Medium)).height() + 2 * valueChipPadY; }
 }  // namespace
 
 SlidersScene::SlidersScene(double high, QWidget* parent) : TourScene(high, parent) {
-  setFixedSize(int(sceneWidth), int(std::ceil(3 * (rowHeight + rowSpacing) + chipHeight())));
+  setFixedSize(int(sceneWidth), int(std::ceil(3 * (rowHeight + sliderRowSpacing) + valueChipHeight())));
 }
 
 SlidersScene::Look SlidersScene::look(double high) {
@@ -32,7 +32,7 @@ SlidersScene::Look SlidersScene::look(double high) {
 }
 
 QRectF SlidersScene::track(int row) const {
-  const double centreY = row * (rowHeight + rowSpacing) + rowHeight / 2;
+  const double centreY = row * (rowHeight + sliderRowSpacing) + rowHeight / 2;
   return {symbolColumn + gap, centreY - trackHeight / 2, sceneWidth - symbolColumn - gap, trackHeight};
 }
 
@@ -49,21 +49,21 @@ void SlidersScene::paintScene(QPainter& painter) {
     Panel::fillCapsule(painter, whole, Panel::withOpacity(primary, 0.12));
     Panel::fillCapsule(painter, fill(row), Panel::accent());
   }
-  const QFont font = Panel::systemFont(chipPoints, QFont::Medium);
+  const QFont font = Panel::systemFont(valueChipPoints, QFont::Medium);
   const QFontMetricsF metrics(font);
   painter.setFont(font);
   const QColor neutral = Panel::withOpacity(primary, 0.08);
   double x = 0;
-  const double top = 3 * (rowHeight + rowSpacing);
+  const double top = 3 * (rowHeight + sliderRowSpacing);
   for (const QString& text : {QStringLiteral("1920×1080"), QStringLiteral("2560×1440"), QStringLiteral("HiDPI")}) {
-    const QRectF chip(x, top, metrics.horizontalAdvance(text) + 2 * chipPadX, chipHeight());
+    const QRectF chip(x, top, metrics.horizontalAdvance(text) + 2 * valueChipPadX, valueChipHeight());
     const bool chosen = text == QStringLiteral("2560×1440");
     Panel::fillCapsule(painter, chip,
                        chosen ? Panel::blend(neutral, Panel::withOpacity(Panel::accent(), 0.3), look(flag()).chosenChip)
                               : neutral);
     painter.setPen(primary);
     painter.drawText(chip, Qt::AlignCenter, text);
-    x = chip.right() + chipSpacing;
+    x = chip.right() + valueChipSpacing;
   }
 }
 
