@@ -2,6 +2,7 @@
 // the link that opens the desk) to the running copy and exits. The first copy builds the
 // composition root over the simulated desk and runs until it is asked to quit.
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFontDatabase>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <QThreadPool>
 #include <QTranslator>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +29,7 @@
 #include "App/TerminationSignals.hpp"
 #include "App/UpdateController.hpp"
 #include "Screens/MainWindow/General/GeneralPageContent.hpp"
+#include "Shared/Common/BlockingWork.hpp"
 #include "Shared/Controls/FocusRing.hpp"
 #include "Shared/Controls/PopupAccessibility.hpp"
 #include "Shared/Style/AppIcon.hpp"
@@ -200,8 +203,11 @@ int main(int argc, char** argv) {
   // Work still running on the thread pool (a large file read in the background) does not hold
   // the process past the quit's own bound: it is abandoned, and the process ends without the
   // destructors that would wait for it.
-  if (!QThreadPool::globalInstance()->waitForDone(static_cast<int>(
-          std::chrono::duration_cast<std::chrono::milliseconds>(QuitRequest::watchdog).count()))) {
+  const auto bound = QDeadlineTimer(QuitRequest::watchdog);
+  const auto waitFor = [&bound](QThreadPool& pool) {
+    return pool.waitForDone(static_cast<int>(std::max<qint64>(0, bound.remainingTime())));
+  };
+  if (!waitFor(blockingWorkPool()) || !waitFor(*QThreadPool::globalInstance())) {
     log.error("Background work still running {} s after the quit; quitting without it",
               std::chrono::duration_cast<std::chrono::seconds>(QuitRequest::watchdog).count());
     instance.reset();  // its socket goes, as at every quit

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QString>
-#include <QThreadPool>
 
 #include "Entities/Common/AssignIfChanged.hpp"
 #include "Entities/Common/Uuid.hpp"
@@ -16,6 +15,7 @@
 #include "Entities/Services/Common/RegularFile.hpp"
 #include "Entities/VideoFilter/LUTReference.hpp"
 #include "Entities/VideoFilter/VideoFilterPass.hpp"
+#include "Shared/Common/BlockingWork.hpp"
 
 namespace tarnivox {
 
@@ -42,7 +42,7 @@ std::string fileStem(const std::filesystem::path& path) {
 }  // namespace
 
 VideoFilterModel::BackgroundRunner VideoFilterModel::threadPool() {
-  return [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
+  return [](std::function<void()> work) { blockingWorkPool().start(std::move(work)); };
 }
 
 VideoFilterModel::VideoFilterModel(VideoFilterService& service, DisplayRepository& repository,

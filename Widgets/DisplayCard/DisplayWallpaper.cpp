@@ -5,9 +5,9 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRadialGradient>
-#include <QThreadPool>
 
 #include "Entities/Services/Display/DesktopPictures.hpp"
+#include "Shared/Common/BlockingWork.hpp"
 
 namespace tarnivox {
 
@@ -28,7 +28,7 @@ void DisplayWallpaper::load() {
   const auto file = pictures_->pictureFile(display_);
   if (!file) return;  // no screen or no picture: what is shown stays
   QPointer<DisplayWallpaper> view(this);
-  QThreadPool::globalInstance()->start([view, display = display_, file = QString::fromStdString(*file)] {
+  blockingWorkPool().start([view, display = display_, file = QString::fromStdString(*file)] {
     auto image = downsampled(file);
     // Back on the main thread, where the view may be gone by then.
     QMetaObject::invokeMethod(

@@ -1,15 +1,22 @@
 // A display's thumbnail and desktop picture, and the page's tab button: sizes, the decoded
 // picture's bound, the gradient without a picture, the picture of the display still shown, the
 // rail under the selected tab.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QImage>
 #include <QThreadPool>
 
 #include "Entities/Services/Display/DesktopPictures.hpp"
 #include "Platform/Display/WorkspaceDesktopPictures.hpp"
 #include "Screens/MainWindow/PageTabButton.hpp"
+#include "Shared/Common/BlockingWork.hpp"
 #include "Support/TempDir.hpp"
 #include "Support/ViewTesting.hpp"
 #include "System/Desk/DeskFile.hpp"
@@ -33,7 +40,7 @@ class FixedPictures : public DesktopPictures {
 
 // Waits for the decodes in flight and delivers their results.
 void finishDecodes() {
-  QThreadPool::globalInstance()->waitForDone();
+  blockingWorkPool().waitForDone();
   QCoreApplication::processEvents();
 }
 
@@ -103,6 +110,28 @@ TEST_F(DisplayThumbnailTest, ADecodeForTheDisplayShownBeforeNeverReplacesTheNewO
   wallpaper.setDisplay(1);
   finishDecodes();
   EXPECT_TRUE(wallpaper.image().has_value());
+}
+
+// A picture that never arrives (a named pipe nobody writes to) holds a reader of its own, never a
+// thread of Qt's global pool: the raster engine waits on that pool's threads while it paints, and
+// on a two-core machine two such readers stopped the window from painting.
+TEST_F(DisplayThumbnailTest, APictureThatNeverArrivesLeavesThePaintersThreadsFree) {
+  const QString pipe = dir.path("pipe.png");
+  ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+  FixedPictures pictures;
+  pictures.files[1] = pipe.toStdString();
+  {
+    DisplayWallpaper wallpaper(1, &pictures);
+    // The writing end opens once the reader has the pipe open.
+    int writer = -1;
+    for (QDeadlineTimer deadline(60'000); writer < 0 && !deadline.hasExpired(); QThread::msleep(10))
+      writer = ::open(pipe.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0) << "nothing reads the picture";
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    EXPECT_EQ(blockingWorkPool().activeThreadCount(), 1);
+    ::close(writer);  // the reader sees the end and finds no picture
+  }
+  finishDecodes();
 }
 
 TEST_F(DisplayThumbnailTest, TheDesksPictureIsTheWorkspacesForAScreenOnly) {
