@@ -1,40 +1,12 @@
 #include "Linux/RandR/RandRDisplayRepository.hpp"
 
 #include <algorithm>
-#include <array>
 
 #include "Entities/Display/DisplayModeError.hpp"
-#include "Entities/Display/EDID.hpp"
 #include "Linux/RandR/RandRChange.hpp"
 #include "Linux/RandR/RandRConnection.hpp"
 
 namespace tarnivox {
-
-namespace {
-
-std::uint32_t fnv1a(std::string_view bytes) {
-  std::uint32_t hash = 2166136261u;
-  for (const char byte : bytes) {
-    hash ^= static_cast<std::uint8_t>(byte);
-    hash *= 16777619u;
-  }
-  return hash;
-}
-
-// The manufacturer id as the EDID stores it: three five-bit letters in one big-endian word.
-std::uint32_t vendorNumber(const std::string& manufacturerID) {
-  std::uint32_t word = 0;
-  for (const char letter : manufacturerID) word = word << 5 | (static_cast<std::uint32_t>(letter - '@') & 0x1F);
-  return word;
-}
-
-constexpr char builtInName[] = "Встроенный экран";
-
-}  // namespace
-
-std::string hardwareKeyOf(const RandRDisplayRepository::Identity& identity) {
-  return std::to_string(identity.vendor) + "-" + std::to_string(identity.model) + "-" + std::to_string(identity.serial);
-}
 
 DisplayMode displayModeOf(const RandRMode& mode) {
   return {
@@ -42,15 +14,10 @@ DisplayMode displayModeOf(const RandRMode& mode) {
 }
 
 RandRDisplayRepository::Identity RandRDisplayRepository::identity(const RandROutput& output) {
-  if (const auto edid = EDID::parse(output.edid))
-    return {vendorNumber(edid->manufacturerID), edid->productCode, edid->serialNumber, edid->name};
-  return {0, 0, fnv1a(output.name), std::nullopt};
+  return displayIdentityOf(output.name, output.edid);
 }
 
-bool RandRDisplayRepository::isBuiltInOutput(std::string_view name) {
-  constexpr std::array<std::string_view, 3> panels{"eDP", "LVDS", "DSI"};
-  return std::any_of(panels.begin(), panels.end(), [&](std::string_view prefix) { return name.starts_with(prefix); });
-}
+bool RandRDisplayRepository::isBuiltInOutput(std::string_view name) { return isBuiltInPanel(name); }
 
 const RandROutput* RandRDisplayRepository::Screen::output(DisplayID display) const {
   for (const auto& [output, id] : ids)
@@ -94,20 +61,7 @@ RandRDisplayRepository::RandRDisplayRepository(RandRConnection& connection, bool
 
 RandRDisplayRepository::~RandRDisplayRepository() = default;
 
-DisplayID RandRDisplayRepository::idFor(const RandROutput& output) const {
-  std::string key = output.name;
-  key.push_back('\0');
-  key.append(output.edid.begin(), output.edid.end());
-  if (const auto found = ids_.find(key); found != ids_.end()) return found->second;
-  DisplayID id = fnv1a(key);
-  const auto taken = [&](DisplayID candidate) {
-    return candidate == 0 ||
-           std::any_of(ids_.begin(), ids_.end(), [candidate](const auto& entry) { return entry.second == candidate; });
-  };
-  while (taken(id)) ++id;
-  ids_.emplace(std::move(key), id);
-  return id;
-}
+DisplayID RandRDisplayRepository::idFor(const RandROutput& output) const { return ids_.idFor(output.name, output.edid); }
 
 std::optional<RandRDisplayRepository::Screen> RandRDisplayRepository::read() const {
   auto state = RandRState::read(connection_);
@@ -125,7 +79,7 @@ std::optional<RandRDisplayRepository::Screen> RandRDisplayRepository::read() con
 Display RandRDisplayRepository::displayOf(const Screen& screen, const RandROutput& output) const {
   const auto who = identity(output);
   const bool builtIn = isBuiltInOutput(output.name);
-  const std::string systemName = who.name ? *who.name : builtIn ? std::string(builtInName) : output.name;
+  const std::string systemName = systemNameOf(who, output.name, builtIn);
   const auto custom = customName ? customName(hardwareKeyOf(who)) : std::nullopt;
   std::optional<DisplayMode> current;
   if (const auto* shown = screen.state.crtc(output.crtc))

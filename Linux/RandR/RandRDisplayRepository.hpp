@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Entities/Services/Display/DisplayRepository.hpp"
+#include "Linux/Common/DisplayIdentity.hpp"
 #include "Linux/RandR/RandRState.hpp"
 
 namespace tarnivox {
@@ -45,14 +46,8 @@ class RandRDisplayRepository : public DisplayRepository {
   // The user's own name for a hardware key; called on the main thread. No name by default.
   std::function<std::optional<std::string>(const std::string& hardwareKey)> customName;
 
-  // A display's identity: from the EDID's base block, else vendor and model 0 with a serial
-  // made from the output's name, so that two outputs without EDID keep apart.
-  struct Identity {
-    std::uint32_t vendor = 0;
-    std::uint32_t model = 0;
-    std::uint32_t serial = 0;
-    std::optional<std::string> name;  // the EDID's monitor name
-  };
+  // A display's identity, as the kernel's connector list gives it for the same monitor.
+  using Identity = DisplayIdentity;
   static Identity identity(const RandROutput& output);
   // eDP, LVDS and DSI outputs are the machine's own panel.
   static bool isBuiltInOutput(std::string_view name);
@@ -86,13 +81,11 @@ class RandRDisplayRepository : public DisplayRepository {
 
   RandRConnection& connection_;
   bool configurable_;
-  mutable std::map<std::string, DisplayID> ids_;  // output name and EDID -> id, for the run
+  mutable DisplayIDs ids_;
   std::vector<EventStream<std::monostate>::Sender> senders_;
   std::shared_ptr<void> listening_;
 };
 
-// The key of an identity: vendor, model and serial in decimal, joined by "-".
-std::string hardwareKeyOf(const RandRDisplayRepository::Identity& identity);
 // A display mode from a RandR mode (points are pixels).
 DisplayMode displayModeOf(const RandRMode& mode);
 

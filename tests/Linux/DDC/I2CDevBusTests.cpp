@@ -8,6 +8,7 @@
 #include "LinuxDDCFixture.hpp"
 #include "Platform/DDC/ThreadTransferExecutor.hpp"
 #include "Support/RunTask.hpp"
+#include "Support/TestUdevEventSource.hpp"
 
 namespace tarnivox {
 namespace {
@@ -193,17 +194,8 @@ TEST_F(LinuxDDC, AMissingOrRefusedDeviceLeavesItsDisplayUncontrollableWithTheFix
   }
 }
 
-// Events handed in by the test.
-class TestEventSource : public UdevEventSource {
- public:
-  bool isWatching() const override { return true; }
-  void deliver(const UdevEvent& event) {
-    if (onEvent) onEvent(event);
-  }
-};
-
 TEST_F(LinuxDDC, AHotPlugEventDropsTheMatchSoTheNextRequestFindsTheMonitorsAgain) {
-  auto owned = std::make_unique<TestEventSource>();
+  auto owned = std::make_unique<testing::TestUdevEventSource>();
   auto& source = *owned;
   DRMHotplugMonitor monitor(std::move(owned));
   invalidateOnHotplug(monitor, ddc);

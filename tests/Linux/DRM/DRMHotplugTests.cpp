@@ -3,21 +3,13 @@
 #include <QSignalSpy>
 
 #include "Linux/DRM/DRMHotplug.hpp"
+#include "Support/TestUdevEventSource.hpp"
 
 namespace tarnivox {
 namespace {
 
-// Events handed in by the test.
-class TestEventSource : public UdevEventSource {
- public:
-  bool isWatching() const override { return true; }
-  void deliver(const UdevEvent& event) {
-    if (onEvent) onEvent(event);
-  }
-};
-
 TEST(DRMHotplug, ConnectorsPluggedInOrOutAreOneChangeEachAndOtherEventsNone) {
-  auto owned = std::make_unique<TestEventSource>();
+  auto owned = std::make_unique<testing::TestUdevEventSource>();
   auto& source = *owned;
   DRMHotplugMonitor monitor(std::move(owned));
   QSignalSpy changes(&monitor, &DRMHotplugMonitor::connectorsChanged);
