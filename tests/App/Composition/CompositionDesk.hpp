@@ -61,7 +61,9 @@ inline constexpr DisplayID office = 3;
 inline QString percent(int value) { return QString::number(value) + QChar(0x00A0) + QLatin1Char('%'); }
 
 // Keeps a control command's reply, for a command that runs on while the test drives the loop.
-inline QCoro::Task<> keepReply(QCoro::Task<ControlProtocol::Reply> task, std::optional<ControlProtocol::Reply>* reply) {
+// Each source has its own copy: the sanitizer build's Clang cannot assemble a coroutine that
+// sources share, an inline one ("Cannot represent a difference across sections").
+static inline QCoro::Task<> keepReply(QCoro::Task<ControlProtocol::Reply> task, std::optional<ControlProtocol::Reply>* reply) {
   *reply = co_await std::move(task);
 }
 
