@@ -63,7 +63,8 @@ inline QString percent(int value) { return QString::number(value) + QChar(0x00A0
 // Keeps a control command's reply, for a command that runs on while the test drives the loop.
 // Each source has its own copy: the sanitizer build's Clang cannot assemble a coroutine that
 // sources share, an inline one ("Cannot represent a difference across sections").
-static inline QCoro::Task<> keepReply(QCoro::Task<ControlProtocol::Reply> task, std::optional<ControlProtocol::Reply>* reply) {
+static inline QCoro::Task<> keepReply(QCoro::Task<ControlProtocol::Reply> task,
+                                      std::optional<ControlProtocol::Reply>* reply) {
   *reply = co_await std::move(task);
 }
 

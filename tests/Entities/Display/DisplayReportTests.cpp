@@ -7,7 +7,7 @@ namespace tarnivox {
 namespace {
 
 DisplayMode modeWithID(std::int32_t id, std::int64_t w, std::int64_t h, std::int64_t pw, std::int64_t ph, double rate,
-                 bool desktop = true) {
+                       bool desktop = true) {
   return DisplayMode{id, w, h, pw, ph, rate, desktop};
 }
 

@@ -12,7 +12,8 @@
 namespace tarnivox {
 namespace {
 
-DisplayMode numberedMode(std::int64_t w, std::int64_t h, std::int64_t pw, std::int64_t ph, double hz = 60, bool usable = true) {
+DisplayMode numberedMode(std::int64_t w, std::int64_t h, std::int64_t pw, std::int64_t ph, double hz = 60,
+                         bool usable = true) {
   static std::int32_t nextID = 1;
   return {nextID++, w, h, pw, ph, hz, usable};
 }

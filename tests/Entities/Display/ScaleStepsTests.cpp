@@ -102,7 +102,7 @@ TEST(ScaleStepsTests, CurrentGroupReplacesTheNearestStepWhenFull) {
   // 1536 and 1792 are equally near 1664: the first one goes.
   const auto steps = ResolutionGroup::scaleSteps(groups, hiDPIMode(1664, 936, 50), 5);
   EXPECT_EQ(groupIDs(steps), (std::vector<std::string>{"1024x576@hidpi", "1280x720@hidpi", "1664x936@hidpi",
-                                                  "1792x1008@hidpi", "2048x1152@hidpi"}));
+                                                       "1792x1008@hidpi", "2048x1152@hidpi"}));
   EXPECT_EQ(groupIDs(ResolutionGroup::scaleSteps(groups, hiDPIMode(1920, 1080), 5)),
             (std::vector<std::string>{"1024x576@hidpi", "1280x720@hidpi", "1536x864@hidpi", "1920x1080@hidpi",
                                       "2048x1152@hidpi"}));

@@ -49,8 +49,8 @@ class ConnectionViewsTest : public ::testing::Test {
   VirtualClock clock;
   testing::ScopedAnimationClock animations{clock};
   ConnectionModel model{service, defaults, clock};
-  const std::vector<DisplayPlacement> three{namedPlacement(1, "Встроенный экран", true), namedPlacement(2, "DELL U2720Q"),
-                                            namedPlacement(3, "Office 24")};
+  const std::vector<DisplayPlacement> three{namedPlacement(1, "Встроенный экран", true),
+                                            namedPlacement(2, "DELL U2720Q"), namedPlacement(3, "Office 24")};
 
   void SetUp() override { defaults.setValue(Experimental::defaultsKey, PropertyValue(true)); }
   static void fit(QWidget& widget, int width = 380) {
