@@ -371,9 +371,7 @@ class SlowMonitor : public testing::CompositionDesk {
   SlowMonitor() : CompositionDesk(testing::slowMonitorDeskText()) {}
 };
 
-QCoro::Task<> keepReply(QCoro::Task<ControlProtocol::Reply> task, std::optional<ControlProtocol::Reply>* reply) {
-  *reply = co_await std::move(task);
-}
+using testing::keepReply;
 
 TEST_F(SlowMonitor, ACommandWaitingForTheDisplaysWhenQuittingFailsAndNeverRuns) {
   build();

@@ -53,6 +53,21 @@ inline std::string slowMonitorDeskText() {
   return text;
 }
 
+// The desk's external monitors by ID: the one that answers DDC/CI, and the plain one.
+inline constexpr DisplayID dell = 2;
+inline constexpr DisplayID office = 3;
+
+// A percentage as the pages show it.
+inline QString percent(int value) { return QString::number(value) + QChar(0x00A0) + QLatin1Char('%'); }
+
+// Keeps a control command's reply, for a command that runs on while the test drives the loop.
+// Each source has its own copy: the sanitizer build's Clang cannot assemble a coroutine that
+// sources share, an inline one ("Cannot represent a difference across sections").
+static inline QCoro::Task<> keepReply(QCoro::Task<ControlProtocol::Reply> task,
+                                      std::optional<ControlProtocol::Reply>* reply) {
+  *reply = co_await std::move(task);
+}
+
 class CompositionDesk : public ::testing::Test {
  protected:
   explicit CompositionDesk(const std::string& text = deskText())

@@ -8,8 +8,8 @@
 namespace tarnivox {
 namespace {
 
-namespace Rows = DisplayFactRows;
-using Colour = Rows::Load::Colour;
+namespace FactRows = DisplayFactRows;
+using Colour = FactRows::Load::Colour;
 
 const QLocale russian(QLocale::Russian, QLocale::Russia);
 
@@ -23,14 +23,14 @@ DisplayLink hbr3(std::int64_t count = 4, double rate = 8.1e9) {
   return link;
 }
 
-std::optional<QString> value(const std::vector<Rows::Row>& rows, const QString& label) {
+std::optional<QString> value(const std::vector<FactRows::Row>& rows, const QString& label) {
   for (const auto& row : rows)
     if (row.label == label) return row.value;
   return std::nullopt;
 }
 
 TEST(DisplayFactRowsTest, LinkRowsAndLoadFollowTheLinksFigures) {
-  const auto rows = Rows::linkRows(hbr3(), russian);
+  const auto rows = FactRows::linkRows(hbr3(), russian);
   EXPECT_EQ(value(rows, "Разъём"), "DisplayPort");
   EXPECT_EQ(value(rows, "Канал"), "4 × 8,1 Гбит/с");
   EXPECT_EQ(rows[1].detail, "HBR3");
@@ -38,7 +38,7 @@ TEST(DisplayFactRowsTest, LinkRowsAndLoadFollowTheLinksFigures) {
   EXPECT_EQ(value(rows, "Сигнал"), "RGB, 8 бит на канал");
   EXPECT_EQ(value(rows, "Тайминг"), "1920×1080, всего 2200×1125, 60 Гц");
   EXPECT_EQ(value(rows, "Пиксельная частота"), "148,5 МГц");
-  EXPECT_EQ(Rows::load(hbr3(), russian)->colour, Colour::green);
+  EXPECT_EQ(FactRows::load(hbr3(), russian)->colour, Colour::green);
 
   struct Case {
     const char* what;
@@ -61,20 +61,20 @@ TEST(DisplayFactRowsTest, LinkRowsAndLoadFollowTheLinksFigures) {
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.what);
-    const auto shown = Rows::linkRows(test.link, russian);
+    const auto shown = FactRows::linkRows(test.link, russian);
     EXPECT_EQ(value(shown, "Пропускная способность"), test.capacity);
     EXPECT_EQ(value(shown, "Канал"), test.lanes);
-    const auto figures = Rows::load(test.link, russian);
+    const auto figures = FactRows::load(test.link, russian);
     EXPECT_EQ(figures.has_value(), test.capacity.has_value());
     if (figures) {
       EXPECT_EQ(figures->load.has_value(), test.bar);
     }
   }
-  EXPECT_EQ(value(Rows::linkRows(dsc, russian), "Сжатие DSC"), "Включено");
-  EXPECT_EQ(value(Rows::linkRows(dolby, russian), "Сигнал"), "Dolby Vision, 8 бит на канал");
-  EXPECT_EQ(Rows::chips(hbr3(4, 20e9), russian),
+  EXPECT_EQ(value(FactRows::linkRows(dsc, russian), "Сжатие DSC"), "Включено");
+  EXPECT_EQ(value(FactRows::linkRows(dolby, russian), "Сигнал"), "Dolby Vision, 8 бит на канал");
+  EXPECT_EQ(FactRows::chips(hbr3(4, 20e9), russian),
             (std::vector<QString>{"DisplayPort", "4 × 20 Гбит/с", "UHBR20", "RGB, 8 бит на канал"}));
-  EXPECT_EQ(Rows::chips(hbr3(0), russian),
+  EXPECT_EQ(FactRows::chips(hbr3(0), russian),
             (std::vector<QString>{"DisplayPort", "0 × 8,1 Гбит/с", "HBR3", "RGB, 8 бит на канал"}));
 }
 
@@ -95,13 +95,13 @@ TEST(DisplayFactRowsTest, TheLoadColourAndBarFollowTheShareOfTheCapacity) {
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.load);
-    const auto figures = Rows::load(hbr3(1, test.rate), russian);
+    const auto figures = FactRows::load(hbr3(1, test.rate), russian);
     ASSERT_TRUE(figures.has_value());
     EXPECT_NEAR(*figures->load, test.load, 1e-9);
     EXPECT_EQ(figures->colour, test.colour);
   }
-  EXPECT_DOUBLE_EQ(Rows::barWidth(0.001, 300), 8);
-  EXPECT_DOUBLE_EQ(Rows::barWidth(0.5, 300), 150);
+  EXPECT_DOUBLE_EQ(FactRows::barWidth(0.001, 300), 8);
+  EXPECT_DOUBLE_EQ(FactRows::barWidth(0.5, 300), 150);
 }
 
 TEST(DisplayFactRowsTest, ThePanelDrawsTheBarOnlyWithANeed) {
@@ -130,25 +130,25 @@ TEST(DisplayFactRowsTest, ThePanelDrawsTheBarOnlyWithANeed) {
 TEST(DisplayFactRowsTest, OnlyALinkWithAFactToShowHasFacts) {
   DisplayLink builtIn;
   builtIn.connector = DisplayLink::Connector::builtIn;
-  EXPECT_FALSE(Rows::hasFacts(builtIn));
-  EXPECT_TRUE(Rows::linkRows(builtIn).empty());
+  EXPECT_FALSE(FactRows::hasFacts(builtIn));
+  EXPECT_TRUE(FactRows::linkRows(builtIn).empty());
   DisplayLink rateOnly;
   rateOnly.laneRate = 8.1e9;
-  EXPECT_FALSE(Rows::hasFacts(rateOnly));
-  EXPECT_EQ(Rows::chips(rateOnly), std::vector<QString>{"HBR3"});
+  EXPECT_FALSE(FactRows::hasFacts(rateOnly));
+  EXPECT_EQ(FactRows::chips(rateOnly), std::vector<QString>{"HBR3"});
   DisplayLink dscOff;
   dscOff.dsc = false;
-  EXPECT_TRUE(Rows::hasFacts(dscOff));
-  EXPECT_TRUE(Rows::chips(dscOff).empty());
+  EXPECT_TRUE(FactRows::hasFacts(dscOff));
+  EXPECT_TRUE(FactRows::chips(dscOff).empty());
 }
 
 TEST(DisplayFactRowsTest, HardwareRowsShowWhatIsKnown) {
-  EXPECT_TRUE(Rows::hardwareRows({}).empty());
+  EXPECT_TRUE(FactRows::hardwareRows({}).empty());
   DisplayHardwareInfo lg;
   lg.manufacturerID = "GSM";
   lg.year = 2019;
   lg.week = 50;
-  auto rows = Rows::hardwareRows(lg);
+  auto rows = FactRows::hardwareRows(lg);
   EXPECT_EQ(value(rows, "Производитель"), "LG (GSM)");
   EXPECT_EQ(value(rows, "Выпущен"), "50-я неделя 2019 года");
   struct Case {
@@ -162,20 +162,20 @@ TEST(DisplayFactRowsTest, HardwareRowsShowWhatIsKnown) {
     dated.manufacturerID = "OFC";
     dated.year = 2021;
     dated.week = test.week;
-    rows = Rows::hardwareRows(dated);
+    rows = FactRows::hardwareRows(dated);
     EXPECT_EQ(value(rows, "Производитель"), "OFC");
     EXPECT_EQ(value(rows, "Выпущен"), test.date);
   }
   DisplayHardwareInfo weekOnly;
   weekOnly.week = 12;
-  EXPECT_TRUE(Rows::hardwareRows(weekOnly).empty());
+  EXPECT_TRUE(FactRows::hardwareRows(weekOnly).empty());
 
   // Bytes that do not parse: the EDID row without a version, still copying the bytes.
   std::vector<std::uint8_t> bytes(128);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::uint8_t(i * 7);
   DisplayHardwareInfo raw;
   raw.edidBytes = bytes;
-  rows = Rows::hardwareRows(raw);
+  rows = FactRows::hardwareRows(raw);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].value, "Версия —");
   const auto lines = rows[0].copies.split('\n');
@@ -189,21 +189,21 @@ TEST(DisplayFactRowsTest, HardwareRowsShowWhatIsKnown) {
   parsed.edid->interface = EDID::Interface::other;
   parsed.edid->preferred = EDID::Timing{3840, 2160, 59.94};
   parsed.edidBytes = bytes;
-  rows = Rows::hardwareRows(parsed);
+  rows = FactRows::hardwareRows(parsed);
   EXPECT_EQ(value(rows, "Подключение"), "—");
   EXPECT_EQ(value(rows, "Родной режим"), "3840×2160 @ 60 Гц");
   EXPECT_EQ(value(rows, "EDID"), "Версия 1.4");
   parsed.edid->preferred = EDID::Timing{3840, 2160, 0};
-  EXPECT_EQ(value(Rows::hardwareRows(parsed), "Родной режим"), "3840×2160");
+  EXPECT_EQ(value(FactRows::hardwareRows(parsed), "Родной режим"), "3840×2160");
 }
 
 TEST(DisplayFactRowsTest, TheKeyGivesTheCodesAndTheSerialOnlyWhereTheHardwareRowsLackIt) {
-  const auto labels = [](const std::vector<Rows::Row>& rows) {
+  const auto labels = [](const std::vector<FactRows::Row>& rows) {
     QStringList names;
     for (const auto& row : rows) names << row.label;
     return names;
   };
-  auto rows = Rows::keyRows("1552-41010-0", std::nullopt, 1);
+  auto rows = FactRows::keyRows("1552-41010-0", std::nullopt, 1);
   EXPECT_EQ(labels(rows), (QStringList{"Ключ устройства", "Код производителя", "Код модели", "Серийный номер",
                                        "Номер в системе"}));
   EXPECT_EQ(value(rows, "Код производителя"), "1552");
@@ -214,11 +214,11 @@ TEST(DisplayFactRowsTest, TheKeyGivesTheCodesAndTheSerialOnlyWhereTheHardwareRow
 
   DisplayHardwareInfo dell;
   dell.serial = "ABC123";
-  rows = Rows::keyRows("4268-16816-1112687436", dell, 2);
+  rows = FactRows::keyRows("4268-16816-1112687436", dell, 2);
   EXPECT_EQ(value(rows, "Серийный номер"), std::nullopt);  // the hardware rows show it
-  EXPECT_EQ(value(Rows::keyRows("4268-16816-1112687436", DisplayHardwareInfo{}, 2), "Серийный номер"),
+  EXPECT_EQ(value(FactRows::keyRows("4268-16816-1112687436", DisplayHardwareInfo{}, 2), "Серийный номер"),
             "1112687436");
-  EXPECT_EQ(labels(Rows::keyRows("1552--7", std::nullopt, 1)), (QStringList{"Ключ устройства", "Номер в системе"}));
+  EXPECT_EQ(labels(FactRows::keyRows("1552--7", std::nullopt, 1)), (QStringList{"Ключ устройства", "Номер в системе"}));
 }
 
 }  // namespace

@@ -65,10 +65,9 @@ using Tab = DisplayPageTab;
 using Content::TileKind;
 
 constexpr DisplayID panel = 1;
-constexpr DisplayID dell = 2;
-constexpr DisplayID office = 3;
-
-QString percent(int value) { return QString::number(value) + QChar(0x00A0) + QLatin1Char('%'); }
+using testing::dell;
+using testing::office;
+using testing::percent;
 
 class DisplayPageTest : public testing::CompositionDesk {
  protected:

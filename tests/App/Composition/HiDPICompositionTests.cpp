@@ -22,7 +22,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-constexpr DisplayID office = 3;
+using testing::office;
 constexpr char officeKey[] = "7789-23305-16843009";
 
 class HiDPIComposition : public testing::CompositionDesk {

@@ -14,9 +14,7 @@
 namespace tarnivox {
 namespace {
 
-QCoro::Task<> keepReply(QCoro::Task<ControlProtocol::Reply> task, std::optional<ControlProtocol::Reply>* reply) {
-  *reply = co_await std::move(task);
-}
+using testing::keepReply;
 
 // The level a brightness event of display 1 shows: a plain one, or the extra-brightness scale's
 // on a panel that can go beyond its normal maximum.

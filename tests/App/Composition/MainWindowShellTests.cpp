@@ -40,7 +40,7 @@
 namespace tarnivox {
 namespace {
 
-constexpr DisplayID office = 3;
+using testing::office;
 
 class MainWindowShell : public testing::CompositionDesk {
  protected:
@@ -101,7 +101,7 @@ class MainWindowShell : public testing::CompositionDesk {
   }
 };
 
-const QString percent(int value) { return QString::number(value) + QChar(0x00A0) + QLatin1Char('%'); }
+using testing::percent;
 
 TEST_F(MainWindowShell, TheSidebarListsTheDeskTheDisplaysTheSettingsAndTheFeatures) {
   const auto workID = *Uuid::parse("00000000-0000-0000-0000-000000000001");

@@ -7,7 +7,7 @@
 namespace tarnivox {
 namespace {
 
-const QLocale russian(QLocale::Russian, QLocale::Russia);
+const QLocale russianLocale(QLocale::Russian, QLocale::Russia);
 using Kind = MonitorHero::Shape::Kind;
 using Ink = MonitorHero::Shape::Ink;
 
@@ -33,10 +33,10 @@ TEST(MonitorHeroTest, FiguresAndTheDrawingFollowTheSizeAndPixels) {
   const QSizeF canvas = MonitorHero::drawingSize;
   // The 27-inch monitor: no outline, labels in centimetres.
   const auto dell = input(false, QSizeF(597, 336), PixelSize{3840, 2160});
-  EXPECT_EQ(MonitorHero::figures(dell, russian),
+  EXPECT_EQ(MonitorHero::figures(dell, russianLocale),
             (std::vector<MonitorHero::Figure>{{"Диагональ", "27,0″"}, {"пикселей на дюйм", "163"},
                                               {"Пикселей на панели", "3840×2160"}}));
-  auto shapes = MonitorHero::drawing(dell, canvas, russian);
+  auto shapes = MonitorHero::drawing(dell, canvas, russianLocale);
   EXPECT_EQ(shape(shapes, Kind::outline), nullptr);
   EXPECT_EQ(shape(shapes, Kind::widthLabel)->text, "59,7 см");
   EXPECT_EQ(shape(shapes, Kind::heightLabel)->text, "33,6 см");
@@ -44,9 +44,9 @@ TEST(MonitorHeroTest, FiguresAndTheDrawingFollowTheSizeAndPixels) {
 
   // The 14-inch panel: the outline behind it in the primary colour, a base plate.
   const auto panel = input(true, QSizeF(302, 196), PixelSize{3024, 1964});
-  EXPECT_EQ(MonitorHero::figures(panel, russian)[0].value, "14,2″");
-  EXPECT_EQ(MonitorHero::figures(panel, russian)[1].value, "254");
-  shapes = MonitorHero::drawing(panel, canvas, russian);
+  EXPECT_EQ(MonitorHero::figures(panel, russianLocale)[0].value, "14,2″");
+  EXPECT_EQ(MonitorHero::figures(panel, russianLocale)[1].value, "254");
+  shapes = MonitorHero::drawing(panel, canvas, russianLocale);
   ASSERT_NE(shape(shapes, Kind::outline), nullptr);
   EXPECT_EQ(shape(shapes, Kind::outline)->ink, Ink::primary);
   EXPECT_LT(order(shapes, Kind::outline), order(shapes, Kind::screen));
@@ -55,21 +55,21 @@ TEST(MonitorHeroTest, FiguresAndTheDrawingFollowTheSizeAndPixels) {
   EXPECT_NEAR(shape(shapes, Kind::screen)->rect.width(), shape(shapes, Kind::outline)->rect.width() * 302 / 598, 1e-9);
 
   // A 32-inch panel: the screen fills the area's width, the outline in white over it.
-  shapes = MonitorHero::drawing(input(false, QSizeF(708, 398), std::nullopt), canvas, russian);
+  shapes = MonitorHero::drawing(input(false, QSizeF(708, 398), std::nullopt), canvas, russianLocale);
   EXPECT_NEAR(shape(shapes, Kind::screen)->rect.width(), canvas.width() - 58, 1e-9);
   EXPECT_EQ(shape(shapes, Kind::outline)->ink, Ink::white);
   EXPECT_GT(order(shapes, Kind::outline), order(shapes, Kind::screen));
 
   // Pixels only: the panel-pixels figure alone, no labels or diagonal.
   const auto pixelsOnly = input(false, std::nullopt, PixelSize{1920, 1200});
-  EXPECT_EQ(MonitorHero::figures(pixelsOnly, russian),
+  EXPECT_EQ(MonitorHero::figures(pixelsOnly, russianLocale),
             (std::vector<MonitorHero::Figure>{{"Пикселей на панели", "1920×1200"}}));
-  shapes = MonitorHero::drawing(pixelsOnly, canvas, russian);
+  shapes = MonitorHero::drawing(pixelsOnly, canvas, russianLocale);
   EXPECT_EQ(shape(shapes, Kind::widthLabel), nullptr);
   EXPECT_EQ(shape(shapes, Kind::diagonal), nullptr);
   EXPECT_EQ(shape(shapes, Kind::outline), nullptr);
   // A zero size counts as missing; nothing known, nothing drawn.
-  EXPECT_TRUE(MonitorHero::drawing(input(false, QSizeF(0, 0), std::nullopt), canvas, russian).empty());
+  EXPECT_TRUE(MonitorHero::drawing(input(false, QSizeF(0, 0), std::nullopt), canvas, russianLocale).empty());
 }
 
 TEST(MonitorHeroTest, AVirtualScreenHasADashedBezelNoStandAndSaysSoFirst) {
@@ -79,12 +79,12 @@ TEST(MonitorHeroTest, AVirtualScreenHasADashedBezelNoStandAndSaysSoFirst) {
   virtualScreen.info->manufacturerID = "XYZ";
   virtualScreen.info->year = 2021;
   EXPECT_EQ(MonitorHero::facts(virtualScreen), (QStringList{"Виртуальный экран этого приложения", "XYZ", "2021 год"}));
-  const auto shapes = MonitorHero::drawing(virtualScreen, MonitorHero::drawingSize, russian);
+  const auto shapes = MonitorHero::drawing(virtualScreen, MonitorHero::drawingSize, russianLocale);
   EXPECT_TRUE(shape(shapes, Kind::bezel)->dashed);
   EXPECT_EQ(shape(shapes, Kind::neck), nullptr);
   EXPECT_EQ(shape(shapes, Kind::plate), nullptr);
 
-  QLocale::setDefault(russian);
+  QLocale::setDefault(russianLocale);
   struct Case {
     const char* name;
     MonitorHero::Input input;

@@ -16,9 +16,7 @@ namespace {
 using testing::deskText;
 using Composition = testing::CompositionDesk;
 
-QCoro::Task<> keep(QCoro::Task<ControlProtocol::Reply> task, std::optional<ControlProtocol::Reply>* reply) {
-  *reply = co_await std::move(task);
-}
+using testing::keepReply;
 
 // The desk without its plain monitor (display 3).
 std::string withoutPlainMonitor() {
@@ -36,7 +34,7 @@ TEST_F(Composition, AMonitorBlackedOutWhenUnpluggedComesBackWithItsOwnTable) {
   ASSERT_TRUE(base);
 
   std::optional<ControlProtocol::Reply> reply;
-  auto blackingOut = keep(app->commands().handle({"blackout", "Plain Monitor", "on"}), &reply);
+  auto blackingOut = keepReply(app->commands().handle({"blackout", "Plain Monitor", "on"}), &reply);
   ASSERT_TRUE(settle([&] { return reply.has_value(); }));
   ASSERT_EQ(reply->status, 0) << reply->text;
   ASSERT_NE(gamma.tablesInEffect(3), base);  // black

@@ -21,9 +21,7 @@ namespace {
 using ::testing::Contains;
 using ::testing::EndsWith;
 
-QCoro::Task<> keep(QCoro::Task<ControlProtocol::Reply> task, std::optional<ControlProtocol::Reply>* reply) {
-  *reply = co_await std::move(task);
-}
+using testing::keepReply;
 
 // The built-in desk, its 27-inch monitor (display 2) as a crash left it: off, in HDR.
 std::string deskLeftByACrash() {
@@ -50,7 +48,7 @@ class DeskComposition : public testing::CompositionDesk {
   // Runs the words as `tvx` sends them, and then the display changes they brought.
   ControlProtocol::Reply run(std::vector<std::string> words) {
     std::optional<ControlProtocol::Reply> reply;
-    auto task = keep(app->commands().handle(std::move(words)), &reply);
+    auto task = keepReply(app->commands().handle(std::move(words)), &reply);
     EXPECT_TRUE(settleWithDesk([&] { return reply.has_value(); }));
     const auto changes = std::count(steps.begin(), steps.end(), "fan-out: connection");
     desk.waitUntilIdle();

@@ -33,7 +33,7 @@ namespace tarnivox {
 namespace {
 
 const QString kName = QStringLiteral("Rock & Roll");
-constexpr DisplayID dell = 2;
+using testing::dell;
 
 // A menu's items as they are shown and read out (Qt's own reading of the title), submenus too.
 QStringList shownItems(QMenu& menu) {

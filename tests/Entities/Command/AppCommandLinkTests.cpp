@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Entities/Command/AppCommand.hpp"
+#include "CommandTestSupport.hpp"
 
 namespace tarnivox {
 namespace {
@@ -8,7 +9,7 @@ namespace {
 using Surface = AppCommand::Surface;
 using PresetReference = AppCommand::PresetReference;
 
-const Uuid kPresetID = *Uuid::parse("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+using command_test::kPresetID;
 
 TEST(AppCommandLink, ReadsLinkForms) {
   const std::vector<std::pair<std::string, std::optional<AppCommand>>> cases = {

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "Entities/Command/AppCommand.hpp"
+#include "CommandTestSupport.hpp"
 
 namespace tarnivox {
 namespace {
@@ -11,7 +12,7 @@ using Words = std::vector<std::string>;
 using Switch = AppCommand::Switch;
 using Surface = AppCommand::Surface;
 
-const Uuid kPresetID = *Uuid::parse("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+using command_test::kPresetID;
 
 std::optional<AppCommand> words(Words list) { return AppCommand::parse(list); }
 

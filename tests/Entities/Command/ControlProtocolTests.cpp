@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Entities/Command/ControlProtocol.hpp"
+#include "CommandTestSupport.hpp"
 
 namespace tarnivox {
 namespace {
@@ -8,7 +9,7 @@ namespace {
 using Words = std::vector<std::string>;
 
 Bytes bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
-std::string text(const Bytes& data) { return std::string(data.begin(), data.end()); }
+using command_test::text;
 
 TEST(ControlProtocol, EncodesARequestAsOneCompactJSONLine) {
   const auto encoded = ControlProtocol::encode(Words{"brightness", "Main", "50"});

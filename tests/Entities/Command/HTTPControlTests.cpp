@@ -8,6 +8,7 @@
 #include <set>
 
 #include "Entities/Command/HTTPControl.hpp"
+#include "CommandTestSupport.hpp"
 
 namespace tarnivox {
 namespace {
@@ -28,7 +29,7 @@ std::string head(std::string_view requestLine, std::string_view headers = "") {
 
 std::string bearer(std::string_view token = kToken) { return "Authorization: Bearer " + std::string(token) + "\r\n"; }
 
-std::string text(const Bytes& data) { return std::string(data.begin(), data.end()); }
+using command_test::text;
 
 // Request heads written by curl 7.88.1 (Debian 12) against a listener, byte for byte.
 TEST(HTTPControl, RoutesHeadsCapturedFromCurl) {

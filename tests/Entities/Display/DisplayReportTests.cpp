@@ -6,8 +6,8 @@
 namespace tarnivox {
 namespace {
 
-DisplayMode mode(std::int32_t id, std::int64_t w, std::int64_t h, std::int64_t pw, std::int64_t ph, double rate,
-                 bool desktop = true) {
+DisplayMode modeWithID(std::int32_t id, std::int64_t w, std::int64_t h, std::int64_t pw, std::int64_t ph, double rate,
+                       bool desktop = true) {
   return DisplayMode{id, w, h, pw, ph, rate, desktop};
 }
 
@@ -27,7 +27,7 @@ TEST(DisplayReport, BareDisplayPrintsItsHeaderOnly) {
 }
 
 TEST(DisplayReport, FullEntry) {
-  const auto current = mode(7, 1920, 1080, 3840, 2160, 60);
+  const auto current = modeWithID(7, 1920, 1080, 3840, 2160, 60);
   DisplayLink link;
   link.connector = DisplayLink::Connector::displayPort;
   link.laneRate = 8.1e9;
@@ -40,8 +40,8 @@ TEST(DisplayReport, FullEntry) {
   const std::vector<std::uint8_t> base(dell.bytes.begin(), dell.bytes.begin() + 128);
   const DisplayHardwareInfo info(base, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
   const DisplayReport::Entry entry{external(current), "4268-41047-809843020", info, link,
-                                   {current, mode(8, 2560, 1440, 2560, 1440, 59.951, true),
-                                    mode(9, 640, 480, 640, 480, 0, false), current}};
+                                   {current, modeWithID(8, 2560, 1440, 2560, 1440, 59.951, true),
+                                    modeWithID(9, 640, 480, 640, 480, 0, false), current}};
   const auto report = DisplayReport::text({entry}, "2.0 build 7", "Linux", "6.1.0");
   const std::string expected =
       "Tarnivox 2.0 build 7\n"

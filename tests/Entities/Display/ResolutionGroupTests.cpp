@@ -12,12 +12,13 @@
 namespace tarnivox {
 namespace {
 
-DisplayMode mode(std::int64_t w, std::int64_t h, std::int64_t pw, std::int64_t ph, double hz = 60, bool usable = true) {
+DisplayMode numberedMode(std::int64_t w, std::int64_t h, std::int64_t pw, std::int64_t ph, double hz = 60,
+                         bool usable = true) {
   static std::int32_t nextID = 1;
   return {nextID++, w, h, pw, ph, hz, usable};
 }
-DisplayMode sharp(std::int64_t w, std::int64_t h, double hz = 60) { return mode(w, h, 2 * w, 2 * h, hz); }
-DisplayMode plain(std::int64_t w, std::int64_t h, double hz = 60) { return mode(w, h, w, h, hz); }
+DisplayMode sharp(std::int64_t w, std::int64_t h, double hz = 60) { return numberedMode(w, h, 2 * w, 2 * h, hz); }
+DisplayMode plain(std::int64_t w, std::int64_t h, double hz = 60) { return numberedMode(w, h, w, h, hz); }
 
 ResolutionGroup group(std::int64_t w, std::int64_t h, bool hiDPI) {
   return {w, h, hiDPI, {hiDPI ? sharp(w, h) : plain(w, h)}};
@@ -45,7 +46,7 @@ std::vector<DisplayMode> notchedPanelModes() {
     for (const auto& [w, h] : std::vector<std::pair<int, int>>{{3024, 1964}, {3024, 1890}, {1512, 982}, {1512, 945}})
       modes.push_back(plain(w, h, hz));
   }
-  modes.push_back(mode(1024, 640, 1024, 640, 60, false));
+  modes.push_back(numberedMode(1024, 640, 1024, 640, 60, false));
   return shuffled(modes);
 }
 
@@ -60,7 +61,7 @@ std::vector<DisplayMode> fourKMonitorModes() {
                                                                 {1280, 720}, {1024, 768}})
       modes.push_back(plain(w, h, hz));
   }
-  modes.push_back(mode(640, 480, 640, 480, 60, false));
+  modes.push_back(numberedMode(640, 480, 640, 480, 60, false));
   return shuffled(modes);
 }
 
@@ -87,7 +88,7 @@ TEST(ResolutionGroupTests, FourKMonitorGroupsComeInPickerOrder) {
 
 TEST(ResolutionGroupTests, NoUsableModesGiveNoGroups) {
   EXPECT_TRUE(ResolutionGroup::groups({}).empty());
-  const std::vector<DisplayMode> unusable{mode(1920, 1080, 1920, 1080, 60, false)};
+  const std::vector<DisplayMode> unusable{numberedMode(1920, 1080, 1920, 1080, 60, false)};
   EXPECT_TRUE(ResolutionGroup::groups(unusable).empty());
 }
 
@@ -109,8 +110,8 @@ TEST(ResolutionGroupTests, SameSizeBothWaysMakesTwoGroupsHiDPIFirst) {
 }
 
 TEST(ResolutionGroupTests, ModesAreOrderedByRateThenPixelWidth) {
-  const auto narrow = mode(1920, 1080, 2880, 1620, 60);
-  const auto wide = mode(1920, 1080, 3840, 2160, 60);
+  const auto narrow = numberedMode(1920, 1080, 2880, 1620, 60);
+  const auto wide = numberedMode(1920, 1080, 3840, 2160, 60);
   const std::vector<DisplayMode> modes{sharp(1920, 1080, 50), narrow, sharp(1920, 1080, 120), wide};
   const auto groups = ResolutionGroup::groups(modes);
   ASSERT_EQ(groups.size(), 1u);

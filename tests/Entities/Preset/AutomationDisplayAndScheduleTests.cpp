@@ -155,9 +155,6 @@ TEST(AutomationConnection, ChangesAgainstThePreviousSet) {
 
 // Display modes.
 
-const DisplayIdentity kDell{"4268-41234-5678", "DELL U2720Q", false};
-const DisplayIdentity kLG{"7789-1-0", "LG UltraFine", false};
-
 OnlineDisplay showing(const DisplayIdentity& display, std::int64_t width, std::int64_t height) {
   return OnlineDisplay(display, DisplayMode{1, width, height, width, height, 60, true});
 }

@@ -9,9 +9,6 @@ using E = AutomationEvent;
 const AutomationAction kCapture = AutomationAction::captureBaseline();
 const AutomationAction kRestore = AutomationAction::restoreBaseline();
 
-const DisplayIdentity kDell{"4268-41234-5678", "DELL U2720Q", false};
-const DisplayIdentity kLG{"7789-1-0", "LG UltraFine", false};
-
 TEST(AutomationEvent, EqualityFollowsThePayload) {
   EXPECT_NE(E::displaysChanged(std::nullopt, {"a"}, {}), E::displaysChanged(std::set<std::string>{}, {"a"}, {}));
   EXPECT_EQ(E::clock(at(2026, 12, 16, 9, 5)), E::clock(at(2026, 12, 16, 9, 5)));

@@ -38,6 +38,10 @@ inline Uuid preset(int n) {
   return Uuid(bytes);
 }
 
+// Two monitors that come and go.
+inline const DisplayIdentity kDell{"4268-41234-5678", "DELL U2720Q", false};
+inline const DisplayIdentity kLG{"7789-1-0", "LG UltraFine", false};
+
 inline AutomationAction apply(int n) { return AutomationAction::apply(preset(n)); }
 inline AutomationAction replace(int n) { return AutomationAction::replaceBaseline(preset(n)); }
 inline AutomationAction run(std::string command) { return AutomationAction::run(std::move(command)); }

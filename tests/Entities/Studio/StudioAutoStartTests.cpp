@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "StudioTestSupport.hpp"
+
 namespace tarnivox {
 namespace {
 
@@ -14,7 +16,7 @@ DisplayMode mode(std::int64_t pixelWidth, std::int64_t pixelHeight) {
   return m;
 }
 
-const DisplayIdentity kWide{"7789-30000-1", "Wide", false};
+using studio_test::kWide;
 
 TEST(StudioAutoStartTrigger, ModeTests) {
   const StudioAutoStart::Trigger any(kWide, {});

@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "StudioTestSupport.hpp"
+
 namespace tarnivox {
 namespace {
 
 using namespace std::chrono_literals;
 using Decision = StudioAutoStartTracker::Decision;
 
-DisplayMode mode(std::int64_t pixelWidth, std::int64_t pixelHeight) {
+DisplayMode pixelMode(std::int64_t pixelWidth, std::int64_t pixelHeight) {
   DisplayMode m;
   m.pixelWidth = pixelWidth;
   m.pixelHeight = pixelHeight;
@@ -16,10 +18,10 @@ DisplayMode mode(std::int64_t pixelWidth, std::int64_t pixelHeight) {
 }
 
 const DisplayIdentity kBuiltIn{"1552-41011-0", "Color LCD", true};
-const DisplayIdentity kWide{"7789-30000-1", "Wide", false};
+using studio_test::kWide;
 const DisplayIdentity kOther{"4268-8000-7", "Other", false};
-const DisplayMode kUltra = mode(5120, 1440);
-const DisplayMode kNarrow = mode(1920, 1080);
+const DisplayMode kUltra = pixelMode(5120, 1440);
+const DisplayMode kNarrow = pixelMode(1920, 1080);
 
 // Feeds display passes to one tracker on a running clock.
 class TrackerTest : public ::testing::Test {

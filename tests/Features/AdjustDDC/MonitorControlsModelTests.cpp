@@ -16,9 +16,9 @@ using testing::MonitorDesk;
 using testing::monitor;
 using State = MonitorControlsModel::State;
 
-class MonitorControls : public ::testing::Test {
+class MonitorControlsModelTest : public ::testing::Test {
  protected:
-  explicit MonitorControls(const std::string& monitors = testing::kAcceptanceMonitor)
+  explicit MonitorControlsModelTest(const std::string& monitors = testing::kAcceptanceMonitor)
       : desk(monitors), model(makeModel()) {}
   std::unique_ptr<MonitorControlsModel> makeModel() {
     auto made = std::make_unique<MonitorControlsModel>(
@@ -54,7 +54,7 @@ State acceptanceState() {
   return state;
 }
 
-TEST_F(MonitorControls, ARefreshReadsWhatTheCapabilitiesList) {
+TEST_F(MonitorControlsModelTest, ARefreshReadsWhatTheCapabilitiesList) {
   refresh();
   EXPECT_EQ(model->states(), (MonitorControlsModel::StateMap{{2, acceptanceState()}}));
   EXPECT_TRUE(model->loading().empty());
@@ -80,10 +80,10 @@ TEST(MonitorControlsRefresh, NoControllableDisplayEmptiesEverythingWithoutReadin
   EXPECT_EQ(desk.reads(3, VCPCode::redGain), 0u);  // a monitor without capabilities would be probed
 }
 
-class TwoMonitors : public MonitorControls {
+class TwoMonitors : public MonitorControlsModelTest {
  protected:
   TwoMonitors()
-      : MonitorControls(testing::kAcceptanceMonitor + ", " +
+      : MonitorControlsModelTest(testing::kAcceptanceMonitor + ", " +
                         monitor(R"("87": [30, 100])", "(vcp(87))", 3, R"("vendor": 7, "model": 8, "serial": 9)")) {}
 };
 
@@ -222,7 +222,7 @@ TEST(MonitorControlsRefresh, MonitorsWithOneHardwareKeyShareCapabilitiesAndNames
   EXPECT_EQ(model.customName(17, 3), "PS5");
 }
 
-TEST_F(MonitorControls, SwitchingTheInputWritesItAndKeepsItShown) {
+TEST_F(MonitorControlsModelTest, SwitchingTheInputWritesItAndKeepsItShown) {
   refresh();
   settle(model->selectInput(18, 2));
   EXPECT_EQ(stateOf(2)->input, 18);
@@ -234,7 +234,7 @@ TEST_F(MonitorControls, SwitchingTheInputWritesItAndKeepsItShown) {
   EXPECT_EQ(desk.writes(2, VCPCode::input), (std::vector<int>{18}));
 }
 
-TEST_F(MonitorControls, AFailedSwitchPutsThePreviousInputBackAndMarksTheDisplay) {
+TEST_F(MonitorControlsModelTest, AFailedSwitchPutsThePreviousInputBackAndMarksTheDisplay) {
   refresh();
   std::vector<std::optional<std::uint8_t>> shown;
   QObject::connect(model.get(), &MonitorControlsModel::statesChanged, [&] { shown.push_back(stateOf(2)->input); });
@@ -260,7 +260,7 @@ TEST(MonitorControlsInput, AFailedSwitchFromAnUnknownInputLeavesItUnknown) {
   EXPECT_FALSE(model.states().at(2).input);
 }
 
-TEST_F(MonitorControls, ChoosingAPresetReadsTheGainsAgain) {
+TEST_F(MonitorControlsModelTest, ChoosingAPresetReadsTheGainsAgain) {
   refresh();
   // Relies on nothing of the monitor but its table: the new gains are put there by hand.
   desk.editMonitor(2, [](SimulatedMonitor& m) { m.vcp[0x16].current = 80; });
@@ -301,7 +301,7 @@ TEST(MonitorControlsPicture, AFailedGainWriteKeepsTheNewLevel) {
   EXPECT_EQ(model.failed(), (std::set<DisplayID>{2}));
 }
 
-TEST_F(MonitorControls, AColourResetWithoutLuminanceResetWritesOnlyTheColourReset) {
+TEST_F(MonitorControlsModelTest, AColourResetWithoutLuminanceResetWritesOnlyTheColourReset) {
   refresh();
   desk.editMonitor(2, [](SimulatedMonitor& m) { m.vcp[0x18].current = 70; });
   settle(model->resetColor(2));
@@ -356,14 +356,14 @@ TEST(MonitorControlsReset, TheBuiltInDesksMonitorIsResetAndReadOnceItTakesReques
   EXPECT_EQ(resets, 1);
 }
 
-TEST_F(MonitorControls, TurningOffWritesThePowerOffValueAndKeepsTheState) {
+TEST_F(MonitorControlsModelTest, TurningOffWritesThePowerOffValueAndKeepsTheState) {
   refresh();
   settle(model->turnOff(2));
   EXPECT_EQ(desk.setFrames(2), (std::vector<std::string>{"D6=4"}));
   EXPECT_EQ(stateOf(2), acceptanceState());
 }
 
-TEST_F(MonitorControls, RenamedInputsAreStoredTrimmedUnderTheHardwareKey) {
+TEST_F(MonitorControlsModelTest, RenamedInputsAreStoredTrimmedUnderTheHardwareKey) {
   refresh();
   const auto key = desk.hardwareKey(2);
   ASSERT_EQ(key, "4268-200-22");
@@ -380,7 +380,7 @@ TEST_F(MonitorControls, RenamedInputsAreStoredTrimmedUnderTheHardwareKey) {
   EXPECT_EQ(settings.value("monitorInputNames"), PropertyValue(PropertyDictionary{{key, PropertyDictionary{}}}));
 }
 
-TEST_F(MonitorControls, UnreadableStoredNamesAreSkippedOneByOne) {
+TEST_F(MonitorControlsModelTest, UnreadableStoredNamesAreSkippedOneByOne) {
   settings.setValue("monitorInputNames",
                     PropertyDictionary{{"4268-200-22", PropertyDictionary{{"17", "PS5"}, {"18", 42}}},
                                        {"1-2-3", "not a dictionary"}, {"4-5-6", PropertyDictionary{{"15", "Mac"}}}});
@@ -398,7 +398,7 @@ TEST_F(MonitorControls, UnreadableStoredNamesAreSkippedOneByOne) {
   EXPECT_FALSE(makeModel()->customName(17, 2));
 }
 
-TEST_F(MonitorControls, ConfirmationsStartOnUnlessAFalseBooleanIsStored) {
+TEST_F(MonitorControlsModelTest, ConfirmationsStartOnUnlessAFalseBooleanIsStored) {
   EXPECT_TRUE(model->confirmsInputSwitch());
   EXPECT_TRUE(model->confirmsPowerOff());
   model->setConfirmsInputSwitch(false);

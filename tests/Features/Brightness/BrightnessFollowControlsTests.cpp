@@ -15,6 +15,7 @@
 #include "Support/Doubles/FakeDisplayRepository.hpp"
 #include "Support/Doubles/FakeLightServices.hpp"
 #include "Support/ViewTesting.hpp"
+#include "BrightnessTestDisplays.hpp"
 
 namespace tarnivox {
 namespace {
@@ -23,8 +24,8 @@ using testing::FakeAmbientLightSensor;
 using testing::FakeBrightnessService;
 using testing::FakeDisplayRepository;
 
-constexpr DisplayID builtIn = 1;
-constexpr DisplayID external = 2;
+using brightness_test::builtIn;
+using brightness_test::external;
 constexpr DisplayID second = 3;
 
 class BrightnessFollowControlsTest : public ::testing::Test {

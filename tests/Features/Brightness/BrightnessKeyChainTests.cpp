@@ -12,6 +12,7 @@
 #include "Features/Brightness/XDRBoostModel.hpp"
 #include "Support/Doubles/FakeDisplayRepository.hpp"
 #include "Support/Doubles/FakeLightServices.hpp"
+#include "BrightnessTestDisplays.hpp"
 
 namespace tarnivox {
 namespace {
@@ -21,7 +22,7 @@ using testing::FakeDeepDimService;
 using testing::FakeDisplayRepository;
 using testing::FakeXDRBoostService;
 
-constexpr DisplayID panel = 1;
+using brightness_test::panel;
 constexpr DisplayID dark = 5;  // online, but its level cannot be read
 const std::string panelKey = "1552-41006-0";
 

@@ -18,7 +18,7 @@ namespace {
 
 using testing::FakeDisplayRepository;
 
-Display makeDisplay(DisplayID id, bool isBuiltIn, std::string systemName) {
+Display namedDisplay(DisplayID id, bool isBuiltIn, std::string systemName) {
   return Display(id, "Display", isBuiltIn, std::nullopt, false, std::move(systemName), false, false);
 }
 
@@ -28,8 +28,8 @@ class BrightnessSyncControlsTest : public ::testing::Test {
   MemorySettingsStore defaults;
   VirtualClock clock;
   testing::ScopedAnimationClock animations{clock};
-  std::vector<Display> online{makeDisplay(1, true, "Color LCD"), makeDisplay(2, false, "Xreal Air"),
-                              makeDisplay(3, false, "DELL U2720Q")};
+  std::vector<Display> online{namedDisplay(1, true, "Color LCD"), namedDisplay(2, false, "Xreal Air"),
+                              namedDisplay(3, false, "DELL U2720Q")};
   BrightnessSyncModel model{repository, defaults, nullptr, [this] { return online; }, clock};
 
   std::unique_ptr<BrightnessSyncControls> make(const Display& display) {

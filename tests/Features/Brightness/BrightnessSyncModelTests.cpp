@@ -11,6 +11,7 @@
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Support/Doubles/FakeDisplayRepository.hpp"
 #include "Support/Doubles/FakeLightServices.hpp"
+#include "BrightnessTestDisplays.hpp"
 
 namespace tarnivox {
 namespace {
@@ -19,7 +20,7 @@ using namespace std::chrono_literals;
 using testing::FakeAmbientLightSensor;
 using testing::FakeDisplayRepository;
 
-constexpr DisplayID builtIn = 1;
+using brightness_test::builtIn;
 constexpr DisplayID ddcDisplay = 2;
 constexpr DisplayID softwareDisplay = 3;
 constexpr DisplayID groupedDisplay = 4;

@@ -9,6 +9,7 @@
 
 #include "Support/Doubles/FakeDisplayRepository.hpp"
 #include "Support/Doubles/FakeLightServices.hpp"
+#include "BrightnessTestDisplays.hpp"
 
 namespace tarnivox {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 using testing::FakeDeepDimService;
 using testing::FakeDisplayRepository;
 
-constexpr DisplayID panel = 1;
+using brightness_test::panel;
 
 class DeepDimModelTest : public ::testing::Test {
  protected:

@@ -23,6 +23,7 @@
 #include "Support/Doubles/FakeDisplayRepository.hpp"
 #include "Support/Doubles/FakeLightServices.hpp"
 #include "Support/ViewTesting.hpp"
+#include "BrightnessTestDisplays.hpp"
 
 namespace tarnivox {
 namespace {
@@ -31,10 +32,10 @@ using namespace std::chrono_literals;
 using testing::FakeDisplayRepository;
 using testing::FakeXDRBoostService;
 
-constexpr DisplayID panel = 1;     // built-in, potential 16: maximum 5/3
-constexpr DisplayID external = 2;  // extended range, potential 4
-constexpr DisplayID lifted = 3;    // a gamma lift
-constexpr DisplayID plain = 4;     // no extended range
+using brightness_test::panel;     // built-in, potential 16: maximum 5/3
+using brightness_test::external;  // extended range, potential 4
+using brightness_test::lifted;    // a gamma lift
+using brightness_test::plain;     // no extended range
 constexpr DisplayID flat = 5;      // built-in with potential 1.05: a maximum without span
 
 const QString lockedText = QStringLiteral("Экстра-яркость выключена: сон или блокировка экрана");

@@ -10,6 +10,7 @@
 #include "Entities/Common/LogStore.hpp"
 #include "Support/Doubles/FakeDisplayRepository.hpp"
 #include "Support/Doubles/FakeLightServices.hpp"
+#include "BrightnessTestDisplays.hpp"
 
 namespace tarnivox {
 namespace {
@@ -18,18 +19,18 @@ using testing::FakeDisplayRepository;
 using testing::FakeXDRBoostService;
 using BoostCall = FakeXDRBoostService::BoostCall;
 
-constexpr DisplayID panel = 1;     // built-in, potential 16 unless a test says otherwise
-constexpr DisplayID external = 2;  // extended range, potential 4
-constexpr DisplayID lifted = 3;    // dimmed in software: a gamma lift
-constexpr DisplayID plain = 4;     // no extended range
+using brightness_test::panel;     // built-in, potential 16 unless a test says otherwise
+using brightness_test::external;  // extended range, potential 4
+using brightness_test::lifted;    // dimmed in software: a gamma lift
+using brightness_test::plain;     // no extended range
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-EDRHeadroom builtIn(double potential) { return {1, potential, true, false}; }
+EDRHeadroom builtInHeadroom(double potential) { return {1, potential, true, false}; }
 
 class XDRBoostModelTest : public ::testing::Test {
  protected:
   XDRBoostModelTest() {
-    service.headroomMap = {{panel, builtIn(16)},
+    service.headroomMap = {{panel, builtInHeadroom(16)},
                            {external, {1, 4, false, false}},
                            {lifted, {1, 1.5, false, true}},
                            {plain, {1, 1, false, false}}};
@@ -58,9 +59,9 @@ TEST_F(XDRBoostModelTest, MaximaAndTheirRangesFollowTheHeadroom) {
     double max, lower, upper;
   };
   for (const auto& c : {
-           Case{"built-in panel held at its sustained brightness", builtIn(16), 5.0 / 3, 1.1, 5.0 / 3},
-           Case{"built-in panel below that", builtIn(1.2), 1.2, 1.1, 1.2},
-           Case{"built-in panel without span", builtIn(1.05), 1.05, 1.05, 1.05},
+           Case{"built-in panel held at its sustained brightness", builtInHeadroom(16), 5.0 / 3, 1.1, 5.0 / 3},
+           Case{"built-in panel below that", builtInHeadroom(1.2), 1.2, 1.1, 1.2},
+           Case{"built-in panel without span", builtInHeadroom(1.05), 1.05, 1.05, 1.05},
            Case{"external display", EDRHeadroom{1, 4, false, false}, 4, 1.1, 4},
            Case{"lift", EDRHeadroom{1, 1.5, false, true}, 1.5, 1.1, 2.0},
            Case{"no extended range", EDRHeadroom{1, 1, false, false}, 1, 1, 1},
@@ -233,7 +234,7 @@ TEST_F(XDRBoostModelTest, ADisplayThatWentAwayIsSwitchedOffAsDisconnected) {
   m.setEnabled(true, external);
   m.setEnabled(true, panel);
   service.headroomMap.erase(external);
-  service.headroomMap[panel] = builtIn(1.2);  // still capable: the factor is sent again, limited anew
+  service.headroomMap[panel] = builtInHeadroom(1.2);  // still capable: the factor is sent again, limited anew
   service.boostCalls.clear();
   m.refresh();
   EXPECT_EQ(m.blocks(), (XDRBoostBlocks{{external, XDRBoostBlock::disconnected}}));

@@ -15,6 +15,7 @@
 #include "Support/Doubles/FakeDisplayRepository.hpp"
 #include "Support/Doubles/FakeLightServices.hpp"
 #include "Support/ViewTesting.hpp"
+#include "ColorAdjustTestLooks.hpp"
 
 namespace tarnivox {
 namespace {
@@ -23,8 +24,8 @@ using namespace std::chrono_literals;
 using testing::FakeDisplayColorService;
 using testing::FakeDisplayRepository;
 
-const ColorAdjustment kNight{2700, 1, 0.9, false};
-const ColorAdjustment kEvening{4500, 1, 1, false};
+using color_adjust_test::kEvening;
+using color_adjust_test::kNight;
 constexpr int kWidth = 360;
 const QString kPercent = QString(QChar(0x00A0)) + "%";
 

@@ -10,6 +10,7 @@
 #include "Platform/Brightness/BrightnessTestDesk.hpp"
 #include "Support/Doubles/FakeDisplayRepository.hpp"
 #include "Support/Doubles/FakeLightServices.hpp"
+#include "ColorAdjustTestLooks.hpp"
 
 namespace tarnivox {
 namespace {
@@ -18,8 +19,8 @@ using namespace std::chrono_literals;
 using testing::FakeDisplayColorService;
 using testing::FakeDisplayRepository;
 
-const ColorAdjustment kNight{2700, 1, 0.9, false};
-const ColorAdjustment kEvening{4500, 1, 1, false};
+using color_adjust_test::kEvening;
+using color_adjust_test::kNight;
 
 Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 

@@ -9,6 +9,7 @@
 
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Support/Doubles/FakeLightServices.hpp"
+#include "ColorProfileTestDisplays.hpp"
 
 namespace tarnivox {
 namespace {
@@ -16,10 +17,10 @@ namespace {
 using namespace std::chrono_literals;
 using testing::FakeColorProfileService;
 
-constexpr DisplayID monitor = 2;
+using color_profile_test::monitor;
 constexpr DisplayID other = 3;
 
-FileURL url(const char* path) { return *FileURL::fromPath(path); }
+using color_profile_test::url;
 
 std::vector<std::string> names(const std::vector<ColorProfile>& profiles) {
   std::vector<std::string> out;

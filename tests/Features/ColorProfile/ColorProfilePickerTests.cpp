@@ -16,6 +16,7 @@
 #include "Support/Doubles/FakeDisplayServices.hpp"
 #include "Support/Doubles/FakeLightServices.hpp"
 #include "Support/ViewTesting.hpp"
+#include "ColorProfileTestDisplays.hpp"
 
 namespace tarnivox {
 namespace {
@@ -24,11 +25,11 @@ using namespace std::chrono_literals;
 using testing::FakeColorProfileService;
 using testing::FakeConnectionService;
 
-constexpr DisplayID builtIn = 1;
-constexpr DisplayID monitor = 2;
-constexpr DisplayID hdrMonitor = 3;
+using color_profile_test::builtIn;
+using color_profile_test::hdrMonitor;
+using color_profile_test::monitor;
 
-FileURL url(const char* path) { return *FileURL::fromPath(path); }
+using color_profile_test::url;
 
 QStringList items(const QComboBox& menu) {
   QStringList out;

@@ -11,6 +11,7 @@
 #include "Features/ColorProfile/ColorProfileModel.hpp"
 #include "Support/Doubles/FakeDisplayServices.hpp"
 #include "Support/Doubles/FakeLightServices.hpp"
+#include "ColorProfileTestDisplays.hpp"
 
 namespace tarnivox {
 namespace {
@@ -18,8 +19,8 @@ namespace {
 using testing::FakeColorProfileService;
 using testing::FakeConnectionService;
 
-constexpr DisplayID builtIn = 1;
-constexpr DisplayID monitor = 3;
+using color_profile_test::builtIn;
+using color_profile_test::hdrMonitor;
 constexpr DisplayID second = 4;
 constexpr const char* fooURL = "file:///Library/ColorSync/Profiles/Foo.icc";
 constexpr const char* barURL = "file:///Library/ColorSync/Profiles/Bar.icc";
@@ -40,10 +41,10 @@ class HDRProfileModelTest : public ::testing::Test {
   ColorProfileModel colorProfile{profileService, clock};
   MemorySettingsStore defaults;
   ScopedLogCapture log;
-  std::vector<Display> online{makeDisplay(builtIn, true), makeDisplay(monitor, false), makeDisplay(second, false)};
+  std::vector<Display> online{makeDisplay(builtIn, true), makeDisplay(hdrMonitor, false), makeDisplay(second, false)};
   std::unique_ptr<HDRProfileModel> model;
 
-  void SetUp() override { hdr.hdrCapable = {builtIn, monitor, second}; }
+  void SetUp() override { hdr.hdrCapable = {builtIn, hdrMonitor, second}; }
 
   void storeText(const std::string& text) {
     defaults.setValue(HDRProfileModel::defaultsKey, PropertyValue(Bytes(text.begin(), text.end())));
@@ -61,12 +62,12 @@ class HDRProfileModelTest : public ::testing::Test {
 
 TEST_F(HDRProfileModelTest, AFirstLookInHDRAppliesTheHDRChoiceOnceAndRemembersTheState) {
   storeText(R"({"1552-3-77":{"hdr":{"custom":{"_0":"file:///Library/ColorSync/Profiles/Foo.icc"}}}})");
-  hdr.hdrOn = {monitor};
+  hdr.hdrOn = {hdrMonitor};
   start();
   displaysChanged();
 
   ASSERT_EQ(profileService.setCalls.size(), 1u);
-  EXPECT_EQ(profileService.setCalls[0].first, monitor);
+  EXPECT_EQ(profileService.setCalls[0].first, hdrMonitor);
   EXPECT_EQ(profileService.setCalls[0].second, FileURL::parse(fooURL));
   EXPECT_EQ(logged(), (std::vector<std::string>{"Display 3 entered HDR: profile Foo.icc"}));
   EXPECT_EQ(log.records().back().level, LogLevel::notice);
@@ -104,7 +105,7 @@ TEST_F(HDRProfileModelTest, EachChangeOfStateAppliesTheChoiceForTheNewMode) {
     profileService.setCalls.clear();
     ScopedLogCapture capture;
     storeText(std::string(R"({"1552-3-77":)") + c.record + "}");
-    hdr.hdrOn = c.isHDR ? std::set<DisplayID>{monitor} : std::set<DisplayID>{};
+    hdr.hdrOn = c.isHDR ? std::set<DisplayID>{hdrMonitor} : std::set<DisplayID>{};
     start();
     displaysChanged();
     if (c.applied) {
@@ -119,13 +120,13 @@ TEST_F(HDRProfileModelTest, EachChangeOfStateAppliesTheChoiceForTheNewMode) {
 }
 
 TEST_F(HDRProfileModelTest, TheBuiltInDisplayAndDisplaysWithoutHDRAreNeverExamined) {
-  hdr.hdrCapable = {builtIn, monitor};
-  hdr.hdrOn = {builtIn, monitor, second};
+  hdr.hdrCapable = {builtIn, hdrMonitor};
+  hdr.hdrOn = {builtIn, hdrMonitor, second};
   storeText(R"({"1552-1-77":{"hdr":{"factory":{}}},"1552-4-77":{"hdr":{"factory":{}}}})");
   start();
   QSignalSpy supported(model.get(), &HDRProfileModel::supportedChanged);
   displaysChanged();
-  EXPECT_EQ(model->supported(), (std::set<DisplayID>{monitor}));
+  EXPECT_EQ(model->supported(), (std::set<DisplayID>{hdrMonitor}));
   EXPECT_EQ(supported.count(), 1);
   EXPECT_FALSE(model->isSupported(builtIn));
   EXPECT_TRUE(profileService.setCalls.empty());
@@ -140,12 +141,12 @@ TEST_F(HDRProfileModelTest, TheBuiltInDisplayAndDisplaysWithoutHDRAreNeverExamin
 
 TEST_F(HDRProfileModelTest, SeveralDisplaysSwitchInOnePassAndSaveOnce) {
   storeText(R"({"1552-3-77":{"hdr":{"factory":{}},"wasHDR":false},"1552-4-77":{"sdr":{"factory":{}},"wasHDR":true}})");
-  hdr.hdrOn = {monitor};
+  hdr.hdrOn = {hdrMonitor};
   start();
   QSignalSpy writes(&defaults, &SettingsStore::valueChanged);
   displaysChanged();
   ASSERT_EQ(profileService.setCalls.size(), 2u);
-  EXPECT_EQ(profileService.setCalls[0].first, monitor);  // ascending ids
+  EXPECT_EQ(profileService.setCalls[0].first, hdrMonitor);  // ascending ids
   EXPECT_EQ(profileService.setCalls[1].first, second);
   EXPECT_EQ(writes.count(), 1);
   EXPECT_EQ(logged(), (std::vector<std::string>{"Display 3 entered HDR: profile factory",
@@ -154,24 +155,24 @@ TEST_F(HDRProfileModelTest, SeveralDisplaysSwitchInOnePassAndSaveOnce) {
 
 TEST_F(HDRProfileModelTest, ChoosingAppliesAtOnceOnlyForTheModeTheDisplayIsIn) {
   start();
-  model->set(custom(fooURL), true, monitor);  // not seen yet: nothing at all
+  model->set(custom(fooURL), true, hdrMonitor);  // not seen yet: nothing at all
   EXPECT_FALSE(stored());
   EXPECT_TRUE(profileService.setCalls.empty());
 
   displaysChanged();
-  model->set(custom(fooURL), true, monitor);  // the display is out of HDR: waits
+  model->set(custom(fooURL), true, hdrMonitor);  // the display is out of HDR: waits
   EXPECT_TRUE(profileService.setCalls.empty());
-  EXPECT_EQ(model->profile(true, monitor), custom(fooURL));
+  EXPECT_EQ(model->profile(true, hdrMonitor), custom(fooURL));
   EXPECT_EQ(stored(), Json::parse(R"({"1552-3-77":{"hdr":{"custom":{"_0":"file:///Library/ColorSync/Profiles/Foo.icc"}},
                                        "wasHDR":false}})"));
 
-  model->set(ProfileChoice::factory(), false, monitor);  // the mode it is in: at once, without a URL
+  model->set(ProfileChoice::factory(), false, hdrMonitor);  // the mode it is in: at once, without a URL
   ASSERT_EQ(profileService.setCalls.size(), 1u);
-  EXPECT_EQ(profileService.setCalls[0], std::make_pair(monitor, std::optional<FileURL>{}));
+  EXPECT_EQ(profileService.setCalls[0], std::make_pair(hdrMonitor, std::optional<FileURL>{}));
   EXPECT_TRUE(logged().empty());
 
   // The display switches to HDR: the waiting choice is applied at the next display change.
-  hdr.hdrOn = {monitor};
+  hdr.hdrOn = {hdrMonitor};
   displaysChanged();
   ASSERT_EQ(profileService.setCalls.size(), 2u);
   EXPECT_EQ(profileService.setCalls[1].second, FileURL::parse(fooURL));
@@ -180,10 +181,10 @@ TEST_F(HDRProfileModelTest, ChoosingAppliesAtOnceOnlyForTheModeTheDisplayIsIn) {
 TEST_F(HDRProfileModelTest, ClearingBothChoicesRemovesTheRecordAndTheLastOneTheKey) {
   start();
   displaysChanged();
-  model->set(custom(fooURL), true, monitor);
+  model->set(custom(fooURL), true, hdrMonitor);
   model->set(custom(barURL), false, second);
-  model->set(std::nullopt, true, monitor);
-  EXPECT_FALSE(model->profiles().contains(keyOf(monitor)));
+  model->set(std::nullopt, true, hdrMonitor);
+  EXPECT_FALSE(model->profiles().contains(keyOf(hdrMonitor)));
   EXPECT_TRUE(stored()->contains(keyOf(second)));
   model->set(std::nullopt, false, second);
   EXPECT_TRUE(model->profiles().empty());
@@ -202,7 +203,7 @@ TEST_F(HDRProfileModelTest, AnUnreadableRecordIsSkippedAndTheDataKeptUntilTheNex
   start();
   EXPECT_TRUE(model->profiles().empty());
   displaysChanged();
-  model->set(ProfileChoice::factory(), true, monitor);
+  model->set(ProfileChoice::factory(), true, hdrMonitor);
   EXPECT_EQ(stored(), Json::parse(R"({"1552-3-77":{"hdr":{"factory":{}},"wasHDR":false}})"));
 }
 

@@ -12,11 +12,12 @@
 #include "Support/Doubles/FakeDisplayServices.hpp"
 #include "Support/TempDir.hpp"
 #include "System/Desk/DeskFile.hpp"
+#include "ColorProfileTestDisplays.hpp"
 
 namespace tarnivox {
 namespace {
 
-constexpr DisplayID monitor = 2;
+using color_profile_test::monitor;
 
 class HDRProfilesOnTheDeskTest : public ::testing::Test {
  protected:

@@ -29,7 +29,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::renderViews;
 
-DisplayPlacement placement(DisplayID id, const std::string& name, bool builtIn = false) {
+DisplayPlacement namedPlacement(DisplayID id, const std::string& name, bool builtIn = false) {
   DisplayPlacement p;
   p.id = id;
   p.name = name;
@@ -49,8 +49,8 @@ class ConnectionViewsTest : public ::testing::Test {
   VirtualClock clock;
   testing::ScopedAnimationClock animations{clock};
   ConnectionModel model{service, defaults, clock};
-  const std::vector<DisplayPlacement> three{placement(1, "Встроенный экран", true), placement(2, "DELL U2720Q"),
-                                            placement(3, "Office 24")};
+  const std::vector<DisplayPlacement> three{namedPlacement(1, "Встроенный экран", true),
+                                            namedPlacement(2, "DELL U2720Q"), namedPlacement(3, "Office 24")};
 
   void SetUp() override { defaults.setValue(Experimental::defaultsKey, PropertyValue(true)); }
   static void fit(QWidget& widget, int width = 380) {

@@ -13,7 +13,7 @@ using testing::FakeDisplayRepository;
 using Flag = DisplayGroupsModel::Flag;
 using Keys = std::set<std::string>;
 
-Display shown(DisplayID id, std::string name) {
+Display shownExternal(DisplayID id, std::string name) {
   return Display(id, name, false, std::nullopt, false, name, false, false);
 }
 
@@ -33,7 +33,7 @@ class DisplayGroupsModelTest : public ::testing::Test {
 
   void SetUp() override {
     repository.hardwareKeys = {{1, "A"}, {2, "B"}, {3, "C"}, {4, "B"}};
-    online = {shown(1, "Панель"), shown(2, "Стол"), shown(3, "Сбоку")};
+    online = {shownExternal(1, "Панель"), shownExternal(2, "Стол"), shownExternal(3, "Сбоку")};
     make();
   }
   void make() {
@@ -166,14 +166,14 @@ TEST_F(DisplayGroupsModelTest, OnlineMembersAndAlignmentFollowTheOnlineDisplays)
   EXPECT_FALSE(model->contains(1, g));
 
   // Two displays reporting one hardware key both count.
-  online.push_back(shown(4, "Второй стол"));
+  online.push_back(shownExternal(4, "Второй стол"));
   EXPECT_EQ(ids(model->onlineMembers(g)), (std::vector<DisplayID>{2, 3, 4}));
   model->align(g, online[1]);
   ASSERT_EQ(alignments.size(), 1u);
   EXPECT_EQ(alignments[0], (std::pair<DisplayID, std::vector<DisplayID>>{2, {3, 4}}));
 
   // Only the reference online: asked all the same, with nobody to match.
-  online = {shown(2, "Стол")};
+  online = {shownExternal(2, "Стол")};
   model->align(g, online[0]);
   EXPECT_EQ(alignments.back(), (std::pair<DisplayID, std::vector<DisplayID>>{2, {}}));
 
@@ -184,7 +184,7 @@ TEST_F(DisplayGroupsModelTest, OnlineMembersAndAlignmentFollowTheOnlineDisplays)
   EXPECT_EQ(model->peers("B", Flag::syncsColor), (Keys{"C", "Z"}));
 
   model->alignScale = nullptr;
-  model->align(g, shown(2, "Стол"));
+  model->align(g, shownExternal(2, "Стол"));
   EXPECT_EQ(alignments.size(), 2u);
 }
 

@@ -3,11 +3,12 @@
 #include "Entities/Common/LogStore.hpp"
 #include "Features/Hotkeys/HotkeysModel.hpp"
 #include "Support/Doubles/FakeSystemServices.hpp"
+#include "HotkeysTestKeys.hpp"
 
 namespace tarnivox {
 namespace {
 
-const KeyCombo optionCommandD{2, KeyCombo::option | KeyCombo::command};
+using hotkeys_test::optionCommandD;
 const KeyCombo controlF5{96, KeyCombo::control};
 
 class HotkeysModelTest : public ::testing::Test {

@@ -6,11 +6,12 @@
 #include "Support/XvfbServer.hpp"
 #include "Support/TempDir.hpp"
 #include "System/Desk/DeskFile.hpp"
+#include "HotkeysTestKeys.hpp"
 
 namespace tarnivox {
 namespace {
 
-const KeyCombo optionCommandD{2, KeyCombo::option | KeyCombo::command};
+using hotkeys_test::optionCommandD;
 
 // The hotkeys model over the desk's hot-key service.
 class HotkeysOverDeskTest : public ::testing::Test {

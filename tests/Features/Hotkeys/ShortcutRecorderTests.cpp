@@ -10,11 +10,12 @@
 #include "Shared/Controls/SymbolButton.hpp"
 #include "Support/Doubles/FakeSystemServices.hpp"
 #include "Support/ViewTesting.hpp"
+#include "HotkeysTestKeys.hpp"
 
 namespace tarnivox {
 namespace {
 
-const KeyCombo optionCommandD{2, KeyCombo::option | KeyCombo::command};
+using hotkeys_test::optionCommandD;
 const auto optionCommand = Qt::AltModifier | Qt::MetaModifier;
 
 class ShortcutRecorderTest : public ::testing::Test {

@@ -17,6 +17,7 @@
 #include "Support/RunTask.hpp"
 #include "Support/TempDir.hpp"
 #include "System/Desk/DeskFile.hpp"
+#include "DefaultResolutionTestDisplay.hpp"
 
 using namespace std::chrono_literals;
 
@@ -25,8 +26,8 @@ namespace {
 
 using Mode = DisplayOverridePlist::Mode;
 
-constexpr char kKey[] = "4660-22136-7";
-constexpr char kPath[] = "DisplayVendorID-1234/DisplayProductID-5678";
+using default_resolution_test::kKey;
+using default_resolution_test::kPath;
 
 Bytes textBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 

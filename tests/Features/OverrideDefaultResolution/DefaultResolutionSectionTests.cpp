@@ -14,14 +14,15 @@
 #include "Shared/Controls/SymbolCaption.hpp"
 #include "Support/Doubles/FakeDisplayServices.hpp"
 #include "Support/ViewTesting.hpp"
+#include "DefaultResolutionTestDisplay.hpp"
 
 namespace tarnivox {
 namespace {
 
 using Mode = DisplayOverridePlist::Mode;
 
-constexpr char kKey[] = "4660-22136-7";
-constexpr char kPath[] = "DisplayVendorID-1234/DisplayProductID-5678";
+using default_resolution_test::kKey;
+using default_resolution_test::kPath;
 
 const DisplayMode kCurrent{7, 2560, 1440, 2560, 1440, 59.94, true};
 

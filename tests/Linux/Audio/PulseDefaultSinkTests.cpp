@@ -84,7 +84,7 @@ class OwnSoundServer {
   std::string why_;
 };
 
-Display display(DisplayID id, std::string name) {
+Display namedDisplay(DisplayID id, std::string name) {
   return Display(id, std::move(name), false, std::nullopt, false, std::nullopt, false, false);
 }
 
@@ -98,7 +98,7 @@ TEST(PulseDefaultSinkTest, TheDefaultSinkIsFollowedAndMatchedToTheDisplayItPlays
     const auto now = sink->defaultSink();
     return now && now->description == "Built-in Audio Analog Stereo";
   }));
-  const std::vector<Display> displays{display(1, "Built-in Retina Display"), display(2, "DELL U2415")};
+  const std::vector<Display> displays{namedDisplay(1, "Built-in Retina Display"), namedDisplay(2, "DELL U2415")};
   AudioOutputMatcher matcher(sink);
   EXPECT_EQ(sink->displayOutputName(), std::nullopt);
   EXPECT_EQ(matcher.outputDisplay(displays), std::nullopt);

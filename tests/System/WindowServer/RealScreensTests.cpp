@@ -8,10 +8,8 @@
 namespace tarnivox {
 namespace {
 
-using RealScreens::Screen;
-
 // Two real screens side by side: 2560 × 1440 with a 30-point panel at its top, and 1920 × 1080.
-const std::vector<Screen> twoScreens{
+const std::vector<RealScreens::Screen> twoScreens{
     {Rect(0, 0, 2560, 1440), Rect(0, 30, 2560, 1410)},
     {Rect(2560, 0, 1920, 1080), Rect(2560, 0, 1920, 1080)},
 };

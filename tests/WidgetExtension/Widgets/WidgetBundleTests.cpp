@@ -2,11 +2,12 @@
 
 #include "WidgetExtension/WidgetBundle.hpp"
 #include "WidgetExtension/WidgetHost.hpp"
+#include "WidgetTestPresets.hpp"
 
 namespace tarnivox {
 namespace {
 
-const Uuid kP2 = *Uuid::parse("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+using widget_test::kP2;
 
 // Displays A (lit) and C (blacked out), extra brightness as given.
 WidgetSnapshot snapshot(std::optional<bool> extra) {

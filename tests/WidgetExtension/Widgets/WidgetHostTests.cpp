@@ -14,13 +14,14 @@
 #include "WidgetExtension/WidgetContent.hpp"
 #include "WidgetExtension/WidgetHost.hpp"
 #include "tests/Support/TempDir.hpp"
+#include "WidgetTestPresets.hpp"
 
 namespace tarnivox {
 namespace {
 
 [[maybe_unused]] const auto* bus = ::testing::AddGlobalTestEnvironment(new testing::SessionBus);
 
-const Uuid kP2 = *Uuid::parse("E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
+using widget_test::kP2;
 
 // The application's side of the widget actions: records each call; a failing type is answered
 // with the application's failure text.

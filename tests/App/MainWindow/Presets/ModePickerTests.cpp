@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 
+#include "../PageTestValues.hpp"
 #include "Screens/MainWindow/Presets/ModePicker.hpp"
 #include "Support/ViewTesting.hpp"
 
@@ -13,9 +14,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-DisplayMode mode(std::int32_t id, std::int64_t width, std::int64_t height, std::int64_t pixelWidth, double rate) {
-  return {id, width, height, pixelWidth, pixelWidth * height / width, rate, true};
-}
+using pages_test::mode;
 
 ResolutionGroup group(std::vector<DisplayMode> modes) {
   const auto& first = modes.front();

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "../PageTestValues.hpp"
 #include "Screens/MainWindow/Presets/PresetEditorState.hpp"
 
 namespace tarnivox {
@@ -11,21 +12,13 @@ namespace {
 using ::testing::ElementsAre;
 using Control = PresetTile::Control;
 
-const std::string kPanel = "1552-41010-0";
-const std::string kMonitor = "4268-200-22";
-
-DisplayMode mode(std::int32_t id, std::int64_t width, std::int64_t height, std::int64_t pixelWidth, double rate) {
-  return {id, width, height, pixelWidth, pixelWidth * height / width, rate, true};
-}
+using pages_test::kPanel;
+using pages_test::kMonitor;
+using pages_test::mode;
+using pages_test::brightness;
 
 Display display(DisplayID id, const std::string& name, std::optional<DisplayMode> current = std::nullopt) {
   return Display(id, name, false, current, false, name, false, false);
-}
-
-DisplaySettings brightness(float level) {
-  DisplaySettings settings;
-  settings.brightness = level;
-  return settings;
 }
 
 Preset preset(std::map<std::string, DisplaySettings> displays) {

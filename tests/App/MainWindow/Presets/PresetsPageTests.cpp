@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "../PageTestValues.hpp"
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Screens/MainWindow/Presets/FieldTile.hpp"
@@ -32,14 +33,9 @@ namespace {
 using ::testing::ElementsAre;
 using testing::renderViews;
 
-const std::string kPanel = "1552-41010-0";
-const std::string kMonitor = "4268-200-22";
-
-DisplaySettings brightness(float level) {
-  DisplaySettings settings;
-  settings.brightness = level;
-  return settings;
-}
+using pages_test::kPanel;
+using pages_test::kMonitor;
+using pages_test::brightness;
 
 QAction* item(QMenu& menu, const QString& text) {
   for (auto* action : menu.actions())

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "../PageTestValues.hpp"
 #include "Screens/MainWindow/Rules/RuleEditorState.hpp"
 #include "Screens/MainWindow/Studio/ModeConditionToggles.hpp"
 #include "Widgets/ModeConditionPicker/ModeConditionPicker.hpp"
@@ -14,8 +15,8 @@ namespace {
 using ::testing::ElementsAre;
 using Kind = RuleEditorState::Kind;
 
-const std::string kPanel = "1552-41010-0";
-const std::string kMonitor = "4268-200-22";
+using pages_test::kPanel;
+using pages_test::kMonitor;
 
 DisplayMode mode(std::int32_t id, std::int64_t width, std::int64_t height, std::int64_t pixelWidth,
                  std::int64_t pixelHeight) {

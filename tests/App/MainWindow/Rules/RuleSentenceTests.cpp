@@ -2,12 +2,13 @@
 // the at-launch words, the preset and the command chips.
 #include <gtest/gtest.h>
 
+#include "../PageTestValues.hpp"
 #include "Screens/MainWindow/Rules/RuleSentence.hpp"
 
 namespace tarnivox {
 namespace {
 
-const std::string kMonitor = "4268-200-22";
+using pages_test::kMonitor;
 
 AppInfo noApp(const std::string& id) { return {QString::fromStdString(id), std::nullopt}; }
 

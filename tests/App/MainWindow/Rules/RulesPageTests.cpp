@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "../PageTestValues.hpp"
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Screens/MainWindow/Rules/RuleEditor.hpp"
@@ -37,8 +38,8 @@ using ::testing::ElementsAre;
 using testing::renderViews;
 using Kind = RuleEditorState::Kind;
 
-const std::string kPanel = "1552-41010-0";
-const std::string kMonitor = "4268-200-22";
+using pages_test::kPanel;
+using pages_test::kMonitor;
 
 QAction* item(QMenu& menu, const QString& text) {
   for (auto* action : menu.actions())
