@@ -25,6 +25,15 @@ constexpr Duration processPollInterval = std::chrono::seconds(2);
 // The kernel's largest process id (PID_MAX_LIMIT on 64-bit machines); a larger number is no process.
 constexpr std::uint32_t maximumProcessID = 4'194'304;
 
+// At most HOST_NAME_MAX, and one byte to tell a longer name.
+constexpr std::uint32_t machineBytes = 256;
+
+std::string hostName() {
+  char name[machineBytes + 1] = {};
+  if (::gethostname(name, machineBytes) != 0) return {};
+  return name;
+}
+
 bool processExists(std::int32_t processID) {
   return ::access(("/proc/" + std::to_string(processID)).c_str(), F_OK) == 0;
 }
@@ -134,7 +143,11 @@ std::optional<X11Workspace::Application> X11Workspace::application(std::uint32_t
   const auto classBytes = property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, WindowClass::maximumBytes);
   const auto windowClass = classBytes ? WindowClass::parse(*classBytes) : std::nullopt;
   Application found;
-  if (const auto pid = property(window, pidAtom_, XCB_ATOM_CARDINAL, 32, processBytes); pid && pid->size() == 4) {
+  // A process id means a process of this machine only when the window's client runs on it.
+  const auto machine = property(window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8, machineBytes);
+  const bool local = !machine || *machine == hostName();
+  if (const auto pid = property(window, pidAtom_, XCB_ATOM_CARDINAL, 32, processBytes);
+      local && pid && pid->size() == 4) {
     std::uint32_t value = 0;
     std::memcpy(&value, pid->data(), 4);
     if (value > 0 && value <= maximumProcessID) found.processID = static_cast<std::int32_t>(value);

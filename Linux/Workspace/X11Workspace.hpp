@@ -11,6 +11,7 @@
 // application's process ends, its termination (watched through a pidfd, else by looking for
 // /proc/<pid> every two seconds on the clock while it is frontmost). A window without a WM_CLASS
 // is an application without identity: its activation posts nothing, as for a bare executable.
+// A window whose WM_CLIENT_MACHINE names another machine has no process here.
 // The screens' sleep comes from the server's DPMS power level (ScreenSleepWatch), read only while
 // someone observes the screens' notices; a server without DPMS reports no screen sleep, said once
 // in the log. Machine sleep and wake come from the login session, not from here.

@@ -228,6 +228,11 @@ TEST_F(X11WorkspaceTest, HostilePropertiesNeverCrashAndReadAsAbsent) {
   ASSERT_TRUE(manager.isConnected());
   Sleeper process;
   const auto base = manager.window("base", "Base", process.pid());
+  // The id of a process that has ended.
+  const auto ended = [] {
+    Sleeper gone;
+    return gone.pid();
+  }();
   const auto utf8 = manager.atom("UTF8_STRING");
   const std::vector<HostileCase> cases = {
       {"no WM_CLASS", [](auto& wm, auto w) { wm.remove(w, XCB_ATOM_WM_CLASS); }, std::nullopt},
@@ -252,6 +257,12 @@ TEST_F(X11WorkspaceTest, HostilePropertiesNeverCrashAndReadAsAbsent) {
       {"_NET_WM_PID past the largest process id",
        [](auto& wm, auto w) { wm.setProcess(w, 0x3FFFFFFF); }, "Hostile"},
       {"_NET_WM_PID zero", [](auto& wm, auto w) { wm.setProcess(w, 0); }, "Hostile"},
+      {"the process of another machine, which is not looked for here",
+       [ended](auto& wm, auto w) {
+         wm.setProcess(w, ended);
+         wm.set(w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8, "elsewhere.invalid"s);
+       },
+       "Hostile"},
       {"_NET_WM_PID of many items",
        [](auto& wm, auto w) { wm.set(w, wm.pidAtom(), XCB_ATOM_CARDINAL, 32, std::string(4096, '\x01')); },
        "Hostile"},
