@@ -41,8 +41,14 @@ std::string DesktopEntry::execValue(std::string_view program) {
 }
 
 bool DesktopEntry::isHidden(std::string_view text) {
+  const auto group = mainGroup(text);
+  const auto hidden = group.find("Hidden");
+  return hidden != group.end() && hidden->second == "true";
+}
+
+std::map<std::string, std::string, std::less<>> DesktopEntry::mainGroup(std::string_view text) {
+  std::map<std::string, std::string, std::less<>> values;
   bool inMainGroup = false;
-  bool hidden = false;
   while (!text.empty()) {
     const auto end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -53,10 +59,33 @@ bool DesktopEntry::isHidden(std::string_view text) {
       continue;
     }
     const auto equals = line.find('=');
-    if (!inMainGroup || equals == std::string_view::npos || trimmed(line.substr(0, equals)) != "Hidden") continue;
-    hidden = trimmed(line.substr(equals + 1)) == "true";
+    if (!inMainGroup || equals == std::string_view::npos) continue;
+    values.insert_or_assign(std::string(trimmed(line.substr(0, equals))), std::string(trimmed(line.substr(equals + 1))));
   }
-  return hidden;
+  return values;
+}
+
+std::string DesktopEntry::unescaped(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '\\' || i + 1 == value.size()) {
+      out.push_back(value[i]);
+      continue;
+    }
+    switch (value[++i]) {
+      case 's': out.push_back(' '); break;
+      case 'n': out.push_back('\n'); break;
+      case 't': out.push_back('\t'); break;
+      case 'r': out.push_back('\r'); break;
+      case '\\': out.push_back('\\'); break;
+      default:
+        out.push_back('\\');
+        out.push_back(value[i]);
+        break;
+    }
+  }
+  return out;
 }
 
 }  // namespace tarnivox

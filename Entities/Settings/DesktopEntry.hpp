@@ -2,6 +2,7 @@
 // The autostart entry that starts the application at login, as the Desktop Entry rules write and
 // read it. Pure functions; the login item writes and reads the file.
 
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,11 @@ struct DesktopEntry {
   static std::string execValue(std::string_view program);
   // Whether the "[Desktop Entry]" group says Hidden=true: a session then starts nothing from it.
   static bool isHidden(std::string_view text);
+  // The keys of the "[Desktop Entry]" group and their values as written (white space around
+  // them trimmed, escapes not read); a key given twice keeps its last value.
+  static std::map<std::string, std::string, std::less<>> mainGroup(std::string_view text);
+  // A string value with its escapes (\s \n \t \r \\) read.
+  static std::string unescaped(std::string_view value);
 };
 
 }  // namespace tarnivox

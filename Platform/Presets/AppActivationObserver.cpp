@@ -26,7 +26,13 @@ struct AppActivationObserver::Observation {
 };
 
 AppActivationObserver::AppActivationObserver(Workspace& workspace, Clock& clock)
-    : workspace_(workspace), clock_(clock), mainThread_(std::make_unique<QObject>()) {}
+    : deskNotices_(std::make_unique<DeskWorkspaceNotices>(workspace)),
+      workspace_(*deskNotices_),
+      clock_(clock),
+      mainThread_(std::make_unique<QObject>()) {}
+
+AppActivationObserver::AppActivationObserver(WorkspaceNotices& notices, Clock& clock)
+    : workspace_(notices), clock_(clock), mainThread_(std::make_unique<QObject>()) {}
 
 AppActivationObserver::~AppActivationObserver() {
   for (const auto& observation : observations_)
@@ -52,11 +58,11 @@ EventStream<AutomationEvent> AppActivationObserver::events() {
   auto observation = std::make_shared<Observation>();
   observation->sender = std::move(sender);
   const std::weak_ptr<Observation> weak = observation;
-  using Notice = Workspace::Notice;
+  using Notice = WorkspaceNotices::Notice;
   for (const auto notice : {Notice::didActivateApplication, Notice::didDeactivateApplication,
                             Notice::didTerminateApplication, Notice::didWake, Notice::screensDidSleep,
                             Notice::screensDidWake}) {
-    observation->tokens.push_back(workspace_.addObserver(notice, [this, weak](const Workspace::Notification& n) {
+    observation->tokens.push_back(workspace_.addObserver(notice, [this, weak](const WorkspaceNotices::Notification& n) {
       // On the system thread: only hand the notice to the main thread.
       QMetaObject::invokeMethod(
           mainThread_.get(),
@@ -80,9 +86,9 @@ bool AppActivationObserver::endIfDropped(const std::shared_ptr<Observation>& obs
 }
 
 void AppActivationObserver::deliver(const std::shared_ptr<Observation>& observation,
-                                    const Workspace::Notification& notification) {
+                                    const WorkspaceNotices::Notification& notification) {
   if (endIfDropped(observation)) return;
-  using Notice = Workspace::Notice;
+  using Notice = WorkspaceNotices::Notice;
   const auto& sender = observation->sender;
   switch (notification.name) {
     case Notice::didActivateApplication:

@@ -1,5 +1,5 @@
 #pragma once
-// Automation events from the workspace and the clock: application activation and
+// Automation events from the workspace's notices and the clock: application activation and
 // deactivation, wake (a clock event for the current minute), screens asleep or awake, and a
 // clock event at every minute boundary of local time.
 //
@@ -16,13 +16,16 @@
 
 #include "Entities/Services/Preset/AutomationEventSource.hpp"
 #include "Entities/Services/Time/Clock.hpp"
-#include "System/Workspace/Workspace.hpp"
+#include "Platform/Presets/WorkspaceNotices.hpp"
 
 namespace tarnivox {
 
 class AppActivationObserver : public AutomationEventSource {
  public:
+  // Over the simulated desk's workspace.
   AppActivationObserver(Workspace& workspace, Clock& clock);
+  // Over any source of workspace notices; `notices` outlives the observer.
+  AppActivationObserver(WorkspaceNotices& notices, Clock& clock);
   ~AppActivationObserver() override;
 
   EventStream<AutomationEvent> events() override;
@@ -36,11 +39,12 @@ class AppActivationObserver : public AutomationEventSource {
 
  private:
   struct Observation;
-  void deliver(const std::shared_ptr<Observation>& observation, const Workspace::Notification& notification);
+  void deliver(const std::shared_ptr<Observation>& observation, const WorkspaceNotices::Notification& notification);
   void scheduleMinute(const std::shared_ptr<Observation>& observation);
   bool endIfDropped(const std::shared_ptr<Observation>& observation);
 
-  Workspace& workspace_;
+  std::unique_ptr<DeskWorkspaceNotices> deskNotices_;  // when made over the desk's workspace
+  WorkspaceNotices& workspace_;
   Clock& clock_;
   std::vector<std::shared_ptr<Observation>> observations_;
   std::unique_ptr<QObject> mainThread_;  // notices hop to the main thread through it
