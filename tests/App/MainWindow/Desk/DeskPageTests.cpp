@@ -5,7 +5,6 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +24,7 @@
 #include "Screens/MainWindow/Desk/DeskContent.hpp"
 #include "Screens/MainWindow/Desk/DeskInspector.hpp"
 #include "Screens/MainWindow/Desk/DeskScreen.hpp"
+#include "Shared/Common/BlockingWork.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/PanelSwitch.hpp"
 #include "Shared/Controls/SymbolButton.hpp"
@@ -125,7 +125,7 @@ TEST_F(BuiltInDesk, ATileShowsItsDisplaysDesktopPictureAndKeepsItAcrossADrag) {
   auto* map = new DisplayMap(arrangement, DisplayMap::Style::window, false, std::nullopt, &host);
   testing::onScreen(&host, QSize(900, 500));
   map->setGeometry(host.rect());
-  QThreadPool::globalInstance()->waitForDone();  // the picture is decoded off the main thread
+  blockingWorkPool().waitForDone();  // the picture is decoded off the main thread
   QCoreApplication::sendPostedEvents();
   const auto* dell = map->wallpaper(2);
   ASSERT_NE(dell, nullptr);
