@@ -14,6 +14,10 @@ const std::filesystem::path& sysfsRoot() {
 }
 
 std::optional<std::string> readAttribute(const std::filesystem::path& file, std::size_t limit) {
+  // Only a regular file (through links): a pipe or a device in its place would hold the reader.
+  // The size is not checked, since sysfs gives every attribute the size of a page.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
   std::string text(limit, '\0');

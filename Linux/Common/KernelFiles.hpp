@@ -13,7 +13,8 @@ namespace tarnivox {
 const std::filesystem::path& sysfsRoot();
 
 // The text of a small sysfs attribute without its trailing newline; nothing when it cannot be
-// read. Reads at most `limit` bytes: an attribute is never larger than a page.
+// read or is no regular file. Reads at most `limit` bytes: an attribute is never larger than a
+// page.
 std::optional<std::string> readAttribute(const std::filesystem::path& file, std::size_t limit = 4096);
 
 }  // namespace tarnivox

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <QDBusVariant>
@@ -90,6 +92,18 @@ TEST(ThermalZonesTest, AnOversizedAttributeIsNoNumber) {
   writeZones(folder.path().toStdString(),
              {{"thermal_zone0", {{"temp", std::string(1 << 20, '9')}, {"trip_point_0_type", "critical"},
                                  {"trip_point_0_temp", "1000"}}}});
+  EXPECT_EQ(thermalStateOfZones(folder.path().toStdString()), 0);
+}
+
+// A pipe in place of an attribute (nothing in /sys is one; a test root can hold one) is no number
+// and is not waited on.
+TEST(ThermalZonesTest, APipeInPlaceOfAnAttributeIsSkippedWithoutWaiting) {
+  testing::TempDir folder;
+  writeZones(folder.path().toStdString(), {{"thermal_zone0", {{"trip_point_0_type", "critical"},
+                                                              {"trip_point_0_temp", "1000"}}}});
+  const fs::path temp = fs::path(folder.path().toStdString()) / "class" / "thermal" / "thermal_zone0" / "temp";
+  ASSERT_TRUE(fs::exists(temp.parent_path()));
+  ASSERT_EQ(::mkfifo(temp.c_str(), 0600), 0);
   EXPECT_EQ(thermalStateOfZones(folder.path().toStdString()), 0);
 }
 
