@@ -42,6 +42,7 @@
 #include "Platform/Presets/JSONPresetStore.hpp"
 #include "Entities/Services/Display/DesktopPictures.hpp"
 #include "Screens/ControlPanel/DisplayStack.hpp"
+#include "Screens/MainWindow/Display/MonitorAccess.hpp"
 #include "System/Gamma/DisplayGamma.hpp"
 #include "CompositionDesk.hpp"
 
@@ -278,7 +279,10 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   EXPECT_EQ(window.find<Relaunch>(), &app->relaunch());
   EXPECT_EQ(window.find<URLOpener>(), &app->urlOpener());
   EXPECT_EQ(panel.find<Relaunch>(), nullptr);
-  EXPECT_EQ(window.types().size(), 47u);
+  // Why a monitor cannot be controlled: for the display page, the main window's alone.
+  EXPECT_NE(window.find<MonitorAccess>(), nullptr);
+  EXPECT_EQ(panel.find<MonitorAccess>(), nullptr);
+  EXPECT_EQ(window.types().size(), 48u);
   // The desktop pictures the display thumbnails show: under both roots.
   EXPECT_NE(panel.find<DesktopPictures>(), nullptr);
   EXPECT_EQ(window.find<DesktopPictures>(), panel.find<DesktopPictures>());
