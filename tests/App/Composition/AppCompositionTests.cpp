@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "App/AppComposition.hpp"
 #include "Platform/Common/Relaunch.hpp"
 #include "Entities/Services/Common/URLOpener.hpp"
@@ -209,6 +211,46 @@ TEST_F(Composition, QuittingRestoresTheGammaTablesAndRemovesTheControlSocket) {
   app->willTerminate();
   EXPECT_EQ(gamma.tablesInEffect(3), original);
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(socket())));
+}
+
+// The world's hooks: the reason a monitor cannot be controlled reaches `list` as a fifth column of
+// that display's line alone, and the world's own gamma restore runs at quit after gamma dimming
+// gave the displays their tables back.
+TEST_F(Composition, TheWorldsReasonAndGammaRestoreReachTheListingAndTheQuit) {
+  const std::string reason = "Монитором нельзя управлять: нет доступа к /dev/i2c-5";
+  std::vector<std::string> quitSteps;
+  DisplayGamma gamma(desk);
+  decltype(gamma.tablesInEffect(3)) original;
+  adjustFacilities = [&](PlatformFacilities& facilities) {
+    facilities.uncontrollableReason = [reason](DisplayID display) -> std::optional<std::string> {
+      if (display == 3) return reason;
+      return std::nullopt;
+    };
+    facilities.restoreSystemGamma = [&] {
+      // Gamma dimming has put the desk's own tables back by now.
+      quitSteps.push_back(gamma.tablesInEffect(3) == original ? "restored after dimming" : "too early");
+    };
+  };
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  const auto listing = app->commands().listing();
+  EXPECT_THAT(listing, HasSubstr("Plain Monitor\t7789-300-33\t"));
+  std::istringstream lines(listing);
+  int withReason = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.ends_with("\t" + reason)) {
+      ++withReason;
+      EXPECT_TRUE(line.starts_with("Plain Monitor\t")) << line;
+    }
+  }
+  EXPECT_EQ(withReason, 1) << listing;
+
+  original = gamma.tablesInEffect(3);
+  ASSERT_TRUE(original);
+  app->brightness().set(0.3f, 3);
+  ASSERT_NE(gamma.tablesInEffect(3), original);
+  app->willTerminate();
+  EXPECT_EQ(quitSteps, std::vector<std::string>{"restored after dimming"});
 }
 
 TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {

@@ -801,6 +801,26 @@ TEST(DisplayPageContentTest, TheBrightnessSectionExplainsEachBackend) {
   for (const auto& test : cases) EXPECT_EQ(Content::backendCaption(test.display, test.backend), test.caption);
 }
 
+// Where the platform says why a monitor cannot be controlled, the caption of a display dimmed in
+// software (or without a backend yet) leads with it; a display the platform can drive keeps its own.
+TEST(DisplayPageContentTest, TheBrightnessSectionSaysWhyAMonitorCannotBeControlled) {
+  const Display monitor(2, "Monitor", false, std::nullopt, false, "Monitor", false, false);
+  const std::optional<std::string> reason =
+      "Монитором нельзя управлять: нет устройства /dev/i2c-5. Загрузите модуль ядра i2c-dev: sudo modprobe i2c-dev";
+  const QString reasonText = QString::fromStdString(*reason);
+  struct Case {
+    std::optional<BrightnessBackend> backend;
+    std::optional<QString> caption;
+  };
+  const std::vector<Case> cases{
+      {BrightnessBackend::software, reasonText + ". Пока картинка затемняется программно, подсветка остаётся прежней"},
+      {std::nullopt, reasonText},
+      {BrightnessBackend::ddc, "Монитор управляется по DDC — меняется подсветка, а не картинка"},
+      {BrightnessBackend::pending, "Проверяем, умеет ли монитор менять яркость сам…"},
+  };
+  for (const auto& test : cases) EXPECT_EQ(Content::backendCaption(monitor, test.backend, reason), test.caption);
+}
+
 TEST(DisplayPageContentTest, ATabThatIsNotOfferedFallsBackToTheFirstAndTheHelpNamesItsKey) {
   const std::vector<Tab> withoutPicture{Tab::resolution, Tab::filters, Tab::layout, Tab::info};
   const std::vector<Tab> fixed{Tab::filters, Tab::layout, Tab::info};

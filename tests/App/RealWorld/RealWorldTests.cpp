@@ -19,7 +19,11 @@
 #include <vector>
 
 #include "App/Composition/ChooseWorld.hpp"
+#include "System/Desk/DeskFile.hpp"
+#include "System/Desk/DeskState.hpp"
+#include "Entities/Display/EDIDFixture.hpp"
 #include "Support/DRMSysfsTree.hpp"
+#include "Support/RandROutputEDID.hpp"
 #include "Support/LogindMock.hpp"
 #include "Support/TempDir.hpp"
 #include "Support/XorgDummyServer.hpp"
@@ -256,6 +260,79 @@ TEST_F(RealWorld, DrivesTheXServersDisplaysAndRestoresTheRampsAfterACrash) {
   ::kill(static_cast<pid_t>(second.processId()), SIGTERM);
   ASSERT_TRUE(second.waitForFinished(60'000));
   EXPECT_NEAR(readOutput(xorg, "DUMMY1")->brightness.value_or(0), 1.0, 0.01);
+}
+
+// DDC/CI over the connectors' I2C devices, here the test hook's (the built-in desk's monitors
+// answering at the adapter of the connector with their EDID): the monitor the X server shows with
+// the desk monitor's EDID is driven over DDC/CI, not through gamma; the one whose device is
+// missing is listed with the reason and the fix.
+TEST_F(RealWorld, MonitorsAnswerOverTheirConnectorsI2CDevicesOrSayWhyNot) {
+  testing::XorgDummyServer xorg;
+  if (!xorg.isRunning()) GTEST_SKIP() << xorg.whyNotRunning();
+  testing::LogindMock logind;
+  if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
+  // The built-in desk's monitor that answers DDC/CI, by its EDID.
+  testing::TempDir deskFolder;
+  const DeskState desk(DeskFile::builtIn(deskFolder.path().toStdString()));
+  const auto dell = desk.read([](const Desk& state) {
+    for (const auto& display : state.displays)
+      if (display.screenName == "DELL U2720Q") return display.edid;
+    return Bytes{};
+  });
+  ASSERT_GE(dell.size(), 128u);
+  const auto other = testing::edidFixture("Digital_Dell_DELA057_DCCAB94A5DEE").bytes;
+  ASSERT_TRUE(xorg.enableOutput("DUMMY1", 1024, 768, 1024, 0));
+  ASSERT_TRUE(xorg.enableOutput("DUMMY2", 1024, 768, 2048, 0));
+  ASSERT_TRUE(testing::setEDID(xorg.display(), "DUMMY1", std::vector<std::uint8_t>(dell.begin(), dell.begin() + 128)));
+  ASSERT_TRUE(testing::setEDID(xorg.display(), "DUMMY2", std::vector<std::uint8_t>(other.begin(), other.begin() + 128)));
+  // A probe, so that the server's current state (what the application reads) holds both outputs.
+  ASSERT_TRUE(xorg.xrandr({}));
+  testing::DRMSysfsTree tree(home.path("sys").toStdString());
+  tree.add({.name = "card0-DP-1", .edid = std::vector<std::uint8_t>(dell.begin(), dell.end()), .adapter = 5});
+  tree.add({.name = "card0-HDMI-A-1", .edid = other, .adapter = 6});
+  environment.insert("DISPLAY", QString::fromStdString(xorg.display()));
+  environment.insert("DBUS_SYSTEM_BUS_ADDRESS", logind.address());
+  environment.insert("TARNIVOX_TEST_I2C", "desk");
+
+  QProcess application;
+  QString log;
+  start(application);
+  ASSERT_TRUE(waitForLog(application, log, "Tarnivox is ready")) << log.toStdString();
+  const QString reason = "Монитором нельзя управлять: нет устройства /dev/i2c-6. Загрузите модуль ядра i2c-dev";
+  Result list;
+  // Once the first refresh has matched the monitors.
+  EXPECT_TRUE(eventually([&] {
+    list = listing();
+    return list.out.contains(reason);
+  })) << list.out.toStdString() << xorg.xrandr({}).value_or("").toStdString();
+  // The desk's DELL by its EDID's key: name, key, level, mode; the reason on one other line alone.
+  const QString dellKey = "4268-16816-1112687436";
+  const auto lines = list.out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 3) << list.out.toStdString();
+  QString dellName;
+  int withReason = 0;
+  for (const auto& line : lines) {
+    const auto columns = line.split('\t');
+    ASSERT_GE(columns.size(), 4) << line.toStdString();
+    if (columns[1] == dellKey) dellName = columns[0];
+    if (columns.size() == 5) {
+      EXPECT_EQ(columns[4], reason + ": sudo modprobe i2c-dev") << line.toStdString();
+      EXPECT_NE(columns[1], dellKey);
+      EXPECT_NE(columns[0], "DUMMY0");
+      ++withReason;
+    }
+  }
+  EXPECT_EQ(withReason, 1) << list.out.toStdString();
+  ASSERT_FALSE(dellName.isEmpty()) << list.out.toStdString();
+
+  // The desk's monitor changes its own level; its gamma ramps stay as they are.
+  const auto set = tvx({"brightness", dellName, "30"});
+  EXPECT_EQ(set.status, 0) << set.err.toStdString();
+  EXPECT_TRUE(eventually([&] { return listing().out.contains(dellName + "\t" + dellKey + "\t30 %"); }))
+      << listing().out.toStdString();
+  EXPECT_NEAR(readOutput(xorg, "DUMMY1")->brightness.value_or(0), 1.0, 0.01);
+  ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
+  EXPECT_TRUE(application.waitForFinished(60'000));
 }
 
 // "--desk builtin" keeps the simulated desk although an X server answers.
