@@ -2,9 +2,8 @@
 
 #include <QObject>
 
+#include "App/Composition/LinuxDisplays.hpp"
 #include "App/Composition/UnsupportedFacilities.hpp"
-#include "Entities/Display/DisplayHardwareInfo.hpp"
-#include "Entities/Services/Display/DisplayInfoService.hpp"
 #include "Linux/Audio/PulseDefaultSink.hpp"
 #include "Linux/AmbientLight/SensorProxyLightSensor.hpp"
 #include "Linux/Backlight/LogindBacklight.hpp"
@@ -53,51 +52,12 @@ class NoGammaTables : public GammaTables {
   void restoreSystemTables() override {}
 };
 
-// The hardware facts of an X display: what its EDID says.
-class RandRDisplayInfo : public DisplayInfoService {
- public:
-  explicit RandRDisplayInfo(const RandRDisplayRepository& repository) : repository_(repository) {}
-
-  std::optional<DisplayHardwareInfo> info(DisplayID display) const override {
-    const auto edid = edidOf(repository_, display);
-    if (!edid) return std::nullopt;
-    return DisplayHardwareInfo(*edid, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
-  }
-  std::optional<DisplayLink> link(DisplayID) const override { return std::nullopt; }
-
-  static std::optional<Bytes> edidOf(const RandRDisplayRepository& repository, DisplayID display) {
-    const auto screen = repository.read();
-    const auto* output = screen ? screen->output(display) : nullptr;
-    if (!output || output->edid.empty()) return std::nullopt;
-    return Bytes(output->edid.begin(), output->edid.end());
-  }
-
- private:
-  const RandRDisplayRepository& repository_;
-};
-
-// The external displays of the X server for the I2C bus: each with its EDID and output name.
-I2CDevBus::DisplaySource externalDisplaysOf(const RandRDisplayRepository& repository) {
-  return [&repository] {
-    std::vector<I2CDevBus::ExternalDisplay> displays;
-    const auto screen = repository.read();
-    if (!screen) return displays;
-    for (const auto id : screen->online) {
-      const auto* output = screen->state.output(id);
-      const auto display = screen->id(id);
-      if (!output || !display || RandRDisplayRepository::isBuiltInOutput(output->name)) continue;
-      displays.push_back({*display, Bytes(output->edid.begin(), output->edid.end()), output->name});
-    }
-    return displays;
-  };
-}
-
-std::shared_ptr<I2CDevBus> makeBus(const LinuxWorld& world, const RandRDisplayRepository& repository, Clock& clock) {
-  if (!world.deskI2C) return makeI2CDevBus(externalDisplaysOf(repository));
+std::shared_ptr<I2CDevBus> makeBus(const LinuxWorld& world, I2CDevBus::DisplaySource externals, Clock& clock) {
+  if (!world.deskI2C) return makeI2CDevBus(std::move(externals));
   // The test hook: the connectors' adapters are the desk's monitors with the same EDID.
   auto devices = std::make_shared<DeskI2CDevices>(world.desk.desk, clock);
   devices->attachByEDID(world.sysfsRoot, "/dev");
-  return std::make_shared<I2CDevBus>(world.sysfsRoot, "/dev", std::move(devices), externalDisplaysOf(repository));
+  return std::make_shared<I2CDevBus>(world.sysfsRoot, "/dev", std::move(devices), std::move(externals));
 }
 
 }  // namespace
@@ -111,31 +71,33 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
   // Screen capture is not real here: the studio, the filter windows and picture-in-picture are
   // not composed.
 
-  // The display list and what changes the configuration, from RandR.
+  // The display list and what changes the configuration: RandR's, or the connectors' alone.
+  DisplaySide side;
   parts->x11 = std::move(world.x11);
-  auto& x11 = *parts->x11;
-  RandRDisplayRepository* randr = x11.repository.get();
-  made.nameDisplays = [randr](auto names) { randr->customName = std::move(names); };
-  made.displays = std::move(x11.repository);
+  if (parts->x11) {
+    side = x11Displays(*parts->x11);
+  } else {
+#if TARNIVOX_DRM_DISPLAY_LIST
+    side = drmDisplays(world.sysfsRoot, clock);
+#endif
+  }
+  made.nameDisplays = std::move(side.nameDisplays);
+  made.displays = std::move(side.repository);
 
   // Gamma first: what a crashed run left on the CRTCs goes back before anything sets a table.
-  parts->gamma = X11Gamma::make(
-      world.display, world.runtimeFolder,
-      [randr](DisplayID display) -> std::optional<std::string> {
-        const auto screen = randr->read();
-        const auto* output = screen ? screen->output(display) : nullptr;
-        return output ? std::optional(output->name) : std::nullopt;
-      });
+  if (side.outputOf) parts->gamma = X11Gamma::make(world.display, world.runtimeFolder, side.outputOf);
   std::shared_ptr<GammaTables> tables = std::make_shared<NoGammaTables>();
   if (parts->gamma) {
     tables = parts->gamma->tables;
     made.systemColor = parts->gamma->nightShift;
-    made.restoreSystemGamma = [tables = parts->gamma->tables] { tables->restoreAll(); };
+    made.restoreSystemGamma = [crtcs = parts->gamma->tables] { crtcs->restoreAll(); };
+  } else {
+    made.systemColor = std::make_shared<NoSystemColor>();
   }
   made.overrideFiles = std::make_unique<LibraryDisplayOverrides>(desk);
 
   // DDC/CI over the kernel's I2C devices; the panel through logind; gamma for the rest.
-  parts->i2c = makeBus(world, *randr, clock);
+  parts->i2c = makeBus(world, side.externals, clock);
   made.uncontrollableReason = [bus = parts->i2c](DisplayID display) { return bus->unavailableReason(display); };
   made.ddc = std::make_unique<IOAVServiceDDC>(parts->i2c, clock, world.desk.transfers);
   made.ddcBrightness = std::make_unique<DDCBrightnessService>(*made.ddc);
@@ -163,34 +125,29 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
 
   // The pointer's display is not followed on X yet: keys and display-less commands act on the
   // main display.
-  made.mainDisplay = [randr] {
-    const auto screen = randr->read();
-    const auto main = screen ? screen->mainDisplay() : std::nullopt;
-    return main.value_or(DisplayID(0));
-  };
+  made.mainDisplay = side.mainDisplay;
   made.displaysUnderPointer = [main = made.mainDisplay] {
     const auto display = main();
     return display ? std::vector<DisplayID>{display} : std::vector<DisplayID>{};
   };
-  made.endObservation = [randr] { randr->announceChange(); };
+  made.endObservation = side.announceChange;
 
   addDeskKeys(made, world.desk);
   made.desktopPictures = std::make_unique<WorkspaceDesktopPictures>(desk, world.desk.workspace);
   made.audioOutput = std::make_unique<AudioOutputMatcher>(std::make_shared<PulseDefaultSink>());
   made.virtualDisplays = std::make_unique<NoVirtualDisplays>();
 
-  made.arrangement = std::move(x11.arrangement);
-  made.protectionRotation = std::make_unique<RandRRotationService>(*randr);
+  made.arrangement = std::move(side.arrangement);
+  made.protectionRotation = std::move(side.protectionRotation);
   made.profileChanged = std::make_shared<std::function<void()>>();
-  made.rotation = std::move(x11.rotation);
+  made.rotation = std::move(side.rotation);
   made.signalFormat = std::make_unique<NoSignalFormat>();
-  made.referenceModes = std::move(x11.referenceModes);
+  made.referenceModes = std::move(side.referenceModes);
   made.sidecar = std::make_unique<NoSidecar>();
-  made.hdrModes = x11.control.get();
-  made.displayControl = std::move(x11.control);
-  made.displayInfo = std::make_unique<RandRDisplayInfo>(*randr);
-  parts->edidOverrides = std::make_unique<NoEDIDOverrides>(
-      [randr](DisplayID display) { return RandRDisplayInfo::edidOf(*randr, display); });
+  made.hdrModes = side.hdr;
+  made.displayControl = std::move(side.control);
+  made.displayInfo = std::make_unique<EDIDDisplayInfo>(side.edid);
+  parts->edidOverrides = std::make_unique<NoEDIDOverrides>(side.edid);
   made.edidOverrides = parts->edidOverrides.get();
   made.blackoutWindows = std::make_unique<BlackoutWindows>(windows, clock, made.gamma.get());
   made.notchCovers = std::make_unique<NotchCoverWindows>(windows);
@@ -200,7 +157,7 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
   parts->hotplug = makeDRMHotplugMonitor();
   invalidateOnHotplug(*parts->hotplug, *made.ddc);
   QObject::connect(parts->hotplug.get(), &DRMHotplugMonitor::connectorsChanged, parts->hotplug.get(),
-                   [randr] { randr->announceChange(); });
+                   side.announceChange);
   made.worldParts = std::move(parts);
   return made;
 }

@@ -1,6 +1,7 @@
 #include "App/Composition/UnsupportedFacilities.hpp"
 
 #include "Entities/Display/DisplayServiceErrors.hpp"
+#include "Entities/Rotation/DisplayRotation.hpp"
 #include "System/AVService/AVServiceLibrary.hpp"
 
 namespace tarnivox {
@@ -35,6 +36,26 @@ void NoSignalFormat::setUnderscan(double, DisplayID) { throw SignalFormatError(S
 
 void NoEDIDOverrides::setOverride(const std::optional<Bytes>&, DisplayID) {
   throw OverrideError(OverrideErrorCase::status, IOReturn::unsupported);
+}
+
+void NoArrangement::apply(const std::map<DisplayID, Point>&, bool) {
+  throw DisplayArrangementError(DisplayArrangementErrorCase::configurationFailed);
+}
+
+void NoArrangement::setMirror(DisplayID, std::optional<DisplayID>) {
+  throw DisplayArrangementError(DisplayArrangementErrorCase::configurationFailed);
+}
+
+void NoRotation::setRotation(std::int64_t, DisplayID) {
+  throw DisplayRotationError(DisplayRotationErrorCase::unsupported);
+}
+
+void NoDisplayControl::setEnabled(bool, DisplayID) {
+  throw DisplayConnectionError(DisplayConnectionErrorCase::unsupported);
+}
+
+void NoDisplayControl::setHDR(bool, DisplayID) {
+  throw DisplayConnectionError(DisplayConnectionErrorCase::unsupported);
 }
 
 }  // namespace tarnivox
