@@ -495,6 +495,32 @@ TEST_F(DisplayPageTest, ThePictureTabDrivesTheMonitorsContrast) {
   }));
 }
 
+// The platform's reason why a monitor cannot be controlled reaches its page's brightness section
+// (and no other display's).
+TEST_F(DisplayPageTest, TheBrightnessSectionOfAMonitorThatCannotBeControlledSaysWhy) {
+  const std::string reason =
+      "Монитором нельзя управлять: нет доступа к /dev/i2c-7. Вступите в группу i2c (sudo usermod -aG i2c $USER) "
+      "и войдите в систему заново";
+  adjustFacilities = [reason](PlatformFacilities& facilities) {
+    facilities.uncontrollableReason = [reason](DisplayID display) -> std::optional<std::string> {
+      if (display == office) return reason;
+      return std::nullopt;
+    };
+  };
+  start();
+  auto* shown = page(office);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_FALSE(shown->sectionViews().empty());
+  auto* section = shown->sectionViews().front();
+  EXPECT_TRUE(section->aboutText()->text().startsWith(QString::fromStdString(reason)))
+      << section->aboutText()->text().toStdString();
+  testing::renderViews(*section, "display-page-office-uncontrollable-brightness");
+  shown = page(dell);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->sectionViews().front()->aboutText()->text(),
+            "Монитор управляется по DDC — меняется подсветка, а не картинка");
+}
+
 TEST_F(DisplayPageTest, ExtraBrightnessExplainsABlockAndShowsItsFactorWhenOn) {
   start();
   auto* shown = page(panel);
