@@ -79,6 +79,7 @@
 #include "Platform/Settings/LocalSettingsFiles.hpp"
 #include "Platform/XDR/BoostService.hpp"
 #include "Screens/HUD/NotchHUDPanel.hpp"
+#include "Screens/MainWindow/Display/MonitorAccess.hpp"
 #include "System/Updates/UpdateFramework.hpp"
 
 namespace tarnivox {
@@ -264,6 +265,8 @@ void AppComposition::willTerminate() {
   keepAwake_->displaysChanged(false);
   hiDPI_->tearDown();
   facilities_.gamma->restore();
+  // Last: the tables the displays had when the run began.
+  if (facilities_.restoreSystemGamma) facilities_.restoreSystemGamma();
 }
 
 // The address of the support page.

@@ -96,6 +96,7 @@ class LoopbackHTTPServer;
 class MainWindowRouter;
 class MediaKeysModel;
 class MonitorControlsModel;
+struct MonitorAccess;
 class NotchHidingModel;
 class OSLogStoreReader;
 class QtApplicationWindows;
@@ -361,6 +362,8 @@ class AppComposition {
   std::unique_ptr<MainWindowRouter> router_;
   std::unique_ptr<QtApplicationWindows> applicationWindows_;
   std::unique_ptr<AppCommandExecutor> commands_;
+  // Why a monitor cannot be controlled, for the display page.
+  std::unique_ptr<MonitorAccess> monitorAccess_;
   std::unique_ptr<HotkeysModel> hotkeys_;
   std::unique_ptr<UnixSocketCommandServer> socketServer_;
   std::unique_ptr<KeepAwakeModel> keepAwake_;

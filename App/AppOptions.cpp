@@ -24,14 +24,13 @@ AppOptions AppOptions::parse(const QStringList& arguments) {
     } else if (argument == QLatin1String("--desk")) {
       if (i + 1 >= arguments.size())
         return refused(QStringLiteral("Tarnivox: после --desk нужен файл; параметры: Tarnivox --help"));
-      const QString& file = arguments[++i];
-      if (!options.deskFile) options.deskFile = file;
+      options.takeDesk(arguments[++i]);
     } else if (argument.startsWith(QLatin1String("tarnivox:"), Qt::CaseInsensitive)) {
       auto link = argument.toStdString();
       if (hasControlCharacter(link)) ++options.droppedLinks;
       else options.links.push_back(std::move(link));
     } else if (argument.startsWith(QLatin1String("--desk="))) {
-      if (!options.deskFile) options.deskFile = argument.mid(7);
+      options.takeDesk(argument.mid(7));
     } else {
       return refused(QStringLiteral("Tarnivox: неизвестный параметр «%1»; параметры: Tarnivox --help").arg(argument));
     }
@@ -39,7 +38,16 @@ AppOptions AppOptions::parse(const QStringList& arguments) {
   return options;
 }
 
+void AppOptions::takeDesk(const QString& desk) {
+  if (deskFile || builtInDesk) return;
+  if (desk == QLatin1String(builtInDeskWord))
+    builtInDesk = true;
+  else
+    deskFile = desk;
+}
+
 QStringList AppOptions::startOptions() const {
+  if (builtInDesk) return {QStringLiteral("--desk"), QLatin1String(builtInDeskWord)};
   if (!deskFile) return {};
   return {QStringLiteral("--desk"), *deskFile};
 }

@@ -9,7 +9,9 @@ namespace tarnivox {
 namespace {
 
 QString namedDeskFile(const QStringList& arguments) {
-  if (const auto named = AppOptions::parse(arguments).deskFile) return *named;
+  const auto options = AppOptions::parse(arguments);
+  if (options.builtInDesk) return {};
+  if (const auto named = options.deskFile) return *named;
   return qEnvironmentVariable(DeskFile::environmentVariable.data());
 }
 

@@ -1,6 +1,7 @@
 // Tarnivox: the application entry. One copy runs per user: a later launch hands its links (or
 // the link that opens the desk) to the running copy and exits. The first copy builds the
-// composition root over the simulated desk and runs until it is asked to quit.
+// composition root over the world chosen at start (the real displays, or the simulated desk) and
+// runs until it is asked to quit.
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -42,8 +43,6 @@
 #include "Platform/Common/FolderMigration.hpp"
 #include "Platform/Credentials/FileCredentialStore.hpp"
 #include "Platform/DDC/ThreadTransferExecutor.hpp"
-#include "Platform/Display/CGDisplayRepository.hpp"
-#include "Platform/Display/IORegistryDisplayInfo.hpp"
 #include "Platform/Log/LogFileRecorder.hpp"
 #include "Platform/Log/QtMessageFilter.hpp"
 #include "Platform/Log/TerminalLogSink.hpp"
@@ -160,13 +159,6 @@ int main(int argc, char** argv) {
     log.error("Cannot start on the desk file: {}", error.what());
     return 1;
   }
-  {  // The desk's monitors as their EDIDs name them.
-    const IORegistryDisplayInfo registry(desk->state());
-    for (const auto& display : CGDisplayRepository(desk->state()).displays()) {
-      const auto facts = registry.info(display.id());
-      if (facts && facts->edid && facts->edid->name) log.notice("Display {} EDID name: {}", display.id(), *facts->edid->name);
-    }
-  }
   WindowServer windows(desk->state());
   Workspace workspace(desk->state());
   PowerSupplyClass power;
@@ -184,7 +176,9 @@ int main(int argc, char** argv) {
     // The platform's facilities, screen capture and what stands on it among them.
     SimulatedDeskWorld world{desk->state(), windows, workspace, power, transfers};
     world.capture = true;
-    AppComposition app(std::move(environment), chooseWorld(world, clock, settings), &startup);
+    // The world the facilities come from: the real displays, or the simulated desk.
+    const auto request = WorldRequest::current(options.builtInDesk, desk->path(), paths.runtime);
+    AppComposition app(std::move(environment), chooseWorld(request, world, clock, settings), &startup);
     startup.begin("delegate");
     AppDelegate delegate(app, clock, settings, [] { QCoreApplication::quit(); });
     firstCopy = &delegate;

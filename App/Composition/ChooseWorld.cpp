@@ -1,6 +1,102 @@
 #include "App/Composition/ChooseWorld.hpp"
 
+#include <cstdlib>
+
+#include "Entities/Common/Logger.hpp"
+#include "Linux/Backlight/BacklightDevice.hpp"
+#include "Linux/Common/KernelFiles.hpp"
+#include "Linux/DRM/DRMConnectors.hpp"
+#include "Linux/RandR/RandRDisplays.hpp"
+#include "Platform/Display/CGDisplayRepository.hpp"
+#include "Platform/Display/IORegistryDisplayInfo.hpp"
+#include "System/Desk/DeskFile.hpp"
+
 namespace tarnivox {
+
+namespace {
+
+const Logger& log() {
+  static const Logger logger{"App"};
+  return logger;
+}
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// The simulated desk's monitors as their EDIDs name them.
+void logDeskNames(DeskState& desk) {
+  const IORegistryDisplayInfo registry(desk);
+  for (const auto& display : CGDisplayRepository(desk).displays()) {
+    const auto facts = registry.info(display.id());
+    if (facts && facts->edid && facts->edid->name)
+      log().notice("Display {} EDID name: {}", display.id(), *facts->edid->name);
+  }
+}
+
+std::string plural(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+WorldChoice decideWorld(const WorldFacts& facts) {
+  if (facts.namedDesk) return {WorldChoice::Kind::simulatedDesk, *facts.namedDesk};
+  if (facts.x11) return {WorldChoice::Kind::x11, {}};
+  const std::string noServer = facts.x11Refused.empty() ? "no X server" : facts.x11Refused;
+  if (facts.drmConnectors == 0) return {WorldChoice::Kind::simulatedDesk, noServer + " and no DRM connectors"};
+  if (facts.drmDisplayList) return {WorldChoice::Kind::drm, {}};
+  return {WorldChoice::Kind::simulatedDesk, noServer + "; DRM-only displays come with the next step"};
+}
+
+WorldRequest WorldRequest::current(bool builtInDesk, const QString& deskFile, const std::filesystem::path& runtimeFolder) {
+  WorldRequest request;
+  const auto named = environment(DeskFile::environmentVariable.data());
+  if (builtInDesk)
+    request.namedDesk = "--desk builtin";
+  else if (!deskFile.isEmpty())
+    request.namedDesk = "desk file " + deskFile.toStdString();
+  else if (!named.empty())
+    request.namedDesk = std::string(DeskFile::environmentVariable) + "=" + named;
+  request.display = environment("DISPLAY");
+  request.waylandSession = RandRDisplays::waylandSession();
+  request.sysfsRoot = tarnivox::sysfsRoot();
+  request.runtimeFolder = runtimeFolder;
+  request.systemBus = QString::fromStdString(environment("DBUS_SYSTEM_BUS_ADDRESS"));
+  // A test hook, never set outside the tests: see WorldRequest::deskI2C.
+  request.deskI2C = environment("TARNIVOX_TEST_I2C") == "desk";
+  return request;
+}
+
+PlatformFacilities chooseWorld(const WorldRequest& request, const SimulatedDeskWorld& desk, Clock& clock,
+                               SettingsStore& defaults) {
+  WorldFacts facts;
+  facts.namedDesk = request.namedDesk;
+  std::optional<RandRDisplays> x11;
+  if (!facts.namedDesk && !request.display.empty()) {
+    x11 = RandRDisplays::open(request.display, request.waylandSession, &facts.x11Refused);
+    if (x11) facts.x11 = x11->description();
+  }
+  std::vector<DRMConnector> connectors;
+  if (!facts.namedDesk) connectors = readDRMConnectors(request.sysfsRoot);
+  facts.drmConnectors = connectors.size();
+  facts.drmDisplayList = LinuxWorld::readsDRMDisplayList;
+
+  const auto choice = decideWorld(facts);
+  if (choice.kind == WorldChoice::Kind::simulatedDesk) {
+    log().notice("Platform: simulated desk ({})", choice.reason);
+    logDeskNames(desk.desk);
+    return makeSimulatedDeskFacilities(desk, clock, defaults);
+  }
+  std::string line = "Platform: Linux (";
+  line += x11 ? x11->description() : std::string("DRM");
+  line += ", " + plural(connectors.size(), "DRM connector", "DRM connectors");
+  if (const auto backlight = BacklightDevice::builtIn(request.sysfsRoot)) line += ", backlight " + backlight->name;
+  log().notice("{})", line);
+  LinuxWorld world{desk, request.display, request.sysfsRoot, request.runtimeFolder, request.systemBus, request.deskI2C, std::move(x11)};
+  return makeLinuxFacilities(std::move(world), clock, defaults);
+}
 
 PlatformFacilities chooseWorld(const SimulatedDeskWorld& desk, Clock& clock, SettingsStore& defaults) {
   return makeSimulatedDeskFacilities(desk, clock, defaults);

@@ -1,12 +1,79 @@
 #pragma once
-// The one place where the run chooses the world its facilities come from. There is one world
-// today, the simulated desk; every other world is one more branch here.
+// The one place where the run chooses the world its facilities come from, once, at start:
+//
+// - the simulated desk when a desk was named ("--desk <file>", TARNIVOX_DESK) or "--desk builtin"
+//   asked for the built-in one, and when no display can be reached (containers, CI);
+// - the real Linux world when DISPLAY names an X server with RandR 1.5 or later (XWayland
+//   included, where the configuration is only read), with the DDC/CI of the kernel's DRM
+//   connectors and the panel's backlight where sysfs has them.
+//
+// A machine with DRM connectors and no X server gets the real world once the display list can be
+// read from the connectors alone; until then it runs on the simulated desk, and the log says why.
+// The choice is logged once: "Platform: Linux (X11, 2 outputs, 2 DRM connectors, backlight
+// intel_backlight)" or "Platform: simulated desk (<reason>)".
 
+#include <QString>
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "App/Composition/LinuxFacilities.hpp"
 #include "App/Composition/PlatformFacilities.hpp"
 #include "App/Composition/SimulatedDeskFacilities.hpp"
 
 namespace tarnivox {
 
+// What the choice goes by.
+struct WorldFacts {
+  // Why the desk is used although displays may be reachable: "--desk builtin", "desk file …".
+  std::optional<std::string> namedDesk;
+  // The X server's part of the platform line ("X11, 2 outputs", "XWayland") when one with RandR
+  // 1.5 answered at DISPLAY; else why not (empty when DISPLAY is unset).
+  std::optional<std::string> x11;
+  std::string x11Refused;
+  // The DRM connectors under the sysfs root (class/drm/card*-*).
+  std::size_t drmConnectors = 0;
+  // Whether this build reads the display list from the DRM connectors alone.
+  bool drmDisplayList = false;
+};
+
+struct WorldChoice {
+  enum class Kind { simulatedDesk, x11, drm };
+  Kind kind = Kind::simulatedDesk;
+  // For the simulated desk: why it was chosen.
+  std::string reason;
+  friend bool operator==(const WorldChoice&, const WorldChoice&) = default;
+};
+
+// The choice the facts make (no system is asked).
+WorldChoice decideWorld(const WorldFacts& facts);
+
+// Where the choice looks, besides the simulated desk it falls back to.
+struct WorldRequest {
+  // What named the desk, when one was named (see WorldFacts::namedDesk).
+  std::optional<std::string> namedDesk;
+  // The X display ($DISPLAY) and whether the session is a Wayland one.
+  std::string display;
+  bool waylandSession = false;
+  std::filesystem::path sysfsRoot;
+  // The application's runtime folder: the saved gamma ramps go there.
+  std::filesystem::path runtimeFolder;
+  // The system bus: DBUS_SYSTEM_BUS_ADDRESS when set, as libdbus reads it; empty for the real one.
+  QString systemBus;
+  // Only tests set it (TARNIVOX_TEST_I2C=desk): the Linux world's I2C devices hand their
+  // transfers to the simulated desk's monitors, matched to the connectors by EDID.
+  bool deskI2C = false;
+
+  // From the options, the environment and the application's paths.
+  static WorldRequest current(bool builtInDesk, const QString& deskFile, const std::filesystem::path& runtimeFolder);
+};
+
+// Chooses, logs the platform line and builds the facilities of the chosen world.
+PlatformFacilities chooseWorld(const WorldRequest& request, const SimulatedDeskWorld& desk, Clock& clock,
+                               SettingsStore& defaults);
+// The simulated desk alone (tests, and every run that named a desk).
 PlatformFacilities chooseWorld(const SimulatedDeskWorld& desk, Clock& clock, SettingsStore& defaults);
 
 }  // namespace tarnivox

@@ -131,8 +131,8 @@ void AppComposition::buildDisplayFeatures() {
   startupStep("display connection and HDR");
   // Display control: software disconnect, HDR and HDR profiles.
   connection_ = std::make_unique<ConnectionModel>(*facilities_.displayControl, defaults, clock);
-  hdr_ = std::make_unique<HDRModel>(*facilities_.displayControl, defaults);
-  hdrProfiles_ = std::make_unique<HDRProfileModel>(*facilities_.displayControl, *colorProfile_, defaults);
+  hdr_ = std::make_unique<HDRModel>(*facilities_.hdrModes, defaults);
+  hdrProfiles_ = std::make_unique<HDRProfileModel>(*facilities_.hdrModes, *colorProfile_, defaults);
   // While the studio runs it owns the arrangement: restore and the anchors wait, and the displays
   // it turns off go through the connection model.
   restore_->isPaused = [this] { return studioIsActive(); };
@@ -157,7 +157,7 @@ void AppComposition::buildDisplayFeatures() {
   displayInfo_ = std::make_unique<DisplayInfoModel>(*facilities_.displayInfo, *facilities_.displays, reportHost());
   // A link's colour mode is the signal's, as the signal-format model reads it.
   displayInfo_->colorMode = [format = signalFormat_.get()](DisplayID display) { return format->colorMode(display); };
-  edidOverride_ = std::make_unique<EDIDOverrideModel>(*facilities_.displayInfo, defaults, clock);
+  edidOverride_ = std::make_unique<EDIDOverrideModel>(*facilities_.edidOverrides, defaults, clock);
 
   startupStep("blackout");
   // Blackout.

@@ -2,7 +2,7 @@
 
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/HUD/HUDModel.hpp"
-#include "Platform/Display/CGDisplayRepository.hpp"
+#include "Entities/Services/Display/DisplayRepository.hpp"
 
 namespace tarnivox {
 
@@ -13,12 +13,12 @@ void AppComposition::buildDisplays() {
   startupStep("displays");
   // The displays.
   displayList_ = std::make_unique<DisplayListModel>(*facilities_.displays, defaults);
-  facilities_.displays->customName = [list = displayList_.get()](const std::string& key) -> std::optional<std::string> {
+  facilities_.nameDisplays([list = displayList_.get()](const std::string& key) -> std::optional<std::string> {
     const auto& names = list->customNames();
     const auto it = names.find(key);
     if (it == names.end()) return std::nullopt;
     return it->second;
-  };
+  });
   hud_ = std::make_unique<HUDModel>(clock);
 }
 

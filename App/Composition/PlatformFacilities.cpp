@@ -1,5 +1,13 @@
 #include "App/Composition/PlatformFacilities.hpp"
 
+#include "Entities/Services/Display/DisplayConnectionService.hpp"
+#include "Entities/Services/Display/DisplayInfoService.hpp"
+#include "Entities/Services/Display/ReferenceModeService.hpp"
+#include "Entities/Services/Display/SidecarService.hpp"
+#include "Entities/Services/Display/SignalFormatService.hpp"
+#include "Entities/Services/Display/VirtualDisplayService.hpp"
+#include "Entities/Services/ColorAdjust/SystemColorService.hpp"
+#include "Entities/Services/XDR/XDRBoostService.hpp"
 #include "Platform/AmbientLight/HIDAmbientLightSensor.hpp"
 #include "Platform/Arrangement/CGDisplayArrangementService.hpp"
 #include "Platform/Audio/AudioOutputMatcher.hpp"

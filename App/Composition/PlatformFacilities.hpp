@@ -11,6 +11,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "Entities/Display/Display.hpp"
@@ -18,40 +20,43 @@
 namespace tarnivox {
 
 class AmbientLightSensor;
+class BrightnessService;
+class DisplayArrangementService;
+class DisplayConnectionService;
+class DisplayInfoService;
+class DisplayRepository;
+class DisplayRotationService;
+class EDIDOverrideService;
+class HDRModeService;
+class ReferenceModeService;
+class SidecarService;
+class SignalFormatService;
+class SystemColorService;
+class VirtualDisplayService;
+class XDRBoostService;
 class AudioOutputMatcher;
 class AutomationEventSource;
 class PowerSourceObserver;
 class BlackoutWindows;
 class BoostService;
-class CGDisplayArrangementService;
-class CGDisplayRepository;
-class CGVirtualDisplayBridge;
 class ColorSyncProfiles;
 class CompositeBrightnessService;
-class CoreBrightnessSystemColor;
 class DDCBrightnessService;
 class DeskKeyboard;
 class DesktopPictures;
 class DisplayProfileObserver;
-class DisplayServicesBrightness;
 class DistributedNotificationChannel;
 class DockService;
 class EDROverlayBoostService;
 class GammaDimmingService;
 class HotkeyRegistry;
 class IOAVServiceDDC;
-class IORegistryDisplayInfo;
 class LibraryDisplayOverrides;
 class LogindSleepPrevention;
 class MediaKeySource;
 class MonitorPanel;
-class MonitorPanelReferenceModes;
-class MonitorPanelRotationService;
 class NotchCoverWindows;
 class PictureInPictureService;
-class SidecarCoreService;
-class SkyLightDisplayControl;
-class SkyLightSignalFormat;
 class StudioCompositor;
 class VideoFilterService;
 class WindowServer;
@@ -83,17 +88,22 @@ struct PlatformFacilities {
   // The monitors' override files.
   std::unique_ptr<LibraryDisplayOverrides> overrideFiles;
   // The display list.
-  std::unique_ptr<CGDisplayRepository> displays;
+  std::unique_ptr<DisplayRepository> displays;
+  // Gives the display list the user's own names of the displays (by hardware key).
+  std::function<void(std::function<std::optional<std::string>(const std::string&)>)> nameDisplays;
   // DDC/CI and the brightness backends: the monitors', gamma, the panels', and the one that
   // chooses among them per display.
   std::unique_ptr<IOAVServiceDDC> ddc;
   std::unique_ptr<DDCBrightnessService> ddcBrightness;
   std::unique_ptr<GammaDimmingService> gamma;
-  std::unique_ptr<CoreBrightnessSystemColor> systemColor;
-  std::unique_ptr<DisplayServicesBrightness> panelBrightness;
+  std::shared_ptr<SystemColorService> systemColor;
+  std::unique_ptr<BrightnessService> panelBrightness;
   std::unique_ptr<CompositeBrightnessService> brightness;
   // Extra brightness, through the overlay windows and gamma.
   std::unique_ptr<EDROverlayBoostService> overlayBoost;
+  // The overlay's conditions as the world sees them (the session's sleep and lock), where the
+  // world adds to them; the boost service stands on it, else on the overlay itself.
+  std::unique_ptr<XDRBoostService> overlayConditions;
   std::unique_ptr<BoostService> boost;
   std::unique_ptr<ColorSyncProfiles> colorProfiles;
   std::unique_ptr<AmbientLightSensor> ambientLight;
@@ -104,27 +114,32 @@ struct PlatformFacilities {
   std::unique_ptr<MediaKeySource> mediaKeys;
   std::unique_ptr<DesktopPictures> desktopPictures;
   std::unique_ptr<AudioOutputMatcher> audioOutput;
-  std::unique_ptr<CGVirtualDisplayBridge> virtualDisplays;
-  std::unique_ptr<CGDisplayArrangementService> arrangement;
+  std::unique_ptr<VirtualDisplayService> virtualDisplays;
+  std::unique_ptr<DisplayArrangementService> arrangement;
   std::unique_ptr<MonitorPanel> monitorPanel;
   // Protection's own rotation and colour-profile services.
-  std::unique_ptr<MonitorPanelRotationService> protectionRotation;
+  std::unique_ptr<DisplayRotationService> protectionRotation;
   std::unique_ptr<ColorSyncProfiles> protectionProfiles;
   // The system's display-profile notice; it runs `profileChanged` while that is set.
   std::shared_ptr<std::function<void()>> profileChanged;
   std::unique_ptr<DisplayProfileObserver> profileNotices;
-  std::unique_ptr<MonitorPanelRotationService> rotation;
-  std::unique_ptr<SkyLightSignalFormat> signalFormat;
-  std::unique_ptr<MonitorPanelReferenceModes> referenceModes;
-  std::unique_ptr<SidecarCoreService> sidecar;
-  // Software disconnect and HDR.
-  std::unique_ptr<SkyLightDisplayControl> displayControl;
-  // Hardware facts and EDID.
-  std::unique_ptr<IORegistryDisplayInfo> displayInfo;
+  std::unique_ptr<DisplayRotationService> rotation;
+  std::unique_ptr<SignalFormatService> signalFormat;
+  std::unique_ptr<ReferenceModeService> referenceModes;
+  std::unique_ptr<SidecarService> sidecar;
+  // Software disconnect, and HDR (`hdrModes`, the same object or one the world keeps).
+  std::unique_ptr<DisplayConnectionService> displayControl;
+  HDRModeService* hdrModes = nullptr;
+  // Hardware facts, and EDID overrides (`edidOverrides`, the same object or one the world keeps).
+  std::unique_ptr<DisplayInfoService> displayInfo;
+  EDIDOverrideService* edidOverrides = nullptr;
   std::unique_ptr<BlackoutWindows> blackoutWindows;
   std::unique_ptr<NotchCoverWindows> notchCovers;
   // The workspace's application activations, for the rules.
   std::unique_ptr<AutomationEventSource> workspaceEvents;
+  // The login session's sleep, wake, lock and other logins, where the world reports them apart
+  // from the workspace (not owned: the world keeps it).
+  AutomationEventSource* sessionEvents = nullptr;
   std::unique_ptr<HotkeyRegistry> hotkeys;
   // The session's sleep prevention.
   std::unique_ptr<LogindSleepPrevention> sleepPrevention;
@@ -138,6 +153,12 @@ struct PlatformFacilities {
   std::function<DisplayID()> mainDisplay;
   // Lets the display list's observation, told to stop, end now.
   std::function<void()> endObservation;
+  // Why a display's monitor cannot be controlled, for the user; nothing when it can, or when the
+  // world cannot say. Unset: never a reason.
+  std::function<std::optional<std::string>(DisplayID)> uncontrollableReason;
+  // Runs at quit after gamma dimming gave the displays their tables back: the world puts back
+  // the tables it found at start. Unset: nothing to do.
+  std::function<void()> restoreSystemGamma;
 };
 
 }  // namespace tarnivox

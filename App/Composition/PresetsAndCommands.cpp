@@ -26,6 +26,7 @@
 #include "Features/SystemColor/SystemColorModel.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
 #include "Platform/Display/CGDisplayRepository.hpp"
+#include "Screens/MainWindow/Display/MonitorAccess.hpp"
 #include "Platform/Power/LogindSleepPrevention.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
 #include "Platform/Presets/ShellCommandRunner.hpp"
@@ -76,6 +77,8 @@ void AppComposition::buildPresetsAndCommands() {
   presetExecutor_->waitFor(commands_->ready());
   commands_->brightnessTargets = [this] { return candidatesUnderCursor(); };
   commands_->onFailure = [this](const std::string& text) { onCommandFailure(text); };
+  commands_->uncontrollableReason = facilities_.uncontrollableReason;
+  monitorAccess_ = std::make_unique<MonitorAccess>(MonitorAccess{facilities_.uncontrollableReason});
 
   startupStep("hotkeys");
   // Global hotkeys.

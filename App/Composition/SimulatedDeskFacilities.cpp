@@ -80,6 +80,30 @@ struct CaptureParts : PlatformFacilities::WorldParts {
 
 }  // namespace
 
+void addDeskKeys(PlatformFacilities& made, const SimulatedDeskWorld& world) {
+  made.keyboard = std::make_unique<DeskKeyboard>(world.desk);
+  // On an X11 session the real keys, through key grabs; elsewhere (Wayland, offscreen), and when
+  // the X display cannot be reached, the desk's.
+  if (XKeyGrabs::isX11Session()) {
+    auto grabs = std::make_unique<XMediaKeyTap>(made.displaysUnderPointer);
+    if (grabs->isConnected()) made.mediaKeys = std::move(grabs);
+  }
+  if (!made.mediaKeys) made.mediaKeys = std::make_unique<MediaKeyTap>(*made.keyboard);
+}
+
+void addDeskSession(PlatformFacilities& made, const SimulatedDeskWorld& world, Clock& clock) {
+  made.workspaceEvents = std::make_unique<AppActivationObserver>(world.workspace, clock);
+  // Global hotkeys: the X session's key grabs where they can be had, else the desk's keyboard.
+  if (XKeyGrabs::isX11Session()) {
+    auto grabs = std::make_unique<XHotkeys>();
+    if (grabs->isConnected()) made.hotkeys = std::move(grabs);
+  }
+  if (!made.hotkeys) made.hotkeys = std::make_unique<CarbonHotkeys>(*made.keyboard);
+  // It connects when it is first asked to hold, and again after the bus went away.
+  made.sleepPrevention = std::make_unique<LogindSleepPrevention>(LogindSleepPrevention::connector(world.systemBus));
+  made.powerSource = std::make_unique<PowerSourceObserver>(world.power);
+}
+
 PlatformFacilities makeSimulatedDeskFacilities(const SimulatedDeskWorld& world, Clock& clock, SettingsStore& defaults) {
   auto& desk = world.desk;
   auto& windows = world.windows;
@@ -100,7 +124,10 @@ PlatformFacilities makeSimulatedDeskFacilities(const SimulatedDeskWorld& world, 
   }
 
   made.overrideFiles = std::make_unique<LibraryDisplayOverrides>(desk);
-  made.displays = std::make_unique<CGDisplayRepository>(desk);
+  auto displays = std::make_unique<CGDisplayRepository>(desk);
+  made.nameDisplays = [repository = displays.get()](auto names) { repository->customName = std::move(names); };
+  auto& repository = *displays;
+  made.displays = std::move(displays);
 
   made.ddc = std::make_unique<IOAVServiceDDC>(desk, clock, world.transfers);
   made.ddcBrightness = std::make_unique<DDCBrightnessService>(*made.ddc);
@@ -125,19 +152,12 @@ PlatformFacilities makeSimulatedDeskFacilities(const SimulatedDeskWorld& world, 
     desk.waitUntilIdle();
   };
 
-  made.keyboard = std::make_unique<DeskKeyboard>(desk);
-  // On an X11 session the real keys, through key grabs; elsewhere (Wayland, offscreen), and when
-  // the X display cannot be reached, the desk's.
-  if (XKeyGrabs::isX11Session()) {
-    auto grabs = std::make_unique<XMediaKeyTap>(made.displaysUnderPointer);
-    if (grabs->isConnected()) made.mediaKeys = std::move(grabs);
-  }
-  if (!made.mediaKeys) made.mediaKeys = std::make_unique<MediaKeyTap>(*made.keyboard);
+  addDeskKeys(made, world);
   made.desktopPictures = std::make_unique<WorkspaceDesktopPictures>(desk, world.workspace);
   made.audioOutput = std::make_unique<AudioOutputMatcher>(desk);
   made.virtualDisplays = std::make_unique<CGVirtualDisplayBridge>(desk);
 
-  made.arrangement = std::make_unique<CGDisplayArrangementService>(desk, *made.displays);
+  made.arrangement = std::make_unique<CGDisplayArrangementService>(desk, repository);
   made.monitorPanel = std::make_unique<MonitorPanel>(desk);
   made.protectionRotation = std::make_unique<MonitorPanelRotationService>(desk, *made.monitorPanel);
   made.protectionProfiles = std::make_unique<ColorSyncProfiles>(desk);
@@ -149,21 +169,16 @@ PlatformFacilities makeSimulatedDeskFacilities(const SimulatedDeskWorld& world, 
   made.signalFormat = std::make_unique<SkyLightSignalFormat>(desk);
   made.referenceModes = std::make_unique<MonitorPanelReferenceModes>(*made.monitorPanel);
   made.sidecar = std::make_unique<SidecarCoreService>(desk);
-  made.displayControl = std::make_unique<SkyLightDisplayControl>(desk);
-  made.displayInfo = std::make_unique<IORegistryDisplayInfo>(desk);
+  auto control = std::make_unique<SkyLightDisplayControl>(desk);
+  made.hdrModes = control.get();
+  made.displayControl = std::move(control);
+  auto info = std::make_unique<IORegistryDisplayInfo>(desk);
+  made.edidOverrides = info.get();
+  made.displayInfo = std::move(info);
   made.blackoutWindows = std::make_unique<BlackoutWindows>(windows, clock, made.gamma.get());
   made.notchCovers = std::make_unique<NotchCoverWindows>(windows);
 
-  made.workspaceEvents = std::make_unique<AppActivationObserver>(world.workspace, clock);
-  // Global hotkeys: the X session's key grabs where they can be had, else the desk's keyboard.
-  if (XKeyGrabs::isX11Session()) {
-    auto grabs = std::make_unique<XHotkeys>();
-    if (grabs->isConnected()) made.hotkeys = std::move(grabs);
-  }
-  if (!made.hotkeys) made.hotkeys = std::make_unique<CarbonHotkeys>(*made.keyboard);
-  // It connects when it is first asked to hold, and again after the bus went away.
-  made.sleepPrevention = std::make_unique<LogindSleepPrevention>(LogindSleepPrevention::connector(world.systemBus));
-  made.powerSource = std::make_unique<PowerSourceObserver>(world.power);
+  addDeskSession(made, world, clock);
   return made;
 }
 

@@ -38,4 +38,11 @@ struct SimulatedDeskWorld {
 
 PlatformFacilities makeSimulatedDeskFacilities(const SimulatedDeskWorld& world, Clock& clock, SettingsStore& defaults);
 
+// Pieces of the desk's facilities other worlds share. The keyboard and the brightness and volume
+// keys (the X session's key grabs where they can be had; `displaysUnderPointer` set first):
+void addDeskKeys(PlatformFacilities& made, const SimulatedDeskWorld& world);
+// The workspace's activations, the global hotkeys (after the keyboard), sleep prevention through
+// logind and the power sources:
+void addDeskSession(PlatformFacilities& made, const SimulatedDeskWorld& world, Clock& clock);
+
 }  // namespace tarnivox

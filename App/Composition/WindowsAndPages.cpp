@@ -62,6 +62,7 @@
 #include "Platform/Windowing/CompositingManager.hpp"
 #include "Screens/ControlPanel/ControlPanelScreen.hpp"
 #include "Screens/HUD/NotchHUDPanel.hpp"
+#include "Screens/MainWindow/Display/MonitorAccess.hpp"
 #include "Screens/MainWindow/MainWindowScreen.hpp"
 #include "System/WindowServer/WindowServer.hpp"
 
@@ -80,6 +81,7 @@ void AppComposition::buildWindowsAndPages() {
   later([this] { (void)observeExtraBrightness(this); });
   later([this] { (void)runMediaKeys(this); });
   later([this] { (void)feedEvents(this, facilities_.workspaceEvents->events()); });
+  if (facilities_.sessionEvents) later([this] { (void)feedEvents(this, facilities_.sessionEvents->events()); });
   presets_->hasBattery = facilities_.powerSource->hasBattery();
   later([this] { (void)feedEvents(this, facilities_.powerSource->events()); });
   later([this, token = displayObservation_.replace()] { (void)observeDisplays(this, token); });
@@ -138,6 +140,7 @@ ViewEnvironment AppComposition::mainWindowEnvironment() const {
   ViewEnvironment environment;
   environment.put(displayList_.get());
   environment.put(modes_.get());
+  environment.put(monitorAccess_.get());
   environment.put(notchHiding_.get());
   environment.put(router_.get());
   environment.put(xdrBoost_.get());

@@ -318,9 +318,12 @@ std::string AppCommandExecutor::listing() {
     models_.brightness.refresh(display.id());
     const auto level = models_.brightness.level(display.id());
     const std::string brightness = level ? std::to_string(std::lround(level->value() * 100)) + " %" : "—";
-    lines.push_back(joined({display.name(), models_.repository.hardwareKey(display.id()), brightness,
-                            modeText(modesDisplay(display).currentMode())},
-                           "\t"));
+    std::vector<std::string> columns{display.name(), models_.repository.hardwareKey(display.id()), brightness,
+                                     modeText(modesDisplay(display).currentMode())};
+    if (uncontrollableReason) {
+      if (auto reason = uncontrollableReason(display.id())) columns.push_back(std::move(*reason));
+    }
+    lines.push_back(joined(columns, "\t"));
   }
   for (const auto& display : disconnectedDisplays())
     lines.push_back(joined({display.name, display.key, "—", "отключён"}, "\t"));

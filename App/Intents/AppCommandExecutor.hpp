@@ -195,6 +195,9 @@ class AppCommandExecutor : public QObject {
   std::function<std::vector<DisplayID>()> brightnessTargets;
   // Where failures of links and hotkeys are shown.
   std::function<void(const std::string&)> onFailure;
+  // Why a display's monitor cannot be controlled (its DDC/CI device is missing or refused): `list`
+  // gives it as a fifth column of that display's line. Unset: never a reason.
+  std::function<std::optional<std::string>(DisplayID)> uncontrollableReason;
   // The floating panel; absent until the end of start-up.
   FloatingControlPanel* floatingControlPanel = nullptr;
   // The display the running studio covers.

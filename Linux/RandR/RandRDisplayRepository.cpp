@@ -52,11 +52,15 @@ RandRDisplayRepository::RandRDisplayRepository(RandRConnection& connection, bool
     : connection_(connection), configurable_(configurable) {
   listening_ = connection_.listen([this](RandRNotice notice, std::uint32_t atom) {
     if (notice == RandRNotice::outputProperty && atom != connection_.atom("EDID")) return;
-    // A consumer that wakes may ask for another stream.
-    std::erase_if(senders_, [](const auto& sender) { return !sender.isConnected(); });
-    const auto senders = senders_;
-    for (const auto& sender : senders) sender.send({});
+    announceChange();
   });
+}
+
+void RandRDisplayRepository::announceChange() {
+  // A consumer that wakes may ask for another stream.
+  std::erase_if(senders_, [](const auto& sender) { return !sender.isConnected(); });
+  const auto senders = senders_;
+  for (const auto& sender : senders) sender.send({});
 }
 
 RandRDisplayRepository::~RandRDisplayRepository() = default;

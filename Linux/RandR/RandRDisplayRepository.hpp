@@ -43,6 +43,10 @@ class RandRDisplayRepository : public DisplayRepository {
   // Throws DisplayModeError: modeNotFound, or failed with the refused step's status (RandRStatus).
   void apply(const DisplayMode& mode, DisplayID display) override;
 
+  // One change event, as if the server had sent a notice: the connectors changed under the server
+  // (a hot-plug the kernel reported first), or a consumer waiting for the next change is to wake.
+  void announceChange();
+
   // The user's own name for a hardware key; called on the main thread. No name by default.
   std::function<std::optional<std::string>(const std::string& hardwareKey)> customName;
 

@@ -376,7 +376,14 @@ void OnScreenApp::startApplication(const QStringList& arguments) {
   application_->setProcessEnvironment(environment_);
   application_->setStandardOutputFile(home_.path("logs/Tarnivox.out"));
   application_->setStandardErrorFile(home_.path("logs/Tarnivox.err"));
-  application_->start(QStringLiteral(TARNIVOX_APP_PATH), arguments);
+  // The application runs on the simulated desk, never on the displays of the test's X server,
+  // unless the test names a desk of its own.
+  QStringList options = arguments;
+  const bool namesDesk = std::ranges::any_of(arguments, [](const QString& argument) {
+    return argument == QLatin1String("--desk") || argument.startsWith(QLatin1String("--desk="));
+  });
+  if (!namesDesk && !environment_.contains("TARNIVOX_DESK")) options << "--desk" << "builtin";
+  application_->start(QStringLiteral(TARNIVOX_APP_PATH), options);
   if (!application_->waitForStarted(int(waitBound.count()))) fail("Tarnivox did not start");
 
   const auto running = [&] {

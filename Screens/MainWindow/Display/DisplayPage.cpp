@@ -340,6 +340,7 @@ DisplayPage::DisplayPage(Display display, BrightnessModel& brightness, DisplayMo
       pictureInPicture_(environmentModel<PictureInPictureModel>(this)),
       filters_(environmentModel<VideoFilterModel>(this)),
       opener_(environmentModel<URLOpener>(this)),
+      access_(environmentModel<MonitorAccess>(this)),
       sync_(environmentModel<BrightnessSyncModel>(this)),
       groups_(environmentModel<DisplayGroupsModel>(this)),
       colorProfile_(environmentModel<ColorProfileModel>(this)),
@@ -846,7 +847,8 @@ void DisplayPage::buildSections(const Plan& plan) {
     switch (kind) {
       case SectionKind::brightness:
         section = new PageSection({QStringLiteral("Яркость"), std::nullopt,
-                                   Content::backendCaption(display_, Content::backend(sources())),
+                                   Content::backendCaption(display_, Content::backend(sources()),
+                                                           access_ ? access_->reason(display_.id()) : std::nullopt),
                                    "sun.max.fill", tileOrange()},
                                   brightnessContent(plan));
         break;

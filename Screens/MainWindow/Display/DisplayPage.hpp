@@ -18,6 +18,7 @@
 #include "Entities/Display/DisplayLink.hpp"
 #include "Entities/Display/ResolutionGroup.hpp"
 #include "Screens/MainWindow/Display/DisplayPageContent.hpp"
+#include "Screens/MainWindow/Display/MonitorAccess.hpp"
 #include "Shared/Animation/AnimatedValue.hpp"
 
 class QGridLayout;
@@ -233,6 +234,7 @@ class DisplayPage : public QWidget {
   PictureInPictureModel* pictureInPicture_;
   VideoFilterModel* filters_;
   URLOpener* opener_;
+  const MonitorAccess* access_;
   BrightnessSyncModel* sync_;
   DisplayGroupsModel* groups_;
   ColorProfileModel* colorProfile_;

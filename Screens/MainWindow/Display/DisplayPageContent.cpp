@@ -102,9 +102,16 @@ std::optional<BrightnessBackend> backend(const DisplayPageSources& sources) {
   return found->second;
 }
 
-std::optional<QString> backendCaption(const Display& display, std::optional<BrightnessBackend> backend) {
+std::optional<QString> backendCaption(const Display& display, std::optional<BrightnessBackend> backend,
+                                      const std::optional<std::string>& uncontrollable) {
   if (display.isSidecar())
     return QStringLiteral("Яркость iPad меняется только на самом iPad: Sidecar не даёт управлять ей с компьютера");
+  if (uncontrollable && (!backend || *backend == BrightnessBackend::software)) {
+    auto caption = QString::fromStdString(*uncontrollable);
+    if (backend)
+      caption += QStringLiteral(". Пока картинка затемняется программно, подсветка остаётся прежней");
+    return caption;
+  }
   if (!backend) return std::nullopt;
   switch (*backend) {
     case BrightnessBackend::hardware:

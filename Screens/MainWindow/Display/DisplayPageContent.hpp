@@ -79,7 +79,10 @@ std::vector<Fact> facts(const DisplayPageSources& sources);
 std::optional<QString> mirrorText(const DisplayPageSources& sources);
 
 // How the display's brightness is driven, for the brightness section; none when nothing is known.
-std::optional<QString> backendCaption(const Display& display, std::optional<BrightnessBackend> backend);
+// `uncontrollable`: why the monitor cannot be controlled, when the platform says so; it leads the
+// caption of a display dimmed in software or without a backend.
+std::optional<QString> backendCaption(const Display& display, std::optional<BrightnessBackend> backend,
+                                      const std::optional<std::string>& uncontrollable = std::nullopt);
 std::optional<BrightnessBackend> backend(const DisplayPageSources& sources);
 
 // The display's video filter changes the picture (the filters tile is on, the tab marked).

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "App/AppComposition.hpp"
 #include "Platform/Common/Relaunch.hpp"
 #include "Entities/Services/Common/URLOpener.hpp"
@@ -42,6 +44,7 @@
 #include "Platform/Presets/JSONPresetStore.hpp"
 #include "Entities/Services/Display/DesktopPictures.hpp"
 #include "Screens/ControlPanel/DisplayStack.hpp"
+#include "Screens/MainWindow/Display/MonitorAccess.hpp"
 #include "System/Gamma/DisplayGamma.hpp"
 #include "CompositionDesk.hpp"
 
@@ -210,6 +213,46 @@ TEST_F(Composition, QuittingRestoresTheGammaTablesAndRemovesTheControlSocket) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(socket())));
 }
 
+// The world's hooks: the reason a monitor cannot be controlled reaches `list` as a fifth column of
+// that display's line alone, and the world's own gamma restore runs at quit after gamma dimming
+// gave the displays their tables back.
+TEST_F(Composition, TheWorldsReasonAndGammaRestoreReachTheListingAndTheQuit) {
+  const std::string reason = "Монитором нельзя управлять: нет доступа к /dev/i2c-5";
+  std::vector<std::string> quitSteps;
+  DisplayGamma gamma(desk);
+  decltype(gamma.tablesInEffect(3)) original;
+  adjustFacilities = [&](PlatformFacilities& facilities) {
+    facilities.uncontrollableReason = [reason](DisplayID display) -> std::optional<std::string> {
+      if (display == 3) return reason;
+      return std::nullopt;
+    };
+    facilities.restoreSystemGamma = [&] {
+      // Gamma dimming has put the desk's own tables back by now.
+      quitSteps.push_back(gamma.tablesInEffect(3) == original ? "restored after dimming" : "too early");
+    };
+  };
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  const auto listing = app->commands().listing();
+  EXPECT_THAT(listing, HasSubstr("Plain Monitor\t7789-300-33\t"));
+  std::istringstream lines(listing);
+  int withReason = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.ends_with("\t" + reason)) {
+      ++withReason;
+      EXPECT_TRUE(line.starts_with("Plain Monitor\t")) << line;
+    }
+  }
+  EXPECT_EQ(withReason, 1) << listing;
+
+  original = gamma.tablesInEffect(3);
+  ASSERT_TRUE(original);
+  app->brightness().set(0.3f, 3);
+  ASSERT_NE(gamma.tablesInEffect(3), original);
+  app->willTerminate();
+  EXPECT_EQ(quitSteps, std::vector<std::string>{"restored after dimming"});
+}
+
 TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   build();
   const auto panel = app->controlPanelEnvironment();
@@ -278,7 +321,10 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   EXPECT_EQ(window.find<Relaunch>(), &app->relaunch());
   EXPECT_EQ(window.find<URLOpener>(), &app->urlOpener());
   EXPECT_EQ(panel.find<Relaunch>(), nullptr);
-  EXPECT_EQ(window.types().size(), 47u);
+  // Why a monitor cannot be controlled: for the display page, the main window's alone.
+  EXPECT_NE(window.find<MonitorAccess>(), nullptr);
+  EXPECT_EQ(panel.find<MonitorAccess>(), nullptr);
+  EXPECT_EQ(window.types().size(), 48u);
   // The desktop pictures the display thumbnails show: under both roots.
   EXPECT_NE(panel.find<DesktopPictures>(), nullptr);
   EXPECT_EQ(window.find<DesktopPictures>(), panel.find<DesktopPictures>());

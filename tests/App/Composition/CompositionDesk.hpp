@@ -76,6 +76,9 @@ class CompositionDesk : public ::testing::Test {
         workspace(desk),
         power(dir.path("power").toStdString()) {}
 
+  // Changes the desk's facilities before the composition is built over them (the world's hooks).
+  std::function<void(PlatformFacilities&)> adjustFacilities;
+
   void SetUp() override { defaults.setValue(CommandLineModel::enabledKey, PropertyValue(true)); }
 
   void build() {
@@ -91,8 +94,9 @@ class CompositionDesk : public ::testing::Test {
     world.dock = dock;
     world.videoFilters = videoFilters;
     world.pictureInPicture = pictureInPicture;
-    app = std::make_unique<AppComposition>(std::move(environment),
-                                           makeSimulatedDeskFacilities(world, clock, defaults), startup);
+    auto facilities = makeSimulatedDeskFacilities(world, clock, defaults);
+    if (adjustFacilities) adjustFacilities(facilities);
+    app = std::make_unique<AppComposition>(std::move(environment), std::move(facilities), startup);
     app->trace = [this](std::string_view step) {
       steps.emplace_back(step);
       times.push_back(clock.monotonicNow());

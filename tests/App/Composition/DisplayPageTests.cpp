@@ -494,6 +494,32 @@ TEST_F(DisplayPageTest, ThePictureTabDrivesTheMonitorsContrast) {
   }));
 }
 
+// The platform's reason why a monitor cannot be controlled reaches its page's brightness section
+// (and no other display's).
+TEST_F(DisplayPageTest, TheBrightnessSectionOfAMonitorThatCannotBeControlledSaysWhy) {
+  const std::string reason =
+      "Монитором нельзя управлять: нет доступа к /dev/i2c-7. Вступите в группу i2c (sudo usermod -aG i2c $USER) "
+      "и войдите в систему заново";
+  adjustFacilities = [reason](PlatformFacilities& facilities) {
+    facilities.uncontrollableReason = [reason](DisplayID display) -> std::optional<std::string> {
+      if (display == office) return reason;
+      return std::nullopt;
+    };
+  };
+  start();
+  auto* shown = page(office);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_FALSE(shown->sectionViews().empty());
+  auto* section = shown->sectionViews().front();
+  EXPECT_TRUE(section->aboutText()->text().startsWith(QString::fromStdString(reason)))
+      << section->aboutText()->text().toStdString();
+  testing::renderViews(*section, "display-page-office-uncontrollable-brightness");
+  shown = page(dell);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->sectionViews().front()->aboutText()->text(),
+            "Монитор управляется по DDC — меняется подсветка, а не картинка");
+}
+
 TEST_F(DisplayPageTest, ExtraBrightnessExplainsABlockAndShowsItsFactorWhenOn) {
   start();
   auto* shown = page(panel);
@@ -798,6 +824,26 @@ TEST(DisplayPageContentTest, TheBrightnessSectionExplainsEachBackend) {
       {monitor, BrightnessBackend::pending, "Проверяем, умеет ли монитор менять яркость сам…"},
   };
   for (const auto& test : cases) EXPECT_EQ(Content::backendCaption(test.display, test.backend), test.caption);
+}
+
+// Where the platform says why a monitor cannot be controlled, the caption of a display dimmed in
+// software (or without a backend yet) leads with it; a display the platform can drive keeps its own.
+TEST(DisplayPageContentTest, TheBrightnessSectionSaysWhyAMonitorCannotBeControlled) {
+  const Display monitor(2, "Monitor", false, std::nullopt, false, "Monitor", false, false);
+  const std::optional<std::string> reason =
+      "Монитором нельзя управлять: нет устройства /dev/i2c-5. Загрузите модуль ядра i2c-dev: sudo modprobe i2c-dev";
+  const QString reasonText = QString::fromStdString(*reason);
+  struct Case {
+    std::optional<BrightnessBackend> backend;
+    std::optional<QString> caption;
+  };
+  const std::vector<Case> cases{
+      {BrightnessBackend::software, reasonText + ". Пока картинка затемняется программно, подсветка остаётся прежней"},
+      {std::nullopt, reasonText},
+      {BrightnessBackend::ddc, "Монитор управляется по DDC — меняется подсветка, а не картинка"},
+      {BrightnessBackend::pending, "Проверяем, умеет ли монитор менять яркость сам…"},
+  };
+  for (const auto& test : cases) EXPECT_EQ(Content::backendCaption(monitor, test.backend, reason), test.caption);
 }
 
 TEST(DisplayPageContentTest, ATabThatIsNotOfferedFallsBackToTheFirstAndTheHelpNamesItsKey) {

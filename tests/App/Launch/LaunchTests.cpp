@@ -53,6 +53,11 @@ class Launch : public ::testing::Test {
     environment.insert("XDG_RUNTIME_DIR", home.path("run"));
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.remove("TARNIVOX_DESK");
+    // Never the displays of the machine running the tests: no X server, and a sysfs root of the
+    // test's own without DRM connectors, so the application runs on its simulated desk.
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.insert("TARNIVOX_SYSFS_ROOT", home.path("sys"));
     // The lines these tests wait for are notices, which the terminal leaves out by default.
     environment.insert("TARNIVOX_LOG_LEVEL", "notice");
     QDir().mkpath(home.path("run"));

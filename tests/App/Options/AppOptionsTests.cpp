@@ -22,6 +22,30 @@ TEST(AppOptions, ReadsTheDeskFileInBothForms) {
   EXPECT_EQ(AppOptions::parse({"Tarnivox", "--desk", "--help"}).action, Action::run);
 }
 
+// "--desk builtin" asks for the built-in desk: no file, and the first "--desk" still wins.
+TEST(AppOptions, TheWordBuiltinAsksForTheBuiltInDesk) {
+  struct Case {
+    QStringList arguments;
+    bool builtIn;
+    std::optional<QString> file;
+    QStringList startOptions;
+  };
+  const std::vector<Case> cases{
+      {{"Tarnivox", "--desk", "builtin"}, true, std::nullopt, {"--desk", "builtin"}},
+      {{"Tarnivox", "--desk=builtin"}, true, std::nullopt, {"--desk", "builtin"}},
+      {{"Tarnivox", "--desk", "builtin", "--desk", "a.json"}, true, std::nullopt, {"--desk", "builtin"}},
+      {{"Tarnivox", "--desk", "a.json", "--desk", "builtin"}, false, QString("a.json"), {"--desk", "a.json"}},
+      {{"Tarnivox", "--desk", "./builtin"}, false, QString("./builtin"), {"--desk", "./builtin"}},
+      {{"Tarnivox", "--desk", "Builtin"}, false, QString("Builtin"), {"--desk", "Builtin"}},
+  };
+  for (const auto& [arguments, builtIn, file, startOptions] : cases) {
+    const auto options = AppOptions::parse(arguments);
+    EXPECT_EQ(options.builtInDesk, builtIn) << arguments.join(' ').toStdString();
+    EXPECT_EQ(options.deskFile, file) << arguments.join(' ').toStdString();
+    EXPECT_EQ(options.startOptions(), startOptions) << arguments.join(' ').toStdString();
+  }
+}
+
 TEST(AppOptions, TheStartOptionsCarryTheDeskFileAndNoLink) {
   EXPECT_EQ(AppOptions::parse({"Tarnivox"}).startOptions(), QStringList());
   EXPECT_EQ(AppOptions::parse({"Tarnivox", "tarnivox://open/desk", "--desk=my desk.json"}).startOptions(),
@@ -99,9 +123,10 @@ TEST(AppOptions, TheApplicationPrintsItsOptions) {
   EXPECT_EQ(outcome.out.toStdString(),
             "Tarnivox — управление дисплеями\n"
             "\n"
-            "Использование: Tarnivox [--desk <файл>]\n"
+            "Использование: Tarnivox [--desk <файл> | --desk builtin]\n"
             "\n"
             "  --desk <файл>  стол из файла JSON (docs/DESK.md) вместо встроенного; то же задаёт TARNIVOX_DESK\n"
+            "  --desk builtin встроенный имитированный стол, даже когда настоящие экраны доступны\n"
             "  --help         показать эти параметры и выйти\n");
 }
 

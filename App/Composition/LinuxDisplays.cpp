@@ -1,0 +1,127 @@
+#include "App/Composition/LinuxDisplays.hpp"
+
+#include <algorithm>
+
+#include "App/Composition/LinuxFacilities.hpp"
+#include "App/Composition/UnsupportedFacilities.hpp"
+#include "Linux/DRM/DRMConnectors.hpp"
+#if TARNIVOX_DRM_DISPLAY_LIST
+#include "Linux/DRM/DRMDisplayRepository.hpp"
+#endif
+
+namespace tarnivox {
+
+DisplaySide x11Displays(RandRDisplays& x11) {
+  DisplaySide side;
+  RandRDisplayRepository* randr = x11.repository.get();
+  side.nameDisplays = [randr](auto names) { randr->customName = std::move(names); };
+  side.announceChange = [randr] { randr->announceChange(); };
+  const auto output = [randr](DisplayID display) -> std::optional<RandROutput> {
+    const auto screen = randr->read();
+    const auto* found = screen ? screen->output(display) : nullptr;
+    return found ? std::optional(*found) : std::nullopt;
+  };
+  side.outputOf = [output](DisplayID display) -> std::optional<std::string> {
+    const auto found = output(display);
+    return found ? std::optional(found->name) : std::nullopt;
+  };
+  side.edid = [output](DisplayID display) -> std::optional<Bytes> {
+    const auto found = output(display);
+    if (!found || found->edid.empty()) return std::nullopt;
+    return Bytes(found->edid.begin(), found->edid.end());
+  };
+  side.externals = [randr] {
+    std::vector<I2CDevBus::ExternalDisplay> displays;
+    const auto screen = randr->read();
+    if (!screen) return displays;
+    for (const auto id : screen->online) {
+      const auto* found = screen->state.output(id);
+      const auto display = screen->id(id);
+      if (!found || !display || RandRDisplayRepository::isBuiltInOutput(found->name)) continue;
+      displays.push_back({*display, Bytes(found->edid.begin(), found->edid.end()), found->name});
+    }
+    return displays;
+  };
+  side.mainDisplay = [randr] {
+    const auto screen = randr->read();
+    return (screen ? screen->mainDisplay() : std::nullopt).value_or(DisplayID(0));
+  };
+  side.protectionRotation = std::make_unique<RandRRotationService>(*randr);
+  side.repository = std::move(x11.repository);
+  side.arrangement = std::move(x11.arrangement);
+  side.rotation = std::move(x11.rotation);
+  side.hdr = x11.control.get();
+  side.control = std::move(x11.control);
+  side.referenceModes = std::move(x11.referenceModes);
+  return side;
+}
+
+#if TARNIVOX_DRM_DISPLAY_LIST
+namespace {
+
+// The user's names and announced changes, where the repository takes them.
+template <class Repository>
+void adaptNamesAndChanges(DisplaySide& side, Repository* repository) {
+  if constexpr (requires { repository->customName; })
+    side.nameDisplays = [repository](auto names) { repository->customName = std::move(names); };
+  else
+    side.nameDisplays = [](auto) {};
+  if constexpr (requires { repository->announceChange(); })
+    side.announceChange = [repository] { repository->announceChange(); };
+  else
+    side.announceChange = [] {};
+}
+
+}  // namespace
+
+// Without a display server: the connected connectors are the list; nothing changes the
+// configuration. The connector of a display is the one whose EDID gives its hardware key.
+DisplaySide drmDisplays(const std::filesystem::path& root, Clock& clock) {
+  DisplaySide side;
+  auto repository = std::make_unique<DRMDisplayRepository>(root, clock);
+  auto* drm = repository.get();
+  adaptNamesAndChanges(side, drm);
+  const auto connectorOf = [drm, root](DisplayID display) -> std::optional<DRMConnector> {
+    const auto key = drm->hardwareKey(display);
+    for (auto& connector : readDRMConnectors(root)) {
+      if (connector.edid.empty()) continue;
+      RandROutput output;
+      output.name = connector.connector;
+      output.edid.assign(connector.edid.begin(), connector.edid.begin() + std::min<std::size_t>(128, connector.edid.size()));
+      if (hardwareKeyOf(RandRDisplayRepository::identity(output)) == key) return std::move(connector);
+    }
+    return std::nullopt;
+  };
+  side.edid = [connectorOf](DisplayID display) -> std::optional<Bytes> {
+    auto connector = connectorOf(display);
+    if (!connector) return std::nullopt;
+    return std::move(connector->edid);
+  };
+  side.externals = [drm, connectorOf] {
+    std::vector<I2CDevBus::ExternalDisplay> displays;
+    for (const auto& display : drm->displays()) {
+      if (display.isBuiltIn()) continue;
+      if (auto connector = connectorOf(display.id()))
+        displays.push_back({display.id(), std::move(connector->edid), connector->connector});
+    }
+    return displays;
+  };
+  side.mainDisplay = [drm] {
+    const auto displays = drm->displays();
+    for (const auto& display : displays)
+      if (display.isBuiltIn()) return display.id();
+    return displays.empty() ? DisplayID(0) : displays.front().id();
+  };
+  side.arrangement = std::make_unique<NoArrangement>();
+  side.rotation = std::make_unique<NoRotation>();
+  side.protectionRotation = std::make_unique<NoRotation>();
+  auto control = std::make_unique<NoDisplayControl>(side.mainDisplay);
+  side.hdr = control.get();
+  side.control = std::move(control);
+  side.referenceModes = std::make_unique<RandRReferenceModes>();
+  side.repository = std::move(repository);
+  return side;
+}
+#endif
+
+}  // namespace tarnivox

@@ -1,0 +1,72 @@
+#pragma once
+// The displays of the Linux world: the X server's through RandR, or, without a display server,
+// the DRM connectors' alone (in a build that reads them), with what the other facilities ask of
+// a display (its EDID, its X output, the external ones for DDC/CI, the main one).
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Entities/Common/Base64.hpp"
+#include "Entities/Display/DisplayHardwareInfo.hpp"
+#include "Entities/Services/Display/DisplayArrangementService.hpp"
+#include "Entities/Services/Display/DisplayConnectionService.hpp"
+#include "Entities/Services/Display/DisplayInfoService.hpp"
+#include "Entities/Services/Display/DisplayRepository.hpp"
+#include "Entities/Services/Display/DisplayRotationService.hpp"
+#include "Entities/Services/Display/HDRModeService.hpp"
+#include "Entities/Services/Display/ReferenceModeService.hpp"
+#include "Linux/DDC/I2CDevBus.hpp"
+#include "Linux/RandR/RandRDisplays.hpp"
+#include "Linux/X11Gamma/X11GammaTables.hpp"
+
+namespace tarnivox {
+
+class Clock;
+
+// What the display server (or, without one, the kernel) gives of the displays: the list, what
+// changes the configuration, and what the other facilities ask of a display.
+struct DisplaySide {
+  std::unique_ptr<DisplayRepository> repository;
+  std::function<void(std::function<std::optional<std::string>(const std::string&)>)> nameDisplays;
+  // A change event, as if the list had changed (hot-plug, the end of the observation).
+  std::function<void()> announceChange;
+  std::unique_ptr<DisplayArrangementService> arrangement;
+  std::unique_ptr<DisplayRotationService> rotation;
+  std::unique_ptr<DisplayRotationService> protectionRotation;
+  std::unique_ptr<DisplayConnectionService> control;
+  HDRModeService* hdr = nullptr;
+  std::unique_ptr<ReferenceModeService> referenceModes;
+  std::function<DisplayID()> mainDisplay;
+  // The display's EDID as the display reports it.
+  std::function<std::optional<Bytes>(DisplayID)> edid;
+  // The external displays, for DDC/CI's match.
+  I2CDevBus::DisplaySource externals;
+  // The X output of a display, for gamma; unset without an X server.
+  X11GammaTables::OutputOf outputOf;
+};
+
+// The hardware facts of a display: what its EDID says.
+class EDIDDisplayInfo : public DisplayInfoService {
+ public:
+  explicit EDIDDisplayInfo(std::function<std::optional<Bytes>(DisplayID)> edid) : edid_(std::move(edid)) {}
+
+  std::optional<DisplayHardwareInfo> info(DisplayID display) const override {
+    const auto edid = edid_(display);
+    if (!edid) return std::nullopt;
+    return DisplayHardwareInfo(*edid, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+  }
+  std::optional<DisplayLink> link(DisplayID) const override { return std::nullopt; }
+
+ private:
+  std::function<std::optional<Bytes>(DisplayID)> edid_;
+};
+
+// The X server's displays; `x11` keeps the connection, its services move to the side.
+DisplaySide x11Displays(RandRDisplays& x11);
+// The connectors' displays under `root`; only in a build that reads them (LinuxWorld).
+DisplaySide drmDisplays(const std::filesystem::path& root, Clock& clock);
+
+}  // namespace tarnivox

@@ -1,0 +1,165 @@
+#include "App/Composition/LinuxFacilities.hpp"
+
+#include <QObject>
+
+#include "App/Composition/LinuxDisplays.hpp"
+#include "App/Composition/UnsupportedFacilities.hpp"
+#include "Linux/Audio/PulseDefaultSink.hpp"
+#include "Linux/AmbientLight/SensorProxyLightSensor.hpp"
+#include "Linux/Backlight/LogindBacklight.hpp"
+#include "Linux/DDC/DeskI2CDevices.hpp"
+#include "Linux/DDC/I2CDevBus.hpp"
+#include "Linux/DDC/I2CDevice.hpp"
+#include "Linux/DRM/DRMHotplug.hpp"
+#include "Linux/Power/LinuxPowerConditions.hpp"
+#include "Linux/Session/LogindSession.hpp"
+#include "Linux/Session/SessionBoostConditions.hpp"
+#include "Linux/X11Gamma/X11Gamma.hpp"
+#include "Platform/Audio/AudioOutputMatcher.hpp"
+#include "Platform/Blackout/BlackoutWindows.hpp"
+#include "Platform/Brightness/CompositeBrightnessService.hpp"
+#include "Platform/Brightness/GammaDimmingService.hpp"
+#include "Platform/ColorProfile/ColorSyncProfiles.hpp"
+#include "Platform/DDC/DDCBrightnessService.hpp"
+#include "Platform/DDC/IOAVServiceDDC.hpp"
+#include "Platform/Display/LibraryDisplayOverrides.hpp"
+#include "Platform/Display/WorkspaceDesktopPictures.hpp"
+#include "Platform/Notch/NotchCoverWindows.hpp"
+#include "Platform/Notifications/DistributedNotificationChannel.hpp"
+#include "Platform/XDR/BoostService.hpp"
+#include "Platform/XDR/EDROverlayBoostService.hpp"
+
+namespace tarnivox {
+
+namespace {
+
+// What the Linux world keeps for the services lent to the bundle; it goes after them.
+struct LinuxParts : PlatformFacilities::WorldParts {
+  std::optional<RandRDisplays> x11;  // the X connection, once its services moved to the bundle
+  std::optional<X11Gamma> gamma;
+  std::shared_ptr<I2CDevBus> i2c;
+  std::unique_ptr<LogindSession> session;
+  std::unique_ptr<DRMHotplugMonitor> hotplug;
+  std::unique_ptr<NoEDIDOverrides> edidOverrides;
+};
+
+// Gamma where no X server takes tables: every display is dimmed by the overlay windows.
+class NoGammaTables : public GammaTables {
+ public:
+  bool acceptsTables(DisplayID) const override { return false; }
+  std::optional<ChannelTables> tablesInEffect(DisplayID) const override { return std::nullopt; }
+  std::int32_t setTables(DisplayID, const ChannelTables&) override { return X11GammaTables::noCrtc; }
+  void restoreSystemTables() override {}
+};
+
+std::shared_ptr<I2CDevBus> makeBus(const LinuxWorld& world, I2CDevBus::DisplaySource externals, Clock& clock) {
+  if (!world.deskI2C) return makeI2CDevBus(std::move(externals));
+  // The test hook: the connectors' adapters are the desk's monitors with the same EDID.
+  auto devices = std::make_shared<DeskI2CDevices>(world.desk.desk, clock);
+  devices->attachByEDID(world.sysfsRoot, "/dev");
+  return std::make_shared<I2CDevBus>(world.sysfsRoot, "/dev", std::move(devices), std::move(externals));
+}
+
+}  // namespace
+
+PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsStore& defaults) {
+  auto& desk = world.desk.desk;
+  auto& windows = world.desk.windows;
+  auto parts = std::make_unique<LinuxParts>();
+  PlatformFacilities made;
+  made.windows = &windows;
+  // Screen capture is not real here: the studio, the filter windows and picture-in-picture are
+  // not composed.
+
+  // The display list and what changes the configuration: RandR's, or the connectors' alone.
+  DisplaySide side;
+  parts->x11 = std::move(world.x11);
+  if (parts->x11) {
+    side = x11Displays(*parts->x11);
+  } else {
+#if TARNIVOX_DRM_DISPLAY_LIST
+    side = drmDisplays(world.sysfsRoot, clock);
+#endif
+  }
+  made.nameDisplays = std::move(side.nameDisplays);
+  made.displays = std::move(side.repository);
+
+  // Gamma first: what a crashed run left on the CRTCs goes back before anything sets a table.
+  if (side.outputOf) parts->gamma = X11Gamma::make(world.display, world.runtimeFolder, side.outputOf);
+  std::shared_ptr<GammaTables> tables = std::make_shared<NoGammaTables>();
+  if (parts->gamma) {
+    tables = parts->gamma->tables;
+    made.systemColor = parts->gamma->nightShift;
+    made.restoreSystemGamma = [crtcs = parts->gamma->tables] { crtcs->restoreAll(); };
+  } else {
+    made.systemColor = std::make_shared<NoSystemColor>();
+  }
+  made.overrideFiles = std::make_unique<LibraryDisplayOverrides>(desk);
+
+  // DDC/CI over the kernel's I2C devices; the panel through logind; gamma for the rest.
+  parts->i2c = makeBus(world, side.externals, clock);
+  made.uncontrollableReason = [bus = parts->i2c](DisplayID display) { return bus->unavailableReason(display); };
+  made.ddc = std::make_unique<IOAVServiceDDC>(parts->i2c, clock, world.desk.transfers);
+  made.ddcBrightness = std::make_unique<DDCBrightnessService>(*made.ddc);
+  made.gamma = std::make_unique<GammaDimmingService>(*made.displays, defaults, tables, windows);
+  made.panelBrightness =
+      LogindBacklight::service(world.sysfsRoot, LogindBacklight::builtInOf(*made.displays), world.systemBus);
+  made.brightness = std::make_unique<CompositeBrightnessService>(*made.panelBrightness, *made.ddcBrightness,
+                                                                 *made.gamma, *made.displays, desk);
+
+  // Extra brightness under the session's sleep and lock, low power and heat.
+  parts->session = std::make_unique<LogindSession>(clock, world.systemBus);
+  auto* session = parts->session.get();
+  made.sessionEvents = session;
+  made.overlayBoost = std::make_unique<EDROverlayBoostService>(
+      windows, clock, makeLinuxPowerConditions(clock, world.systemBus, world.sysfsRoot));
+  made.overlayConditions = std::make_unique<SessionBoostConditions>(*made.overlayBoost, *session);
+  made.boost = std::make_unique<BoostService>(*made.overlayConditions, *made.gamma,
+                                              [composite = made.brightness.get()](DisplayID display) {
+                                                return composite->backend(display) == BrightnessBackend::software;
+                                              });
+  made.colorProfiles = std::make_unique<ColorSyncProfiles>(desk);
+  made.ambientLight =
+      makeLinuxAmbientLightSensor(clock, world.systemBus, [session] { return session->isLidClosed(); });
+  made.notices = std::make_unique<DistributedNotificationChannel>();
+
+  // The pointer's display is not followed on X yet: keys and display-less commands act on the
+  // main display.
+  made.mainDisplay = side.mainDisplay;
+  made.displaysUnderPointer = [main = made.mainDisplay] {
+    const auto display = main();
+    return display ? std::vector<DisplayID>{display} : std::vector<DisplayID>{};
+  };
+  made.endObservation = side.announceChange;
+
+  addDeskKeys(made, world.desk);
+  made.desktopPictures = std::make_unique<WorkspaceDesktopPictures>(desk, world.desk.workspace);
+  made.audioOutput = std::make_unique<AudioOutputMatcher>(std::make_shared<PulseDefaultSink>());
+  made.virtualDisplays = std::make_unique<NoVirtualDisplays>();
+
+  made.arrangement = std::move(side.arrangement);
+  made.protectionRotation = std::move(side.protectionRotation);
+  made.profileChanged = std::make_shared<std::function<void()>>();
+  made.rotation = std::move(side.rotation);
+  made.signalFormat = std::make_unique<NoSignalFormat>();
+  made.referenceModes = std::move(side.referenceModes);
+  made.sidecar = std::make_unique<NoSidecar>();
+  made.hdrModes = side.hdr;
+  made.displayControl = std::move(side.control);
+  made.displayInfo = std::make_unique<EDIDDisplayInfo>(side.edid);
+  parts->edidOverrides = std::make_unique<NoEDIDOverrides>(side.edid);
+  made.edidOverrides = parts->edidOverrides.get();
+  made.blackoutWindows = std::make_unique<BlackoutWindows>(windows, clock, made.gamma.get());
+  made.notchCovers = std::make_unique<NotchCoverWindows>(windows);
+  addDeskSession(made, world.desk, clock);
+
+  // Connectors plugged and unplugged: the display list reads the server again, DDC/CI matches anew.
+  parts->hotplug = makeDRMHotplugMonitor();
+  invalidateOnHotplug(*parts->hotplug, *made.ddc);
+  QObject::connect(parts->hotplug.get(), &DRMHotplugMonitor::connectorsChanged, parts->hotplug.get(),
+                   side.announceChange);
+  made.worldParts = std::move(parts);
+  return made;
+}
+
+}  // namespace tarnivox

@@ -1,0 +1,367 @@
+// The application on a real Linux world: an Xorg of the test's own with the dummy driver as its
+// X server (DUMMY0 and DUMMY1), a sysfs root of the test's own with DRM connectors and a
+// backlight, and logind mocked on a private system bus. Everything is read back from the X server
+// itself (xrandr), never from the application's model. Also which world a run chooses.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "App/Composition/ChooseWorld.hpp"
+#include "System/Desk/DeskFile.hpp"
+#include "System/Desk/DeskState.hpp"
+#include "Entities/Display/EDIDFixture.hpp"
+#include "Support/DRMSysfsTree.hpp"
+#include "Support/RandROutputEDID.hpp"
+#include "Support/LogindMock.hpp"
+#include "Support/TempDir.hpp"
+#include "Support/XorgDummyServer.hpp"
+
+using ::testing::HasSubstr;
+
+namespace tarnivox {
+namespace {
+
+using Kind = WorldChoice::Kind;
+
+// Which world the facts make, and why the simulated desk when it is that.
+TEST(WorldChoice, FollowsTheNamedDeskTheXServerAndTheConnectors) {
+  struct Case {
+    const char* name;
+    WorldFacts facts;
+    WorldChoice choice;
+  };
+  const auto facts = [](std::optional<std::string> desk, std::optional<std::string> x11, std::string refused,
+                        std::size_t connectors, bool drmList) {
+    return WorldFacts{std::move(desk), std::move(x11), std::move(refused), connectors, drmList};
+  };
+  const std::vector<Case> cases{
+      {"--desk builtin beats a reachable X server",
+       facts("--desk builtin", "X11, 2 outputs", "", 2, false),
+       {Kind::simulatedDesk, "--desk builtin"}},
+      {"a desk file beats it too",
+       facts("TARNIVOX_DESK=/tmp/desk.json", "X11, 1 output", "", 0, true),
+       {Kind::simulatedDesk, "TARNIVOX_DESK=/tmp/desk.json"}},
+      {"an X server with RandR", facts(std::nullopt, "X11, 2 outputs", "", 0, false), {Kind::x11, ""}},
+      {"XWayland is the X world too", facts(std::nullopt, "XWayland", "", 3, false), {Kind::x11, ""}},
+      {"no X server and no connectors: a container",
+       facts(std::nullopt, std::nullopt, "", 0, false),
+       {Kind::simulatedDesk, "no X server and no DRM connectors"}},
+      {"an X server without RandR 1.5 and no connectors",
+       facts(std::nullopt, std::nullopt, "RandR 1.4 is older than 1.5", 0, false),
+       {Kind::simulatedDesk, "RandR 1.4 is older than 1.5 and no DRM connectors"}},
+      {"connectors without an X server, in a build that cannot list them",
+       facts(std::nullopt, std::nullopt, "", 2, false),
+       {Kind::simulatedDesk, "no X server; DRM-only displays come with the next step"}},
+      {"connectors without an X server, in a build that lists them",
+       facts(std::nullopt, std::nullopt, "", 2, true),
+       {Kind::drm, ""}},
+  };
+  for (const auto& [name, given, expected] : cases) EXPECT_EQ(decideWorld(given), expected) << name;
+}
+
+class RealWorld : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"TARNIVOX_DESK", "WAYLAND_DISPLAY", "DISPLAY", "TARNIVOX_TEST_I2C"})
+      environment.remove(name);
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_DATA_HOME", home.path(".local/share"));
+    environment.insert("XDG_CONFIG_HOME", home.path(".config"));
+    environment.insert("XDG_STATE_HOME", home.path(".local/state"));
+    environment.insert("XDG_RUNTIME_DIR", home.path("run"));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("TARNIVOX_LOG_LEVEL", "notice");
+    environment.insert("TARNIVOX_SYSFS_ROOT", home.path("sys"));
+    QDir().mkpath(home.path("run"));
+    QDir().mkpath(home.path("sys"));
+    QDir().mkpath(home.path(".config/io.tarnivox.Tarnivox"));
+    QFile settings(home.path(".config/io.tarnivox.Tarnivox/settings.json"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(R"({"commandLineEnabled": true})");
+  }
+
+  // The machine's sysfs as the kernel lays it out: the panel's connector, an external one, and
+  // the panel's firmware backlight.
+  void fillSysfs() const {
+    testing::DRMSysfsTree tree(home.path("sys").toStdString());
+    tree.add({.name = "card0-eDP-1", .modes = "1920x1080\n", .adapter = 3});
+    tree.add({.name = "card0-DP-1", .status = "disconnected", .modes = "", .adapter = 5});
+    const auto backlight = std::filesystem::path(home.path("sys").toStdString()) / "class" / "backlight" / "acpi_video0";
+    std::filesystem::create_directories(backlight);
+    for (const auto& [file, text] : std::vector<std::pair<const char*, const char*>>{
+             {"type", "firmware\n"}, {"max_brightness", "100\n"}, {"brightness", "80\n"}, {"actual_brightness", "80\n"}})
+      testing::DRMSysfsTree::write(backlight / file, text);
+  }
+
+  void start(QProcess& process, const QStringList& arguments = {}) const {
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(TARNIVOX_APP_PATH), arguments);
+    ASSERT_TRUE(process.waitForStarted(10'000));
+  }
+
+  // Reads the process's standard error until it holds `text`.
+  static bool waitForLog(QProcess& process, QString& log, const QString& text, int timeoutMs = 60'000) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+      process.waitForReadyRead(50);
+      log += QString::fromUtf8(process.readAllStandardError());
+      if (log.contains(text)) return true;
+      if (process.state() == QProcess::NotRunning) return false;
+    }
+    return false;
+  }
+
+  struct Result {
+    int status = -1;
+    QString out, err;
+  };
+  Result tvx(const QStringList& words) const {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(TARNIVOX_TVX_PATH), words);
+    if (!process.waitForFinished(30'000)) return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+  }
+
+  // `tvx list` once the channel answers.
+  Result listing() const {
+    Result result;
+    const QDeadlineTimer deadline(60'000);
+    while (!deadline.hasExpired()) {
+      result = tvx({"list"});
+      if (result.status == 0) break;
+      QThread::msleep(100);
+    }
+    return result;
+  }
+
+  // Waits until `condition` holds, with a generous bound.
+  static bool eventually(const std::function<bool()>& condition, int timeoutMs = 30'000) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+      if (condition()) return true;
+      QThread::msleep(50);
+    }
+    return condition();
+  }
+
+  testing::TempDir home;
+  QProcessEnvironment environment;
+};
+
+// The brightness xrandr reads back from an output's gamma ramps ("Brightness: 0.50"), and the
+// output's current size.
+struct OutputReading {
+  std::optional<double> brightness;
+  QString size;
+};
+std::optional<OutputReading> readOutput(const testing::XorgDummyServer& xorg, const QString& output) {
+  const auto verbose = xorg.xrandr({"--verbose"});
+  if (!verbose) return std::nullopt;
+  OutputReading reading;
+  bool inside = false;
+  for (const auto& line : verbose->split('\n')) {
+    if (!line.startsWith(' ') && !line.startsWith('\t')) {
+      inside = line.startsWith(output + " connected");
+      if (inside) {
+        const auto match = QRegularExpression(R"((\d+x\d+)\+)").match(line);
+        if (match.hasMatch()) reading.size = match.captured(1);
+      }
+      continue;
+    }
+    if (inside && line.trimmed().startsWith("Brightness:"))
+      reading.brightness = line.trimmed().mid(QString("Brightness:").size()).trimmed().toDouble();
+  }
+  return reading;
+}
+
+// On the test's X server: the displays, a mode switch, dimming through gamma, and the ramps of a
+// killed run restored at the next start, before the application is ready.
+TEST_F(RealWorld, DrivesTheXServersDisplaysAndRestoresTheRampsAfterACrash) {
+  testing::XorgDummyServer xorg;
+  if (!xorg.isRunning()) GTEST_SKIP() << xorg.whyNotRunning();
+  testing::LogindMock logind;
+  if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
+  ASSERT_TRUE(xorg.enableOutput("DUMMY1", 1024, 768, 1920, 0));
+  ASSERT_TRUE(xorg.defineMode(1280, 720));
+  ASSERT_TRUE(xorg.xrandr({"--addmode", "DUMMY1", "1280x720"}));
+  fillSysfs();
+  environment.insert("DISPLAY", QString::fromStdString(xorg.display()));
+  environment.insert("DBUS_SYSTEM_BUS_ADDRESS", logind.address());
+  const auto original = readOutput(xorg, "DUMMY1");
+  ASSERT_TRUE(original && original->brightness);
+  EXPECT_NEAR(*original->brightness, 1.0, 0.01);
+
+  QProcess first;
+  QString log;
+  start(first);
+  ASSERT_TRUE(waitForLog(first, log, "Tarnivox is ready")) << log.toStdString();
+  EXPECT_THAT(log.toStdString(),
+              HasSubstr("Platform: Linux (X11, 2 outputs, 2 DRM connectors, backlight acpi_video0)"));
+  const auto list = listing();
+  ASSERT_EQ(list.status, 0) << log.toStdString();
+  EXPECT_THAT(list.out.toStdString(), HasSubstr("DUMMY0\t"));
+  EXPECT_THAT(list.out.toStdString(), HasSubstr("DUMMY1\t"));
+  EXPECT_EQ(list.out.count('\n'), 2) << list.out.toStdString();
+
+  // A mode switch reaches the server.
+  const auto switched = tvx({"resolution", "DUMMY1", "1280x720"});
+  EXPECT_EQ(switched.status, 0) << switched.err.toStdString();
+  EXPECT_TRUE(eventually([&] {
+    const auto reading = readOutput(xorg, "DUMMY1");
+    return reading && reading->size == "1280x720";
+  })) << xorg.xrandr({}).value_or("").toStdString();
+
+  // A display without DDC/CI is dimmed through its CRTC's gamma ramps.
+  const auto dimmed = tvx({"brightness", "DUMMY1", "50"});
+  EXPECT_EQ(dimmed.status, 0) << dimmed.err.toStdString();
+  std::optional<double> shown;
+  EXPECT_TRUE(eventually([&] {
+    const auto reading = readOutput(xorg, "DUMMY1");
+    shown = reading ? reading->brightness : std::nullopt;
+    return shown && *shown < 0.9;
+  })) << log.toStdString();
+  ASSERT_TRUE(shown);
+  EXPECT_NEAR(*shown, 0.5, 0.15);
+  // DUMMY0 keeps its own.
+  EXPECT_NEAR(readOutput(xorg, "DUMMY0")->brightness.value_or(0), 1.0, 0.01);
+
+  // Killed: the ramps stay dimmed until the next start puts them back, before it is ready.
+  ::kill(static_cast<pid_t>(first.processId()), SIGKILL);
+  ASSERT_TRUE(first.waitForFinished(30'000));
+  EXPECT_LT(readOutput(xorg, "DUMMY1")->brightness.value_or(1), 0.9);
+  QProcess second;
+  QString secondLog;
+  start(second);
+  ASSERT_TRUE(waitForLog(second, secondLog, "Tarnivox is ready")) << secondLog.toStdString();
+  const auto restored = secondLog.indexOf("Restored the gamma ramps of DUMMY1");
+  EXPECT_GE(restored, 0) << secondLog.toStdString();
+  EXPECT_LT(restored, secondLog.indexOf("Tarnivox is ready"));
+  EXPECT_NEAR(readOutput(xorg, "DUMMY1")->brightness.value_or(0), 1.0, 0.01);
+
+  // Dimmed again and quit: the quit puts the ramps back too.
+  EXPECT_EQ(listing().status, 0);
+  EXPECT_EQ(tvx({"brightness", "DUMMY1", "40"}).status, 0);
+  EXPECT_TRUE(eventually([&] { return readOutput(xorg, "DUMMY1")->brightness.value_or(1) < 0.9; }));
+  ::kill(static_cast<pid_t>(second.processId()), SIGTERM);
+  ASSERT_TRUE(second.waitForFinished(60'000));
+  EXPECT_NEAR(readOutput(xorg, "DUMMY1")->brightness.value_or(0), 1.0, 0.01);
+}
+
+// DDC/CI over the connectors' I2C devices, here the test hook's (the built-in desk's monitors
+// answering at the adapter of the connector with their EDID): the monitor the X server shows with
+// the desk monitor's EDID is driven over DDC/CI, not through gamma; the one whose device is
+// missing is listed with the reason and the fix.
+TEST_F(RealWorld, MonitorsAnswerOverTheirConnectorsI2CDevicesOrSayWhyNot) {
+  testing::XorgDummyServer xorg;
+  if (!xorg.isRunning()) GTEST_SKIP() << xorg.whyNotRunning();
+  testing::LogindMock logind;
+  if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
+  // The built-in desk's monitor that answers DDC/CI, by its EDID.
+  testing::TempDir deskFolder;
+  const DeskState desk(DeskFile::builtIn(deskFolder.path().toStdString()));
+  const auto dell = desk.read([](const Desk& state) {
+    for (const auto& display : state.displays)
+      if (display.screenName == "DELL U2720Q") return display.edid;
+    return Bytes{};
+  });
+  ASSERT_GE(dell.size(), 128u);
+  const auto other = testing::edidFixture("Digital_Dell_DELA057_DCCAB94A5DEE").bytes;
+  ASSERT_TRUE(xorg.enableOutput("DUMMY1", 1024, 768, 1024, 0));
+  ASSERT_TRUE(xorg.enableOutput("DUMMY2", 1024, 768, 2048, 0));
+  ASSERT_TRUE(testing::setEDID(xorg.display(), "DUMMY1", std::vector<std::uint8_t>(dell.begin(), dell.begin() + 128)));
+  ASSERT_TRUE(testing::setEDID(xorg.display(), "DUMMY2", std::vector<std::uint8_t>(other.begin(), other.begin() + 128)));
+  // A probe, so that the server's current state (what the application reads) holds both outputs.
+  ASSERT_TRUE(xorg.xrandr({}));
+  testing::DRMSysfsTree tree(home.path("sys").toStdString());
+  tree.add({.name = "card0-DP-1", .edid = std::vector<std::uint8_t>(dell.begin(), dell.end()), .adapter = 5});
+  tree.add({.name = "card0-HDMI-A-1", .edid = other, .adapter = 6});
+  environment.insert("DISPLAY", QString::fromStdString(xorg.display()));
+  environment.insert("DBUS_SYSTEM_BUS_ADDRESS", logind.address());
+  environment.insert("TARNIVOX_TEST_I2C", "desk");
+
+  QProcess application;
+  QString log;
+  start(application);
+  ASSERT_TRUE(waitForLog(application, log, "Tarnivox is ready")) << log.toStdString();
+  const QString reason = "Монитором нельзя управлять: нет устройства /dev/i2c-6. Загрузите модуль ядра i2c-dev";
+  Result list;
+  // Once the first refresh has matched the monitors.
+  EXPECT_TRUE(eventually([&] {
+    list = listing();
+    return list.out.contains(reason);
+  })) << list.out.toStdString() << xorg.xrandr({}).value_or("").toStdString();
+  // The desk's DELL by its EDID's key: name, key, level, mode; the reason on one other line alone.
+  const QString dellKey = "4268-16816-1112687436";
+  const auto lines = list.out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 3) << list.out.toStdString();
+  QString dellName;
+  int withReason = 0;
+  for (const auto& line : lines) {
+    const auto columns = line.split('\t');
+    ASSERT_GE(columns.size(), 4) << line.toStdString();
+    if (columns[1] == dellKey) dellName = columns[0];
+    if (columns.size() == 5) {
+      EXPECT_EQ(columns[4], reason + ": sudo modprobe i2c-dev") << line.toStdString();
+      EXPECT_NE(columns[1], dellKey);
+      EXPECT_NE(columns[0], "DUMMY0");
+      ++withReason;
+    }
+  }
+  EXPECT_EQ(withReason, 1) << list.out.toStdString();
+  ASSERT_FALSE(dellName.isEmpty()) << list.out.toStdString();
+
+  // The desk's monitor changes its own level; its gamma ramps stay as they are.
+  const auto set = tvx({"brightness", dellName, "30"});
+  EXPECT_EQ(set.status, 0) << set.err.toStdString();
+  EXPECT_TRUE(eventually([&] { return listing().out.contains(dellName + "\t" + dellKey + "\t30 %"); }))
+      << listing().out.toStdString();
+  EXPECT_NEAR(readOutput(xorg, "DUMMY1")->brightness.value_or(0), 1.0, 0.01);
+  ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
+  EXPECT_TRUE(application.waitForFinished(60'000));
+}
+
+// "--desk builtin" keeps the simulated desk although an X server answers.
+TEST_F(RealWorld, TheBuiltInDeskCanBeAskedForWhereAnXServerAnswers) {
+  testing::XorgDummyServer xorg;
+  if (!xorg.isRunning()) GTEST_SKIP() << xorg.whyNotRunning();
+  environment.insert("DISPLAY", QString::fromStdString(xorg.display()));
+  QProcess application;
+  QString log;
+  start(application, {"--desk", "builtin"});
+  ASSERT_TRUE(waitForLog(application, log, "Tarnivox is ready")) << log.toStdString();
+  EXPECT_THAT(log.toStdString(), HasSubstr("Platform: simulated desk (--desk builtin)"));
+  // The built-in desk's three displays.
+  const auto list = listing();
+  EXPECT_EQ(list.out.count('\n'), 3) << list.out.toStdString();
+  ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
+  EXPECT_TRUE(application.waitForFinished(60'000));
+}
+
+// Without an X server and without connectors, the simulated desk, saying why.
+TEST_F(RealWorld, WithoutDisplaysTheRunTakesTheSimulatedDesk) {
+  QProcess application;
+  QString log;
+  start(application);
+  ASSERT_TRUE(waitForLog(application, log, "Tarnivox is ready")) << log.toStdString();
+  EXPECT_THAT(log.toStdString(), HasSubstr("Platform: simulated desk (no X server and no DRM connectors)"));
+  ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
+  EXPECT_TRUE(application.waitForFinished(60'000));
+}
+
+}  // namespace
+}  // namespace tarnivox
