@@ -56,7 +56,7 @@ std::vector<DRMDisplayRepository::Listed> DRMDisplayRepository::read() const {
     // The connector's name is the X server's output name; two cards that both have a "DP-1"
     // keep apart by the second one's full name.
     const std::string name = seen.insert(connector.connector).second ? connector.connector : connector.name;
-    const auto who = displayIdentityOf(name, connector.edid);
+    const auto who = outputIdentityOf(name, connector.edid);
     const auto systemName = systemNameOf(who, name, connector.builtIn);
     const auto custom = customName ? customName(hardwareKeyOf(who)) : std::nullopt;
     const auto& size = *connector.mode;
@@ -97,7 +97,7 @@ std::vector<DisplayMode> DRMDisplayRepository::modes(DisplayID display) const {
 std::string DRMDisplayRepository::hardwareKey(DisplayID display) const {
   for (const auto& listed : read())
     if (listed.display.id() == display) return hardwareKeyOf(listed.identity);
-  return hardwareKeyOf(DisplayIdentity{});
+  return hardwareKeyOf(OutputIdentity{});
 }
 
 void DRMDisplayRepository::apply(const DisplayMode& mode, DisplayID display) {

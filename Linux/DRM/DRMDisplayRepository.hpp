@@ -3,7 +3,7 @@
 // asked (a console, a Wayland session without X). Each connected, enabled connector with a mode is
 // a display, in the connectors' order. Its id, identity, hardware key and name are those the
 // X server's list (RandRDisplayRepository) gives the same monitor on the same port
-// (Linux/Common/DisplayIdentity), so the DDC/CI and brightness services find it in either world:
+// (Linux/Common/OutputIdentity), so the DDC/CI and brightness services find it in either world:
 // the EDID's monitor name, else "Встроенный экран" for the built-in panel (eDP, LVDS, DSI), else
 // the connector's name ("DP-1"). The current mode is the first line of the connector's `modes`,
 // points being pixels, with the refresh rate of the EDID's detailed timing of that size, else
@@ -31,7 +31,7 @@
 #include "Entities/Common/Logger.hpp"
 #include "Entities/Services/Display/DisplayRepository.hpp"
 #include "Entities/Services/Time/Clock.hpp"
-#include "Linux/Common/DisplayIdentity.hpp"
+#include "Linux/Common/OutputIdentity.hpp"
 #include "Linux/DRM/DRMConnectors.hpp"
 
 namespace tarnivox {
@@ -70,7 +70,7 @@ class DRMDisplayRepository : public DisplayRepository {
   struct Listed {
     Display display;
     std::string connector;  // "DP-1"
-    DisplayIdentity identity;
+    OutputIdentity identity;
     bool isMain = false;
     std::optional<Size> physicalSizeMM;  // the EDID's image size
     friend bool operator==(const Listed&, const Listed&) = default;

@@ -14,7 +14,7 @@ DisplayMode displayModeOf(const RandRMode& mode) {
 }
 
 RandRDisplayRepository::Identity RandRDisplayRepository::identity(const RandROutput& output) {
-  return displayIdentityOf(output.name, output.edid);
+  return outputIdentityOf(output.name, output.edid);
 }
 
 bool RandRDisplayRepository::isBuiltInOutput(std::string_view name) { return isBuiltInPanel(name); }

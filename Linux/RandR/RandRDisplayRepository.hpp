@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "Entities/Services/Display/DisplayRepository.hpp"
-#include "Linux/Common/DisplayIdentity.hpp"
+#include "Linux/Common/OutputIdentity.hpp"
 #include "Linux/RandR/RandRState.hpp"
 
 namespace tarnivox {
@@ -51,7 +51,7 @@ class RandRDisplayRepository : public DisplayRepository {
   std::function<std::optional<std::string>(const std::string& hardwareKey)> customName;
 
   // A display's identity, as the kernel's connector list gives it for the same monitor.
-  using Identity = DisplayIdentity;
+  using Identity = OutputIdentity;
   static Identity identity(const RandROutput& output);
   // eDP, LVDS and DSI outputs are the machine's own panel.
   static bool isBuiltInOutput(std::string_view name);

@@ -1,6 +1,7 @@
 // Configuration protection over the desk: drift put back three times at most, one settle per
 // burst, the application's own changes adopted, rotations and profiles of returning displays.
 #include <QFile>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 
 #include "Entities/Display/EDIDFixture.hpp"
 #include "Entities/Services/Time/VirtualClock.hpp"
-#include "Linux/Common/DisplayIdentity.hpp"
+#include "Linux/Common/OutputIdentity.hpp"
 #include "Linux/DRM/DRMDisplayRepository.hpp"
 #include "Linux/DRM/DRMHotplug.hpp"
 #include "Linux/RandR/RandRChange.hpp"

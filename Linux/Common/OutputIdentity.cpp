@@ -1,4 +1,4 @@
-#include "Linux/Common/DisplayIdentity.hpp"
+#include "Linux/Common/OutputIdentity.hpp"
 
 #include <algorithm>
 #include <array>
@@ -35,13 +35,13 @@ constexpr char builtInName[] = "Встроенный экран";
 
 }  // namespace
 
-DisplayIdentity displayIdentityOf(std::string_view outputName, std::span<const std::uint8_t> edid) {
+OutputIdentity outputIdentityOf(std::string_view outputName, std::span<const std::uint8_t> edid) {
   if (const auto parsed = EDID::parse(baseBlock(edid)))
     return {vendorNumber(parsed->manufacturerID), parsed->productCode, parsed->serialNumber, parsed->name};
   return {0, 0, fnv1a(outputName), std::nullopt};
 }
 
-std::string hardwareKeyOf(const DisplayIdentity& identity) {
+std::string hardwareKeyOf(const OutputIdentity& identity) {
   return std::to_string(identity.vendor) + "-" + std::to_string(identity.model) + "-" + std::to_string(identity.serial);
 }
 
@@ -51,7 +51,7 @@ bool isBuiltInPanel(std::string_view outputName) {
                      [&](std::string_view prefix) { return outputName.starts_with(prefix); });
 }
 
-std::string systemNameOf(const DisplayIdentity& identity, std::string_view outputName, bool builtIn) {
+std::string systemNameOf(const OutputIdentity& identity, std::string_view outputName, bool builtIn) {
   if (identity.name) return *identity.name;
   return builtIn ? std::string(builtInName) : std::string(outputName);
 }

@@ -18,24 +18,24 @@ namespace tarnivox {
 
 // A display's identity: from the EDID's base block, else vendor and model 0 with a serial made
 // from the output's name, so that two outputs without EDID keep apart.
-struct DisplayIdentity {
+struct OutputIdentity {
   std::uint32_t vendor = 0;
   std::uint32_t model = 0;
   std::uint32_t serial = 0;
   std::optional<std::string> name;  // the EDID's monitor name
 
-  friend bool operator==(const DisplayIdentity&, const DisplayIdentity&) = default;
+  friend bool operator==(const OutputIdentity&, const OutputIdentity&) = default;
 };
 
 // `edid` may hold extension blocks; only the base block counts.
-DisplayIdentity displayIdentityOf(std::string_view outputName, std::span<const std::uint8_t> edid);
+OutputIdentity outputIdentityOf(std::string_view outputName, std::span<const std::uint8_t> edid);
 // The key of an identity: vendor, model and serial in decimal, joined by "-".
-std::string hardwareKeyOf(const DisplayIdentity& identity);
+std::string hardwareKeyOf(const OutputIdentity& identity);
 // eDP, LVDS and DSI outputs are the machine's own panel.
 bool isBuiltInPanel(std::string_view outputName);
 // The name a display goes by when the user gave it none: the EDID's monitor name, else
 // "Встроенный экран" for the built-in panel, else the output's name.
-std::string systemNameOf(const DisplayIdentity& identity, std::string_view outputName, bool builtIn);
+std::string systemNameOf(const OutputIdentity& identity, std::string_view outputName, bool builtIn);
 
 // The display ids of one run. An id is a hash of the output's name and the EDID's base block,
 // so it outlasts mode changes, switching off and unplugging and plugging back the same monitor
