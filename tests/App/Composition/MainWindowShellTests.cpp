@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -224,13 +225,14 @@ TEST_F(MainWindowShell, UpAndDownMoveTheSelectionAndOpenItsPage) {
         Step{Qt::Key_Down, "Office 24", MainSection::display(office)},
         Step{Qt::Key_Down, "Основные настройки", MainSection::general},
         Step{Qt::Key_Up, "Office 24", MainSection::display(office)}}) {
-    const QWidget* before = screen->page();
+    // Held by a guard: a page replaced at once may free its memory for the next page to take.
+    const QPointer<const QWidget> before = screen->page();
     QTest::keyClick(&sidebar, key);
     SCOPED_TRACE(title);
     EXPECT_EQ(selected(sidebar), QString::fromUtf8(title));
     EXPECT_EQ(router.section(), section);
     if (section != MainSection::desk) {
-      EXPECT_NE(screen->page(), before);  // at the top nothing moves
+      EXPECT_TRUE(before.isNull() || screen->page() != before.data());  // at the top nothing moves
     }
     ASSERT_NE(FocusRing::shown(), nullptr);
     EXPECT_EQ(FocusRing::shown()->target(), sidebar.selectedRow());

@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QTest>
 
