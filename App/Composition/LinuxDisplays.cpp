@@ -66,8 +66,12 @@ void adaptNamesAndChanges(DisplaySide& side, Repository* repository) {
     side.nameDisplays = [repository](auto names) { repository->customName = std::move(names); };
   else
     side.nameDisplays = [](auto) {};
+  // A repository that reads the connectors anew on request tells of a change only when the
+  // reading differs from the last.
   if constexpr (requires { repository->announceChange(); })
     side.announceChange = [repository] { repository->announceChange(); };
+  else if constexpr (requires { repository->refresh(); })
+    side.announceChange = [repository] { repository->refresh(); };
   else
     side.announceChange = [] {};
 }

@@ -14,6 +14,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -189,6 +190,17 @@ std::optional<OutputReading> readOutput(const testing::XorgDummyServer& xorg, co
   return reading;
 }
 
+// The EDID of the built-in desk's monitor of this name (the one answering DDC/CI is "DELL U2720Q").
+Bytes builtInDeskEDID(const std::string& screenName) {
+  testing::TempDir deskFolder;
+  const DeskState desk(DeskFile::builtIn(deskFolder.path().toStdString()));
+  return desk.read([&](const Desk& state) {
+    for (const auto& display : state.displays)
+      if (display.screenName == screenName) return display.edid;
+    return Bytes{};
+  });
+}
+
 // On the test's X server: the displays, a mode switch, dimming through gamma, and the ramps of a
 // killed run restored at the next start, before the application is ready.
 TEST_F(RealWorld, DrivesTheXServersDisplaysAndRestoresTheRampsAfterACrash) {
@@ -272,13 +284,7 @@ TEST_F(RealWorld, MonitorsAnswerOverTheirConnectorsI2CDevicesOrSayWhyNot) {
   testing::LogindMock logind;
   if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
   // The built-in desk's monitor that answers DDC/CI, by its EDID.
-  testing::TempDir deskFolder;
-  const DeskState desk(DeskFile::builtIn(deskFolder.path().toStdString()));
-  const auto dell = desk.read([](const Desk& state) {
-    for (const auto& display : state.displays)
-      if (display.screenName == "DELL U2720Q") return display.edid;
-    return Bytes{};
-  });
+  const auto dell = builtInDeskEDID("DELL U2720Q");
   ASSERT_GE(dell.size(), 128u);
   const auto other = testing::edidFixture("Digital_Dell_DELA057_DCCAB94A5DEE").bytes;
   ASSERT_TRUE(xorg.enableOutput("DUMMY1", 1024, 768, 1024, 0));
@@ -331,6 +337,95 @@ TEST_F(RealWorld, MonitorsAnswerOverTheirConnectorsI2CDevicesOrSayWhyNot) {
   EXPECT_TRUE(eventually([&] { return listing().out.contains(dellName + "\t" + dellKey + "\t30 %"); }))
       << listing().out.toStdString();
   EXPECT_NEAR(readOutput(xorg, "DUMMY1")->brightness.value_or(0), 1.0, 0.01);
+  ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
+  EXPECT_TRUE(application.waitForFinished(60'000));
+}
+
+// Without an X server, the DRM connectors are the display list: the laptop's panel on eDP with its
+// backlight, the desk's DELL on DP-1 answering DDC/CI at its adapter, and another monitor on DP-2
+// whose I2C device is missing. The panel's level goes to logind as the backlight's raw value.
+TEST_F(RealWorld, WithoutAnXServerTheConnectorsAreTheDisplays) {
+  testing::LogindMock logind;
+  if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
+  const auto dell = builtInDeskEDID("DELL U2720Q");
+  ASSERT_GE(dell.size(), 128u);
+  testing::DRMSysfsTree tree(home.path("sys").toStdString());
+  tree.add({.name = "card0-eDP-1",
+            .edid = testing::edidFixture("Digital_BOE_BOE0834_EBAE3DD6A1AA").bytes,
+            .modes = "1024x768\n",
+            .adapter = 3});
+  tree.add({.name = "card0-DP-1", .edid = std::vector<std::uint8_t>(dell.begin(), dell.end()), .adapter = 5});
+  tree.add({.name = "card0-DP-2", .edid = testing::edidFixture("Digital_HP_HPN3485_9016C35828FB").bytes, .adapter = 6});
+  // The panel's backlight is the connector's child, as the i915 driver registers it.
+  const auto backlight = tree.folder("card0-eDP-1") / "intel_backlight";
+  std::filesystem::create_directories(backlight);
+  for (const auto& [file, text] : std::vector<std::pair<const char*, const char*>>{
+           {"type", "raw\n"}, {"max_brightness", "19393\n"}, {"brightness", "9696\n"}, {"actual_brightness", "9696\n"}})
+    testing::DRMSysfsTree::write(backlight / file, text);
+  std::filesystem::create_directory_symlink("../../card0-eDP-1", backlight / "device");
+  std::filesystem::create_directories(tree.root() / "class" / "backlight");
+  std::filesystem::create_directory_symlink(std::filesystem::relative(backlight, tree.root() / "class" / "backlight"),
+                                            tree.root() / "class" / "backlight" / "intel_backlight");
+  environment.insert("DBUS_SYSTEM_BUS_ADDRESS", logind.address());
+  environment.insert("TARNIVOX_TEST_I2C", "desk");
+
+  QProcess application;
+  QString log;
+  start(application);
+  ASSERT_TRUE(waitForLog(application, log, "Tarnivox is ready")) << log.toStdString();
+  EXPECT_THAT(log.toStdString(), HasSubstr("Platform: Linux (DRM, 3 DRM connectors, backlight intel_backlight)"));
+
+  const QString reason = "Монитором нельзя управлять: нет устройства /dev/i2c-6. Загрузите модуль ядра i2c-dev";
+  Result list;
+  // Once the first refresh has matched the monitors.
+  EXPECT_TRUE(eventually([&] {
+    list = listing();
+    return list.out.contains(reason);
+  })) << list.out.toStdString() << log.toStdString();
+  // Each display by its EDID's name (the panel's has none); the reason on DP-2's line alone.
+  const QString panel = "Встроенный экран";
+  std::map<QString, QStringList> shown;
+  for (const auto& line : list.out.split('\n', Qt::SkipEmptyParts)) shown[line.section('\t', 0, 0)] = line.split('\t');
+  ASSERT_EQ(shown.size(), 3u) << list.out.toStdString();
+  ASSERT_TRUE(shown.contains("DELL U2720Q")) << list.out.toStdString();
+  ASSERT_TRUE(shown.contains("HP Z24n G2")) << list.out.toStdString();
+  ASSERT_TRUE(shown.contains(panel)) << list.out.toStdString();
+  EXPECT_EQ(shown["DELL U2720Q"].size(), 4) << list.out.toStdString();
+  EXPECT_EQ(shown[panel].size(), 4) << list.out.toStdString();
+  ASSERT_EQ(shown["HP Z24n G2"].size(), 5) << list.out.toStdString();
+  EXPECT_EQ(shown["HP Z24n G2"][4].toStdString(), (reason + ": sudo modprobe i2c-dev").toStdString());
+  // The panel's mode is the connector's, at the rate of the EDID's timing; its level is the
+  // backlight's 9696 of 19393 through the panel's curve.
+  EXPECT_EQ(shown[panel][3].toStdString(), "1024×768 60 Гц") << list.out.toStdString();
+  EXPECT_EQ(shown[panel][2].toStdString(), "70 %") << list.out.toStdString();
+
+  // The DELL's own level, read over DDC/CI (the desk's monitor holds 60 of 100), then changed there.
+  const QString dellKey = shown["DELL U2720Q"][1];
+  EXPECT_TRUE(eventually([&] { return listing().out.contains("DELL U2720Q\t" + dellKey + "\t60 %"); }))
+      << listing().out.toStdString();
+  const auto set = tvx({"brightness", "DELL U2720Q", "40"});
+  EXPECT_EQ(set.status, 0) << set.err.toStdString();
+  EXPECT_TRUE(eventually([&] { return listing().out.contains("DELL U2720Q\t" + dellKey + "\t40 %"); }))
+      << listing().out.toStdString();
+
+  // The panel: 30 % is 0.01 + 0.99 × 0.3² = 9.91 % of the backlight's light, 1922 of 19393.
+  const auto dimmed = tvx({"brightness", panel, "30"});
+  EXPECT_EQ(dimmed.status, 0) << dimmed.err.toStdString();
+  std::vector<QVariantList> calls;
+  EXPECT_TRUE(eventually([&] {
+    calls = logind.setBrightnessCalls();
+    return !calls.empty() && calls.back().value(2).toUInt() == 1922u;
+  })) << log.toStdString();
+  for (const auto& call : calls) {
+    ASSERT_EQ(call.size(), 3);
+    EXPECT_EQ(call[0].toString(), "backlight");
+    EXPECT_EQ(call[1].toString(), "intel_backlight");
+  }
+  // The kernel takes the value logind writes; the panel reads it back as the level set.
+  testing::DRMSysfsTree::write(backlight / "brightness", "1922\n");
+  testing::DRMSysfsTree::write(backlight / "actual_brightness", "1922\n");
+  EXPECT_TRUE(eventually([&] { return listing().out.contains(panel + "\t" + shown[panel][1] + "\t30 %"); }))
+      << listing().out.toStdString();
   ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
   EXPECT_TRUE(application.waitForFinished(60'000));
 }
