@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "App/Composition/ChooseWorld.hpp"
+#include "Entities/Preset/PresetFile.hpp"
 #include "System/Desk/DeskFile.hpp"
 #include "System/Desk/DeskState.hpp"
 #include "Entities/Display/EDIDFixture.hpp"
@@ -159,9 +162,30 @@ class RealWorld : public ::testing::Test {
     return condition();
   }
 
+  // The presets file the application reads at start.
+  void writePresets(const std::vector<Preset>& presets, const std::vector<Rule>& rules) const {
+    QDir().mkpath(home.path(".local/share/io.tarnivox.Tarnivox"));
+    QFile file(home.path(".local/share/io.tarnivox.Tarnivox/presets.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const auto text = PresetFile::write(presets, rules);
+    ASSERT_EQ(file.write(text.data(), static_cast<qint64>(text.size())), static_cast<qint64>(text.size()));
+  }
+
   testing::TempDir home;
   QProcessEnvironment environment;
 };
+
+// The EDID of the built-in desk's monitor that answers DDC/CI, and the hardware key it gives.
+Bytes deskMonitorEDID() {
+  testing::TempDir deskFolder;
+  const DeskState desk(DeskFile::builtIn(deskFolder.path().toStdString()));
+  return desk.read([](const Desk& state) {
+    for (const auto& display : state.displays)
+      if (display.screenName == "DELL U2720Q") return display.edid;
+    return Bytes{};
+  });
+}
+constexpr const char* deskMonitorKey = "4268-16816-1112687436";
 
 // The brightness xrandr reads back from an output's gamma ramps ("Brightness: 0.50"), and the
 // output's current size.
@@ -272,13 +296,7 @@ TEST_F(RealWorld, MonitorsAnswerOverTheirConnectorsI2CDevicesOrSayWhyNot) {
   testing::LogindMock logind;
   if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
   // The built-in desk's monitor that answers DDC/CI, by its EDID.
-  testing::TempDir deskFolder;
-  const DeskState desk(DeskFile::builtIn(deskFolder.path().toStdString()));
-  const auto dell = desk.read([](const Desk& state) {
-    for (const auto& display : state.displays)
-      if (display.screenName == "DELL U2720Q") return display.edid;
-    return Bytes{};
-  });
+  const auto dell = deskMonitorEDID();
   ASSERT_GE(dell.size(), 128u);
   const auto other = testing::edidFixture("Digital_Dell_DELA057_DCCAB94A5DEE").bytes;
   ASSERT_TRUE(xorg.enableOutput("DUMMY1", 1024, 768, 1024, 0));
@@ -306,7 +324,7 @@ TEST_F(RealWorld, MonitorsAnswerOverTheirConnectorsI2CDevicesOrSayWhyNot) {
     return list.out.contains(reason);
   })) << list.out.toStdString() << xorg.xrandr({}).value_or("").toStdString();
   // The desk's DELL by its EDID's key: name, key, level, mode; the reason on one other line alone.
-  const QString dellKey = "4268-16816-1112687436";
+  const QString dellKey = deskMonitorKey;
   const auto lines = list.out.split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 3) << list.out.toStdString();
   QString dellName;
@@ -331,6 +349,53 @@ TEST_F(RealWorld, MonitorsAnswerOverTheirConnectorsI2CDevicesOrSayWhyNot) {
   EXPECT_TRUE(eventually([&] { return listing().out.contains(dellName + "\t" + dellKey + "\t30 %"); }))
       << listing().out.toStdString();
   EXPECT_NEAR(readOutput(xorg, "DUMMY1")->brightness.value_or(0), 1.0, 0.01);
+  ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
+  EXPECT_TRUE(application.waitForFinished(60'000));
+}
+
+// A rule for waking applies its preset when logind reports the machine awake again: the preset
+// dims the monitor (here through its gamma ramps, it has no I2C device).
+TEST_F(RealWorld, ARuleForWakingAppliesItsPresetWhenLogindReportsTheWake) {
+  testing::XorgDummyServer xorg;
+  if (!xorg.isRunning()) GTEST_SKIP() << xorg.whyNotRunning();
+  testing::LogindMock logind;
+  if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
+  const auto edid = deskMonitorEDID();
+  ASSERT_GE(edid.size(), 128u);
+  ASSERT_TRUE(xorg.enableOutput("DUMMY1", 1024, 768, 1024, 0));
+  ASSERT_TRUE(testing::setEDID(xorg.display(), "DUMMY1", std::vector<std::uint8_t>(edid.begin(), edid.begin() + 128)));
+  ASSERT_TRUE(xorg.xrandr({}));
+  environment.insert("DISPLAY", QString::fromStdString(xorg.display()));
+  environment.insert("DBUS_SYSTEM_BUS_ADDRESS", logind.address());
+  DisplaySettings dim;
+  dim.brightness = 0.3f;
+  const Preset night{Uuid::random(), "Ночь", {{deskMonitorKey, dim}}};
+  writePresets({night}, {Rule(Uuid::random(), true, RuleTrigger::screensSleep(false), night.id)});
+
+  QProcess application;
+  QString log;
+  start(application);
+  ASSERT_TRUE(waitForLog(application, log, "Tarnivox is ready")) << log.toStdString();
+  Result list;
+  QString name;
+  EXPECT_TRUE(eventually([&] {
+    list = listing();
+    for (const auto& line : list.out.split('\n', Qt::SkipEmptyParts))
+      if (line.section('\t', 1, 1) == deskMonitorKey) name = line.section('\t', 0, 0);
+    return !name.isEmpty();
+  })) << list.out.toStdString();
+  ASSERT_FALSE(name.isEmpty());
+  // Nothing applied it before the wake.
+  EXPECT_FALSE(list.out.contains(name + "\t" + deskMonitorKey + "\t30 %")) << list.out.toStdString();
+  EXPECT_FALSE(log.contains("Applying preset Ночь")) << log.toStdString();
+
+  logind.emitManagerSignal("PrepareForSleep", "b", {true});
+  logind.emitManagerSignal("PrepareForSleep", "b", {false});
+  EXPECT_TRUE(waitForLog(application, log, "Applying preset Ночь")) << log.toStdString();
+  EXPECT_TRUE(eventually([&] { return listing().out.contains(name + "\t" + deskMonitorKey + "\t30 %"); }))
+      << listing().out.toStdString();
+  EXPECT_TRUE(eventually([&] { return readOutput(xorg, "DUMMY1")->brightness.value_or(1) < 0.9; }))
+      << log.toStdString();
   ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
   EXPECT_TRUE(application.waitForFinished(60'000));
 }
