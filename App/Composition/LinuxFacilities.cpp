@@ -14,6 +14,7 @@
 #include "Linux/Power/LinuxPowerConditions.hpp"
 #include "Linux/Session/LogindSession.hpp"
 #include "Linux/Session/SessionBoostConditions.hpp"
+#include "Linux/Workspace/X11WorkspaceEvents.hpp"
 #include "Linux/X11Gamma/X11Gamma.hpp"
 #include "Platform/Audio/AudioOutputMatcher.hpp"
 #include "Platform/Blackout/BlackoutWindows.hpp"
@@ -152,6 +153,9 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
   made.blackoutWindows = std::make_unique<BlackoutWindows>(windows, clock, made.gamma.get());
   made.notchCovers = std::make_unique<NotchCoverWindows>(windows);
   addDeskSession(made, world.desk, clock);
+  // The rules' application triggers follow the X session's frontmost window.
+  if (parts->x11)
+    made.workspaceEvents = X11WorkspaceEvents::make(clock, world.display, RandRDisplays::waylandSession());
 
   // Connectors plugged and unplugged: the display list reads the server again, DDC/CI matches anew.
   parts->hotplug = makeDRMHotplugMonitor();

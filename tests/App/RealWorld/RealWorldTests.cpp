@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -20,11 +22,14 @@
 #include <vector>
 
 #include "App/Composition/ChooseWorld.hpp"
+#include "Entities/Common/Base64.hpp"
+#include "Entities/Preset/PresetFile.hpp"
 #include "System/Desk/DeskFile.hpp"
 #include "System/Desk/DeskState.hpp"
 #include "Entities/Display/EDIDFixture.hpp"
 #include "Support/DRMSysfsTree.hpp"
 #include "Support/RandROutputEDID.hpp"
+#include "Support/DBusMock.hpp"
 #include "Support/LogindMock.hpp"
 #include "Support/TempDir.hpp"
 #include "Support/XorgDummyServer.hpp"
@@ -71,6 +76,18 @@ TEST(WorldChoice, FollowsTheNamedDeskTheXServerAndTheConnectors) {
   };
   for (const auto& [name, given, expected] : cases) EXPECT_EQ(decideWorld(given), expected) << name;
 }
+
+// The EDID of the built-in desk's monitor that answers DDC/CI, and the hardware key it gives.
+Bytes deskMonitorEDID() {
+  testing::TempDir deskFolder;
+  const DeskState desk(DeskFile::builtIn(deskFolder.path().toStdString()));
+  return desk.read([](const Desk& state) {
+    for (const auto& display : state.displays)
+      if (display.screenName == "DELL U2720Q") return display.edid;
+    return Bytes{};
+  });
+}
+constexpr const char* deskMonitorKey = "4268-16816-1112687436";
 
 class RealWorld : public ::testing::Test {
  protected:
@@ -160,9 +177,33 @@ class RealWorld : public ::testing::Test {
     return condition();
   }
 
+  // DUMMY1 shows the desk's monitor by its EDID (without an I2C device: dimmed through gamma);
+  // the application is to run on this X server and this logind.
+  void showDeskMonitor(const testing::XorgDummyServer& xorg, const testing::LogindMock& logind) {
+    const auto edid = deskMonitorEDID();
+    ASSERT_GE(edid.size(), 128u);
+    ASSERT_TRUE(xorg.enableOutput("DUMMY1", 1024, 768, 1024, 0));
+    ASSERT_TRUE(
+        testing::setEDID(xorg.display(), "DUMMY1", std::vector<std::uint8_t>(edid.begin(), edid.begin() + 128)));
+    // A probe, so that the server's current state (what the application reads) holds the output.
+    ASSERT_TRUE(xorg.xrandr({}));
+    environment.insert("DISPLAY", QString::fromStdString(xorg.display()));
+    environment.insert("DBUS_SYSTEM_BUS_ADDRESS", logind.address());
+  }
+
+  // The presets file the application reads at start.
+  void writePresets(const std::vector<Preset>& presets, const std::vector<Rule>& rules) const {
+    QDir().mkpath(home.path(".local/share/io.tarnivox.Tarnivox"));
+    QFile file(home.path(".local/share/io.tarnivox.Tarnivox/presets.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const auto text = PresetFile::write(presets, rules);
+    ASSERT_EQ(file.write(text.data(), static_cast<qint64>(text.size())), static_cast<qint64>(text.size()));
+  }
+
   testing::TempDir home;
   QProcessEnvironment environment;
 };
+
 
 // The brightness xrandr reads back from an output's gamma ramps ("Brightness: 0.50"), and the
 // output's current size.
@@ -188,17 +229,6 @@ std::optional<OutputReading> readOutput(const testing::XorgDummyServer& xorg, co
       reading.brightness = line.trimmed().mid(QString("Brightness:").size()).trimmed().toDouble();
   }
   return reading;
-}
-
-// The EDID of the built-in desk's monitor of this name (the one answering DDC/CI is "DELL U2720Q").
-Bytes builtInDeskEDID(const std::string& screenName) {
-  testing::TempDir deskFolder;
-  const DeskState desk(DeskFile::builtIn(deskFolder.path().toStdString()));
-  return desk.read([&](const Desk& state) {
-    for (const auto& display : state.displays)
-      if (display.screenName == screenName) return display.edid;
-    return Bytes{};
-  });
 }
 
 // On the test's X server: the displays, a mode switch, dimming through gamma, and the ramps of a
@@ -284,7 +314,7 @@ TEST_F(RealWorld, MonitorsAnswerOverTheirConnectorsI2CDevicesOrSayWhyNot) {
   testing::LogindMock logind;
   if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
   // The built-in desk's monitor that answers DDC/CI, by its EDID.
-  const auto dell = builtInDeskEDID("DELL U2720Q");
+  const auto dell = deskMonitorEDID();
   ASSERT_GE(dell.size(), 128u);
   const auto other = testing::edidFixture("Digital_Dell_DELA057_DCCAB94A5DEE").bytes;
   ASSERT_TRUE(xorg.enableOutput("DUMMY1", 1024, 768, 1024, 0));
@@ -312,7 +342,7 @@ TEST_F(RealWorld, MonitorsAnswerOverTheirConnectorsI2CDevicesOrSayWhyNot) {
     return list.out.contains(reason);
   })) << list.out.toStdString() << xorg.xrandr({}).value_or("").toStdString();
   // The desk's DELL by its EDID's key: name, key, level, mode; the reason on one other line alone.
-  const QString dellKey = "4268-16816-1112687436";
+  const QString dellKey = deskMonitorKey;
   const auto lines = list.out.split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 3) << list.out.toStdString();
   QString dellName;
@@ -341,13 +371,124 @@ TEST_F(RealWorld, MonitorsAnswerOverTheirConnectorsI2CDevicesOrSayWhyNot) {
   EXPECT_TRUE(application.waitForFinished(60'000));
 }
 
+// A rule for waking applies its preset when logind reports the machine awake again: the preset
+// dims the monitor (here through its gamma ramps, it has no I2C device).
+TEST_F(RealWorld, ARuleForWakingAppliesItsPresetWhenLogindReportsTheWake) {
+  testing::XorgDummyServer xorg;
+  if (!xorg.isRunning()) GTEST_SKIP() << xorg.whyNotRunning();
+  testing::LogindMock logind;
+  if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
+  ASSERT_NO_FATAL_FAILURE(showDeskMonitor(xorg, logind));
+  DisplaySettings dim;
+  dim.brightness = 0.3f;
+  const Preset night{Uuid::random(), "Ночь", {{deskMonitorKey, dim}}};
+  writePresets({night}, {Rule(Uuid::random(), true, RuleTrigger::screensSleep(false), night.id)});
+
+  QProcess application;
+  QString log;
+  start(application);
+  ASSERT_TRUE(waitForLog(application, log, "Tarnivox is ready")) << log.toStdString();
+  Result list;
+  QString name;
+  EXPECT_TRUE(eventually([&] {
+    list = listing();
+    for (const auto& line : list.out.split('\n', Qt::SkipEmptyParts))
+      if (line.section('\t', 1, 1) == deskMonitorKey) name = line.section('\t', 0, 0);
+    return !name.isEmpty();
+  })) << list.out.toStdString();
+  ASSERT_FALSE(name.isEmpty());
+  // Nothing applied it before the wake.
+  EXPECT_FALSE(list.out.contains(name + "\t" + deskMonitorKey + "\t30 %")) << list.out.toStdString();
+  EXPECT_FALSE(log.contains("Applying preset Ночь")) << log.toStdString();
+
+  logind.emitManagerSignal("PrepareForSleep", "b", {true});
+  logind.emitManagerSignal("PrepareForSleep", "b", {false});
+  EXPECT_TRUE(waitForLog(application, log, "Applying preset Ночь")) << log.toStdString();
+  EXPECT_TRUE(eventually([&] { return listing().out.contains(name + "\t" + deskMonitorKey + "\t30 %"); }))
+      << listing().out.toStdString();
+  EXPECT_TRUE(eventually([&] { return readOutput(xorg, "DUMMY1")->brightness.value_or(1) < 0.9; }))
+      << log.toStdString();
+  ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
+  EXPECT_TRUE(application.waitForFinished(60'000));
+}
+
+// The brightness level `tvx list` shows for the display with `key`, once listed.
+std::optional<int> listedLevel(const QString& listing, const QString& key) {
+  for (const auto& line : listing.split('\n', Qt::SkipEmptyParts)) {
+    const auto columns = line.split('\t');
+    if (columns.size() >= 3 && columns[1] == key && columns[2].endsWith(" %")) {
+      bool number = false;
+      const int level = columns[2].chopped(2).toInt(&number);
+      if (number) return level;
+    }
+  }
+  return std::nullopt;
+}
+
+// A monitor set to follow the room's light (as the brightness sync page stores it) follows
+// iio-sensor-proxy's light level: brighter when the room goes from 50 to 500 lux.
+TEST_F(RealWorld, AMonitorFollowingTheRoomsLightBrightensWhenTheSensorReadsMoreLux) {
+  testing::XorgDummyServer xorg;
+  if (!xorg.isRunning()) GTEST_SKIP() << xorg.whyNotRunning();
+  testing::LogindMock logind;
+  if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
+  testing::DBusMock sensors(logind.address(), "iio-sensors-proxy", "net.hadess.SensorProxy", true,
+                            R"({"has_ambient_light": true, "light_level": 50.0})");
+  if (!sensors.isRunning()) GTEST_SKIP() << sensors.whyNotRunning();
+  ASSERT_NO_FATAL_FAILURE(showDeskMonitor(xorg, logind));
+  const Json follow{{"synced", Json::array()},
+                    {"maxNits", Json::object()},
+                    {"follow", {{deskMonitorKey, 0.0}}},
+                    {"ambient", {deskMonitorKey}}};
+  const auto record = follow.dump();
+  const Json settings{{"commandLineEnabled", true},
+                      {"brightnessSync", {{"$data", base64Encode(Bytes(record.begin(), record.end()))}}}};
+  QFile file(home.path(".config/io.tarnivox.Tarnivox/settings.json"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(QByteArray::fromStdString(settings.dump()));
+  file.close();
+
+  QProcess application;
+  QString log;
+  start(application);
+  ASSERT_TRUE(waitForLog(application, log, "Tarnivox is ready")) << log.toStdString();
+  // At 50 lux the level settles below the top.
+  std::optional<int> dim;
+  Result list;
+  EXPECT_TRUE(eventually(
+      [&] {
+        list = listing();
+        dim = listedLevel(list.out, deskMonitorKey);
+        return dim && *dim < 100;
+      },
+      60'000))
+      << list.out.toStdString() << log.toStdString();
+  ASSERT_TRUE(dim);
+
+  const auto set = sensors.mock("/net/hadess/SensorProxy", "SetInternalProperty",
+                                {QStringLiteral("net.hadess.SensorProxy"), QStringLiteral("LightLevel"),
+                                 QVariant::fromValue(QDBusVariant(500.0))});
+  ASSERT_NE(set.type(), QDBusMessage::ErrorMessage) << set.errorMessage().toStdString();
+  std::optional<int> bright;
+  EXPECT_TRUE(eventually(
+      [&] {
+        list = listing();
+        bright = listedLevel(list.out, deskMonitorKey);
+        return bright && *bright > *dim;
+      },
+      60'000))
+      << list.out.toStdString() << log.toStdString();
+  ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
+  EXPECT_TRUE(application.waitForFinished(60'000));
+}
+
 // Without an X server, the DRM connectors are the display list: the laptop's panel on eDP with its
 // backlight, the desk's DELL on DP-1 answering DDC/CI at its adapter, and another monitor on DP-2
 // whose I2C device is missing. The panel's level goes to logind as the backlight's raw value.
 TEST_F(RealWorld, WithoutAnXServerTheConnectorsAreTheDisplays) {
   testing::LogindMock logind;
   if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
-  const auto dell = builtInDeskEDID("DELL U2720Q");
+  const auto dell = deskMonitorEDID();
   ASSERT_GE(dell.size(), 128u);
   testing::DRMSysfsTree tree(home.path("sys").toStdString());
   tree.add({.name = "card0-eDP-1",
