@@ -16,6 +16,7 @@ DisplaySide x11Displays(RandRDisplays& x11) {
   RandRDisplayRepository* randr = x11.repository.get();
   side.nameDisplays = [randr](auto names) { randr->customName = std::move(names); };
   side.announceChange = [randr] { randr->announceChange(); };
+  side.endObservation = side.announceChange;
   const auto output = [randr](DisplayID display) -> std::optional<RandROutput> {
     const auto screen = randr->read();
     const auto* found = screen ? screen->output(display) : nullptr;
@@ -68,12 +69,16 @@ void adaptNamesAndChanges(DisplaySide& side, Repository* repository) {
     side.nameDisplays = [](auto) {};
   // A repository that reads the connectors anew on request tells of a change only when the
   // reading differs from the last.
-  if constexpr (requires { repository->announceChange(); })
-    side.announceChange = [repository] { repository->announceChange(); };
-  else if constexpr (requires { repository->refresh(); })
+  if constexpr (requires { repository->refresh(); })
     side.announceChange = [repository] { repository->refresh(); };
+  else if constexpr (requires { repository->announceChange(); })
+    side.announceChange = [repository] { repository->announceChange(); };
   else
     side.announceChange = [] {};
+  if constexpr (requires { repository->announceChange(); })
+    side.endObservation = [repository] { repository->announceChange(); };
+  else
+    side.endObservation = side.announceChange;
 }
 
 }  // namespace

@@ -31,8 +31,10 @@ class Clock;
 struct DisplaySide {
   std::unique_ptr<DisplayRepository> repository;
   std::function<void(std::function<std::optional<std::string>(const std::string&)>)> nameDisplays;
-  // A change event, as if the list had changed (hot-plug, the end of the observation).
+  // What a hot-plug notice does to the list: a change event where the list may have changed.
   std::function<void()> announceChange;
+  // One change event whatever the list holds, so that its observer wakes and ends at the quit.
+  std::function<void()> endObservation;
   std::unique_ptr<DisplayArrangementService> arrangement;
   std::unique_ptr<DisplayRotationService> rotation;
   std::unique_ptr<DisplayRotationService> protectionRotation;

@@ -131,7 +131,7 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
     const auto display = main();
     return display ? std::vector<DisplayID>{display} : std::vector<DisplayID>{};
   };
-  made.endObservation = side.announceChange;
+  made.endObservation = side.endObservation;
 
   addDeskKeys(made, world.desk);
   made.desktopPictures = std::make_unique<WorkspaceDesktopPictures>(desk, world.desk.workspace);

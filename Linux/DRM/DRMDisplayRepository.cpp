@@ -124,6 +124,10 @@ void DRMDisplayRepository::compare() {
   if (now == last_) return;
   log_.notice("Displays of the DRM connectors: {}", namesOf(now));
   last_ = std::move(now);
+  announceChange();
+}
+
+void DRMDisplayRepository::announceChange() {
   // A consumer that wakes may ask for another stream.
   std::erase_if(senders_, [](const auto& sender) { return !sender.isConnected(); });
   const auto senders = senders_;

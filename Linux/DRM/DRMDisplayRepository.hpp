@@ -82,6 +82,9 @@ class DRMDisplayRepository : public DisplayRepository {
   // Reads the connectors now and after `lookAgainAfter`; each reading that differs from the one
   // before is one change event.
   void refresh();
+  // One change event to every stream whatever the connectors hold: the observer of the list wakes
+  // and, at the end of the run, ends.
+  void announceChange();
   // Refreshes on every change the monitor reports, for as long as both live.
   void follow(DRMHotplugMonitor& monitor);
 

@@ -567,8 +567,11 @@ TEST_F(RealWorld, WithoutAnXServerTheConnectorsAreTheDisplays) {
   testing::DRMSysfsTree::write(backlight / "actual_brightness", "1922\n");
   EXPECT_TRUE(eventually([&] { return listing().out.contains(panel + "\t" + shown[panel][1] + "\t30 %"); }))
       << listing().out.toStdString();
+  // The quit ends the display list's observation too, and the run ends cleanly.
   ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
-  EXPECT_TRUE(application.waitForFinished(60'000));
+  ASSERT_TRUE(application.waitForFinished(60'000));
+  log += QString::fromUtf8(application.readAllStandardError());
+  EXPECT_EQ(application.exitCode(), 0) << log.toStdString();
 }
 
 // "--desk builtin" keeps the simulated desk although an X server answers.
