@@ -470,6 +470,8 @@ TEST_F(StudioPageTest, TriggerTilesSpeakAsOneButtonWithTheirStatusAndActions) {
   const auto shadeUnderMenu = [](QWidget* tile) {
     return testing::pixelAt(testing::renderWidget(*tile, 1), tile->width() / 2.0, tile->height() - 2);
   };
+  // The card has just made these tiles: their layouts settle first, as they would before any paint.
+  QCoreApplication::sendPostedEvents();
   for (int i : {0, 2}) {
     QWidget* tile = after[i];
     const QColor rest = shadeUnderMenu(tile);
