@@ -32,8 +32,7 @@ std::optional<std::string> parentConnector(const std::filesystem::path& folder) 
 }  // namespace
 
 std::optional<std::uint32_t> BacklightDevice::readValue(const std::filesystem::path& file) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
+  // readAttribute takes regular files only: a pipe or a folder in its place reads as nothing.
   const auto text = readAttribute(file, attributeLimit);
   if (!text || text->empty() || text->size() >= attributeLimit) return std::nullopt;
   if (!std::all_of(text->begin(), text->end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
