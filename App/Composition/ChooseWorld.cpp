@@ -66,6 +66,7 @@ WorldRequest WorldRequest::current(bool builtInDesk, const QString& deskFile, co
   request.systemBus = QString::fromStdString(environment("DBUS_SYSTEM_BUS_ADDRESS"));
   // A test hook, never set outside the tests: see WorldRequest::deskI2C.
   request.deskI2C = environment("TARNIVOX_TEST_I2C") == "desk";
+  request.deskI2CWire = environment("TARNIVOX_TEST_I2C_WIRE");
   return request;
 }
 
@@ -94,7 +95,14 @@ PlatformFacilities chooseWorld(const WorldRequest& request, const SimulatedDeskW
   line += ", " + plural(connectors.size(), "DRM connector", "DRM connectors");
   if (const auto backlight = BacklightDevice::builtIn(request.sysfsRoot)) line += ", backlight " + backlight->name;
   log().notice("{})", line);
-  LinuxWorld world{desk, request.display, request.sysfsRoot, request.runtimeFolder, request.systemBus, request.deskI2C, std::move(x11)};
+  LinuxWorld world{desk,
+                   request.display,
+                   request.sysfsRoot,
+                   request.runtimeFolder,
+                   request.systemBus,
+                   request.deskI2C,
+                   request.deskI2CWire,
+                   std::move(x11)};
   return makeLinuxFacilities(std::move(world), clock, defaults);
 }
 

@@ -65,6 +65,9 @@ struct WorldRequest {
   // Only tests set it (TARNIVOX_TEST_I2C=desk): the Linux world's I2C devices hand their
   // transfers to the simulated desk's monitors, matched to the connectors by EDID.
   bool deskI2C = false;
+  // Only tests set it (TARNIVOX_TEST_I2C_WIRE=<file>): with `deskI2C`, every frame written to a
+  // device is added to this file as a line ("/dev/i2c-5 37 51 84 03 10 00 28 80").
+  std::filesystem::path deskI2CWire;
 
   // From the options, the environment and the application's paths.
   static WorldRequest current(bool builtInDesk, const QString& deskFile, const std::filesystem::path& runtimeFolder);

@@ -2,6 +2,10 @@
 
 #include <QObject>
 
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+
 #include "App/Composition/LinuxDisplays.hpp"
 #include "App/Composition/UnsupportedFacilities.hpp"
 #include "Linux/Audio/PulseDefaultSink.hpp"
@@ -53,11 +57,32 @@ class NoGammaTables : public GammaTables {
   void restoreSystemTables() override {}
 };
 
+// Adds each frame written to the desk's devices to `file` as it crosses the wire, so a test
+// outside the process sees the bytes: "<device> <address> <byte> <byte> …", hex.
+void journalWrites(DeskI2CDevices& devices, const std::filesystem::path& file) {
+  auto journal = std::make_shared<std::pair<std::mutex, std::ofstream>>();
+  journal->second.open(file, std::ios::app);
+  devices.onTransfer([journal](const DeskI2CDevices::WireTransfer& transfer) {
+    if (transfer.read) return;
+    std::string line = transfer.device;
+    const auto add = [&line](unsigned value) {
+      char pair[4];
+      std::snprintf(pair, sizeof pair, " %02x", value & 0xffu);
+      line += pair;
+    };
+    add(transfer.address);
+    for (const auto byte : transfer.bytes) add(byte);
+    std::lock_guard lock(journal->first);
+    journal->second << line << '\n' << std::flush;
+  });
+}
+
 std::shared_ptr<I2CDevBus> makeBus(const LinuxWorld& world, I2CDevBus::DisplaySource externals, Clock& clock) {
   if (!world.deskI2C) return makeI2CDevBus(std::move(externals));
   // The test hook: the connectors' adapters are the desk's monitors with the same EDID.
   auto devices = std::make_shared<DeskI2CDevices>(world.desk.desk, clock);
   devices->attachByEDID(world.sysfsRoot, "/dev");
+  if (!world.deskI2CWire.empty()) journalWrites(*devices, world.deskI2CWire);
   return std::make_shared<I2CDevBus>(world.sysfsRoot, "/dev", std::move(devices), std::move(externals));
 }
 

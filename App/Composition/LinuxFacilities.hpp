@@ -42,6 +42,8 @@ struct LinuxWorld {
   // A test hook (TARNIVOX_TEST_I2C=desk): the I2C devices of the connectors are the desk's
   // monitors, attached by EDID.
   bool deskI2C = false;
+  // With `deskI2C`: the file the frames written to the devices go to, one line each (tests).
+  std::filesystem::path deskI2CWire;
   // The X server's displays. Without them the display list comes from the DRM connectors, where
   // this build can read it (`readsDRMDisplayList`).
   std::optional<RandRDisplays> x11;

@@ -93,7 +93,7 @@ class RealWorld : public ::testing::Test {
  protected:
   void SetUp() override {
     environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"TARNIVOX_DESK", "WAYLAND_DISPLAY", "DISPLAY", "TARNIVOX_TEST_I2C"})
+    for (const char* name : {"TARNIVOX_DESK", "WAYLAND_DISPLAY", "DISPLAY", "TARNIVOX_TEST_I2C", "TARNIVOX_TEST_I2C_WIRE"})
       environment.remove(name);
     environment.insert("HOME", home.path());
     environment.insert("XDG_DATA_HOME", home.path(".local/share"));
@@ -509,6 +509,8 @@ TEST_F(RealWorld, WithoutAnXServerTheConnectorsAreTheDisplays) {
                                             tree.root() / "class" / "backlight" / "intel_backlight");
   environment.insert("DBUS_SYSTEM_BUS_ADDRESS", logind.address());
   environment.insert("TARNIVOX_TEST_I2C", "desk");
+  const QString wire = home.path("i2c-wire");
+  environment.insert("TARNIVOX_TEST_I2C_WIRE", wire);
 
   QProcess application;
   QString log;
@@ -548,6 +550,17 @@ TEST_F(RealWorld, WithoutAnXServerTheConnectorsAreTheDisplays) {
   EXPECT_EQ(set.status, 0) << set.err.toStdString();
   EXPECT_TRUE(eventually([&] { return listing().out.contains("DELL U2720Q\t" + dellKey + "\t40 %"); }))
       << listing().out.toStdString();
+  // The set-VCP frame went out on DP-1's adapter as the standard puts it on the wire: at 0x37,
+  // source 51, length 84, set 03, brightness 10, value 00 28, checksum 6e^51^84^03^10^00^28 = 80.
+  const auto written = [&] {
+    QFile file(wire);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  };
+  EXPECT_TRUE(eventually([&] { return written().contains("/dev/i2c-5 37 51 84 03 10 00 28 80\n"); }))
+      << written().toStdString();
+  // Nothing was ever written to the HP's refused adapter or the panel's.
+  EXPECT_FALSE(written().contains("/dev/i2c-6 ")) << written().toStdString();
+  EXPECT_FALSE(written().contains("/dev/i2c-3 ")) << written().toStdString();
 
   // The panel: 30 % is 0.01 + 0.99 × 0.3² = 9.91 % of the backlight's light, 1922 of 19393.
   const auto dimmed = tvx({"brightness", panel, "30"});
