@@ -441,29 +441,38 @@ std::optional<int> listedLevel(const QString& listing, const QString& key) {
 }
 
 // A monitor set to follow the room's light (as the brightness sync page stores it) follows
-// iio-sensor-proxy's light level: brighter when the room goes from 50 to 500 lux, whether the
-// proxy's level moves or the proxy leaves the bus and starts again (no display change between:
-// the returning sensor is followed again at once).
+// iio-sensor-proxy's light level: brighter when the room goes from 50 to 500 lux. Also when the
+// proxy only starts once the displays have been read, with no display change after it: the
+// sensor is followed as soon as it arrives.
 TEST_F(RealWorld, AMonitorFollowingTheRoomsLightBrightensWhenTheSensorReadsMoreLux) {
   testing::XorgDummyServer xorg;
   if (!xorg.isRunning()) GTEST_SKIP() << xorg.whyNotRunning();
   testing::LogindMock logind;
   if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
-  const auto sensorProxy = [&](double lux) {
-    return std::make_unique<testing::DBusMock>(
-        logind.address(), "iio-sensors-proxy", "net.hadess.SensorProxy", true,
-        QStringLiteral(R"({"has_ambient_light": true, "light_level": %1})").arg(lux, 0, 'f', 1));
-  };
   ASSERT_NO_FATAL_FAILURE(showDeskMonitor(xorg, logind));
   ASSERT_NO_FATAL_FAILURE(followTheRoomsLight());
-  for (const bool restarts : {false, true}) {
-    SCOPED_TRACE(restarts ? "the proxy starts again" : "the proxy's level moves");
-    auto sensors = sensorProxy(50);
-    if (!sensors->isRunning()) GTEST_SKIP() << sensors->whyNotRunning();
+  const auto sensorProxy = [&] {
+    return std::make_unique<testing::DBusMock>(logind.address(), "iio-sensors-proxy", "net.hadess.SensorProxy", true,
+                                               R"({"has_ambient_light": true, "light_level": 50.0})");
+  };
+  for (const bool arrivesLater : {false, true}) {
+    SCOPED_TRACE(arrivesLater ? "the proxy starts after the displays were read" : "the proxy runs from the start");
+    std::unique_ptr<testing::DBusMock> sensors;
+    if (!arrivesLater) {
+      sensors = sensorProxy();
+      if (!sensors->isRunning()) GTEST_SKIP() << sensors->whyNotRunning();
+    }
+    // At debug level the start-up trace says when the first reading of the displays has ended.
+    if (arrivesLater) environment.insert("TARNIVOX_LOG_LEVEL", "debug");
     QProcess application;
     QString log;
     start(application);
     ASSERT_TRUE(waitForLog(application, log, "Tarnivox is ready")) << log.toStdString();
+    if (arrivesLater) {
+      ASSERT_TRUE(waitForLog(application, log, "Start-up: the displays were first read at")) << log.toStdString();
+      sensors = sensorProxy();
+      ASSERT_TRUE(sensors->isRunning()) << sensors->whyNotRunning();
+    }
     // At 50 lux the level settles below the top.
     std::optional<int> dim;
     Result list;
@@ -477,16 +486,10 @@ TEST_F(RealWorld, AMonitorFollowingTheRoomsLightBrightensWhenTheSensorReadsMoreL
         << list.out.toStdString() << log.toStdString();
     ASSERT_TRUE(dim);
 
-    if (restarts) {
-      sensors.reset();
-      sensors = sensorProxy(500);
-      ASSERT_TRUE(sensors->isRunning()) << sensors->whyNotRunning();
-    } else {
-      const auto set = sensors->mock("/net/hadess/SensorProxy", "SetInternalProperty",
-                                     {QStringLiteral("net.hadess.SensorProxy"), QStringLiteral("LightLevel"),
-                                      QVariant::fromValue(QDBusVariant(500.0))});
-      ASSERT_NE(set.type(), QDBusMessage::ErrorMessage) << set.errorMessage().toStdString();
-    }
+    const auto set = sensors->mock("/net/hadess/SensorProxy", "SetInternalProperty",
+                                   {QStringLiteral("net.hadess.SensorProxy"), QStringLiteral("LightLevel"),
+                                    QVariant::fromValue(QDBusVariant(500.0))});
+    ASSERT_NE(set.type(), QDBusMessage::ErrorMessage) << set.errorMessage().toStdString();
     std::optional<int> bright;
     EXPECT_TRUE(eventually(
         [&] {
