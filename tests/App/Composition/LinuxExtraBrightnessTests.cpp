@@ -83,7 +83,9 @@ TEST(LinuxExtraBrightness, ComesFromTheXServersDisplaysAndIsRefusedInPowerSaver)
   bool deskHasExtendedRange = false;
   for (const auto& screen : windows.screens()) {
     deskHasExtendedRange = deskHasExtendedRange || screen.maximumPotentialExtendedDynamicRangeColorComponentValue > 1;
-    if (screen.displayID) EXPECT_FALSE(model.headrooms().contains(*screen.displayID)) << *screen.displayID;
+    if (screen.displayID) {
+      EXPECT_FALSE(model.headrooms().contains(*screen.displayID)) << *screen.displayID;
+    }
   }
   EXPECT_TRUE(deskHasExtendedRange);  // else the desk's screens would prove nothing
 
