@@ -157,11 +157,14 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
   made.blackoutWindows = std::make_unique<BlackoutWindows>(windows, clock, made.gamma.get());
   made.notchCovers = std::make_unique<NotchCoverWindows>(windows);
   addDeskSession(made, world.desk, clock);
-  // The rules' application triggers follow the X session's frontmost window.
+  // The rules' application triggers follow the X session's frontmost window; a Wayland session
+  // keeps it to itself.
   if (parts->x11) {
     auto events = X11WorkspaceEvents::make(clock, world.display, RandRDisplays::waylandSession());
     made.knowsFrontmostApplication = events->isSupported();
     made.workspaceEvents = std::move(events);
+  } else {
+    made.knowsFrontmostApplication = !RandRDisplays::waylandSession();
   }
 
   // Connectors plugged and unplugged: the display list reads the server again, DDC/CI matches anew.

@@ -36,10 +36,10 @@ class EDROverlayBoostService : public XDRBoostService {
   EDROverlayBoostService(WindowServer& windows, Clock& clock);
   EDROverlayBoostService(WindowServer& windows, Clock& clock, std::shared_ptr<PowerConditions> power,
                          ScreenHeadrooms screens = {});
+  ~EDROverlayBoostService() override;
 
   // The headrooms of displays that have no extended range at all: none above SDR white.
   static std::map<DisplayID, EDRHeadroom> standardRange(const std::vector<Display>& displays);
-  ~EDROverlayBoostService() override;
 
   std::map<DisplayID, EDRHeadroom> headrooms() const override;
   XDRConditions conditions() const override;

@@ -1,7 +1,8 @@
-// Extra brightness in the Linux world, built as the application builds it on an Xorg of the test's
-// own (the dummy driver), with logind and the power-profiles daemon mocked on a private system bus:
-// what each display can do comes from the X server's displays, never from the simulated desk's
-// screens, and the power-saver profile refuses it with its reason.
+// The Linux world's session facilities, built as the application builds them on an Xorg of the
+// test's own (the dummy driver) or on DRM connectors alone, with logind and the power-profiles
+// daemon mocked on a private system bus. Extra brightness: what each display can do comes from the
+// X server's displays, never from the simulated desk's screens, and the power-saver profile
+// refuses it with its reason. The frontmost application: known on X11, not in a Wayland session.
 #include <gtest/gtest.h>
 
 #include <QDBusVariant>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "App/Composition/LinuxFacilities.hpp"
+#include "Support/DRMSysfsTree.hpp"
 #include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Entities/XDR/XDRBoostBlock.hpp"
@@ -19,6 +21,7 @@
 #include "Support/DBusMock.hpp"
 #include "Support/EventLoop.hpp"
 #include "Support/LogindMock.hpp"
+#include "Support/ScopedEnvironment.hpp"
 #include "Support/TempDir.hpp"
 #include "Support/XorgDummyServer.hpp"
 #include "System/Desk/DeskFile.hpp"
@@ -29,6 +32,18 @@
 
 namespace tarnivox {
 namespace {
+
+// The simulated desk behind what the Linux world does not make real yet.
+struct LinuxWorldDesk {
+  testing::TempDir dir;
+  DeskState desk{DeskFile::builtIn(dir.path("desk").toStdString())};
+  WindowServer windows{desk};
+  Workspace workspace{desk};
+  PowerSupplyClass power{dir.path("power").toStdString()};
+  InPlaceTransferExecutor transfers;
+  VirtualClock clock;
+  MemorySettingsStore defaults;
+};
 
 void setPowerProfile(testing::DBusMock& daemon, const QString& profile) {
   const auto reply = daemon.call("/net/hadess/PowerProfiles", "org.freedesktop.DBus.Properties", "Set",
@@ -47,28 +62,23 @@ TEST(LinuxExtraBrightness, ComesFromTheXServersDisplaysAndIsRefusedInPowerSaver)
   ASSERT_TRUE(xorg.enableOutput("DUMMY1", 1024, 768, 1024, 0));
   ASSERT_TRUE(xorg.xrandr({}));  // a probe, so that the server's current state holds the output
 
-  testing::TempDir dir;
   // The built-in desk has a panel with extended range: the Linux world must not take it.
-  DeskState desk(DeskFile::builtIn(dir.path("desk").toStdString()));
-  WindowServer windows(desk);
-  Workspace workspace(desk);
-  PowerSupplyClass power(dir.path("power").toStdString());
-  InPlaceTransferExecutor transfers;
-  VirtualClock clock;
-  MemorySettingsStore defaults;
+  LinuxWorldDesk world;
   std::string why;
   auto x11 = RandRDisplays::open(xorg.display(), false, &why);
   ASSERT_TRUE(x11) << why;
-  const SimulatedDeskWorld deskWorld{desk, windows, workspace, power, transfers, logind.address()};
-  auto made = makeLinuxFacilities(LinuxWorld{deskWorld, xorg.display(), dir.path("sys").toStdString(),
-                                             dir.path("run").toStdString(), logind.address(), false, std::move(x11)},
-                                  clock, defaults);
+  const SimulatedDeskWorld deskWorld{world.desk, world.windows, world.workspace, world.power, world.transfers,
+                                     logind.address()};
+  auto made = makeLinuxFacilities(LinuxWorld{deskWorld, xorg.display(), world.dir.path("sys").toStdString(),
+                                             world.dir.path("run").toStdString(), logind.address(), false,
+                                             std::move(x11)},
+                                  world.clock, world.defaults);
   const auto displays = made.displays->displays();
   ASSERT_EQ(displays.size(), 2u);  // DUMMY0 and DUMMY1
   std::vector<DisplayID> ids;
   for (const auto& display : displays) ids.push_back(display.id());
   made.brightness->reconfigure(ids);  // as the display change's chain does
-  XDRBoostModel model(*made.boost, *made.displays, defaults);
+  XDRBoostModel model(*made.boost, *made.displays, world.defaults);
   model.refresh();
 
   // Exactly the X server's displays; none has extended range, so each is boosted, being dimmed
@@ -81,7 +91,7 @@ TEST(LinuxExtraBrightness, ComesFromTheXServersDisplaysAndIsRefusedInPowerSaver)
     EXPECT_FALSE(model.isBuiltIn(id)) << id;
   }
   bool deskHasExtendedRange = false;
-  for (const auto& screen : windows.screens()) {
+  for (const auto& screen : world.windows.screens()) {
     deskHasExtendedRange = deskHasExtendedRange || screen.maximumPotentialExtendedDynamicRangeColorComponentValue > 1;
     if (screen.displayID) {
       EXPECT_FALSE(model.headrooms().contains(*screen.displayID)) << *screen.displayID;
@@ -110,6 +120,43 @@ TEST(LinuxExtraBrightness, ComesFromTheXServersDisplaysAndIsRefusedInPowerSaver)
   EXPECT_TRUE(model.isEnabled(dummy));
   EXPECT_FALSE(model.blocks().contains(dummy));
   model.setEnabled(false, dummy);
+}
+
+TEST(LinuxFrontmostApplication, IsKnownOnAnXSessionButNotInAWaylandSession) {
+  testing::XorgDummyServer xorg;
+  if (!xorg.isRunning()) GTEST_SKIP() << xorg.whyNotRunning();
+  testing::LogindMock logind;
+  if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
+  struct Case {
+    const char* name;
+    bool x11;
+    std::optional<std::string> wayland;
+    bool knows;
+  };
+  std::vector<Case> cases{{"an X session", true, std::nullopt, true}, {"XWayland", true, "wayland-0", false}};
+  if (LinuxWorld::readsDRMDisplayList) {
+    cases.push_back({"connectors alone in a Wayland session", false, "wayland-0", false});
+    cases.push_back({"connectors alone, no Wayland", false, std::nullopt, true});
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::ScopedEnvironment wayland("WAYLAND_DISPLAY", c.wayland);
+    LinuxWorldDesk world;
+    testing::DRMSysfsTree tree(world.dir.path("sys").toStdString());
+    tree.add({.name = "card0-eDP-1", .modes = "1920x1080\n", .adapter = 3});
+    std::optional<RandRDisplays> x11;
+    if (c.x11) {
+      x11 = RandRDisplays::open(xorg.display(), c.wayland.has_value());
+      ASSERT_TRUE(x11);
+    }
+    const SimulatedDeskWorld deskWorld{world.desk, world.windows, world.workspace, world.power, world.transfers,
+                                       logind.address()};
+    const auto made = makeLinuxFacilities(LinuxWorld{deskWorld, xorg.display(), tree.root(),
+                                                     world.dir.path("run").toStdString(), logind.address(), false,
+                                                     std::move(x11)},
+                                          world.clock, world.defaults);
+    EXPECT_EQ(made.knowsFrontmostApplication, c.knows);
+  }
 }
 
 }  // namespace
