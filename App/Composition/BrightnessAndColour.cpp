@@ -1,5 +1,7 @@
 #include "App/AppComposition.hpp"
 
+#include <QPointer>
+
 #include "App/FanOutInputs.hpp"
 #include "Entities/Services/Brightness/AmbientLightSensor.hpp"
 #include "Entities/Services/Common/URLOpener.hpp"
@@ -73,6 +75,12 @@ void AppComposition::buildBrightnessAndColour() {
     brightness_->follow(brightnessSync_->ambientTargets(brightness_->backends()));
   };
   brightness_->setPollsExternalChanges(brightnessSync_->hasFollowers());
+  // A sensor that arrives or goes between display changes is listed at once.
+  if (auto* sensor = facilities_.ambientLight.get()) {
+    sensor->onSensorsChanged = [model = QPointer<BrightnessSyncModel>(brightnessSync_.get())] {
+      if (model) model->refreshSensors();
+    };
+  }
   hud_->followModes([list = displayList_.get()] { return list->displays(); });
   QObject::connect(displayList_.get(), &DisplayListModel::displaysChanged, hud_.get(), &HUDModel::modesMayHaveChanged,
                    Qt::QueuedConnection);

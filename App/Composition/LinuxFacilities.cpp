@@ -137,8 +137,12 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
   parts->session = std::make_unique<LogindSession>(clock, world.systemBus);
   auto* session = parts->session.get();
   made.sessionEvents = session;
+  // No X11 or DRM screen offers extended range: what a display can do above its SDR white comes
+  // from the real list (a software-dimmed one may still be lifted through gamma), never from the
+  // desk's screens.
   made.overlayBoost = std::make_unique<EDROverlayBoostService>(
-      windows, clock, makeLinuxPowerConditions(clock, world.systemBus, world.sysfsRoot));
+      windows, clock, makeLinuxPowerConditions(clock, world.systemBus, world.sysfsRoot),
+      [displays = made.displays.get()] { return EDROverlayBoostService::standardRange(displays->displays()); });
   made.overlayConditions = std::make_unique<SessionBoostConditions>(*made.overlayBoost, *session);
   made.boost = std::make_unique<BoostService>(*made.overlayConditions, *made.gamma,
                                               [composite = made.brightness.get()](DisplayID display) {
@@ -178,9 +182,15 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
   made.blackoutWindows = std::make_unique<BlackoutWindows>(windows, clock, made.gamma.get());
   made.notchCovers = std::make_unique<NotchCoverWindows>(windows);
   addDeskSession(made, world.desk, clock);
-  // The rules' application triggers follow the X session's frontmost window.
-  if (parts->x11)
-    made.workspaceEvents = X11WorkspaceEvents::make(clock, world.display, RandRDisplays::waylandSession());
+  // The rules' application triggers follow the X session's frontmost window; a Wayland session
+  // keeps it to itself.
+  if (parts->x11) {
+    auto events = X11WorkspaceEvents::make(clock, world.display, RandRDisplays::waylandSession());
+    made.knowsFrontmostApplication = events->isSupported();
+    made.workspaceEvents = std::move(events);
+  } else {
+    made.knowsFrontmostApplication = !RandRDisplays::waylandSession();
+  }
 
   // Connectors plugged and unplugged: the display list reads the server again, DDC/CI matches anew.
   parts->hotplug = makeDRMHotplugMonitor();

@@ -135,8 +135,10 @@ struct PlatformFacilities {
   EDIDOverrideService* edidOverrides = nullptr;
   std::unique_ptr<BlackoutWindows> blackoutWindows;
   std::unique_ptr<NotchCoverWindows> notchCovers;
-  // The workspace's application activations, for the rules.
+  // The workspace's application activations, for the rules, and whether the session lets the
+  // frontmost application be known at all (a Wayland session does not).
   std::unique_ptr<AutomationEventSource> workspaceEvents;
+  bool knowsFrontmostApplication = true;
   // The login session's sleep, wake, lock and other logins, where the world reports them apart
   // from the workspace (not owned: the world keeps it).
   AutomationEventSource* sessionEvents = nullptr;

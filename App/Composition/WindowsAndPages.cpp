@@ -83,6 +83,7 @@ void AppComposition::buildWindowsAndPages() {
   later([this] { (void)feedEvents(this, facilities_.workspaceEvents->events()); });
   if (facilities_.sessionEvents) later([this] { (void)feedEvents(this, facilities_.sessionEvents->events()); });
   presets_->hasBattery = facilities_.powerSource->hasBattery();
+  presets_->knowsFrontmostApplication = facilities_.knowsFrontmostApplication;
   later([this] { (void)feedEvents(this, facilities_.powerSource->events()); });
   later([this, token = displayObservation_.replace()] { (void)observeDisplays(this, token); });
   statusItemMenu_ = std::make_unique<StatusItemMenu>(*presets_, *commands_);

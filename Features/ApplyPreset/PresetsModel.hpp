@@ -98,6 +98,7 @@ class PresetsModel : public QObject {
   std::function<void(const Uuid&)> onDelete;       // at the end of every delete
   std::function<void(const Preset&)> onApplied;    // after every application of a known preset
   bool hasBattery = false;                         // read by the rule editor
+  bool knowsFrontmostApplication = true;           // read by the rule editor: application triggers can fire
 
   // Presets.
   Preset saveCurrent(const std::string& name);

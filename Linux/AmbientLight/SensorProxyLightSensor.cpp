@@ -30,8 +30,10 @@ SensorProxyLightSensor::SensorProxyLightSensor(Clock& clock, const QString& syst
                                                 QDBusServiceWatcher::WatchForOwnerChange);
   QObject::connect(name_.get(), &QDBusServiceWatcher::serviceOwnerChanged, name_.get(),
                    [this](const QString&, const QString&, const QString& owner) {
+                     const bool wasListed = isListed();
                      forgetSensor();
                      if (!owner.isEmpty()) fetch();
+                     noticeListing(wasListed);
                    });
   fetch();
 }
@@ -136,6 +138,11 @@ void SensorProxyLightSensor::take(const QVariantMap& properties) const {
   if (isListed() != wasListed)
     log_.info(isListed() ? "Ambient light sensor available" : "No readable ambient light sensor");
   if (!isListed() && claimed_) release();
+  noticeListing(wasListed);
+}
+
+void SensorProxyLightSensor::noticeListing(bool wasListed) const {
+  if (isListed() != wasListed && onSensorsChanged) onSensorsChanged();
 }
 
 }  // namespace tarnivox

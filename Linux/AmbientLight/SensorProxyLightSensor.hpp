@@ -7,8 +7,9 @@
 // The claim follows the readers: the first reading asked for claims the sensor (ClaimLight), and
 // when no reading has been asked for `claimLease`, the claim is released (ReleaseLight), as it
 // is when the sensor goes and when this service ends. Until the proxy has sent a level after the
-// claim, a reading gives nothing. Listing claims nothing. Everything is asked asynchronously;
-// main thread only.
+// claim, a reading gives nothing. Listing claims nothing. A proxy that starts after this service,
+// or a sensor it gains or loses, is followed (the bus name's owner, the proxy's properties) and
+// told through onSensorsChanged. Everything is asked asynchronously; main thread only.
 //
 // Whether the built-in sensor is covered (the lid is closed) is not the proxy's to say: the
 // composition gives a function that answers it.
@@ -60,6 +61,8 @@ class SensorProxyLightSensor : public AmbientLightSensor {
   void claim() const;
   void release() const;
   void forgetSensor() const;
+  // Tells onSensorsChanged when the listing differs from `wasListed`.
+  void noticeListing(bool wasListed) const;
 
   Clock& clock_;
   std::function<bool()> lidClosed_;

@@ -62,11 +62,12 @@ EDROverlayBoostService::EDROverlayBoostService(WindowServer& windows, Clock& clo
     : EDROverlayBoostService(windows, clock, std::make_shared<DeskPowerConditions>(windows.desk())) {}
 
 EDROverlayBoostService::EDROverlayBoostService(WindowServer& windows, Clock& clock,
-                                               std::shared_ptr<PowerConditions> power)
+                                               std::shared_ptr<PowerConditions> power, ScreenHeadrooms screens)
     : windows_(windows),
       clock_(clock),
       server_(windows.desk()),
       power_(std::move(power)),
+      screens_(std::move(screens)),
       session_(windows.desk()),
       device_(MetalDevice::systemDefault(windows.desk())) {}
 
@@ -75,7 +76,14 @@ EDROverlayBoostService::~EDROverlayBoostService() {
   overlays_.removeUnless([](DisplayID) { return false; });
 }
 
+std::map<DisplayID, EDRHeadroom> EDROverlayBoostService::standardRange(const std::vector<Display>& displays) {
+  std::map<DisplayID, EDRHeadroom> out;
+  for (const auto& display : displays) out.try_emplace(display.id(), EDRHeadroom{1, 1, display.isBuiltIn(), false});
+  return out;
+}
+
 std::map<DisplayID, EDRHeadroom> EDROverlayBoostService::headrooms() const {
+  if (screens_) return screens_();
   std::map<DisplayID, EDRHeadroom> out;
   for (const auto& screen : windows_.screens()) {
     if (!screen.displayID) continue;

@@ -5,15 +5,18 @@
 // thermal state), with a change event whenever the screens, power or thermal state, sleep or
 // lock change. The screen's lock state is the login session's own; the lock notifications,
 // which any process may post, only prompt a new reading. Low-power mode and heat come from the
-// power conditions it is given (the desk's process information unless told otherwise).
+// power conditions it is given (the desk's process information unless told otherwise), the
+// headrooms from the screens it is given (the window server's unless told otherwise).
 
 #include <QObject>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "Entities/Display/Display.hpp"
 #include "Entities/Services/Time/Clock.hpp"
 #include "Entities/Services/XDR/XDRBoostService.hpp"
 #include "Platform/XDR/EDROverlayWindow.hpp"
@@ -27,9 +30,16 @@ namespace tarnivox {
 
 class EDROverlayBoostService : public XDRBoostService {
  public:
+  // What the screens can do above their SDR white, by display.
+  using ScreenHeadrooms = std::function<std::map<DisplayID, EDRHeadroom>()>;
+
   EDROverlayBoostService(WindowServer& windows, Clock& clock);
-  EDROverlayBoostService(WindowServer& windows, Clock& clock, std::shared_ptr<PowerConditions> power);
+  EDROverlayBoostService(WindowServer& windows, Clock& clock, std::shared_ptr<PowerConditions> power,
+                         ScreenHeadrooms screens = {});
   ~EDROverlayBoostService() override;
+
+  // The headrooms of displays that have no extended range at all: none above SDR white.
+  static std::map<DisplayID, EDRHeadroom> standardRange(const std::vector<Display>& displays);
 
   std::map<DisplayID, EDRHeadroom> headrooms() const override;
   XDRConditions conditions() const override;
@@ -54,6 +64,7 @@ class EDROverlayBoostService : public XDRBoostService {
   Clock& clock_;
   DisplayServer server_;
   std::shared_ptr<PowerConditions> power_;
+  ScreenHeadrooms screens_;
   LoginSession session_;
   std::optional<MetalDevice> device_;
   DisplayWindows<EDROverlayWindow> overlays_;

@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
 
@@ -60,6 +61,8 @@ QSize RuleToken::minimumSizeHint() const {
 void RuleToken::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
+  // A token that offers nothing now (its button disabled) is drawn faded, as a disabled chip.
+  if (!isEnabled()) painter.setOpacity(PanelChip::disabledOpacity);
   const QRectF chip(rect());
   const auto colours = look(palette());
   Panel::fillCapsule(painter, chip, colours.fill);

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ class AmbientLightSensor {
   virtual std::optional<double> lux(const std::string& sensorID) const = 0;
   // True when the built-in sensor is covered (the lid is closed).
   virtual bool isCovered() const = 0;
+
+  // Called on the main thread when a sensor arrived or went, where the service can tell;
+  // otherwise a change is noticed the next time sensors() runs.
+  std::function<void()> onSensorsChanged;
 };
 
 }  // namespace tarnivox

@@ -389,6 +389,8 @@ void RuleEditor::buildSentence(QVBoxLayout& card) {
       addWord(QStringLiteral("Когда активно"));
       const auto info = state_.bundleID && !state_.bundleID->empty() ? AppInfo::find(*state_.bundleID) : AppInfo{QStringLiteral("Выбрать…"), {}};
       auto* button = new TokenButton(new RuleToken(info.icon, "app", Panel::accent(), info.name));
+      // Where the session keeps the frontmost application to itself, there is nothing to choose.
+      button->setEnabled(model_.knowsFrontmostApplication);
       tokens_.push_back(button);
       sentence_.push_back(QStringLiteral("[%1]").arg(info.name));
       connect(button, &QToolButton::clicked, this, [this] {
@@ -465,6 +467,9 @@ void RuleEditor::buildSentence(QVBoxLayout& card) {
 
 void RuleEditor::buildDetails(QVBoxLayout& card) {
   switch (state_.kind) {
+    case Kind::app:
+      if (!model_.knowsFrontmostApplication) card.addWidget(Panel::captionLabel(appsUnavailableText));
+      break;
     case Kind::modeEntered:
       card.addWidget(Panel::captionLabel(QStringLiteral("Срабатывает и когда экран подключается уже в этом режиме")));
       break;

@@ -75,6 +75,8 @@ class RuleEditor : public QDialog {
   std::function<std::optional<std::string>()> chooseApp;
 
   static constexpr int width = 580;
+  // Under the application trigger where the session does not let the frontmost application be known.
+  static inline const QString appsUnavailableText = QStringLiteral("Не поддерживается в сеансе Wayland");
 
  protected:
   void showEvent(QShowEvent* event) override;

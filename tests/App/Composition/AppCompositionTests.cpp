@@ -13,6 +13,7 @@
 #include "App/StartupTrace.hpp"
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Features/Brightness/BrightnessModel.hpp"
+#include "Features/Brightness/BrightnessSyncModel.hpp"
 #include "Features/CommandLine/CommandLineModel.hpp"
 #include "Features/Console/ConsoleModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
@@ -47,6 +48,7 @@
 #include "Screens/MainWindow/Display/MonitorAccess.hpp"
 #include "System/Gamma/DisplayGamma.hpp"
 #include "CompositionDesk.hpp"
+#include "Support/Doubles/FakeLightServices.hpp"
 
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
@@ -251,6 +253,41 @@ TEST_F(Composition, TheWorldsReasonAndGammaRestoreReachTheListingAndTheQuit) {
   ASSERT_NE(gamma.tablesInEffect(3), original);
   app->willTerminate();
   EXPECT_EQ(quitSteps, std::vector<std::string>{"restored after dimming"});
+}
+
+// A light sensor that arrives while the displays stay as they are is followed at once, when the
+// world's sensor service tells of it; the following monitor then takes the room's light.
+TEST_F(Composition, ALightSensorThatArrivesBetweenDisplayChangesIsFollowedAtOnce) {
+  auto owned = std::make_unique<testing::FakeAmbientLightSensor>();
+  auto* sensor = owned.get();
+  adjustFacilities = [&](PlatformFacilities& facilities) { facilities.ambientLight = std::move(owned); };
+  const std::string office = "7789-300-33";
+  defaults.setJsonData(BrightnessSyncModel::defaultsKey,
+                       Json{{"synced", Json::array()}, {"maxNits", Json::object()}, {"follow", {{office, 0.0}}},
+                            {"ambient", {office}}});
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  const auto before = app->brightness().level(testing::office);
+  ASSERT_TRUE(before);
+  const AmbientSensor builtIn(true, 0, 0, std::nullopt, 0, std::nullopt);
+  sensor->sensorList = {builtIn};
+  sensor->readings[builtIn.id] = 2;  // a dark room
+  const auto stepCount = steps.size();
+  if (sensor->onSensorsChanged) sensor->onSensorsChanged();
+  EXPECT_TRUE(settle([&] {
+    const auto level = app->brightness().level(testing::office);
+    return level && level->value() < before->value() - 0.1f;
+  }));
+  EXPECT_EQ(steps.size(), stepCount);  // no display change ran meanwhile
+}
+
+// A session that keeps the frontmost application to itself (Wayland) is told to the rule editor's
+// model; elsewhere application triggers can fire.
+TEST_F(Composition, TheWorldSaysWhenApplicationTriggersCannotFire) {
+  adjustFacilities = [](PlatformFacilities& facilities) { facilities.knowsFrontmostApplication = false; };
+  build();
+  EXPECT_FALSE(app->presets().knowsFrontmostApplication);
+  finishExchanges();
 }
 
 TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {

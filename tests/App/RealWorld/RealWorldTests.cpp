@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -189,6 +190,20 @@ class RealWorld : public ::testing::Test {
     ASSERT_TRUE(xorg.xrandr({}));
     environment.insert("DISPLAY", QString::fromStdString(xorg.display()));
     environment.insert("DBUS_SYSTEM_BUS_ADDRESS", logind.address());
+  }
+
+  // The desk's monitor follows the room's light, as the brightness sync page stores it.
+  void followTheRoomsLight() const {
+    const Json follow{{"synced", Json::array()},
+                      {"maxNits", Json::object()},
+                      {"follow", {{deskMonitorKey, 0.0}}},
+                      {"ambient", {deskMonitorKey}}};
+    const auto record = follow.dump();
+    const Json settings{{"commandLineEnabled", true},
+                        {"brightnessSync", {{"$data", base64Encode(Bytes(record.begin(), record.end()))}}}};
+    QFile file(home.path(".config/io.tarnivox.Tarnivox/settings.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray::fromStdString(settings.dump()));
   }
 
   // The presets file the application reads at start.
@@ -426,60 +441,67 @@ std::optional<int> listedLevel(const QString& listing, const QString& key) {
 }
 
 // A monitor set to follow the room's light (as the brightness sync page stores it) follows
-// iio-sensor-proxy's light level: brighter when the room goes from 50 to 500 lux.
+// iio-sensor-proxy's light level: brighter when the room goes from 50 to 500 lux. Also when the
+// proxy only starts once the displays have been read, with no display change after it: the
+// sensor is followed as soon as it arrives.
 TEST_F(RealWorld, AMonitorFollowingTheRoomsLightBrightensWhenTheSensorReadsMoreLux) {
   testing::XorgDummyServer xorg;
   if (!xorg.isRunning()) GTEST_SKIP() << xorg.whyNotRunning();
   testing::LogindMock logind;
   if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
-  testing::DBusMock sensors(logind.address(), "iio-sensors-proxy", "net.hadess.SensorProxy", true,
-                            R"({"has_ambient_light": true, "light_level": 50.0})");
-  if (!sensors.isRunning()) GTEST_SKIP() << sensors.whyNotRunning();
   ASSERT_NO_FATAL_FAILURE(showDeskMonitor(xorg, logind));
-  const Json follow{{"synced", Json::array()},
-                    {"maxNits", Json::object()},
-                    {"follow", {{deskMonitorKey, 0.0}}},
-                    {"ambient", {deskMonitorKey}}};
-  const auto record = follow.dump();
-  const Json settings{{"commandLineEnabled", true},
-                      {"brightnessSync", {{"$data", base64Encode(Bytes(record.begin(), record.end()))}}}};
-  QFile file(home.path(".config/io.tarnivox.Tarnivox/settings.json"));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(QByteArray::fromStdString(settings.dump()));
-  file.close();
+  ASSERT_NO_FATAL_FAILURE(followTheRoomsLight());
+  const auto sensorProxy = [&] {
+    return std::make_unique<testing::DBusMock>(logind.address(), "iio-sensors-proxy", "net.hadess.SensorProxy", true,
+                                               R"({"has_ambient_light": true, "light_level": 50.0})");
+  };
+  for (const bool arrivesLater : {false, true}) {
+    SCOPED_TRACE(arrivesLater ? "the proxy starts after the displays were read" : "the proxy runs from the start");
+    std::unique_ptr<testing::DBusMock> sensors;
+    if (!arrivesLater) {
+      sensors = sensorProxy();
+      if (!sensors->isRunning()) GTEST_SKIP() << sensors->whyNotRunning();
+    }
+    // At debug level the start-up trace says when the first reading of the displays has ended.
+    if (arrivesLater) environment.insert("TARNIVOX_LOG_LEVEL", "debug");
+    QProcess application;
+    QString log;
+    start(application);
+    ASSERT_TRUE(waitForLog(application, log, "Tarnivox is ready")) << log.toStdString();
+    if (arrivesLater) {
+      ASSERT_TRUE(waitForLog(application, log, "Start-up: the displays were first read at")) << log.toStdString();
+      sensors = sensorProxy();
+      ASSERT_TRUE(sensors->isRunning()) << sensors->whyNotRunning();
+    }
+    // At 50 lux the level settles below the top.
+    std::optional<int> dim;
+    Result list;
+    EXPECT_TRUE(eventually(
+        [&] {
+          list = listing();
+          dim = listedLevel(list.out, deskMonitorKey);
+          return dim && *dim < 100;
+        },
+        60'000))
+        << list.out.toStdString() << log.toStdString();
+    ASSERT_TRUE(dim);
 
-  QProcess application;
-  QString log;
-  start(application);
-  ASSERT_TRUE(waitForLog(application, log, "Tarnivox is ready")) << log.toStdString();
-  // At 50 lux the level settles below the top.
-  std::optional<int> dim;
-  Result list;
-  EXPECT_TRUE(eventually(
-      [&] {
-        list = listing();
-        dim = listedLevel(list.out, deskMonitorKey);
-        return dim && *dim < 100;
-      },
-      60'000))
-      << list.out.toStdString() << log.toStdString();
-  ASSERT_TRUE(dim);
-
-  const auto set = sensors.mock("/net/hadess/SensorProxy", "SetInternalProperty",
-                                {QStringLiteral("net.hadess.SensorProxy"), QStringLiteral("LightLevel"),
-                                 QVariant::fromValue(QDBusVariant(500.0))});
-  ASSERT_NE(set.type(), QDBusMessage::ErrorMessage) << set.errorMessage().toStdString();
-  std::optional<int> bright;
-  EXPECT_TRUE(eventually(
-      [&] {
-        list = listing();
-        bright = listedLevel(list.out, deskMonitorKey);
-        return bright && *bright > *dim;
-      },
-      60'000))
-      << list.out.toStdString() << log.toStdString();
-  ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
-  EXPECT_TRUE(application.waitForFinished(60'000));
+    const auto set = sensors->mock("/net/hadess/SensorProxy", "SetInternalProperty",
+                                   {QStringLiteral("net.hadess.SensorProxy"), QStringLiteral("LightLevel"),
+                                    QVariant::fromValue(QDBusVariant(500.0))});
+    ASSERT_NE(set.type(), QDBusMessage::ErrorMessage) << set.errorMessage().toStdString();
+    std::optional<int> bright;
+    EXPECT_TRUE(eventually(
+        [&] {
+          list = listing();
+          bright = listedLevel(list.out, deskMonitorKey);
+          return bright && *bright > *dim;
+        },
+        60'000))
+        << list.out.toStdString() << log.toStdString();
+    ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
+    EXPECT_TRUE(application.waitForFinished(60'000));
+  }
 }
 
 // Without an X server, the DRM connectors are the display list: the laptop's panel on eDP with its

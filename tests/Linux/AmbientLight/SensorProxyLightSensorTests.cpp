@@ -151,6 +151,25 @@ TEST_F(SensorProxyLightSensorTest, WithoutTheProxyNothingIsListedUntilItStarts) 
   EXPECT_TRUE(testing::pumpUntil([&] { return !listed(sensor); }));
 }
 
+// A proxy that starts after the service, a sensor it gains or loses, and the proxy going are each
+// told once, when the listing has already changed; a level that moves is no such change.
+TEST_F(SensorProxyLightSensorTest, ASensorThatArrivesOrGoesIsToldWhenTheListingHasChanged) {
+  SensorProxyLightSensor sensor(clock, bus.address());
+  std::vector<bool> told;  // the listing at each notice
+  sensor.onSensorsChanged = [&] { told.push_back(listed(sensor)); };
+  if (!start(R"({"has_ambient_light": true, "light_level": 5.0})")) GTEST_SKIP() << proxy->whyNotRunning();
+  ASSERT_TRUE(testing::pumpUntil([&] { return told.size() == 1; }));
+  EXPECT_EQ(told, (std::vector<bool>{true}));
+  setInternal("LightLevel", 50.0);
+  setInternal("HasAmbientLight", false);
+  ASSERT_TRUE(testing::pumpUntil([&] { return told.size() == 2; }));
+  setInternal("HasAmbientLight", true);
+  ASSERT_TRUE(testing::pumpUntil([&] { return told.size() == 3; }));
+  proxy.reset();  // the proxy goes
+  ASSERT_TRUE(testing::pumpUntil([&] { return told.size() == 4; }));
+  EXPECT_EQ(told, (std::vector<bool>{true, false, true, false}));
+}
+
 TEST(SensorProxyLightSensorUnreachableTest, ABusThatCannotBeReachedListsNothing) {
   VirtualClock clock;
   SensorProxyLightSensor sensor(clock, QStringLiteral("unix:path=/nonexistent/tarnivox-bus"));

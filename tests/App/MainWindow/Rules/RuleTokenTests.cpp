@@ -57,5 +57,23 @@ TEST(RuleToken, TintedOrPlainItsColoursHeightAndIcon) {
   testing::renderViews(row, "rule-tokens");
 }
 
+// A disabled token (its button offers nothing now) is drawn faded: the image that stands for its
+// symbol shows through at the disabled chips' opacity.
+TEST(RuleToken, ADisabledTokenIsDrawnFaded) {
+  QPixmap image(16, 16);
+  image.fill(Qt::red);
+  RuleToken token(image, "app", Panel::accent(), QStringLiteral("Терминал"));
+  token.resize(token.sizeHint());
+  const auto iconCentre = [&] {
+    const auto centre = token.iconRect(QRectF(token.rect())).center();
+    return testing::pixelAt(testing::renderWidget(token, 1), centre.x(), centre.y());
+  };
+  EXPECT_EQ(iconCentre(), QColor(Qt::red));
+  token.setEnabled(false);
+  const auto faded = iconCentre();
+  EXPECT_NE(faded, QColor(Qt::red));
+  EXPECT_GT(faded.green(), 80);  // red mixed with the light background below it
+}
+
 }  // namespace
 }  // namespace tarnivox

@@ -334,5 +334,48 @@ TEST_F(RulesPageTest, TokenMenusChooseTheDisplayTheConditionAndThePreset) {
   sheet->tokens()[1]->menu()->hide();
 }
 
+// Where the session keeps the frontmost application to itself (Wayland), the application trigger
+// says so under the sentence and offers no chooser; a stored application stays as it was.
+TEST_F(RulesPageTest, TheApplicationTriggerIsUnavailableWhereTheSessionHidesTheFrontmostApplication) {
+  model();
+  struct Case {
+    const char* name;
+    bool knows;
+    std::optional<std::string> bundleID;
+  };
+  const std::vector<Case> cases{
+      {"rule-editor-app", true, std::nullopt},
+      {"rule-editor-app-unavailable", false, std::nullopt},
+      {"rule-editor-app-unavailable-stored", false, "org.example.Editor.desktop"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    model_->knowsFrontmostApplication = c.knows;
+    auto sheet = editor(rule(RuleTrigger::appActivated(c.bundleID.value_or(""))));
+    int asked = 0;
+    sheet->chooseApp = [&]() -> std::optional<std::string> {
+      ++asked;
+      return std::nullopt;
+    };
+    ASSERT_EQ(sheet->state().kind, Kind::app);
+    ASSERT_FALSE(sheet->tokens().empty());
+    auto* app = sheet->tokens().front();
+    EXPECT_EQ(app->isEnabled(), c.knows);
+    const auto labels = sheet->findChildren<QLabel*>();
+    const auto captions = std::count_if(labels.begin(), labels.end(), [](const QLabel* label) {
+      return label->text() == RuleEditor::appsUnavailableText && label->isVisible();
+    });
+    EXPECT_EQ(captions, c.knows ? 0 : 1);
+    QTest::mouseClick(app, Qt::LeftButton);
+    EXPECT_EQ(asked, c.knows ? 1 : 0);
+    // A stored application is kept and saved as it was.
+    if (c.bundleID) {
+      ASSERT_TRUE(sheet->state().saved());
+      EXPECT_EQ(sheet->state().saved()->trigger, RuleTrigger::appActivated(*c.bundleID));
+    }
+    renderViews(*sheet, QString::fromUtf8(c.name));
+  }
+}
+
 }  // namespace
 }  // namespace tarnivox

@@ -1,0 +1,163 @@
+// The Linux world's session facilities, built as the application builds them on an Xorg of the
+// test's own (the dummy driver) or on DRM connectors alone, with logind and the power-profiles
+// daemon mocked on a private system bus. Extra brightness: what each display can do comes from the
+// X server's displays, never from the simulated desk's screens, and the power-saver profile
+// refuses it with its reason. The frontmost application: known on X11, not in a Wayland session.
+#include <gtest/gtest.h>
+
+#include <QDBusVariant>
+
+#include <vector>
+
+#include "App/Composition/LinuxFacilities.hpp"
+#include "Support/DRMSysfsTree.hpp"
+#include "Entities/Services/Settings/SettingsStore.hpp"
+#include "Entities/Services/Time/VirtualClock.hpp"
+#include "Entities/XDR/XDRBoostBlock.hpp"
+#include "Features/Brightness/XDRBoostModel.hpp"
+#include "Platform/Brightness/CompositeBrightnessService.hpp"
+#include "Platform/DDC/TransferExecutor.hpp"
+#include "Platform/XDR/BoostService.hpp"
+#include "Support/DBusMock.hpp"
+#include "Support/EventLoop.hpp"
+#include "Support/LogindMock.hpp"
+#include "Support/ScopedEnvironment.hpp"
+#include "Support/TempDir.hpp"
+#include "Support/XorgDummyServer.hpp"
+#include "System/Desk/DeskFile.hpp"
+#include "System/Desk/DeskState.hpp"
+#include "System/Power/PowerSupplyClass.hpp"
+#include "System/WindowServer/WindowServer.hpp"
+#include "System/Workspace/Workspace.hpp"
+
+namespace tarnivox {
+namespace {
+
+// The simulated desk behind what the Linux world does not make real yet.
+struct LinuxWorldDesk {
+  testing::TempDir dir;
+  DeskState desk{DeskFile::builtIn(dir.path("desk").toStdString())};
+  WindowServer windows{desk};
+  Workspace workspace{desk};
+  PowerSupplyClass power{dir.path("power").toStdString()};
+  InPlaceTransferExecutor transfers;
+  VirtualClock clock;
+  MemorySettingsStore defaults;
+};
+
+void setPowerProfile(testing::DBusMock& daemon, const QString& profile) {
+  const auto reply = daemon.call("/net/hadess/PowerProfiles", "org.freedesktop.DBus.Properties", "Set",
+                                 {QStringLiteral("net.hadess.PowerProfiles"), QStringLiteral("ActiveProfile"),
+                                  QVariant::fromValue(QDBusVariant(profile))});
+  ASSERT_NE(reply.type(), QDBusMessage::ErrorMessage) << reply.errorMessage().toStdString();
+}
+
+TEST(LinuxExtraBrightness, ComesFromTheXServersDisplaysAndIsRefusedInPowerSaver) {
+  testing::XorgDummyServer xorg;
+  if (!xorg.isRunning()) GTEST_SKIP() << xorg.whyNotRunning();
+  testing::LogindMock logind;
+  if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
+  testing::DBusMock profiles(logind.address(), "power_profiles_daemon", "net.hadess.PowerProfiles");
+  if (!profiles.isRunning()) GTEST_SKIP() << profiles.whyNotRunning();
+  ASSERT_TRUE(xorg.enableOutput("DUMMY1", 1024, 768, 1024, 0));
+  ASSERT_TRUE(xorg.xrandr({}));  // a probe, so that the server's current state holds the output
+
+  // The built-in desk has a panel with extended range: the Linux world must not take it.
+  LinuxWorldDesk world;
+  std::string why;
+  auto x11 = RandRDisplays::open(xorg.display(), false, &why);
+  ASSERT_TRUE(x11) << why;
+  const SimulatedDeskWorld deskWorld{world.desk, world.windows, world.workspace, world.power, world.transfers,
+                                     logind.address()};
+  auto made = makeLinuxFacilities(LinuxWorld{deskWorld, xorg.display(), world.dir.path("sys").toStdString(),
+                                             world.dir.path("run").toStdString(), logind.address(), false,
+                                             std::move(x11)},
+                                  world.clock, world.defaults);
+  const auto displays = made.displays->displays();
+  ASSERT_EQ(displays.size(), 2u);  // DUMMY0 and DUMMY1
+  std::vector<DisplayID> ids;
+  for (const auto& display : displays) ids.push_back(display.id());
+  made.brightness->reconfigure(ids);  // as the display change's chain does
+  XDRBoostModel model(*made.boost, *made.displays, world.defaults);
+  model.refresh();
+
+  // Exactly the X server's displays; none has extended range, so each is boosted, being dimmed
+  // through its gamma ramps, by a lift of those ramps.
+  ASSERT_EQ(model.headrooms().size(), ids.size());
+  for (const auto id : ids) {
+    ASSERT_TRUE(model.headrooms().contains(id)) << id;
+    EXPECT_TRUE(model.headrooms().at(id).isLift) << id;
+    EXPECT_TRUE(model.isCapable(id)) << id;
+    EXPECT_FALSE(model.isBuiltIn(id)) << id;
+  }
+  bool deskHasExtendedRange = false;
+  for (const auto& screen : world.windows.screens()) {
+    deskHasExtendedRange = deskHasExtendedRange || screen.maximumPotentialExtendedDynamicRangeColorComponentValue > 1;
+    if (screen.displayID) {
+      EXPECT_FALSE(model.headrooms().contains(*screen.displayID)) << *screen.displayID;
+    }
+  }
+  EXPECT_TRUE(deskHasExtendedRange);  // else the desk's screens would prove nothing
+
+  // The session as logind reports it: active and unlocked.
+  ASSERT_TRUE(testing::pumpUntil([&] {
+    const auto conditions = made.boost->conditions();
+    return !conditions.isLocked && !conditions.isAsleep && !conditions.isLowPowerMode;
+  }));
+  // The power-saver profile refuses extra brightness with its reason; the balanced one allows it.
+  const auto dummy = ids.back();
+  ASSERT_NO_FATAL_FAILURE(setPowerProfile(profiles, "power-saver"));
+  ASSERT_TRUE(testing::pumpUntil([&] { return made.boost->conditions().isLowPowerMode; }));
+  model.setEnabled(true, dummy);
+  EXPECT_FALSE(model.isEnabled(dummy));
+  ASSERT_TRUE(model.blocks().contains(dummy));
+  EXPECT_EQ(model.blocks().at(dummy), XDRBoostBlock::lowPower);
+  EXPECT_EQ(userMessage(model.blocks().at(dummy)), "Экстра-яркость недоступна в режиме энергосбережения");
+
+  ASSERT_NO_FATAL_FAILURE(setPowerProfile(profiles, "balanced"));
+  ASSERT_TRUE(testing::pumpUntil([&] { return !made.boost->conditions().isLowPowerMode; }));
+  model.setEnabled(true, dummy);
+  EXPECT_TRUE(model.isEnabled(dummy));
+  EXPECT_FALSE(model.blocks().contains(dummy));
+  model.setEnabled(false, dummy);
+}
+
+TEST(LinuxFrontmostApplication, IsKnownOnAnXSessionButNotInAWaylandSession) {
+  testing::XorgDummyServer xorg;
+  if (!xorg.isRunning()) GTEST_SKIP() << xorg.whyNotRunning();
+  testing::LogindMock logind;
+  if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
+  struct Case {
+    const char* name;
+    bool x11;
+    std::optional<std::string> wayland;
+    bool knows;
+  };
+  std::vector<Case> cases{{"an X session", true, std::nullopt, true}, {"XWayland", true, "wayland-0", false}};
+  if (LinuxWorld::readsDRMDisplayList) {
+    cases.push_back({"connectors alone in a Wayland session", false, "wayland-0", false});
+    cases.push_back({"connectors alone, no Wayland", false, std::nullopt, true});
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::ScopedEnvironment wayland("WAYLAND_DISPLAY", c.wayland);
+    LinuxWorldDesk world;
+    testing::DRMSysfsTree tree(world.dir.path("sys").toStdString());
+    tree.add({.name = "card0-eDP-1", .modes = "1920x1080\n", .adapter = 3});
+    std::optional<RandRDisplays> x11;
+    if (c.x11) {
+      x11 = RandRDisplays::open(xorg.display(), c.wayland.has_value());
+      ASSERT_TRUE(x11);
+    }
+    const SimulatedDeskWorld deskWorld{world.desk, world.windows, world.workspace, world.power, world.transfers,
+                                       logind.address()};
+    const auto made = makeLinuxFacilities(LinuxWorld{deskWorld, xorg.display(), tree.root(),
+                                                     world.dir.path("run").toStdString(), logind.address(), false,
+                                                     std::move(x11)},
+                                          world.clock, world.defaults);
+    EXPECT_EQ(made.knowsFrontmostApplication, c.knows);
+  }
+}
+
+}  // namespace
+}  // namespace tarnivox
