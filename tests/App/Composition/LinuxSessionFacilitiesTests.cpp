@@ -70,7 +70,7 @@ TEST(LinuxExtraBrightness, ComesFromTheXServersDisplaysAndIsRefusedInPowerSaver)
   const SimulatedDeskWorld deskWorld{world.desk, world.windows, world.workspace, world.power, world.transfers,
                                      logind.address()};
   auto made = makeLinuxFacilities(LinuxWorld{deskWorld, xorg.display(), world.dir.path("sys").toStdString(),
-                                             world.dir.path("run").toStdString(), logind.address(), false,
+                                             world.dir.path("run").toStdString(), logind.address(), false, {},
                                              std::move(x11)},
                                   world.clock, world.defaults);
   const auto displays = made.displays->displays();
@@ -152,7 +152,7 @@ TEST(LinuxFrontmostApplication, IsKnownOnAnXSessionButNotInAWaylandSession) {
     const SimulatedDeskWorld deskWorld{world.desk, world.windows, world.workspace, world.power, world.transfers,
                                        logind.address()};
     const auto made = makeLinuxFacilities(LinuxWorld{deskWorld, xorg.display(), tree.root(),
-                                                     world.dir.path("run").toStdString(), logind.address(), false,
+                                                     world.dir.path("run").toStdString(), logind.address(), false, {},
                                                      std::move(x11)},
                                           world.clock, world.defaults);
     EXPECT_EQ(made.knowsFrontmostApplication, c.knows);
