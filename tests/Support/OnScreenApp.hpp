@@ -120,6 +120,9 @@ class OnScreenApp {
   // Starts Xvfb, the session bus and the application with `arguments`; returns once the
   // application has logged "Tarnivox is ready", `tvx list` answers and AT-SPI shows its window.
   void start(const QStringList& arguments = {});
+  // Ends the application as the session does (SIGTERM) and awaits its exit, which must be
+  // clean; the rest keeps running.
+  void quit() { stopApplication(); }
   // Starts another program (the widgets host) with the application's environment; it is ended
   // with the rest. Its standard output and error are in `programLog(index)` (the index is the
   // count of programs started before it).

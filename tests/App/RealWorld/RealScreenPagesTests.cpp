@@ -11,8 +11,11 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "Features/ConnectDisplay/ConnectionModel.hpp"
 #include "Support/LogindMock.hpp"
@@ -131,47 +134,80 @@ class RealScreenPages : public ::testing::Test {
   OnScreenApp app;
 };
 
-// On the desk page, DUMMY1's tile dragged to the left of DUMMY0's puts DUMMY1 left of DUMMY0 on
-// the X server: the screen stays valid and DUMMY0 stays the primary output.
+// On the desk page, DUMMY1's tile (a smaller screen) dragged beside DUMMY0's moves DUMMY1 there on
+// the X server: left of DUMMY0, below it, and back to its right, each time flush and aligned, in
+// a valid screen, with DUMMY0 the primary output throughout.
 TEST_F(RealScreenPages, DraggingATileOnTheDeskPageMovesTheScreenOnTheXServer) {
+  ASSERT_TRUE(xorg.enableOutput("DUMMY1", 1280, 720, 1920, 0));
+  ASSERT_TRUE(xorg.xrandr({}));
   app.start();
   const auto before = app.tvx({"list"});
   ASSERT_EQ(before.status, 0) << before.err.toStdString();
   ASSERT_EQ(app.tvx({"open", "desk"}).status, 0);
-  const auto dummy0 = button(QStringLiteral("DUMMY0"));
-  const auto dummy1 = button(QStringLiteral("DUMMY1"));
-  QRect left, right;
-  app.waitUntil(
-      [&] {
-        left = app.extents(dummy0);
-        right = app.extents(dummy1);
-        return !left.isEmpty() && left.right() < right.left();
-      },
-      "DUMMY0's tile left of DUMMY1's");
   app.shot("real-desk-before");
 
-  // The dragged tile's centre goes to where it lies flush left of DUMMY0's tile.
-  app.drag(right.center(), QPoint(left.left() - right.width() / 2, left.center().y()));
-  EXPECT_TRUE(eventually([](const DeskDragScreen& shown) {
-    const auto zero = shown.frame("DUMMY0"), one = shown.frame("DUMMY1");
-    return zero && one && one->right() < zero->left();
-  })) << lastRead.toStdString() << app.log().toStdString();
-  const auto after = screen();
-  EXPECT_TRUE(after.isValid()) << lastRead.toStdString();
-  EXPECT_EQ(after.frame("DUMMY1"), QRect(0, 0, 1920, 1080)) << lastRead.toStdString();
-  EXPECT_EQ(after.frame("DUMMY0"), QRect(1920, 0, 1920, 1080)) << lastRead.toStdString();
-  EXPECT_EQ(after.primary, "DUMMY0") << lastRead.toStdString();
-  EXPECT_EQ(after.size, QSize(3840, 1080)) << lastRead.toStdString();
-
-  // The page follows the server (its tiles found anew: the map hands its accessible tiles out
-  // in the order they stand), and the displays keep their names and keys.
+  struct Case {
+    const char* name;
+    // Where the dragged tile's centre goes, from the still tile's extents and the dragged one's.
+    std::function<QPoint(const QRect& still, const QRect& dragged)> target;
+    QRect dummy0, dummy1;  // as X then shows them
+  };
+  const std::vector<Case> cases{
+      {"left of DUMMY0, tops aligned",
+       [](const QRect& still, const QRect& dragged) {
+         return QPoint(still.left() - dragged.width() / 2, still.top() + dragged.height() / 2);
+       },
+       {1280, 0, 1920, 1080},
+       {0, 0, 1280, 720}},
+      {"below DUMMY0, left edges aligned",
+       [](const QRect& still, const QRect& dragged) {
+         return QPoint(still.left() + dragged.width() / 2, still.bottom() + 1 + dragged.height() / 2);
+       },
+       {0, 0, 1920, 1080},
+       {0, 1080, 1280, 720}},
+      {"right of DUMMY0, tops aligned",
+       [](const QRect& still, const QRect& dragged) {
+         return QPoint(still.right() + 1 + dragged.width() / 2, still.top() + dragged.height() / 2);
+       },
+       {0, 0, 1920, 1080},
+       {1920, 0, 1280, 720}},
+  };
+  for (const auto& drag : cases) {
+    SCOPED_TRACE(drag.name);
+    // The tiles found anew each time: the map hands its accessible tiles out in the order they
+    // stand, and it fits the arrangement into its space anew after every change.
+    QRect still, dragged;
+    app.waitUntil(
+        [&] {
+          const auto zero = app.find(Role::pushButton, QStringLiteral("DUMMY0"));
+          const auto one = app.find(Role::pushButton, QStringLiteral("DUMMY1"));
+          if (!zero || !one) return false;
+          still = app.extents(*zero);
+          dragged = app.extents(*one);
+          return !still.isEmpty() && !dragged.isEmpty();
+        },
+        "the tiles of DUMMY0 and DUMMY1");
+    app.drag(dragged.center(), drag.target(still, dragged));
+    EXPECT_TRUE(eventually([&](const DeskDragScreen& shown) {
+      return shown.frame("DUMMY0") == drag.dummy0 && shown.frame("DUMMY1") == drag.dummy1;
+    })) << lastRead.toStdString() << app.log().toStdString();
+    const auto after = screen();
+    EXPECT_TRUE(after.isValid()) << lastRead.toStdString();
+    EXPECT_EQ(after.primary, "DUMMY0") << lastRead.toStdString();
+    EXPECT_EQ(QRect(QPoint(0, 0), after.size), drag.dummy0.united(drag.dummy1)) << lastRead.toStdString();
+  }
+  // The page follows the server, and the displays keep their names and keys.
   app.waitUntil(
       [&] {
         const auto zero = app.find(Role::pushButton, QStringLiteral("DUMMY0"));
         const auto one = app.find(Role::pushButton, QStringLiteral("DUMMY1"));
-        return zero && one && app.extents(*one).right() < app.extents(*zero).left();
+        if (!zero || !one) return false;
+        const QRect left = app.extents(*zero), right = app.extents(*one);
+        // Flush tiles may share their edge's pixel.
+        return std::abs(left.top() - right.top()) <= 1 && left.right() <= right.left() &&
+               left.center().x() < right.center().x();
       },
-      "DUMMY1's tile left of DUMMY0's");
+      "DUMMY1's tile right of DUMMY0's again, tops aligned");
   EXPECT_EQ(app.tvx({"list"}).out, before.out);
   app.shot("real-desk-after");
 }
@@ -228,6 +264,52 @@ TEST_F(RealScreenPages, TurningOffTheMainScreenComesBackAfterTheCountdownUnlessK
   // still off.
   while (since.elapsed() < std::chrono::milliseconds(countdown).count() + 5'000) QThread::msleep(100);
   EXPECT_TRUE(isOff(screen())) << lastRead.toStdString() << app.log().toStdString();
+
+  // The quit brings back what the run turned off, as it was.
+  app.quit();
+  EXPECT_TRUE(eventually([&](const DeskDragScreen& shown) {
+    return shown.frame("DUMMY0") == original.frame("DUMMY0") && shown.primary == "DUMMY0" && shown.isValid();
+  })) << lastRead.toStdString();
+}
+
+// Mode protection switched on for DUMMY1 in the desk page's inspector puts DUMMY1's mode back
+// when something else changes it on the X server; a mode switch made through Tarnivox becomes the
+// protected one instead of being undone.
+TEST_F(RealScreenPages, AProtectedScreensModeComesBackAfterAnOutsideChangeAndFollowsTarnivoxsOwnSwitch) {
+  ASSERT_TRUE(xorg.defineMode(1280, 720));
+  ASSERT_TRUE(xorg.xrandr({"--addmode", "DUMMY1", "1280x720"}));
+  ASSERT_TRUE(xorg.xrandr({}));
+  app.start();
+  ASSERT_EQ(app.tvx({"open", "desk"}).status, 0);
+  app.click(button(QStringLiteral("DUMMY1")));
+  app.waitUntil([&] { return app.find(Role::label, QStringLiteral("DUMMY1")).has_value(); },
+                "the inspector shows DUMMY1");
+  const auto protect = app.get(Role::checkBox, QStringLiteral("Разрешение, поворот, цвет"));
+  app.click(protect);
+  app.waitUntil([&] { return app.isChecked(protect); }, "DUMMY1's mode protected");
+  // A change the application itself made (here, the switch) is adopted for the next 3 s: an
+  // outside change waits until that is over. Waiting longer only makes the test slower.
+  const auto adopted = [] { QThread::msleep(3'000 + 2'000); };
+  const auto shows = [](const QSize& mode) {
+    return [mode](const DeskDragScreen& shown) {
+      const auto frame = shown.frame("DUMMY1");
+      return frame && frame->size() == mode && shown.isValid();
+    };
+  };
+  adopted();
+
+  // Another program switches DUMMY1's mode: it comes back.
+  ASSERT_TRUE(xorg.xrandr({"--output", "DUMMY1", "--mode", "1024x768"}));
+  EXPECT_TRUE(eventually(shows({1920, 1080}))) << lastRead.toStdString() << app.log().toStdString();
+
+  // Switched through Tarnivox, the new mode is the protected one.
+  const auto switched = app.tvx({"resolution", "DUMMY1", "1280x720"});
+  ASSERT_EQ(switched.status, 0) << switched.err.toStdString();
+  EXPECT_TRUE(eventually(shows({1280, 720}))) << lastRead.toStdString();
+  adopted();
+  ASSERT_TRUE(xorg.xrandr({"--output", "DUMMY1", "--mode", "1024x768"}));
+  EXPECT_TRUE(eventually(shows({1280, 720}))) << lastRead.toStdString() << app.log().toStdString();
+  EXPECT_TRUE(app.log().contains("Protection: restoring mode 1280×720")) << app.log().toStdString();
 }
 
 }  // namespace
