@@ -229,7 +229,10 @@ TEST_F(RealScreenPages, TurningOffTheMainScreenComesBackAfterTheCountdownUnlessK
     return shown.isOff("DUMMY0") && shown.frame("DUMMY1") && shown.primary == "DUMMY1" && shown.isValid();
   };
 
-  // Not kept: back as it was.
+  // Not kept: back as it was, once the countdown has run out (not before: the timer starts
+  // after the command is sent, and the X server is read after it has come back).
+  QElapsedTimer sent;
+  sent.start();
   const auto off = app.tvx({"disconnect", "DUMMY0"});
   ASSERT_EQ(off.status, 0) << off.err.toStdString();
   EXPECT_TRUE(eventually(isOff)) << lastRead.toStdString();
@@ -240,6 +243,7 @@ TEST_F(RealScreenPages, TurningOffTheMainScreenComesBackAfterTheCountdownUnlessK
       },
       countdownBound))
       << lastRead.toStdString() << app.log().toStdString();
+  EXPECT_GE(sent.elapsed(), std::chrono::milliseconds(countdown).count());
 
   // Kept: it stays off.
   const auto again = app.tvx({"disconnect", "DUMMY0"});
