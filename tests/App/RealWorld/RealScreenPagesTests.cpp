@@ -213,8 +213,8 @@ TEST_F(RealScreenPages, DraggingATileOnTheDeskPageMovesTheScreenOnTheXServer) {
 }
 
 // `tvx disconnect` of the main screen turns it off on the X server; unless the user keeps it,
-// it comes back after the countdown with its mode, place and primary. Kept from the «Пульт», it
-// stays off past the countdown.
+// it comes back after the countdown with its mode, place and primary, beside DUMMY1 wherever that
+// stands now. Kept from the «Пульт», it stays off past the countdown, until the quit.
 TEST_F(RealScreenPages, TurningOffTheMainScreenComesBackAfterTheCountdownUnlessKept) {
   // Turning screens off is among the experimental features.
   app.settings["experimentalEnabled"] = true;
@@ -230,20 +230,31 @@ TEST_F(RealScreenPages, TurningOffTheMainScreenComesBackAfterTheCountdownUnlessK
   };
 
   // Not kept: back as it was, once the countdown has run out (not before: the timer starts
-  // after the command is sent, and the X server is read after it has come back).
-  QElapsedTimer sent;
-  sent.start();
-  const auto off = app.tvx({"disconnect", "DUMMY0"});
-  ASSERT_EQ(off.status, 0) << off.err.toStdString();
-  EXPECT_TRUE(eventually(isOff)) << lastRead.toStdString();
-  EXPECT_TRUE(eventually(
-      [&](const DeskDragScreen& shown) {
-        return shown.frame("DUMMY0") == original.frame("DUMMY0") && shown.frame("DUMMY1") == original.frame("DUMMY1") &&
-               shown.primary == "DUMMY0" && shown.size == original.size;
-      },
-      countdownBound))
-      << lastRead.toStdString() << app.log().toStdString();
-  EXPECT_GE(sent.elapsed(), std::chrono::milliseconds(countdown).count());
+  // after the command is sent, and the X server is read after it has come back); also when
+  // another program (a desktop's display tool) moved DUMMY1 to the origin meanwhile: DUMMY0
+  // comes back left of it, not on top of it.
+  const std::vector<std::pair<const char*, QStringList>> meanwhile{
+      {"nothing else changes", {}},
+      {"another program moves DUMMY1 to the origin", {"--output", "DUMMY1", "--pos", "0x0"}},
+  };
+  for (const auto& [name, change] : meanwhile) {
+    SCOPED_TRACE(name);
+    QElapsedTimer sent;
+    sent.start();
+    const auto off = app.tvx({"disconnect", "DUMMY0"});
+    ASSERT_EQ(off.status, 0) << off.err.toStdString();
+    EXPECT_TRUE(eventually(isOff)) << lastRead.toStdString();
+    if (!change.isEmpty()) ASSERT_TRUE(xorg.xrandr(change));
+    EXPECT_TRUE(eventually(
+        [&](const DeskDragScreen& shown) {
+          return shown.frame("DUMMY0") == original.frame("DUMMY0") &&
+                 shown.frame("DUMMY1") == original.frame("DUMMY1") && shown.primary == "DUMMY0" &&
+                 shown.size == original.size;
+        },
+        countdownBound))
+        << lastRead.toStdString() << app.log().toStdString();
+    EXPECT_GE(sent.elapsed(), std::chrono::milliseconds(countdown).count());
+  }
 
   // Kept: it stays off.
   const auto again = app.tvx({"disconnect", "DUMMY0"});
