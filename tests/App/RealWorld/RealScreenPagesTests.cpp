@@ -1,8 +1,8 @@
 // The application's pages on the real screens of an Xorg of the test's own with the dummy driver
-// (DUMMY0 and DUMMY1 side by side, 1920×1080 each), driven like a user would (xdotool on the
-// real windows, found through AT-SPI) and read back from the X server with xrandr, never from
-// the application's model: the desk page's drag moves a screen, and turning off the main screen
-// comes back after its countdown unless the user keeps it.
+// (DUMMY0 and DUMMY1 side by side), driven like a user would (xdotool on the real windows, found
+// through AT-SPI) and read back from the X server with xrandr, never from the application's
+// model: the desk page's drag moves a screen, turning off the main screen comes back after its
+// countdown unless the user keeps it, and a protected screen's mode comes back.
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <map>
