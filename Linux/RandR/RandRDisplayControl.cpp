@@ -107,13 +107,15 @@ void RandRDisplayControl::enable(DisplayID display) {
     x = remembered->x;
     y = remembered->y;
     // Beside the display it was kept from, wherever that stands now.
-    const auto* neighbour = screen->state.output(remembered->neighbour);
-    if (const auto* shown = neighbour ? screen->state.crtc(neighbour->crtc) : nullptr; shown && shown->isOn()) {
+    const auto* neighbour = remembered->neighbour ? screen->state.output(remembered->neighbour) : nullptr;
+    const auto* shown = neighbour ? screen->state.crtc(neighbour->crtc) : nullptr;
+    const bool beside = shown && shown->isOn();
+    if (beside) {
       x = std::int64_t(shown->x) + remembered->fromNeighbourX;
       y = std::int64_t(shown->y) + remembered->fromNeighbourY;
     }
     // A mirror comes back onto its master's place; any other display only where nothing stands.
-    const bool mirror = remembered->neighbour && remembered->fromNeighbourX == 0 && remembered->fromNeighbourY == 0;
+    const bool mirror = beside && remembered->fromNeighbourX == 0 && remembered->fromNeighbourY == 0;
     const auto overlaps = [&](const RandRCrtc& other) {
       return other.isOn() && x < std::int64_t(other.x) + other.width && std::int64_t(other.x) < x + setting.width() &&
              y < std::int64_t(other.y) + other.height && std::int64_t(other.y) < y + setting.height();
