@@ -13,6 +13,8 @@ namespace {
   throw DisplayConnectionError(DisplayConnectionErrorCase::failed, status);
 }
 
+bool mirrors(const RandRCrtc& a, const RandRCrtc& b) { return a.x == b.x && a.y == b.y; }
+
 }  // namespace
 
 RandRDisplayControl::RandRDisplayControl(RandRDisplayRepository& repository) : repository_(repository) {
@@ -45,18 +47,27 @@ void RandRDisplayControl::disable(DisplayID display) {
   std::erase(setting.outputs, output->id);
   if (setting.outputs.empty()) setting = RandRCrtcSetting{};
   const bool primary = screen->state.primary == output->id;
-  if (primary) {
-    // The main display's part goes to the display at the origin, else the first that stays on.
-    std::uint32_t next = 0;
-    for (const auto other : screen->online) {
-      if (other == output->id) continue;
-      const auto* shown = screen->state.crtc(screen->state.output(other)->crtc);
-      if (!next || (shown->x == 0 && shown->y == 0)) next = other;
-    }
-    layout.primary = next;
+  // The main display's part goes to the display at the origin, else the first that stays on;
+  // this display's place is kept from the display it mirrors, else from that one too.
+  const auto shownOf = [&](std::uint32_t other) { return screen->state.crtc(screen->state.output(other)->crtc); };
+  std::uint32_t next = 0, neighbour = 0;
+  for (const auto other : screen->online) {
+    if (other == output->id) continue;
+    const auto* shown = shownOf(other);
+    if (!next || (shown->x == 0 && shown->y == 0)) next = other;
+    if (!neighbour && mirrors(*shown, *crtc)) neighbour = other;
   }
+  if (!neighbour) neighbour = next;
+  const RandRCrtc* neighbourShown = neighbour ? shownOf(neighbour) : nullptr;
+  if (primary) layout.primary = next;
   if (const auto refusal = applyChange(repository_.connection(), screen->state, layout)) fail(*refusal);
-  off_[display] = Shown{crtc->id, crtc->mode, crtc->x, crtc->y, crtc->rotation, primary};
+  Shown was{crtc->id, crtc->mode, crtc->x, crtc->y, crtc->rotation, primary};
+  if (neighbourShown) {
+    was.neighbour = neighbour;
+    was.fromNeighbourX = crtc->x - neighbourShown->x;
+    was.fromNeighbourY = crtc->y - neighbourShown->y;
+  }
+  off_[display] = was;
 }
 
 void RandRDisplayControl::enable(DisplayID display) {
@@ -80,22 +91,57 @@ void RandRDisplayControl::enable(DisplayID display) {
   if (!crtc) fail(RandRStatus::noFreeCrtc);
 
   const auto mode = remembered && output->offers(remembered->mode) ? remembered->mode : output->modes.front();
-  std::int64_t x = 0, y = 0;
-  if (remembered) {
-    x = remembered->x;
-    y = remembered->y;
-  } else {
-    for (const auto& other : screen->state.crtcs)
-      if (other.isOn()) x = std::max<std::int64_t>(x, std::int64_t(other.x) + other.width);
-  }
-  if (x > std::numeric_limits<std::int32_t>::max()) fail(RandRStatus::outsideScreen);
   const auto* offers = screen->state.crtc(crtc);
   const std::uint16_t rotation = remembered && (offers->rotations & remembered->rotation & RandRRotation::rotations)
                                      ? remembered->rotation
                                      : RandRRotation::rotate0;
   auto layout = RandRLayout::of(screen->state);
-  layout.crtcs[crtc] = RandRLayout::setting(screen->state, mode, static_cast<std::int32_t>(x),
-                                            static_cast<std::int32_t>(y), rotation, {output->id});
+  auto setting = RandRLayout::setting(screen->state, mode, 0, 0, rotation, {output->id});
+
+  // Right of the others: a display this run did not switch off, or one whose place is taken.
+  std::int64_t right = 0;
+  for (const auto& other : screen->state.crtcs)
+    if (other.isOn()) right = std::max<std::int64_t>(right, std::int64_t(other.x) + other.width);
+  std::int64_t x = right, y = 0;
+  if (remembered) {
+    x = remembered->x;
+    y = remembered->y;
+    // Beside the display it was kept from, wherever that stands now.
+    const auto* neighbour = remembered->neighbour ? screen->state.output(remembered->neighbour) : nullptr;
+    const auto* shown = neighbour ? screen->state.crtc(neighbour->crtc) : nullptr;
+    const bool beside = shown && shown->isOn();
+    if (beside) {
+      x = std::int64_t(shown->x) + remembered->fromNeighbourX;
+      y = std::int64_t(shown->y) + remembered->fromNeighbourY;
+    }
+    // A mirror comes back onto its master's place; any other display only where nothing stands.
+    const bool mirror = beside && remembered->fromNeighbourX == 0 && remembered->fromNeighbourY == 0;
+    const auto overlaps = [&](const RandRCrtc& other) {
+      return other.isOn() && x < std::int64_t(other.x) + other.width && std::int64_t(other.x) < x + setting.width() &&
+             y < std::int64_t(other.y) + other.height && std::int64_t(other.y) < y + setting.height();
+    };
+    if (!mirror && std::any_of(screen->state.crtcs.begin(), screen->state.crtcs.end(), overlaps)) {
+      x = right;
+      y = 0;
+    }
+  }
+  // X's screen starts at 0, 0: a place left of or above it shifts every display by as much.
+  const std::int64_t shiftX = std::max<std::int64_t>(0, -x), shiftY = std::max<std::int64_t>(0, -y);
+  for (auto& [id, other] : layout.crtcs) {
+    if (!other.isOn()) continue;
+    if (std::int64_t(other.x) + shiftX > std::numeric_limits<std::int32_t>::max() ||
+        std::int64_t(other.y) + shiftY > std::numeric_limits<std::int32_t>::max())
+      fail(RandRStatus::outsideScreen);
+    other.x = static_cast<std::int32_t>(other.x + shiftX);
+    other.y = static_cast<std::int32_t>(other.y + shiftY);
+  }
+  x += shiftX;
+  y += shiftY;
+  if (x > std::numeric_limits<std::int32_t>::max() || y > std::numeric_limits<std::int32_t>::max())
+    fail(RandRStatus::outsideScreen);
+  setting.x = static_cast<std::int32_t>(x);
+  setting.y = static_cast<std::int32_t>(y);
+  layout.crtcs[crtc] = std::move(setting);
   if (remembered && remembered->primary) layout.primary = output->id;
   if (const auto refusal = applyChange(repository_.connection(), screen->state, layout)) fail(*refusal);
   off_.erase(display);

@@ -2,7 +2,10 @@
 // Switching displays off and on through RandR: off frees the display's CRTC (the output stays
 // connected and the display leaves the list as if unplugged); on gives the output a free CRTC
 // again with the mode, place and rotation it had when it went off here (after a restart, its
-// preferred mode to the right of the others), and makes it primary again when it was. The last
+// preferred mode to the right of the others), and makes it primary again when it was. Its place
+// is kept beside a display that stayed on, so that it comes back where it stood next to the
+// others though they moved meanwhile (the screen shifted to start at 0, 0 again); a place another
+// display has taken meanwhile is left to it, and the display goes right of the others. The last
 // display that is on never goes off. X has no HDR switch: HDR is never supported. On XWayland
 // nothing can be switched.
 
@@ -37,6 +40,10 @@ class RandRDisplayControl : public DisplayConnectionService, public HDRModeServi
     std::int32_t y = 0;
     std::uint16_t rotation = 1;
     bool primary = false;
+    // The output of a display that stayed on, and where this one stood from its top left corner.
+    std::uint32_t neighbour = 0;
+    std::int32_t fromNeighbourX = 0;
+    std::int32_t fromNeighbourY = 0;
   };
   void disable(DisplayID display);
   void enable(DisplayID display);

@@ -293,6 +293,7 @@ void OnScreenApp::writePresets(const std::vector<Preset>& presets, const std::ve
 
 void OnScreenApp::start(const QStringList& arguments) {
   for (const auto& [tool, package] : tools) {
+    if (!xServer.isEmpty() && QLatin1String(tool) == QLatin1String("Xvfb")) continue;
     if (QStandardPaths::findExecutable(tool).isEmpty()) {
       fail(QStringLiteral("%1 is missing (package %2; scripts/setup.sh installs it)").arg(tool, package));
     }
@@ -300,7 +301,12 @@ void OnScreenApp::start(const QStringList& arguments) {
   if (windowManager && QStandardPaths::findExecutable("openbox").isEmpty()) {
     fail("openbox is missing (package openbox; scripts/setup.sh installs it)");
   }
-  startServer();
+  if (xServer.isEmpty()) {
+    startServer();
+  } else {
+    display_ = xServer;
+    environment_.insert("DISPLAY", display_);
+  }
   if (windowManager) startWindowManager();
   startBus();
   startApplication(arguments);
@@ -377,12 +383,12 @@ void OnScreenApp::startApplication(const QStringList& arguments) {
   application_->setStandardOutputFile(home_.path("logs/Tarnivox.out"));
   application_->setStandardErrorFile(home_.path("logs/Tarnivox.err"));
   // The application runs on the simulated desk, never on the displays of the test's X server,
-  // unless the test names a desk of its own.
+  // unless the test names a desk of its own or brings an X server whose displays it is to drive.
   QStringList options = arguments;
   const bool namesDesk = std::ranges::any_of(arguments, [](const QString& argument) {
     return argument == QLatin1String("--desk") || argument.startsWith(QLatin1String("--desk="));
   });
-  if (!namesDesk && !environment_.contains("TARNIVOX_DESK")) options << "--desk" << "builtin";
+  if (!namesDesk && !environment_.contains("TARNIVOX_DESK") && xServer.isEmpty()) options << "--desk" << "builtin";
   application_->start(QStringLiteral(TARNIVOX_APP_PATH), options);
   if (!application_->waitForStarted(int(waitBound.count()))) fail("Tarnivox did not start");
 

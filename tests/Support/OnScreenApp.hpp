@@ -108,12 +108,21 @@ class OnScreenApp {
   // Runs a window manager (openbox) on the screen, as a desktop session has one; the screen's
   // root is then white rather than black, so that anything a window paints black shows.
   bool windowManager = false;
+  // An X server of the test's own to run on (its display name, e.g. an Xorg with the dummy
+  // driver) instead of an Xvfb started here; the application then runs in the world that
+  // server gives, on its real displays, rather than on the simulated desk. Empty: Xvfb.
+  QString xServer;
+  // A variable of the environment of everything started here (the system bus, the kernel's files).
+  void setEnvironment(const QString& name, const QString& value) { environment_.insert(name, value); }
   // Writes presets.json with the application's own encoder where the application reads it.
   void writePresets(const std::vector<Preset>& presets, const std::vector<Rule>& rules = {}) const;
 
   // Starts Xvfb, the session bus and the application with `arguments`; returns once the
   // application has logged "Tarnivox is ready", `tvx list` answers and AT-SPI shows its window.
   void start(const QStringList& arguments = {});
+  // Ends the application as the session does (SIGTERM) and awaits its exit, which must be
+  // clean; the rest keeps running.
+  void quit() { stopApplication(); }
   // Starts another program (the widgets host) with the application's environment; it is ended
   // with the rest. Its standard output and error are in `programLog(index)` (the index is the
   // count of programs started before it).

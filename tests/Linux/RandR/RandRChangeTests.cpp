@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "Entities/Common/LogStore.hpp"
 #include "Linux/RandR/RandRChange.hpp"
@@ -299,6 +300,77 @@ TEST_F(RandRDisplayControlTest, TheMainDisplayOffHandsPrimaryOnAndTakesItBack) {
   EXPECT_EQ(listed("DUMMY0").geometry, Rect(0, 0, 1024, 768));
   EXPECT_TRUE(listed("DUMMY0").primary);
   EXPECT_EQ(world.control->mainDisplay(), dummy0);
+}
+
+// While a display is off, another program may move the others (a desktop's display tool moves
+// what is left to the origin; the desk page moves a screen into the gap). The display comes back
+// where it stood beside the others, never on top of one of them; a mirror onto its master while
+// that is on. (xrandr itself shifts what it places to start at 0, 0.)
+TEST_F(RandRDisplayControlTest, ADisplayComesBackBesideTheOthersWhenTheyMovedWhileItWasOff) {
+  struct Case {
+    const char* name;
+    // Where DUMMY0 (1024×768, primary), DUMMY1 (1280×720) and DUMMY2 (800×600) stand before
+    // DUMMY0 goes off.
+    QString dummy0At, dummy1At, dummy2At;
+    QStringList meanwhile;  // xrandr's arguments for what changes while it is off
+    Rect dummy0;
+    std::optional<Rect> dummy1;
+    Rect dummy2;
+  };
+  const std::vector<Case> cases{
+      {"DUMMY1 and DUMMY2 moved to the origin together: DUMMY0 left of them again, all shifted back",
+       "0x0",
+       "1024x0",
+       "2304x0",
+       {"--output", "DUMMY1", "--pos", "0x0", "--output", "DUMMY2", "--pos", "1280x0"},
+       {0, 0, 1024, 768},
+       Rect(1024, 0, 1280, 720),
+       {2304, 0, 800, 600}},
+      {"DUMMY2 moved into DUMMY0's place: DUMMY0 right of the others",
+       "0x0",
+       "1024x0",
+       "2304x0",
+       {"--output", "DUMMY2", "--pos", "0x0"},
+       {2304, 0, 1024, 768},
+       Rect(1024, 0, 1280, 720),
+       {0, 0, 800, 600}},
+      {"DUMMY0 mirrored DUMMY1, which swapped places with DUMMY2: DUMMY0 mirrors it again",
+       "1024x0",
+       "1024x0",
+       "0x0",
+       {"--output", "DUMMY1", "--pos", "0x0", "--output", "DUMMY2", "--pos", "1280x0"},
+       {0, 0, 1024, 768},
+       Rect(0, 0, 1280, 720),
+       {1280, 0, 800, 600}},
+      {"DUMMY0 mirrored DUMMY1, which went off, and DUMMY2 grew over the place: DUMMY0 right of DUMMY2",
+       "1024x0",
+       "1024x0",
+       "0x0",
+       {"--output", "DUMMY1", "--off", "--output", "DUMMY2", "--mode", "1280x720", "--pos", "0x0"},
+       {1280, 0, 1024, 768},
+       std::nullopt,
+       {0, 0, 1280, 720}},
+  };
+  ASSERT_TRUE(enable("DUMMY1", 1280, 720, 1024, 0));
+  ASSERT_TRUE(enable("DUMMY2", 800, 600, 2304, 0));
+  ASSERT_TRUE(server.xrandr({"--addmode", "DUMMY2", "1280x720"}));
+  for (const auto& change : cases) {
+    SCOPED_TRACE(change.name);
+    ASSERT_TRUE(server.xrandr({"--output", "DUMMY0", "--mode", "1024x768", "--pos", change.dummy0At, "--primary",
+                               "--output", "DUMMY1", "--mode", "1280x720", "--pos", change.dummy1At, "--output",
+                               "DUMMY2", "--mode", "800x600", "--pos", change.dummy2At}));
+    auto world = open();
+    const auto dummy0 = RandRFixture::idOf(world, "DUMMY0");
+    world.control->setEnabled(false, dummy0);
+    ASSERT_FALSE(listed("DUMMY0").geometry);
+    ASSERT_TRUE(server.xrandr(change.meanwhile));
+
+    world.control->setEnabled(true, dummy0);
+    EXPECT_EQ(listed("DUMMY0").geometry, change.dummy0);
+    EXPECT_EQ(listed("DUMMY1").geometry, change.dummy1);
+    EXPECT_EQ(listed("DUMMY2").geometry, change.dummy2);
+    EXPECT_TRUE(listed("DUMMY0").primary);
+  }
 }
 
 TEST_F(RandRDisplayControlTest, AfterARestartADisplayComesBackRightOfTheOthers) {
