@@ -14,7 +14,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <iostream>
 #include <string>
 
@@ -96,8 +96,11 @@ TEST(X11ScreensPlacement, AnOverlayWithoutBlendingShowsItsShareOfRowsSpreadEvenl
     const QRegion rows = ServerWindow::screenedRows(200, 1000, share);
     EXPECT_NEAR(double(area(rows)), 200 * 1000 * share, 200) << share;
     // No band of ten rows is without a shown row once a tenth of them shows.
-    if (share >= 0.1)
-      for (int y = 0; y + 10 <= 1000; y += 10) EXPECT_FALSE(rows.intersected(QRect(0, y, 200, 10)).isEmpty()) << share;
+    if (share >= 0.1) {
+      for (int y = 0; y + 10 <= 1000; y += 10) {
+        EXPECT_FALSE(rows.intersected(QRect(0, y, 200, 10)).isEmpty()) << share;
+      }
+    }
     for (const QRect& rect : rows) EXPECT_EQ(rect.width(), 200) << "whole rows";
   }
   EXPECT_TRUE(ServerWindow::screenedRows(0, 100, 0.5).isEmpty());
@@ -131,10 +134,11 @@ TEST(X11WindowsChild, DISABLED_ShowsTheOverlaysOnTheServersScreens) {
   DimmingOverlays overlays(server);
   NotchCoverWindows notches(server);
   BlackoutWindows blackout(server, clock, nullptr);
+  // The blackout first: the overlay ordered front after it stays below its higher level.
   const auto place = [&] {
+    EXPECT_TRUE(blackout.cover(dummy0));
     overlays.show({{dummy1, 0.25f}});
     notches.cover({dummy0, dummy1});
-    EXPECT_TRUE(blackout.cover(dummy0));
     EXPECT_EQ(notches.window(dummy0), nullptr) << "X has no camera housing to cover";
     EXPECT_EQ(notches.window(dummy1), nullptr);
   };
@@ -242,6 +246,12 @@ TEST_F(X11Windows, OverlaysStandOnTheirOutputsUnlistedAndLetClicksThroughOnlyWhe
   // Neither is a window of its own: the window manager would not manage or list them.
   EXPECT_TRUE(probe.read(overlay)->overrideRedirect);
   EXPECT_TRUE(probe.read(blackoutWindow)->overrideRedirect);
+  // The higher level stays above: the blackout over the overlay ordered front after it.
+  const auto stackingOf = [&](xcb_window_t id) {
+    const auto all = probe.topLevels();
+    return std::find_if(all.begin(), all.end(), [&](const auto& window) { return window.id == id; }) - all.begin();
+  };
+  EXPECT_GT(stackingOf(blackoutWindow), stackingOf(overlay));
   // The overlay takes no input at all; the blackout takes the keyboard and every click.
   const auto input = probe.shape(overlay, XCB_SHAPE_SK_INPUT);
   ASSERT_TRUE(input);
@@ -265,7 +275,9 @@ TEST_F(X11Windows, OverlaysStandOnTheirOutputsUnlistedAndLetClicksThroughOnlyWhe
   // A click at DUMMY1's centre reaches the window below the overlay.
   ASSERT_TRUE(testing::X11WindowProbe::click(server.display(), right.center()));
   EXPECT_TRUE(testing::waitUntil([&] { return !below.presses().empty(); })) << "the click stayed in the overlay";
-  if (!below.presses().empty()) EXPECT_EQ(below.presses().front(), right.center());
+  if (!below.presses().empty()) {
+    EXPECT_EQ(below.presses().front(), right.center());
+  }
 
   // DUMMY1 moves below DUMMY0 and takes another mode: placed again, the overlay follows it.
   ASSERT_TRUE(server.defineMode(1024, 768));

@@ -33,6 +33,40 @@ TEST(Screens, NotchedPanelHasItsNotchAreaSafeInsetAndAVisibleFrameBelowTheMenuBa
   EXPECT_FALSE(server.screen(3));
 }
 
+// A world's screen source stands in for the desk's screens, by its own display ids, and its real
+// pointer for the desk's; without a source, or with it gone, the desk's are back.
+TEST(Screens, AScreenSourceTakesTheDesksPlaceWhileItIsSet) {
+  struct Source : ScreenSource {
+    std::vector<Screen> screens() const override { return listed; }
+    std::optional<Point> pointer() const override { return real; }
+    std::vector<Screen> listed;
+    std::optional<Point> real;
+  };
+  DeskState desk(deskWith(panelAndMonitor));
+  WindowServer server(desk);
+  const Point deskPointer = server.mouseLocation();
+  auto source = std::make_shared<Source>();
+  Screen output;
+  output.displayID = 0x51ab;
+  output.localizedName = "DUMMY1";
+  output.frame = Rect(1024, 0, 1280, 720);
+  output.visibleFrame = Rect(1024, 0, 1280, 690);
+  source->listed = {output};
+  server.setScreenSource(source);
+  ASSERT_EQ(server.screens().size(), 1u);
+  ASSERT_TRUE(server.screen(0x51ab));
+  EXPECT_EQ(server.screen(0x51ab)->visibleFrame, Rect(1024, 0, 1280, 690));
+  EXPECT_FALSE(server.screen(1)) << "the desk's displays have no screen while the source is set";
+  EXPECT_EQ(server.mouseLocation(), deskPointer) << "no real pointer: the desk's";
+  source->real = Point{1500, 300};
+  EXPECT_EQ(server.mouseLocation(), (Point{1500, 300}));
+  source->listed.clear();
+  EXPECT_FALSE(server.screen(0x51ab)) << "read anew each time";
+  server.setScreenSource(nullptr);
+  EXPECT_TRUE(server.screen(1));
+  EXPECT_EQ(server.mouseLocation(), deskPointer);
+}
+
 // A notched panel showing the shorter mode of a notch pair has the housing outside its picture:
 // its screen reports no inset and the ordinary menu bar. Other modes keep the inset.
 TEST(Screens, TheShorterModeOfANotchPairReportsNoInset) {
