@@ -526,6 +526,15 @@ TEST_F(RealWorldWindows, TheFloatingPanelOpensAtTheTopRightOfTheOutputUnderThePo
     panel = shown("Пульт");
     return panel && panel->frame.right() + 1 == second.right() + 1 - 10 && panel->frame.top() == 10;
   })) << log.toStdString() << (panel ? panel->frame.x() : -1) << "," << (panel ? panel->frame.y() : -1);
+  ASSERT_TRUE(panel);
+  // No compositor blends its clear corners: the window is shaped to the rounded card instead.
+  const auto bounding = probe->shape(panel->id, XCB_SHAPE_SK_BOUNDING);
+  ASSERT_TRUE(bounding);
+  QRegion card;
+  for (const auto& rect : *bounding) card += rect;
+  EXPECT_FALSE(card.contains(QPoint(0, 0))) << "a black corner";
+  EXPECT_FALSE(card.contains(QPoint(panel->frame.width() - 1, panel->frame.height() - 1)));
+  EXPECT_TRUE(card.contains(QRect(QPoint(0, 0), panel->frame.size()).center()));
 }
 
 // The brightness level `tvx list` shows for the display with `key`, once listed.
