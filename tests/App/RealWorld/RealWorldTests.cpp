@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegion>
 #include <QRegularExpression>
 #include <QThread>
 
