@@ -538,6 +538,41 @@ TEST_F(RealWorldWindows, TheFloatingPanelOpensAtTheTopRightOfTheOutputUnderThePo
   EXPECT_TRUE(card.contains(QRect(QPoint(0, 0), panel->frame.size()).center()));
 }
 
+// A blackout of DUMMY1, with the pointer on it, covers exactly DUMMY1 with a window the window
+// manager leaves alone, which takes the keyboard: a key pressed then ends the blackout.
+TEST_F(RealWorldWindows, ABlackoutCoversItsOutputAndAKeyEndsIt) {
+  QProcess pointer;
+  pointer.setProcessEnvironment(environment);
+  pointer.start("xdotool", {"mousemove", "--sync", "1600", "400"});
+  ASSERT_TRUE(pointer.waitForFinished(30'000) && pointer.exitCode() == 0);
+  ASSERT_NO_FATAL_FAILURE(startReady());
+  const auto covering = [&]() -> std::optional<testing::X11WindowProbe::Window> {
+    for (auto& window : probe->topLevels())
+      if (window.mapped && window.frame == second) return window;
+    return std::nullopt;
+  };
+  ASSERT_FALSE(covering());
+
+  const auto covered = tvx({"blackout", "DUMMY1", "on"});
+  ASSERT_EQ(covered.status, 0) << covered.err.toStdString();
+  std::optional<testing::X11WindowProbe::Window> cover;
+  EXPECT_TRUE(eventually([&] { return (cover = covering()).has_value(); })) << log.toStdString();
+  ASSERT_TRUE(cover);
+  EXPECT_TRUE(cover->overrideRedirect);
+  for (const auto& window : probe->topLevels()) {
+    EXPECT_FALSE(window.mapped && window.frame == QRect(0, 0, 1024, 768)) << "DUMMY0 stays uncovered";
+  }
+
+  // The key reaches the blackout window, which ends it.
+  EXPECT_TRUE(eventually([&] {
+    QProcess key;
+    key.setProcessEnvironment(environment);
+    key.start("xdotool", {"key", "space"});
+    key.waitForFinished(30'000);
+    return eventually([&] { return !covering(); }, 2'000);
+  })) << log.toStdString();
+}
+
 // The brightness level `tvx list` shows for the display with `key`, once listed.
 std::optional<int> listedLevel(const QString& listing, const QString& key) {
   for (const auto& line : listing.split('\n', Qt::SkipEmptyParts)) {
