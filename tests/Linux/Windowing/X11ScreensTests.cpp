@@ -86,27 +86,6 @@ TEST(X11ScreensPlacement, TakesThePlatformsScreenOfTheOutputWhileItAgreesWithThe
   }
 }
 
-// Where nothing blends opacity, an overlay shows that share of its rows, spread evenly.
-TEST(X11ScreensPlacement, AnOverlayWithoutBlendingShowsItsShareOfRowsSpreadEvenly) {
-  const auto area = [](const QRegion& region) {
-    long sum = 0;
-    for (const QRect& rect : region) sum += long(rect.width()) * rect.height();
-    return sum;
-  };
-  for (const double share : {0.0, 0.1, 0.25, 0.5, 0.9, 1.0}) {
-    const QRegion rows = ServerWindow::screenedRows(200, 1000, share);
-    EXPECT_NEAR(double(area(rows)), 200 * 1000 * share, 200) << share;
-    // No band of ten rows is without a shown row once a tenth of them shows.
-    if (share >= 0.1) {
-      for (int y = 0; y + 10 <= 1000; y += 10) {
-        EXPECT_FALSE(rows.intersected(QRect(0, y, 200, 10)).isEmpty()) << share;
-      }
-    }
-    for (const QRect& rect : rows) EXPECT_EQ(rect.width(), 200) << "whole rows";
-  }
-  EXPECT_TRUE(ServerWindow::screenedRows(0, 100, 0.5).isEmpty());
-}
-
 // The display ids the fixture reads, without its server.
 struct DisplayIds : testing::RandRFixture {
   using RandRFixture::idOf;

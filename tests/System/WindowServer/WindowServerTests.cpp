@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QRegion>
+
 #include <cmath>
 
 #include "System/Desk/DeskFile.hpp"
@@ -65,6 +67,40 @@ TEST(Screens, AScreenSourceTakesTheDesksPlaceWhileItIsSet) {
   server.setScreenSource(nullptr);
   EXPECT_TRUE(server.screen(1));
   EXPECT_EQ(server.mouseLocation(), deskPointer);
+}
+
+// Where nothing blends opacity, an overlay shows that share of its rows, spread evenly.
+TEST(ServerWindows, WithoutBlendingAnOverlayShowsItsShareOfRowsSpreadEvenly) {
+  const auto area = [](const QRegion& region) {
+    long sum = 0;
+    for (const QRect& rect : region) sum += long(rect.width()) * rect.height();
+    return sum;
+  };
+  for (const double share : {0.0, 0.1, 0.25, 0.5, 0.9, 1.0}) {
+    const QRegion rows = ServerWindow::screenedRows(200, 1000, share);
+    EXPECT_NEAR(double(area(rows)), 200 * 1000 * share, 200) << share;
+    // No band of ten rows is without a shown row once a tenth of them shows.
+    if (share >= 0.1) {
+      for (int y = 0; y + 10 <= 1000; y += 10) {
+        EXPECT_FALSE(rows.intersected(QRect(0, y, 200, 10)).isEmpty()) << share;
+      }
+    }
+    for (const QRect& rect : rows) EXPECT_EQ(rect.width(), 200) << "whole rows";
+  }
+  EXPECT_TRUE(ServerWindow::screenedRows(0, 100, 0.5).isEmpty());
+}
+
+// A window that window cycling ignores is none of its own: the window manager leaves it alone.
+TEST(ServerWindows, OnlyWindowsThatCyclingIgnoresBypassTheWindowManager) {
+  DeskState desk(deskWith(panelAndMonitor));
+  WindowServer server(desk);
+  ServerWindow overlay(server), panel(server);
+  overlay.configure(1000, 337, false, true);
+  panel.configure(3, CollectionBehavior::fullScreenAuxiliary, true, false);
+  EXPECT_TRUE(overlay.windowFlags().testFlag(Qt::BypassWindowManagerHint));
+  EXPECT_TRUE(overlay.windowFlags().testFlag(Qt::WindowTransparentForInput));
+  EXPECT_FALSE(panel.windowFlags().testFlag(Qt::BypassWindowManagerHint));
+  EXPECT_FALSE(panel.windowFlags().testFlag(Qt::WindowTransparentForInput));
 }
 
 // A notched panel showing the shorter mode of a notch pair has the housing outside its picture:
