@@ -269,6 +269,16 @@ TEST_F(X11Windows, OverlaysStandOnTheirOutputsUnlistedAndLetClicksThroughOnlyWhe
   readUntil("placed");
   EXPECT_TRUE(standsAt(probe, overlay, moved)) << probe.read(overlay)->frame.y();
   EXPECT_TRUE(standsAt(probe, blackoutWindow, left));
+
+  // DUMMY1 switched off: placed again, its overlay goes.
+  ASSERT_TRUE(server.xrandr({"--output", "DUMMY1", "--off"}));
+  child.write("again\n");
+  readUntil("placed");
+  EXPECT_TRUE(testing::waitUntil([&] {
+    const auto window = probe.read(overlay);
+    return !window || !window->mapped;
+  }));
+  EXPECT_TRUE(standsAt(probe, blackoutWindow, left));
 }
 
 }  // namespace
