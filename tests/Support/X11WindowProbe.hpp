@@ -46,15 +46,21 @@ class X11WindowProbe {
   xcb_connection_t* connection() const { return connection_; }
   xcb_window_t root() const { return root_; }
 
-  // The root's children, bottom to top.
+  // The ids of the root's children, bottom to top, in one reading.
+  std::vector<xcb_window_t> stackingOrder() const {
+    std::vector<xcb_window_t> ids;
+    auto* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
+    if (!tree) return ids;
+    const auto* children = xcb_query_tree_children(tree);
+    ids.assign(children, children + xcb_query_tree_children_length(tree));
+    std::free(tree);
+    return ids;
+  }
+  // The root's children, bottom to top (less those gone while they are read).
   std::vector<Window> topLevels() const {
     std::vector<Window> found;
-    auto* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
-    if (!tree) return found;
-    const auto* children = xcb_query_tree_children(tree);
-    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
-      if (auto window = read(children[i])) found.push_back(std::move(*window));
-    std::free(tree);
+    for (const auto id : stackingOrder())
+      if (auto window = read(id)) found.push_back(std::move(*window));
     return found;
   }
   // The top-level windows of that name.

@@ -227,11 +227,11 @@ TEST_F(X11Windows, OverlaysStandOnTheirOutputsUnlistedAndLetClicksThroughOnlyWhe
   EXPECT_TRUE(probe.read(overlay)->overrideRedirect);
   EXPECT_TRUE(probe.read(blackoutWindow)->overrideRedirect);
   // The higher level stays above: the blackout over the overlay ordered front after it.
-  const auto stackingOf = [&](xcb_window_t id) {
-    const auto all = probe.topLevels();
-    return std::find_if(all.begin(), all.end(), [&](const auto& window) { return window.id == id; }) - all.begin();
-  };
-  EXPECT_GT(stackingOf(blackoutWindow), stackingOf(overlay));
+  EXPECT_TRUE(testing::waitUntil([&] {
+    const auto order = probe.stackingOrder();
+    const auto blackoutAt = std::find(order.begin(), order.end(), blackoutWindow);
+    return blackoutAt != order.end() && std::find(order.begin(), blackoutAt, overlay) != blackoutAt;
+  })) << "the overlay above the blackout";
   // The overlay takes no input at all; the blackout takes the keyboard and every click.
   const auto input = probe.shape(overlay, XCB_SHAPE_SK_INPUT);
   ASSERT_TRUE(input);
