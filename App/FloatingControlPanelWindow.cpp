@@ -53,9 +53,16 @@ class FloatingControlPanelWindow::KeyPanel : public QWidget {
     painter.setPen(QPen(Panel::withOpacity(Panel::primary(palette()), edgeOpacity), 1));
     painter.drawPath(surface);
   }
-  // A content that grows or shrinks keeps the top-right corner where it was.
+  // A content that grows or shrinks keeps the top-right corner where it was. Where nothing
+  // blends the clear corners the window is shaped to the card instead, so they show what lies
+  // below rather than black.
   void resizeEvent(QResizeEvent* event) override {
     QWidget::resizeEvent(event);
+    if (!owner_.server_.composites()) {
+      QPainterPath card;
+      card.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+      setMask(QRegion(card.toFillPolygon().toPolygon()));
+    }
     owner_.pin();
   }
 

@@ -18,6 +18,7 @@
 #include "Linux/Power/LinuxPowerConditions.hpp"
 #include "Linux/Session/LogindSession.hpp"
 #include "Linux/Session/SessionBoostConditions.hpp"
+#include "Linux/Windowing/X11Screens.hpp"
 #include "Linux/Workspace/X11WorkspaceEvents.hpp"
 #include "Linux/X11Gamma/X11Gamma.hpp"
 #include "Platform/Audio/AudioOutputMatcher.hpp"
@@ -31,6 +32,8 @@
 #include "Platform/Display/WorkspaceDesktopPictures.hpp"
 #include "Platform/Notch/NotchCoverWindows.hpp"
 #include "Platform/Notifications/DistributedNotificationChannel.hpp"
+#include "Platform/Windowing/CompositingManager.hpp"
+#include "System/WindowServer/WindowServer.hpp"
 #include "Platform/XDR/BoostService.hpp"
 #include "Platform/XDR/EDROverlayBoostService.hpp"
 
@@ -40,6 +43,11 @@ namespace {
 
 // What the Linux world keeps for the services lent to the bundle; it goes after them.
 struct LinuxParts : PlatformFacilities::WorldParts {
+  // The window server's screens are the X server's while the display list they read lives.
+  ~LinuxParts() override {
+    if (windows) windows->setScreenSource(nullptr);
+  }
+  WindowServer* windows = nullptr;
   std::optional<RandRDisplays> x11;  // the X connection, once its services moved to the bundle
   std::optional<X11Gamma> gamma;
   std::shared_ptr<I2CDevBus> i2c;
@@ -101,6 +109,10 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
   DisplaySide side;
   parts->x11 = std::move(world.x11);
   if (parts->x11) {
+    // The windows stand on the X server's screens, by the ids of its display list.
+    windows.setScreenSource(std::make_shared<X11Screens>(*parts->x11->repository));
+    parts->windows = &windows;
+    windows.setComposites(CompositingManager::isRunning());
     side = x11Displays(*parts->x11);
   } else {
 #if TARNIVOX_DRM_DISPLAY_LIST

@@ -8,8 +8,9 @@
 //
 // What Linux has no counterpart for answers through its interface's unsupported path (virtual
 // displays, tablets as displays, signal format, reference modes, EDID overrides, HDR, screen
-// capture and what stands on it). The windows, the keyboard, the workspace, the power supplies,
-// the desktop pictures and the colour profiles are still the simulated desk's.
+// capture and what stands on it). On an X server the overlay windows and the HUD stand on its
+// screens. The keyboard, the workspace, the power supplies, the desktop pictures and the colour
+// profiles are still the simulated desk's.
 
 #include <QString>
 

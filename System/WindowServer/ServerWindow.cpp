@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "System/WindowServer/RealScreens.hpp"
 
@@ -33,6 +34,9 @@ ServerWindow::~ServerWindow() {
 
 void ServerWindow::configure(std::int32_t level, std::uint32_t collectionBehavior, bool opaque,
                              bool ignoresMouseEvents) {
+  // A window that window cycling leaves out is no window of its own for the user: the window
+  // manager neither frames, places nor lists it (override-redirect on X11).
+  if (collectionBehavior & CollectionBehavior::ignoresCycle) setWindowFlag(Qt::BypassWindowManagerHint, true);
   setOpaque(opaque);
   setBackgroundColor(Qt::black);
   setHasShadow(false);
@@ -46,7 +50,57 @@ void ServerWindow::setLevel(std::int32_t level) { level_ = level; }
 
 void ServerWindow::setAlphaValue(double alpha) {
   alpha_ = std::isnan(alpha) ? 0 : std::clamp(alpha, 0.0, 1.0);
-  if (platformStacksWindows()) setWindowOpacity(alpha_);
+  if (!platformStacksWindows()) return;
+  if (blendsOpacity()) {
+    setWindowOpacity(alpha_);
+  } else {
+    // Nothing blends the opacity: the window stays opaque and shows a share of its rows instead.
+    updateScreenedMask();
+    if (onScreen_) showUnlessBlank();
+  }
+}
+
+bool ServerWindow::blendsOpacity() const { return !server_ || server_->composites(); }
+
+QRegion ServerWindow::screenedRows(int width, int height, double share) {
+  QRegion rows;
+  if (width <= 0 || height <= 0 || !(share > 0)) return rows;
+  if (share >= 1) return QRegion(0, 0, width, height);
+  // Rows spread evenly: row y is shown when the running count of shown rows steps up there.
+  std::vector<QRect> bands;
+  for (int y = 0; y < height; ++y) {
+    const auto before = static_cast<long>(std::floor(y * share));
+    const auto after = static_cast<long>(std::floor((y + 1) * share));
+    if (after == before) continue;
+    if (!bands.empty() && bands.back().bottom() == y - 1)
+      bands.back().setBottom(y);
+    else
+      bands.emplace_back(0, y, width, 1);
+  }
+  rows.setRects(bands.data(), static_cast<int>(bands.size()));
+  return rows;
+}
+
+void ServerWindow::updateScreenedMask() {
+  if (blendsOpacity() || alpha_ >= 1) {
+    if (screened_) clearMask();
+    screened_ = false;
+    return;
+  }
+  screened_ = true;
+  const QRegion rows = screenedRows(width(), height(), alpha_);
+  if (!rows.isEmpty()) setMask(rows);
+}
+
+bool ServerWindow::isBlank() const { return screened_ && screenedRows(width(), height(), alpha_).isEmpty(); }
+
+void ServerWindow::showUnlessBlank() {
+  // An empty mask would show the whole window: a window that shows nothing stays unmapped.
+  if (isBlank()) {
+    hide();
+    return;
+  }
+  show();
 }
 
 void ServerWindow::setOpaque(bool opaque) {
@@ -84,6 +138,7 @@ void ServerWindow::setFrame(const Rect& frame, bool display) {
   const Rect shown = keptOnRealScreen_ ? RealScreens::keptOnScreen(frame) : frame;
   setGeometry(static_cast<int>(std::lround(shown.minX())), static_cast<int>(std::lround(shown.minY())),
               static_cast<int>(std::lround(shown.width())), static_cast<int>(std::lround(shown.height())));
+  if (screened_) updateScreenedMask();
   if (display && isVisible()) repaint();
 }
 
@@ -96,8 +151,14 @@ void ServerWindow::setKeptOnRealScreen(bool kept) {
 void ServerWindow::orderFrontRegardless() {
   onScreen_ = true;
   if (server_) server_->orderFront(this);
-  show();
-  if (platformStacksWindows()) raise();
+  showUnlessBlank();
+  if (!platformStacksWindows()) return;
+  raise();
+  // The application's windows of higher levels stay above it, the highest on top.
+  if (!server_) return;
+  const auto ordered = server_->orderedWindows();
+  for (auto it = ordered.rbegin(); it != ordered.rend(); ++it)
+    if ((*it)->level() > level_ && (*it)->isVisible()) (*it)->raise();
 }
 
 void ServerWindow::makeKeyAndOrderFront() {

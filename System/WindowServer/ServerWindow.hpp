@@ -8,6 +8,7 @@
 // and performKeyEquivalent().
 
 #include <QColor>
+#include <QRegion>
 #include <QWidget>
 
 #include <cstdint>
@@ -39,8 +40,13 @@ class ServerWindow : public QWidget {
   std::int32_t animationBehavior() const { return animationBehavior_; }
   void setAnimationBehavior(std::int32_t behavior) { animationBehavior_ = behavior; }
 
+  // The opacity of the whole window. Where the server blends no opacity (no compositing
+  // manager), the window stays opaque and is shaped to that share of its rows, spread evenly;
+  // one that would show no row is not mapped.
   double alphaValue() const { return alpha_; }
   void setAlphaValue(double alpha);
+  // The rows of a width × height window that show for an opacity `share`, spread evenly.
+  static QRegion screenedRows(int width, int height, double share);
   bool isOpaque() const { return opaque_; }
   void setOpaque(bool opaque);
   QColor backgroundColor() const { return background_; }
@@ -86,6 +92,10 @@ class ServerWindow : public QWidget {
  private:
   friend class WindowServer;
   void updateFlags();
+  bool blendsOpacity() const;
+  void updateScreenedMask();
+  bool isBlank() const;
+  void showUnlessBlank();
 
   WindowServer* server_;
   std::int32_t level_ = 0;
@@ -97,6 +107,7 @@ class ServerWindow : public QWidget {
   bool shadow_ = true;
   bool ignoresMouse_ = false;
   bool keptOnRealScreen_ = false;
+  bool screened_ = false;  // shaped to a share of its rows in place of an opacity
   WindowSharing sharing_ = WindowSharing::readOnly;
   Rect frame_;
   bool onScreen_ = false;

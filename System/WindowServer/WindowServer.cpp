@@ -22,6 +22,21 @@ WindowServer::~WindowServer() {
   }
 }
 
+std::vector<Screen> WindowServer::screens() const { return source_ ? source_->screens() : screens_.screens(); }
+
+std::optional<Screen> WindowServer::screen(DisplayID display) const {
+  if (!source_) return screens_.screen(display);
+  for (auto& screen : source_->screens())
+    if (screen.displayID == display) return std::move(screen);
+  return std::nullopt;
+}
+
+Point WindowServer::mouseLocation() const {
+  if (source_)
+    if (const auto real = source_->pointer()) return *real;
+  return pointer_;
+}
+
 void WindowServer::movePointer(Point location) {
   pointer_ = location;
   // A monitor may remove itself or another one while it runs.

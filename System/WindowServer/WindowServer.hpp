@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "Entities/Common/Geometry.hpp"
 #include "System/Desk/DeskState.hpp"
 #include "System/Screens/ScreenList.hpp"
+#include "System/WindowServer/ScreenSource.hpp"
 
 namespace tarnivox {
 
@@ -71,12 +73,22 @@ class WindowServer {
 
   DeskState& desk() const { return desk_; }
 
-  // The screen list, in the system's order, and the first screen showing a display.
-  std::vector<Screen> screens() const { return screens_.screens(); }
-  std::optional<Screen> screen(DisplayID display) const { return screens_.screen(display); }
+  // The screen list, in the system's order, and the first screen showing a display: the desk's,
+  // or the source's while one is set.
+  std::vector<Screen> screens() const;
+  std::optional<Screen> screen(DisplayID display) const;
+  // Puts the screens of a real display server in place of the desk's (null: the desk's again).
+  void setScreenSource(std::shared_ptr<const ScreenSource> source) { source_ = std::move(source); }
+  bool hasScreenSource() const { return source_ != nullptr; }
 
-  // The pointer in global points; it starts in the middle of the first screen.
-  Point mouseLocation() const { return pointer_; }
+  // Whether the screen blends windows' alpha channels and opacity (a compositing manager runs);
+  // true unless the world says otherwise. Where it does not, a clear window is shaped instead.
+  bool composites() const { return composites_; }
+  void setComposites(bool composites) { composites_ = composites; }
+
+  // The pointer in global points: the source's real one where it reads one, else the desk's,
+  // which starts in the middle of the first screen.
+  Point mouseLocation() const;
   // The user moves the pointer: every pointer monitor hears of the new location.
   void movePointer(Point location);
   // The application moves the pointer; monitors hear nothing.
@@ -130,6 +142,8 @@ class WindowServer {
 
   DeskState& desk_;
   ScreenList screens_;
+  std::shared_ptr<const ScreenSource> source_;
+  bool composites_ = true;
   Point pointer_;
   bool active_ = false;
   std::optional<ActivationPolicy> policy_;

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegion>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -33,6 +34,7 @@
 #include "Support/DBusMock.hpp"
 #include "Support/LogindMock.hpp"
 #include "Support/TempDir.hpp"
+#include "Support/X11WindowProbe.hpp"
 #include "Support/XorgDummyServer.hpp"
 
 using ::testing::HasSubstr;
@@ -425,6 +427,165 @@ TEST_F(RealWorld, ARuleForWakingAppliesItsPresetWhenLogindReportsTheWake) {
       << log.toStdString();
   ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
   EXPECT_TRUE(application.waitForFinished(60'000));
+}
+
+// The application on Qt's xcb platform of the test's X server, so that its windows are the
+// server's: DUMMY1 (1280 × 720) right of DUMMY0 (1024 × 768), no window manager or desktop
+// panels. Its windows are read back from the server itself.
+class RealWorldWindows : public RealWorld {
+ protected:
+  void SetUp() override {
+    RealWorld::SetUp();
+    if (!xorg.isRunning()) GTEST_SKIP() << xorg.whyNotRunning();
+    if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
+    ASSERT_TRUE(xorg.enableOutput("DUMMY1", 1280, 720, 1024, 0));
+    ASSERT_TRUE(xorg.xrandr({}));
+    const auto first = readOutput(xorg, "DUMMY0");
+    ASSERT_TRUE(first && first->size == "1024x768") << xorg.xrandr({}).value_or("").toStdString();
+    environment.insert("DISPLAY", QString::fromStdString(xorg.display()));
+    environment.insert("DBUS_SYSTEM_BUS_ADDRESS", logind.address());
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    probe.emplace(xorg.display());
+    ASSERT_TRUE(probe->isConnected());
+  }
+  void TearDown() override {
+    if (application.state() == QProcess::NotRunning) return;
+    ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
+    EXPECT_TRUE(application.waitForFinished(60'000));
+  }
+  // Starts the application and waits until its channel answers.
+  void startReady() {
+    start(application);
+    ASSERT_TRUE(waitForLog(application, log, "Tarnivox is ready")) << log.toStdString();
+    ASSERT_EQ(listing().status, 0) << log.toStdString();
+  }
+  // The mapped top-level window of that name, if any.
+  std::optional<testing::X11WindowProbe::Window> shown(const std::string& name) const {
+    for (auto& window : probe->named(name))
+      if (window.mapped && window.frame.width() > 1) return window;
+    return std::nullopt;
+  }
+
+  const QRect second{1024, 0, 1280, 720};
+  testing::XorgDummyServer xorg;
+  testing::LogindMock logind;
+  std::optional<testing::X11WindowProbe> probe;
+  QProcess application;
+  QString log;
+};
+
+// A brightness command for DUMMY1 shows the HUD at the top centre of DUMMY1, a click at its
+// centre reaches the window of another program below it, and it is unmapped after its time.
+TEST_F(RealWorldWindows, TheHUDForTheSecondOutputStandsOnItLetsClicksThroughAndGoesAfterItsTime) {
+  // Another program's window filling DUMMY1.
+  testing::PlainWindow below(xorg.display(), second);
+  ASSERT_NO_FATAL_FAILURE(startReady());
+
+  // Hanging from the top of DUMMY1 (no desktop panel here), centred on it.
+  const QRect expected(second.center().x() + 1 - 320, 0, 640, 90);
+  // Each command changes the level, so each shows the HUD; the click counts only when the HUD
+  // still stands after it.
+  int level = 40;
+  std::optional<testing::X11WindowProbe::Window> hud;
+  bool clickedThrough = false;
+  EXPECT_TRUE(eventually(
+      [&] {
+        hud = shown("Tarnivox HUD");
+        if (!hud) {
+          level = level == 40 ? 41 : 40;
+          EXPECT_EQ(tvx({"brightness", "DUMMY1", QString::number(level)}).status, 0);
+          return false;
+        }
+        if (hud->frame != expected) return false;
+        const auto before = below.presses().size();
+        if (!testing::X11WindowProbe::click(xorg.display(), hud->frame.center())) return false;
+        const bool reached = eventually([&] { return below.presses().size() > before; }, 10'000);
+        const auto after = shown("Tarnivox HUD");
+        if (!after || after->id != hud->id) return false;
+        clickedThrough = reached;
+        return true;
+      },
+      120'000))
+      << log.toStdString();
+  ASSERT_TRUE(hud);
+  EXPECT_EQ(hud->frame, expected) << hud->frame.x() << "," << hud->frame.y();
+  EXPECT_TRUE(second.contains(hud->frame));
+  EXPECT_TRUE(hud->overrideRedirect) << "a notification the window manager leaves alone";
+  const auto input = probe->shape(hud->id, XCB_SHAPE_SK_INPUT);
+  ASSERT_TRUE(input);
+  EXPECT_TRUE(input->empty());
+  EXPECT_TRUE(clickedThrough) << "the click at the HUD's centre stayed in the HUD";
+  if (!below.presses().empty()) {
+    EXPECT_EQ(below.presses().back(), hud->frame.center());
+  }
+  // Unmapped after its time.
+  EXPECT_TRUE(eventually([&] { return !probe->read(hud->id) || !probe->read(hud->id)->mapped; }, 60'000));
+}
+
+// Without the menu-bar icon «Пульт» opens as the floating panel at the top right of the output
+// under the pointer, 10 pixels inside it: here DUMMY1.
+TEST_F(RealWorldWindows, TheFloatingPanelOpensAtTheTopRightOfTheOutputUnderThePointer) {
+  QFile settings(home.path(".config/io.tarnivox.Tarnivox/settings.json"));
+  ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  settings.write(R"({"commandLineEnabled": true, "showsMenuBarIcon": false})");
+  settings.close();
+  QProcess pointer;
+  pointer.setProcessEnvironment(environment);
+  pointer.start("xdotool", {"mousemove", "--sync", "1600", "400"});
+  ASSERT_TRUE(pointer.waitForFinished(30'000) && pointer.exitCode() == 0);
+  ASSERT_NO_FATAL_FAILURE(startReady());
+
+  const auto opened = tvx({"open", "pult"});
+  ASSERT_EQ(opened.status, 0) << opened.err.toStdString();
+  std::optional<testing::X11WindowProbe::Window> panel;
+  EXPECT_TRUE(eventually([&] {
+    panel = shown("Пульт");
+    return panel && panel->frame.right() + 1 == second.right() + 1 - 10 && panel->frame.top() == 10;
+  })) << log.toStdString() << (panel ? panel->frame.x() : -1) << "," << (panel ? panel->frame.y() : -1);
+  ASSERT_TRUE(panel);
+  // No compositor blends its clear corners: the window is shaped to the rounded card instead.
+  const auto bounding = probe->shape(panel->id, XCB_SHAPE_SK_BOUNDING);
+  ASSERT_TRUE(bounding);
+  QRegion card;
+  for (const auto& rect : *bounding) card += rect;
+  EXPECT_FALSE(card.contains(QPoint(0, 0))) << "a black corner";
+  EXPECT_FALSE(card.contains(QPoint(panel->frame.width() - 1, panel->frame.height() - 1)));
+  EXPECT_TRUE(card.contains(QRect(QPoint(0, 0), panel->frame.size()).center()));
+}
+
+// A blackout of DUMMY1, with the pointer on it, covers exactly DUMMY1 with a window the window
+// manager leaves alone, which takes the keyboard: a key pressed then ends the blackout.
+TEST_F(RealWorldWindows, ABlackoutCoversItsOutputAndAKeyEndsIt) {
+  QProcess pointer;
+  pointer.setProcessEnvironment(environment);
+  pointer.start("xdotool", {"mousemove", "--sync", "1600", "400"});
+  ASSERT_TRUE(pointer.waitForFinished(30'000) && pointer.exitCode() == 0);
+  ASSERT_NO_FATAL_FAILURE(startReady());
+  const auto covering = [&]() -> std::optional<testing::X11WindowProbe::Window> {
+    for (auto& window : probe->topLevels())
+      if (window.mapped && window.frame == second) return window;
+    return std::nullopt;
+  };
+  ASSERT_FALSE(covering());
+
+  const auto covered = tvx({"blackout", "DUMMY1", "on"});
+  ASSERT_EQ(covered.status, 0) << covered.err.toStdString();
+  std::optional<testing::X11WindowProbe::Window> cover;
+  EXPECT_TRUE(eventually([&] { return (cover = covering()).has_value(); })) << log.toStdString();
+  ASSERT_TRUE(cover);
+  EXPECT_TRUE(cover->overrideRedirect);
+  for (const auto& window : probe->topLevels()) {
+    EXPECT_FALSE(window.mapped && window.frame == QRect(0, 0, 1024, 768)) << "DUMMY0 stays uncovered";
+  }
+
+  // The key reaches the blackout window, which ends it.
+  EXPECT_TRUE(eventually([&] {
+    QProcess key;
+    key.setProcessEnvironment(environment);
+    key.start("xdotool", {"key", "space"});
+    key.waitForFinished(30'000);
+    return eventually([&] { return !covering(); }, 2'000);
+  })) << log.toStdString();
 }
 
 // The brightness level `tvx list` shows for the display with `key`, once listed.

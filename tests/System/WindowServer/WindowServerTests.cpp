@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QRegion>
+
 #include <cmath>
 
 #include "System/Desk/DeskFile.hpp"
@@ -31,6 +33,74 @@ TEST(Screens, NotchedPanelHasItsNotchAreaSafeInsetAndAVisibleFrameBelowTheMenuBa
   EXPECT_FALSE(monitor->notchArea);
   EXPECT_EQ(monitor->visibleFrame, Rect(1512, 24, 1920, 1056));
   EXPECT_FALSE(server.screen(3));
+}
+
+// A world's screen source stands in for the desk's screens, by its own display ids, and its real
+// pointer for the desk's; without a source, or with it gone, the desk's are back.
+TEST(Screens, AScreenSourceTakesTheDesksPlaceWhileItIsSet) {
+  struct Source : ScreenSource {
+    std::vector<Screen> screens() const override { return listed; }
+    std::optional<Point> pointer() const override { return real; }
+    std::vector<Screen> listed;
+    std::optional<Point> real;
+  };
+  DeskState desk(deskWith(panelAndMonitor));
+  WindowServer server(desk);
+  const Point deskPointer = server.mouseLocation();
+  auto source = std::make_shared<Source>();
+  Screen output;
+  output.displayID = 0x51ab;
+  output.localizedName = "DUMMY1";
+  output.frame = Rect(1024, 0, 1280, 720);
+  output.visibleFrame = Rect(1024, 0, 1280, 690);
+  source->listed = {output};
+  server.setScreenSource(source);
+  ASSERT_EQ(server.screens().size(), 1u);
+  ASSERT_TRUE(server.screen(0x51ab));
+  EXPECT_EQ(server.screen(0x51ab)->visibleFrame, Rect(1024, 0, 1280, 690));
+  EXPECT_FALSE(server.screen(1)) << "the desk's displays have no screen while the source is set";
+  EXPECT_EQ(server.mouseLocation(), deskPointer) << "no real pointer: the desk's";
+  source->real = Point{1500, 300};
+  EXPECT_EQ(server.mouseLocation(), (Point{1500, 300}));
+  source->listed.clear();
+  EXPECT_FALSE(server.screen(0x51ab)) << "read anew each time";
+  server.setScreenSource(nullptr);
+  EXPECT_TRUE(server.screen(1));
+  EXPECT_EQ(server.mouseLocation(), deskPointer);
+}
+
+// Where nothing blends opacity, an overlay shows that share of its rows, spread evenly.
+TEST(ServerWindows, WithoutBlendingAnOverlayShowsItsShareOfRowsSpreadEvenly) {
+  const auto area = [](const QRegion& region) {
+    long sum = 0;
+    for (const QRect& rect : region) sum += long(rect.width()) * rect.height();
+    return sum;
+  };
+  for (const double share : {0.0, 0.1, 0.25, 0.5, 0.9, 1.0}) {
+    const QRegion rows = ServerWindow::screenedRows(200, 1000, share);
+    EXPECT_NEAR(double(area(rows)), 200 * 1000 * share, 200) << share;
+    // No band of ten rows is without a shown row once a tenth of them shows.
+    if (share >= 0.1) {
+      for (int y = 0; y + 10 <= 1000; y += 10) {
+        EXPECT_FALSE(rows.intersected(QRect(0, y, 200, 10)).isEmpty()) << share;
+      }
+    }
+    for (const QRect& rect : rows) EXPECT_EQ(rect.width(), 200) << "whole rows";
+  }
+  EXPECT_TRUE(ServerWindow::screenedRows(0, 100, 0.5).isEmpty());
+}
+
+// A window that window cycling ignores is none of its own: the window manager leaves it alone.
+TEST(ServerWindows, OnlyWindowsThatCyclingIgnoresBypassTheWindowManager) {
+  DeskState desk(deskWith(panelAndMonitor));
+  WindowServer server(desk);
+  ServerWindow overlay(server), panel(server);
+  overlay.configure(1000, 337, false, true);
+  panel.configure(3, CollectionBehavior::fullScreenAuxiliary, true, false);
+  EXPECT_TRUE(overlay.windowFlags().testFlag(Qt::BypassWindowManagerHint));
+  EXPECT_TRUE(overlay.windowFlags().testFlag(Qt::WindowTransparentForInput));
+  EXPECT_FALSE(panel.windowFlags().testFlag(Qt::BypassWindowManagerHint));
+  EXPECT_FALSE(panel.windowFlags().testFlag(Qt::WindowTransparentForInput));
 }
 
 // A notched panel showing the shorter mode of a notch pair has the housing outside its picture:
