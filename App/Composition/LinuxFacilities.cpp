@@ -8,6 +8,8 @@
 
 #include "App/Composition/LinuxDisplays.hpp"
 #include "App/Composition/UnsupportedFacilities.hpp"
+#include "Entities/HUD/BrightnessKeyPress.hpp"
+#include "Entities/Services/Display/DisplayArrangementService.hpp"
 #include "Linux/Audio/PulseDefaultSink.hpp"
 #include "Linux/AmbientLight/SensorProxyLightSensor.hpp"
 #include "Linux/Backlight/LogindBacklight.hpp"
@@ -83,6 +85,30 @@ void journalWrites(DeskI2CDevices& devices, const std::filesystem::path& file) {
     std::lock_guard lock(journal->first);
     journal->second << line << '\n' << std::flush;
   });
+}
+
+// The displays a brightness key or a display-less command acts on, most important first: the
+// screen holding the pointer, the main display, the built-in one, each followed by its mirrors.
+std::vector<DisplayID> candidatesUnderPointer(const WindowServer& windows,
+                                              const DisplayArrangementService& arrangement) {
+  // Without an X server the windows stand on no real screen, and there is no pointer to follow.
+  std::optional<DisplayID> under;
+  const auto pointer = windows.mouseLocation();
+  if (windows.hasScreenSource())
+    for (const auto& screen : windows.screens())
+      if (screen.displayID && screen.frame.contains(pointer)) {
+        under = screen.displayID;
+        break;
+      }
+  DisplayID main = 0;
+  std::optional<DisplayID> builtIn;
+  std::map<DisplayID, DisplayID> mirrorOf;
+  for (const auto& placement : arrangement.placements()) {
+    if (placement.isMain) main = placement.id;
+    if (placement.isBuiltIn && !builtIn) builtIn = placement.id;
+    if (placement.mirrorOf) mirrorOf[placement.id] = *placement.mirrorOf;
+  }
+  return BrightnessKeyPress::candidatesFor(under, main, builtIn, mirrorOf);
 }
 
 std::shared_ptr<I2CDevBus> makeBus(const LinuxWorld& world, I2CDevBus::DisplaySource externals, Clock& clock) {
@@ -165,12 +191,11 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
       makeLinuxAmbientLightSensor(clock, world.systemBus, [session] { return session->isLidClosed(); });
   made.notices = std::make_unique<DistributedNotificationChannel>();
 
-  // The pointer's display is not followed on X yet: keys and display-less commands act on the
-  // main display.
   made.mainDisplay = side.mainDisplay;
-  made.displaysUnderPointer = [main = made.mainDisplay] {
-    const auto display = main();
-    return display ? std::vector<DisplayID>{display} : std::vector<DisplayID>{};
+  // Keys and display-less commands act on the screen under the real pointer first, then on the
+  // main and the built-in display, each with its mirrors.
+  made.displaysUnderPointer = [&windows, arrangement = side.arrangement.get()] {
+    return candidatesUnderPointer(windows, *arrangement);
   };
   made.endObservation = side.endObservation;
 

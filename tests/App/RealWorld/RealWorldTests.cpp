@@ -601,6 +601,38 @@ std::optional<int> listedLevel(const QString& listing, const QString& key) {
   return std::nullopt;
 }
 
+// A brightness step without a display ("tvx brightness down", as a key press does) acts on the
+// output under the real pointer, and only on it.
+TEST_F(RealWorldWindows, AStepWithoutADisplayActsOnTheOutputUnderThePointer) {
+  ASSERT_NO_FATAL_FAILURE(startReady());
+  const auto levelOf = [&](const QString& name) -> std::optional<int> {
+    for (const auto& line : listing().out.split('\n', Qt::SkipEmptyParts))
+      if (line.section('\t', 0, 0) == name) return listedLevel(line, line.section('\t', 1, 1));
+    return std::nullopt;
+  };
+  ASSERT_TRUE(eventually([&] { return levelOf("DUMMY0") && levelOf("DUMMY1"); })) << listing().out.toStdString();
+  struct Case {
+    const char* pointer[2];
+    QString stepped;
+    QString left;
+  };
+  for (const Case& step : {Case{{"1600", "400"}, "DUMMY1", "DUMMY0"}, Case{{"500", "300"}, "DUMMY0", "DUMMY1"}}) {
+    SCOPED_TRACE(step.stepped.toStdString());
+    QProcess pointer;
+    pointer.setProcessEnvironment(environment);
+    pointer.start("xdotool", {"mousemove", "--sync", step.pointer[0], step.pointer[1]});
+    ASSERT_TRUE(pointer.waitForFinished(30'000) && pointer.exitCode() == 0);
+    const auto before = levelOf(step.stepped);
+    const auto other = levelOf(step.left);
+    ASSERT_TRUE(before && other);
+    const auto stepped = tvx({"brightness", "down"});
+    ASSERT_EQ(stepped.status, 0) << stepped.err.toStdString();
+    EXPECT_TRUE(eventually([&] { return levelOf(step.stepped).value_or(*before) < *before; }))
+        << listing().out.toStdString() << log.toStdString();
+    EXPECT_EQ(levelOf(step.left), other) << listing().out.toStdString();
+  }
+}
+
 // A monitor set to follow the room's light (as the brightness sync page stores it) follows
 // iio-sensor-proxy's light level: brighter when the room goes from 50 to 500 lux. Also when the
 // proxy only starts once the displays have been read, with no display change after it: the
