@@ -245,7 +245,9 @@ TEST_F(RealScreenPages, TurningOffTheMainScreenComesBackAfterTheCountdownUnlessK
     const auto off = app.tvx({"disconnect", "DUMMY0"});
     ASSERT_EQ(off.status, 0) << off.err.toStdString();
     EXPECT_TRUE(eventually(isOff)) << lastRead.toStdString();
-    if (!change.isEmpty()) ASSERT_TRUE(xorg.xrandr(change));
+    if (!change.isEmpty()) {
+      ASSERT_TRUE(xorg.xrandr(change));
+    }
     EXPECT_TRUE(eventually(
         [&](const DeskDragScreen& shown) {
           return shown.frame("DUMMY0") == original.frame("DUMMY0") &&
