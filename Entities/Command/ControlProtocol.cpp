@@ -58,12 +58,6 @@ ControlProtocol::Reply ControlProtocol::Reply::fromJson(const Json& value) {
   return Reply{json::required<std::int32_t>(value, "status"), json::required<std::string>(value, "text")};
 }
 
-std::filesystem::path ControlProtocol::socketURL(const AppPaths& paths) { return paths.runtime / "control.sock"; }
-
-bool ControlProtocol::fitsSocketAddress(const std::filesystem::path& socket) {
-  return socket.native().size() + 1 <= socketAddressSize;
-}
-
 Bytes ControlProtocol::line(const std::optional<std::string>& json) {
   Bytes out;
   if (json) out.assign(json->begin(), json->end());
