@@ -74,11 +74,29 @@ struct LUT3D {
   // Trilinear look-up; inputs outside the domain take the edge entries. Inline: baking a colour
   // cube looks up every one of its entries.
   RGBColor sample(RGBColor color) const;
+  // The same look-up of four colours given channel by channel (lane k of each is colour k):
+  // lanes 0–2 of out[k] hold what sample() gives colour k, to the bit. The four look-ups are
+  // independent, so the processor can work on them side by side.
+  void sample(FloatLanes red, FloatLanes green, FloatLanes blue, FloatLanes (&out)[4]) const;
+
+ private:
+  // Lattice positions of one channel, clamped to the lattice; a value that is not a number
+  // takes the first entry.
+  FloatLanes position(FloatLanes value, float minimum, float scale) const;
+  // The trilinear blend within the cell at (red, green, blue) by the fractions given.
+  FloatLanes interpolated(int red, int green, int blue, float fr, float fg, float fb) const;
 };
+
+inline FloatLanes LUT3D::position(FloatLanes value, float minimum, float scale) const {
+  const FloatLanes zero{0, 0, 0, 0};
+  const FloatLanes one{1, 1, 1, 1};
+  const FloatLanes raw = (value - minimum) * scale;
+  const FloatLanes p = selectLanes(raw > zero, selectLanes(one < raw, one, raw), zero);
+  return p * static_cast<float>(size - 1);
+}
 
 inline RGBColor LUT3D::sample(RGBColor color) const {
   using Lanes = FloatLanes;
-  static_assert(sizeof(RGBColor) == 3 * sizeof(float), "entries are three packed floats");
   // Lattice positions of the three channels at once, clamped to the lattice; a value that is
   // not a number takes the first entry.
   const Lanes zero{0, 0, 0, 0};
@@ -89,15 +107,36 @@ inline RGBColor LUT3D::sample(RGBColor color) const {
   const Lanes pos = p * static_cast<float>(size - 1);
   const LaneMask first = __builtin_convertvector(pos, LaneMask);
   const Lanes f = pos - __builtin_convertvector(first, Lanes);
+  const Lanes out = interpolated(first[0], first[1], first[2], f[0], f[1], f[2]);
+  return RGBColor{out[0], out[1], out[2]};
+}
 
+inline void LUT3D::sample(FloatLanes red, FloatLanes green, FloatLanes blue, FloatLanes (&out)[4]) const {
+  // Each channel's operations are those of sample() above, on four colours instead of three
+  // channels.
+  const FloatLanes pr = position(red, domainMin.red, domainScale.red);
+  const FloatLanes pg = position(green, domainMin.green, domainScale.green);
+  const FloatLanes pb = position(blue, domainMin.blue, domainScale.blue);
+  const LaneMask r = __builtin_convertvector(pr, LaneMask);
+  const LaneMask g = __builtin_convertvector(pg, LaneMask);
+  const LaneMask b = __builtin_convertvector(pb, LaneMask);
+  const FloatLanes fr = pr - __builtin_convertvector(r, FloatLanes);
+  const FloatLanes fg = pg - __builtin_convertvector(g, FloatLanes);
+  const FloatLanes fb = pb - __builtin_convertvector(b, FloatLanes);
+  for (int k = 0; k < 4; ++k) out[k] = interpolated(r[k], g[k], b[k], fr[k], fg[k], fb[k]);
+}
+
+inline FloatLanes LUT3D::interpolated(int red, int green, int blue, float fr, float fg, float fb) const {
+  using Lanes = FloatLanes;
+  static_assert(sizeof(RGBColor) == 3 * sizeof(float), "entries are three packed floats");
   const int last = size - 1;
   const auto plane = static_cast<std::size_t>(size) * static_cast<std::size_t>(size);
-  const std::size_t g0 = static_cast<std::size_t>(first[1]) * static_cast<std::size_t>(size);
-  const std::size_t g1 = static_cast<std::size_t>(std::min(first[1] + 1, last)) * static_cast<std::size_t>(size);
-  const std::size_t b0 = static_cast<std::size_t>(first[2]) * plane;
-  const std::size_t b1 = static_cast<std::size_t>(std::min(first[2] + 1, last)) * plane;
-  const auto r0 = static_cast<std::size_t>(first[0]);
-  const bool inside = first[0] < last;  // else the upper red neighbour is the entry itself
+  const std::size_t g0 = static_cast<std::size_t>(green) * static_cast<std::size_t>(size);
+  const std::size_t g1 = static_cast<std::size_t>(std::min(green + 1, last)) * static_cast<std::size_t>(size);
+  const std::size_t b0 = static_cast<std::size_t>(blue) * plane;
+  const std::size_t b1 = static_cast<std::size_t>(std::min(blue + 1, last)) * plane;
+  const auto r0 = static_cast<std::size_t>(red);
+  const bool inside = red < last;  // else the upper red neighbour is the entry itself
   const float* data = &values.data()->red;
   // The entry at (r0, g, b) and its upper red neighbour, read as two overlapping blocks of four
   // floats that never leave the table (the last red entry is read from its left neighbour's).
@@ -110,15 +149,14 @@ inline RGBColor LUT3D::sample(RGBColor color) const {
   };
   Lanes a, b;
   pair(g0 + b0, a, b);
-  const Lanes c00 = lerpLanes(a, b, f[0]);
+  const Lanes c00 = lerpLanes(a, b, fr);
   pair(g1 + b0, a, b);
-  const Lanes c10 = lerpLanes(a, b, f[0]);
+  const Lanes c10 = lerpLanes(a, b, fr);
   pair(g0 + b1, a, b);
-  const Lanes c01 = lerpLanes(a, b, f[0]);
+  const Lanes c01 = lerpLanes(a, b, fr);
   pair(g1 + b1, a, b);
-  const Lanes c11 = lerpLanes(a, b, f[0]);
-  const Lanes out = lerpLanes(lerpLanes(c00, c10, f[1]), lerpLanes(c01, c11, f[1]), f[2]);
-  return RGBColor{out[0], out[1], out[2]};
+  const Lanes c11 = lerpLanes(a, b, fr);
+  return lerpLanes(lerpLanes(c00, c10, fg), lerpLanes(c01, c11, fg), fb);
 }
 
 }  // namespace tarnivox
