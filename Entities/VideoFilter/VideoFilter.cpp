@@ -122,11 +122,12 @@ class Grade {
   RGBColor lift_;
 };
 
-// std::clamp to 0...1 in every lane: a value that is not a number stays one.
+// std::clamp to 0...1 in every lane, (v < 0 ? 0 : (1 < v ? 1 : v)): a value that is not a
+// number stays one, and so does a negative zero.
 FloatLanes clampedToUnit(FloatLanes v) {
   const FloatLanes zero{};
   const FloatLanes one = zero + 1.0f;
-  return selectLanes(v < zero, zero, selectLanes(one < v, one, v));
+  return minLanes(one, maxLanes(zero, v));
 }
 
 // Four lanes of each of four channels become four entries of four channels.
