@@ -65,8 +65,6 @@ Bytes ControlProtocol::line(const std::optional<std::string>& json) {
   return out;
 }
 
-Bytes ControlProtocol::encode(const std::vector<std::string>& request) { return line(compactJSON(Json(request))); }
-
 Bytes ControlProtocol::encode(const Reply& reply) { return line(compactJSON(reply.toJson())); }
 
 std::optional<std::vector<std::string>> ControlProtocol::decodeRequest(std::span<const std::uint8_t> bytes) {
@@ -77,12 +75,5 @@ std::optional<std::vector<std::string>> ControlProtocol::decodeRequest(std::span
   return std::move(reader.words);
 }
 
-std::optional<ControlProtocol::Reply> ControlProtocol::decodeReply(std::span<const std::uint8_t> bytes) {
-  try {
-    return Reply::fromJson(json::parse(asText(bytes)));
-  } catch (const DecodingError&) {
-    return std::nullopt;
-  }
-}
 
 }  // namespace tarnivox
