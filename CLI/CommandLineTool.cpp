@@ -34,8 +34,8 @@ struct Socket {
 
 }  // namespace
 
-int CommandLineTool::run(const std::vector<std::string>& words, const std::filesystem::path& socketPath,
-                         std::FILE* out, std::FILE* err) {
+int CommandLineTool::run(const std::vector<std::string>& words, std::string_view socketPath, std::FILE* out,
+                         std::FILE* err) {
   if (words.empty() || isHelpWord(words.front())) {
     const std::string help = "tvx — управление дисплеями Tarnivox\n\n" + std::string(AppCommand::usage) + "\n";
     std::fwrite(help.data(), 1, help.size(), out);
@@ -50,7 +50,7 @@ int CommandLineTool::run(const std::vector<std::string>& words, const std::files
   address.sun_family = AF_UNIX;
   static_assert(sizeof address.sun_path == ControlProtocol::socketAddressSize);
   if (!ControlProtocol::fitsSocketAddress(socketPath)) return fail(err, "tvx: слишком длинный путь к сокету");
-  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.native().size() + 1);
+  std::memcpy(address.sun_path, socketPath.data(), socketPath.size());  // the rest of the field stays zero
   if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
     return fail(err, "tvx: Tarnivox не запущен или командная строка выключена (Интеграции › Командная строка)");
 

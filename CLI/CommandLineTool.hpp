@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarnivox {
@@ -15,9 +16,12 @@ struct CommandLineTool {
   static constexpr int receiveTimeoutSeconds = 20;
 
   // One run: `words` are the arguments without the program's path, `socketPath` the application's
-  // control socket (ControlProtocol::socketURL). Returns the exit status.
+  // control socket (ControlProtocol::socketPath). Returns the exit status.
+  static int run(const std::vector<std::string>& words, std::string_view socketPath, std::FILE* out, std::FILE* err);
   static int run(const std::vector<std::string>& words, const std::filesystem::path& socketPath,
-                 std::FILE* out, std::FILE* err);
+                 std::FILE* out, std::FILE* err) {
+    return run(words, std::string_view(socketPath.native()), out, err);
+  }
 };
 
 }  // namespace tarnivox

@@ -1,6 +1,7 @@
 // tvx: drives the running Tarnivox from a terminal.
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CLI/CommandLineTool.hpp"
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> words(argv + 1, argv + argc);
-  const auto socket = tarnivox::ControlProtocol::socketURL(tarnivox::AppPaths::current());
-  return tarnivox::CommandLineTool::run(words, socket, stdout, stderr);
+  // The socket's path as text: std::filesystem would cost the tool's start more than its exchange.
+  const std::string socket = tarnivox::ControlProtocol::socketPath(tarnivox::AppFolderTexts::current());
+  return tarnivox::CommandLineTool::run(words, std::string_view(socket), stdout, stderr);
 }

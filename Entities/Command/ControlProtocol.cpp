@@ -58,20 +58,12 @@ ControlProtocol::Reply ControlProtocol::Reply::fromJson(const Json& value) {
   return Reply{json::required<std::int32_t>(value, "status"), json::required<std::string>(value, "text")};
 }
 
-std::filesystem::path ControlProtocol::socketURL(const AppPaths& paths) { return paths.runtime / "control.sock"; }
-
-bool ControlProtocol::fitsSocketAddress(const std::filesystem::path& socket) {
-  return socket.native().size() + 1 <= socketAddressSize;
-}
-
 Bytes ControlProtocol::line(const std::optional<std::string>& json) {
   Bytes out;
   if (json) out.assign(json->begin(), json->end());
   out.push_back('\n');
   return out;
 }
-
-Bytes ControlProtocol::encode(const std::vector<std::string>& request) { return line(compactJSON(Json(request))); }
 
 Bytes ControlProtocol::encode(const Reply& reply) { return line(compactJSON(reply.toJson())); }
 
@@ -83,12 +75,5 @@ std::optional<std::vector<std::string>> ControlProtocol::decodeRequest(std::span
   return std::move(reader.words);
 }
 
-std::optional<ControlProtocol::Reply> ControlProtocol::decodeReply(std::span<const std::uint8_t> bytes) {
-  try {
-    return Reply::fromJson(json::parse(asText(bytes)));
-  } catch (const DecodingError&) {
-    return std::nullopt;
-  }
-}
 
 }  // namespace tarnivox

@@ -41,11 +41,19 @@ struct ControlProtocol {
   static constexpr std::size_t maxRequestSize = 64 * 1024;
   // Room for a socket path in a UNIX socket address, its terminating zero byte included.
   static constexpr std::size_t socketAddressSize = 108;
+  static constexpr std::string_view socketFileName = "control.sock";
 
-  // "control.sock" in the application's runtime folder. Both ends find the socket through it.
-  static std::filesystem::path socketURL(const AppPaths& paths);
+  // "control.sock" in the application's runtime folder. Both ends find the socket through it;
+  // `tvx` takes the same path as text (socketPath), without the file-system library.
+  static std::filesystem::path socketURL(const AppPaths& paths) { return paths.runtime / socketFileName; }
+  static std::string socketPath(const AppFolderTexts& folders) {
+    return folders.runtime + "/" + std::string(socketFileName);
+  }
   // Whether the path fits a UNIX socket address as it is; a longer one must not be cut short.
-  static bool fitsSocketAddress(const std::filesystem::path& socket);
+  static bool fitsSocketAddress(std::string_view socket) { return socket.size() + 1 <= socketAddressSize; }
+  static bool fitsSocketAddress(const std::filesystem::path& socket) {
+    return fitsSocketAddress(std::string_view(socket.native()));
+  }
 
   // The compact JSON array of the words and a line feed.
   static Bytes encode(const std::vector<std::string>& request);

@@ -15,6 +15,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <string_view>
 
 namespace tarnivox {
 
@@ -36,6 +38,26 @@ struct AppPaths {
   std::filesystem::path settingsFile() const { return config / "settings.json"; }
   // <data>/AppGroup: the folder the application shares with the widgets program (0700).
   std::filesystem::path appGroup() const { return data / "AppGroup"; }
+};
+
+// The same folders as plain text, worked out without the file-system library, which `tvx` would
+// otherwise load for one path (its start would pay for that library's set-up). AppPaths::of
+// takes its folders from here.
+struct AppFolderTexts {
+  std::string home;
+  std::string config;
+  std::string data;
+  std::string state;
+  std::string runtime;
+
+  static AppFolderTexts of(const AppPaths::Environment& environment);
+  static AppFolderTexts current();
+
+  // A path as std::filesystem's lexically_normal() writes it, without a trailing separator:
+  // repeated separators, "." steps and "name/.." pairs removed, ".." right below the root
+  // dropped; "a//b/./c/" is "a/b/c", a relative path that cancels out is ".", and a root
+  // alone ("/", "//") stays as written.
+  static std::string cleaned(std::string_view path);
 };
 
 }  // namespace tarnivox

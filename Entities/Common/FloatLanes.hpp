@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace tarnivox {
 
 using FloatLanes = float __attribute__((vector_size(16)));
@@ -15,6 +19,23 @@ using LaneMask = std::int32_t __attribute__((vector_size(16)));
 
 inline FloatLanes selectLanes(LaneMask mask, FloatLanes yes, FloatLanes no) {
   return std::bit_cast<FloatLanes>((mask & std::bit_cast<LaneMask>(yes)) | (~mask & std::bit_cast<LaneMask>(no)));
+}
+
+// In every lane, `a` where a > b (a < b) holds and `b` otherwise: so a lane of `b` that is not a
+// number, or two zeros of either sign, give `b`. One instruction each on x86.
+inline FloatLanes maxLanes(FloatLanes a, FloatLanes b) {
+#if defined(__SSE__)
+  return _mm_max_ps(a, b);
+#else
+  return selectLanes(a > b, a, b);
+#endif
+}
+inline FloatLanes minLanes(FloatLanes a, FloatLanes b) {
+#if defined(__SSE__)
+  return _mm_min_ps(a, b);
+#else
+  return selectLanes(a < b, a, b);
+#endif
 }
 
 // a + (b − a) · t in every lane.

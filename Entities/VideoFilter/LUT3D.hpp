@@ -74,11 +74,46 @@ struct LUT3D {
   // Trilinear look-up; inputs outside the domain take the edge entries. Inline: baking a colour
   // cube looks up every one of its entries.
   RGBColor sample(RGBColor color) const;
+  // The same look-up of four colours given channel by channel (lane k of each is colour k):
+  // lanes 0–2 of out[k] hold what sample() gives colour k, to the bit. The four look-ups are
+  // independent, so the processor can work on them side by side.
+  void sample(FloatLanes red, FloatLanes green, FloatLanes blue, FloatLanes (&out)[4]) const;
+
+ private:
+  // Where four colours fall in the lattice: per colour, the index of its cell's first float,
+  // the steps to the cell's upper green and blue rows (0 at the lattice's edge), whether it has
+  // an upper red neighbour (all bits set) and the fractions within the cell.
+  struct Cells {
+    LaneMask offset;
+    LaneMask upGreen;
+    LaneMask upBlue;
+    LaneMask inside;
+    FloatLanes fr;
+    FloatLanes fg;
+    FloatLanes fb;
+  };
+  Cells cells(FloatLanes red, FloatLanes green, FloatLanes blue) const;
+  // Lattice positions of one channel, clamped to the lattice; a value that is not a number
+  // takes the first entry.
+  FloatLanes position(FloatLanes value, float minimum, float scale) const;
+  // The trilinear blend within a cell by the fractions given: `offset` is the index of the
+  // cell's first float, `upGreen` and `upBlue` the steps to its upper green and blue rows (0 at
+  // the lattice's edge), `inside` whether it has an upper red neighbour.
+  FloatLanes interpolated(std::size_t offset, std::size_t upGreen, std::size_t upBlue, bool inside, float fr, float fg,
+                          float fb) const;
 };
+
+inline FloatLanes LUT3D::position(FloatLanes value, float minimum, float scale) const {
+  // As in sample(): (raw > 0 ? (1 < raw ? 1 : raw) : 0), which is what maxps(minps(1, raw), 0)
+  // gives, not-a-number included.
+  const FloatLanes zero{0, 0, 0, 0};
+  const FloatLanes one{1, 1, 1, 1};
+  const FloatLanes raw = (value - minimum) * scale;
+  return maxLanes(minLanes(one, raw), zero) * static_cast<float>(size - 1);
+}
 
 inline RGBColor LUT3D::sample(RGBColor color) const {
   using Lanes = FloatLanes;
-  static_assert(sizeof(RGBColor) == 3 * sizeof(float), "entries are three packed floats");
   // Lattice positions of the three channels at once, clamped to the lattice; a value that is
   // not a number takes the first entry.
   const Lanes zero{0, 0, 0, 0};
@@ -89,36 +124,67 @@ inline RGBColor LUT3D::sample(RGBColor color) const {
   const Lanes pos = p * static_cast<float>(size - 1);
   const LaneMask first = __builtin_convertvector(pos, LaneMask);
   const Lanes f = pos - __builtin_convertvector(first, Lanes);
-
   const int last = size - 1;
-  const auto plane = static_cast<std::size_t>(size) * static_cast<std::size_t>(size);
-  const std::size_t g0 = static_cast<std::size_t>(first[1]) * static_cast<std::size_t>(size);
-  const std::size_t g1 = static_cast<std::size_t>(std::min(first[1] + 1, last)) * static_cast<std::size_t>(size);
-  const std::size_t b0 = static_cast<std::size_t>(first[2]) * plane;
-  const std::size_t b1 = static_cast<std::size_t>(std::min(first[2] + 1, last)) * plane;
-  const auto r0 = static_cast<std::size_t>(first[0]);
-  const bool inside = first[0] < last;  // else the upper red neighbour is the entry itself
+  const auto row = static_cast<std::size_t>(size);
+  const std::size_t offset = 3 * ((static_cast<std::size_t>(first[2]) * row + static_cast<std::size_t>(first[1])) * row +
+                                  static_cast<std::size_t>(first[0]));
+  const Lanes out = interpolated(offset, first[1] < last ? 3 * row : 0, first[2] < last ? 3 * row * row : 0,
+                                 first[0] < last, f[0], f[1], f[2]);
+  return RGBColor{out[0], out[1], out[2]};
+}
+
+inline LUT3D::Cells LUT3D::cells(FloatLanes red, FloatLanes green, FloatLanes blue) const {
+  // Each channel's operations are those of sample() above, on four colours instead of three
+  // channels; the cells' offsets are worked out for the four at once, in single precision,
+  // which holds them exactly (below 2²⁴ even for the largest table).
+  const FloatLanes pr = position(red, domainMin.red, domainScale.red);
+  const FloatLanes pg = position(green, domainMin.green, domainScale.green);
+  const FloatLanes pb = position(blue, domainMin.blue, domainScale.blue);
+  const FloatLanes r = __builtin_convertvector(__builtin_convertvector(pr, LaneMask), FloatLanes);
+  const FloatLanes g = __builtin_convertvector(__builtin_convertvector(pg, LaneMask), FloatLanes);
+  const FloatLanes b = __builtin_convertvector(__builtin_convertvector(pb, LaneMask), FloatLanes);
+  const auto row = static_cast<float>(size);
+  const auto last = static_cast<float>(size - 1);
+  return Cells{__builtin_convertvector(((b * row + g) * row + r) * 3.0f, LaneMask),
+               (g < last) & (3 * size),
+               (b < last) & (3 * size * size),
+               r < last,
+               pr - r,
+               pg - g,
+               pb - b};
+}
+
+inline void LUT3D::sample(FloatLanes red, FloatLanes green, FloatLanes blue, FloatLanes (&out)[4]) const {
+  const Cells c = cells(red, green, blue);
+  using Index = std::size_t;
+  for (int k = 0; k < 4; ++k)
+    out[k] = interpolated(Index(c.offset[k]), Index(c.upGreen[k]), Index(c.upBlue[k]), c.inside[k] != 0, c.fr[k],
+                          c.fg[k], c.fb[k]);
+}
+
+inline FloatLanes LUT3D::interpolated(std::size_t offset, std::size_t upGreen, std::size_t upBlue, bool inside, float fr,
+                                      float fg, float fb) const {
+  using Lanes = FloatLanes;
+  static_assert(sizeof(RGBColor) == 3 * sizeof(float), "entries are three packed floats");
   const float* data = &values.data()->red;
-  // The entry at (r0, g, b) and its upper red neighbour, read as two overlapping blocks of four
-  // floats that never leave the table (the last red entry is read from its left neighbour's).
-  const auto pair = [&](std::size_t row, Lanes& low, Lanes& high) {
-    const float* at = data + 3 * (row + r0);
-    if (inside) low = loadLanes(at);
-    const Lanes block = loadLanes(inside ? at + 2 : at - 1);
+  // The entry at `at` and its upper red neighbour, read as two overlapping blocks of four floats
+  // that never leave the table (the last red entry is read from its left neighbour's).
+  const auto pair = [&](std::size_t at, Lanes& low, Lanes& high) {
+    if (inside) low = loadLanes(data + at);
+    const Lanes block = loadLanes(data + (inside ? at + 2 : at - 1));
     high = __builtin_shufflevector(block, block, 1, 2, 3, 3);
     if (!inside) low = high;
   };
   Lanes a, b;
-  pair(g0 + b0, a, b);
-  const Lanes c00 = lerpLanes(a, b, f[0]);
-  pair(g1 + b0, a, b);
-  const Lanes c10 = lerpLanes(a, b, f[0]);
-  pair(g0 + b1, a, b);
-  const Lanes c01 = lerpLanes(a, b, f[0]);
-  pair(g1 + b1, a, b);
-  const Lanes c11 = lerpLanes(a, b, f[0]);
-  const Lanes out = lerpLanes(lerpLanes(c00, c10, f[1]), lerpLanes(c01, c11, f[1]), f[2]);
-  return RGBColor{out[0], out[1], out[2]};
+  pair(offset, a, b);
+  const Lanes c00 = lerpLanes(a, b, fr);
+  pair(offset + upGreen, a, b);
+  const Lanes c10 = lerpLanes(a, b, fr);
+  pair(offset + upBlue, a, b);
+  const Lanes c01 = lerpLanes(a, b, fr);
+  pair(offset + upGreen + upBlue, a, b);
+  const Lanes c11 = lerpLanes(a, b, fr);
+  return lerpLanes(lerpLanes(c00, c10, fg), lerpLanes(c01, c11, fg), fb);
 }
 
 }  // namespace tarnivox

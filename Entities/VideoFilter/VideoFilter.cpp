@@ -122,8 +122,24 @@ class Grade {
   RGBColor lift_;
 };
 
-RGBColor clampedToUnit(RGBColor c) {
-  return {std::clamp(c.red, 0.0f, 1.0f), std::clamp(c.green, 0.0f, 1.0f), std::clamp(c.blue, 0.0f, 1.0f)};
+// std::clamp to 0...1 in every lane, (v < 0 ? 0 : (1 < v ? 1 : v)): a value that is not a
+// number stays one, and so does a negative zero.
+FloatLanes clampedToUnit(FloatLanes v) {
+  const FloatLanes zero{};
+  const FloatLanes one = zero + 1.0f;
+  return minLanes(one, maxLanes(zero, v));
+}
+
+// Four lanes of each of four channels become four entries of four channels.
+void transposed(FloatLanes a, FloatLanes b, FloatLanes c, FloatLanes d, FloatLanes (&out)[kLanes]) {
+  const FloatLanes ab0 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+  const FloatLanes ab1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+  const FloatLanes cd0 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+  const FloatLanes cd1 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+  out[0] = __builtin_shufflevector(ab0, cd0, 0, 1, 4, 5);
+  out[1] = __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7);
+  out[2] = __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5);
+  out[3] = __builtin_shufflevector(ab1, cd1, 2, 3, 6, 7);
 }
 
 }  // namespace
@@ -187,38 +203,56 @@ std::vector<std::uint8_t> VideoFilter::cube(const LUT3D* table, float whiteGain,
   const auto last = static_cast<float>(size - 1);
 
   // Each channel's own steps depend on its lattice index alone: worked out once per index
-  // (the costly powers), not once per entry.
-  std::vector<RGBColor> toned(side);
+  // (the costly powers), not once per entry. The reds are padded to whole groups of four with
+  // the last one, so that a row's last group reads four.
+  const std::size_t groups = (side + kLanes - 1) / kLanes;
+  std::vector<float> reds(groups * kLanes);
+  std::vector<float> greens(side);
+  std::vector<float> blues(side);
   for (std::size_t i = 0; i < side; ++i) {
     const float v = static_cast<float>(i) / last;
-    toned[i] = grades ? grade.toned(RGBColor{v, v, v}) : RGBColor{v, v, v};
+    const RGBColor toned = grades ? grade.toned(RGBColor{v, v, v}) : RGBColor{v, v, v};
+    reds[i] = toned.red;
+    greens[i] = toned.green;
+    blues[i] = toned.blue;
   }
+  std::fill(reds.begin() + static_cast<std::ptrdiff_t>(side), reds.end(), reds[side - 1]);
 
   // All on the calling thread (the filter model's background worker): even a cube of 64³
-  // entries takes a few milliseconds, well within one push.
+  // entries takes a few milliseconds, well within one push. Four entries of a row go through
+  // every step together, channel by channel, and become four entries of (red, green, blue, 1).
+  const FloatLanes ones = FloatLanes{} + 1.0f;
   std::uint8_t* out = bytes.data();
   for (std::size_t b = 0; b < side; ++b)
-    for (std::size_t g = 0; g < side; ++g)
-      // Four entries of the row at a time; the last group repeats the row's last red.
+    for (std::size_t g = 0; g < side; ++g) {
+      const FloatLanes rowGreen = FloatLanes{} + greens[g];
+      const FloatLanes rowBlue = FloatLanes{} + blues[b];
       for (std::size_t r = 0; r < side; r += kLanes) {
-        FloatLanes reds;
-        for (std::size_t k = 0; k < kLanes; ++k) reds[k] = toned[std::min(r + k, side - 1)].red;
-        FloatLanes greens = FloatLanes{} + toned[g].green;
-        FloatLanes blues = FloatLanes{} + toned[b].blue;
-        if (grades) grade.mix(reds, greens, blues);
-        for (std::size_t k = 0; k < kLanes && r + k < side; ++k) {
-          RGBColor v{reds[k], greens[k], blues[k]};
-          if (mixes) {
-            const RGBColor a = clampedToUnit(v);
-            const RGBColor t = table->sample(a);
-            v = {a.red + (t.red - a.red) * mix, a.green + (t.green - a.green) * mix,
-                 a.blue + (t.blue - a.blue) * mix};
-          }
-          const float entry[4] = {v.red * w, v.green * w, v.blue * w, 1.0f};
-          std::memcpy(out, entry, sizeof entry);
+        FloatLanes red = loadLanes(&reds[r]);
+        FloatLanes green = rowGreen;
+        FloatLanes blue = rowBlue;
+        if (grades) grade.mix(red, green, blue);
+        FloatLanes entries[kLanes];
+        if (mixes) {
+          const FloatLanes unitRed = clampedToUnit(red);
+          const FloatLanes unitGreen = clampedToUnit(green);
+          const FloatLanes unitBlue = clampedToUnit(blue);
+          FloatLanes looked[kLanes];
+          table->sample(unitRed, unitGreen, unitBlue, looked);
+          transposed(unitRed, unitGreen, unitBlue, ones, entries);
+          for (std::size_t k = 0; k < kLanes; ++k) entries[k] = (entries[k] + (looked[k] - entries[k]) * mix) * w;
+        } else {
+          transposed(red * w, green * w, blue * w, ones, entries);
+        }
+        const std::size_t count = std::min(kLanes, side - r);
+        for (std::size_t k = 0; k < count; ++k) {
+          FloatLanes entry = entries[k];
+          entry[3] = 1.0f;
+          std::memcpy(out, &entry, sizeof entry);
           out += sizeof entry;
         }
       }
+    }
   return bytes;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -76,6 +77,60 @@ TEST(AppPaths, EachKindOfFileHasItsBaseDirectoryAndTheApplicationsFolderInIt) {
     EXPECT_EQ(paths.runtime.native(), c.runtime) << c.what;
     EXPECT_EQ(paths.settingsFile().native(), std::string(c.config) + "/settings.json") << c.what;
     EXPECT_EQ(ControlProtocol::socketURL(paths).native(), std::string(c.runtime) + "/control.sock") << c.what;
+  }
+}
+
+// The text form must clean a path exactly as std::filesystem does, which the application's own
+// paths go through: every path of up to nine characters made of "/", "." and one letter.
+TEST(AppPaths, TextCleaningAgreesWithTheFileSystemLibraryOnEveryShortPath) {
+  const auto byLibrary = [](const std::string& text) {
+    auto out = std::filesystem::path(text).lexically_normal();
+    if (out.has_relative_path() && !out.has_filename()) out = out.parent_path();
+    return out.native();
+  };
+  std::vector<std::string> paths{""};
+  std::size_t checked = 0;
+  for (std::size_t length = 0; length <= 9; ++length) {
+    std::vector<std::string> longer;
+    for (const auto& path : paths) {
+      EXPECT_EQ(AppFolderTexts::cleaned(path), byLibrary(path)) << '"' << path << '"';
+      ++checked;
+      for (const char c : {'/', '.', 'a'}) longer.push_back(path + c);
+    }
+    paths = std::move(longer);
+  }
+  EXPECT_EQ(checked, 29524u);
+  for (const std::string path : {"/srv//a/./b/../data/", "../x/../../y/.", "a/b/c/../../..", "/../a/b/../../.."})
+    EXPECT_EQ(AppFolderTexts::cleaned(path), byLibrary(path)) << path;
+}
+
+// tvx finds the socket through the text form, the application through AppPaths: both name the
+// same file for any environment, a relative or odd home folder included.
+TEST(AppPaths, TheTextFormNamesTheSameSocketAsTheApplication) {
+  struct Case {
+    Variables variables;
+    std::string socket;
+  };
+  const std::string tail = "io.tarnivox.Tarnivox/control.sock";
+  const std::vector<Case> cases{
+      {{}, "/.local/share/" + tail},
+      {{{"HOME", "/home/u"}}, "/home/u/.local/share/" + tail},
+      {{{"HOME", "home/u/"}}, "home/u/.local/share/" + tail},
+      {{{"HOME", "."}}, "./.local/share/" + tail},
+      {{{"HOME", "../x/./"}}, "../x/.local/share/" + tail},
+      {{{"HOME", "//"}}, "//.local/share/" + tail},
+      {{{"HOME", "/home/u"}, {"XDG_DATA_HOME", "/d/../e//"}}, "/e/" + tail},
+      {{{"HOME", "/home/u"}, {"XDG_DATA_HOME", "/"}, {"XDG_RUNTIME_DIR", "relative"}}, "/" + tail},
+      {{{"HOME", "/home/u"}, {"XDG_RUNTIME_DIR", "/"}}, "/" + tail},
+      {{{"HOME", "/home/u"}, {"XDG_RUNTIME_DIR", "/run/user/1000/./"}}, "/run/user/1000/" + tail},
+  };
+  for (const auto& c : cases) {
+    const auto environment = [&](const char* name) -> const char* {
+      const auto it = c.variables.find(name);
+      return it == c.variables.end() ? nullptr : it->second.c_str();
+    };
+    EXPECT_EQ(ControlProtocol::socketPath(AppFolderTexts::of(environment)), c.socket);
+    EXPECT_EQ(ControlProtocol::socketURL(AppPaths::of(environment)).native(), c.socket);
   }
 }
 
