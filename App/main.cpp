@@ -23,6 +23,7 @@
 #include "App/Composition/ChooseWorld.hpp"
 #include "App/AppDelegate.hpp"
 #include "App/AppOptions.hpp"
+#include "App/PaintTrace.hpp"
 #include "App/QuitRequest.hpp"
 #include "App/SimulatedDesk.hpp"
 #include "App/SingleInstance.hpp"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   listPopupsForAccessibility();
   FocusRing::install();
+  PaintTrace::installFromEnvironment();
   QApplication::setApplicationName(QString::fromUtf8(AppIdentity::name.data(), AppIdentity::name.size()));
   QApplication::setOrganizationDomain(QStringLiteral("tarnivox.io"));
   QApplication::setQuitOnLastWindowClosed(false);
