@@ -180,7 +180,9 @@ int main(int argc, char** argv) {
     world.capture = true;
     // The world the facilities come from: the real displays, or the simulated desk.
     const auto request = WorldRequest::current(options.builtInDesk, desk->path(), paths.runtime);
-    AppComposition app(std::move(environment), chooseWorld(request, world, clock, settings), &startup);
+    startup.begin("world");
+    auto facilities = chooseWorld(request, world, clock, settings);
+    AppComposition app(std::move(environment), std::move(facilities), &startup);
     startup.begin("delegate");
     AppDelegate delegate(app, clock, settings, [] { QCoreApplication::quit(); });
     firstCopy = &delegate;

@@ -104,9 +104,11 @@ TEST_F(Shell, WithoutATrayOpenPultShowsTheFloatingPanelOnTheScreenUnderThePointe
   launch();
   windows.movePointer({2000, 500});  // the studio monitor: visible frame (1512, 24) 2560 × 1416
   auto& floating = app->floatingControlPanel();
+  EXPECT_EQ(floating.content(), nullptr);  // built when first shown
   EXPECT_EQ(send({"open", "pult"}).status, 0);
   QCoreApplication::processEvents();
   ASSERT_TRUE(floating.isVisible());
+  ASSERT_NE(floating.content(), nullptr);
   const auto frame = floatingFrame();
   EXPECT_EQ((Point{frame.maxX(), frame.minY()}), (Point{4062, 34}));
   EXPECT_GT(frame.height(), 0);
