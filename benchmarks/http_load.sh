@@ -121,11 +121,11 @@ ticks_per_second=$(getconf CLK_TCK)
 # CPU time (user and system, in clock ticks) used so far by the given processes.
 cpu_ticks() { for pid in "$@"; do awk '{print $14 + $15}' "/proc/$pid/stat"; done | awk '{s += $1} END {print s}'; }
 
-# One wrk run: connections, "pids", then wrk's own arguments. Appends
-# "<requests/s> <p99 ms> <CPU µs per request> <errors>" to the file named by $out.
+# One wrk run: results file, connections, "pids", then wrk's own arguments. Appends
+# "<requests/s> <p99 ms> <CPU µs per request> <errors>" to the results file.
 run() {
-  local connections=$1 pids=$2 before after text
-  shift 2
+  local out=$1 connections=$2 pids=$3 before after text
+  shift 3
   before=$(cpu_ticks $pids)
   text=$(wrk -t2 -c"$connections" -d"${seconds}s" --latency -H "Connection: close" "$@")
   after=$(cpu_ticks $pids)
@@ -149,8 +149,8 @@ for connections in $connection_counts; do
   : >"$work/nginx-$connections"
   before=$(load)
   for ((round = 1; round <= rounds; round++)); do
-    ours() { out="$work/ours-$connections" run "$connections" "$app_pid" "${auth[@]}" "http://127.0.0.1:$port/list"; }
-    theirs() { ((have_nginx)) && out="$work/nginx-$connections" run "$connections" "$nginx_pids" "http://127.0.0.1:$nginx_port/list"; }
+    ours() { run "$work/ours-$connections" "$connections" "$app_pid" "${auth[@]}" "http://127.0.0.1:$port/list"; }
+    theirs() { ((have_nginx)) && run "$work/nginx-$connections" "$connections" "$nginx_pids" "http://127.0.0.1:$nginx_port/list"; }
     if ((round % 2)); then ours; theirs || true; else theirs || true; ours; fi
   done
   after=$(load)
