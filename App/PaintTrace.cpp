@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -41,10 +42,12 @@ bool PaintTrace::eventFilter(QObject* watched, QEvent* event) {
 
 void PaintTrace::write() {
   drawing_ = false;
+  if (descriptor_ < 0) return;
   char line[48];
   const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(began_.time_since_epoch()).count();
   const int length = std::snprintf(line, sizeof line, "paint %lld\n", static_cast<long long>(nanoseconds));
-  if (::write(descriptor_, line, static_cast<std::size_t>(length)) < 0) descriptor_ = -1;
+  // A full pipe loses this line; a closed one ends the trace.
+  if (::write(descriptor_, line, static_cast<std::size_t>(length)) < 0 && errno != EAGAIN) descriptor_ = -1;
 }
 
 }  // namespace tarnivox
