@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QThreadPool>
+#include <QTimer>
 #include <QTranslator>
 
 #include <algorithm>
@@ -136,9 +137,13 @@ int main(int argc, char** argv) {
     return QApplication::exec();
   }
   // The first text laid out waits for the font database, which reads the system's font
-  // configuration. The database is safe to use from any thread: fill it beside the rest of
-  // start-up. Joined before the application object goes.
-  const std::jthread fontDatabase([] { (void)QFontDatabase::families(); });
+  // configuration. The database is safe to use from any thread: it is filled on a thread of its
+  // own once the event loop runs, while the first display refresh waits for the monitors (nothing
+  // lays out text before the main window, which waits for that refresh), rather than taking
+  // processor time from the start-up before the control socket answers. Joined before the
+  // application object goes.
+  std::jthread fontDatabase;
+  QTimer::singleShot(0, [&fontDatabase] { fontDatabase = std::jthread([] { (void)QFontDatabase::families(); }); });
 
   startup.begin("settings");
 
