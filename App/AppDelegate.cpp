@@ -57,16 +57,6 @@ AppDelegate::AppDelegate(AppComposition& app, Clock& clock, SettingsStore& defau
       clock_(clock),
       defaults_(defaults),
       quit_(clock, [&app] { return app.quitWork(); }, std::move(terminate)) {
-  mainWindow_ = app_.mainWindow();
-  // In place of the usual quit command: Ctrl+Q only puts the application away, Ctrl+Alt+Q quits.
-  auto* putAway = new QAction(QStringLiteral("Убрать в системный трей"), mainWindow_);
-  putAway->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-  QObject::connect(putAway, &QAction::triggered, this, [this] { closeMainWindow(); });
-  auto* quit = new QAction(QStringLiteral("Завершить Tarnivox"), mainWindow_);
-  quit->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Q));
-  QObject::connect(quit, &QAction::triggered, this, [this] { requestTermination(); });
-  mainWindow_->addActions({putAway, quit});
-
   app_.statusItemMenu().onQuit = [this] { requestTermination(); };
   app_.relaunch().onQuit = [this] { requestTermination(); };
   app_.onQuitRequest = [this] { requestTermination(); };
@@ -104,7 +94,7 @@ void AppDelegate::didFinishLaunching() {
   app_.commands().attach([this](const std::string& identifier) {
     if (identifier == MainWindowRouter::windowID) showMainWindow();
   });
-  if (!launchedByURL_) showMainWindow();
+  if (!launchedByURL_) (void)presentMainWindow(this);
   logStatusItemFrame();
   settle_ = clock_.schedule(launchSettleDelay, [this] { launchSettled_ = true; });
 }
@@ -182,7 +172,32 @@ void AppDelegate::logStatusItemFrame() {
   });
 }
 
+// The window's content is built when it is first asked for. Until then the event loop is free
+// for the control socket and the first display refresh.
+void AppDelegate::buildMainWindow() {
+  mainWindowBuilt_ = true;
+  mainWindow_ = app_.mainWindow();
+  // In place of the usual quit command: Ctrl+Q only puts the application away, Ctrl+Alt+Q quits.
+  auto* putAway = new QAction(QStringLiteral("Убрать в системный трей"), mainWindow_);
+  putAway->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  QObject::connect(putAway, &QAction::triggered, this, [this] { closeMainWindow(); });
+  auto* quit = new QAction(QStringLiteral("Завершить Tarnivox"), mainWindow_);
+  quit->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Q));
+  QObject::connect(quit, &QAction::triggered, this, [this] { requestTermination(); });
+  mainWindow_->addActions({putAway, quit});
+}
+
+// The launch's window comes up once the first display refresh has read the displays' levels
+// (the commands' readiness gate opens), or when the commands would stop waiting for them: it is
+// drawn once, with the displays' values, rather than drawn empty and again as they arrive. A
+// window asked for meanwhile comes up at once, and then this does nothing.
+QCoro::Task<> AppDelegate::presentMainWindow(QPointer<AppDelegate> self) {
+  co_await self->app_.commands().ready().wait(AppCommandExecutor::readinessTimeout);
+  if (self && !self->mainWindowBuilt_) self->showMainWindow();
+}
+
 void AppDelegate::showMainWindow() {
+  if (!mainWindowBuilt_) buildMainWindow();
   if (!mainWindow_) return;
   mainWindow_->show();
   mainWindow_->raise();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QSystemTrayIcon>
@@ -43,8 +44,9 @@ class AppDelegate : public QObject {
 
   // Links given to the application, in order: each goes to the command executor.
   void open(const std::vector<std::string>& links);
-  // The end of launch: shows the main window unless the launch came with links, puts the
-  // status item up (where the desktop has a tray) and logs where it is.
+  // The end of launch: shows the main window unless the launch came with links (once the
+  // displays have been read, see presentMainWindow), puts the status item up (where the desktop
+  // has a tray) and logs where it is.
   void didFinishLaunching();
   // The request to quit (the quit command, SIGTERM, SIGINT, the status item's "Выйти").
   void requestTermination() { quit_.request(); }
@@ -65,10 +67,13 @@ class AppDelegate : public QObject {
 
   bool launchedByURL() const { return launchedByURL_; }
   bool launchSettled() const { return launchSettled_; }
+  // Absent until the window is first shown.
   QWidget* mainWindow() const { return mainWindow_; }
   QSystemTrayIcon* statusItem() const { return statusItem_; }
 
  private:
+  void buildMainWindow();
+  static QCoro::Task<> presentMainWindow(QPointer<AppDelegate> self);
   void logStatusItemFrame();
   void toggleTrayPanel();
   void showStatusMenu();
@@ -81,6 +86,7 @@ class AppDelegate : public QObject {
   bool launchSettled_ = false;
   Timer settle_;
   Timer activationCheck_;
+  bool mainWindowBuilt_ = false;
   QPointer<QWidget> mainWindow_;
   QSystemTrayIcon* statusItem_ = nullptr;
   QWidget* trayPanel_ = nullptr;

@@ -1,5 +1,7 @@
 #include "App/FloatingControlPanelWindow.hpp"
 
+#include <utility>
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -71,12 +73,22 @@ class FloatingControlPanelWindow::KeyPanel : public QWidget {
 };
 
 FloatingControlPanelWindow::FloatingControlPanelWindow(QWidget* content, WindowServer& server)
-    : server_(server), content_(content), panel_(std::make_unique<KeyPanel>(*this)) {
+    : server_(server), panel_(std::make_unique<KeyPanel>(*this)) {
   auto* layout = new QVBoxLayout(panel_.get());
   layout->setContentsMargins(0, 0, 0, 0);
   // The window takes its content's size whenever that changes.
   layout->setSizeConstraint(QLayout::SetFixedSize);
-  layout->addWidget(content_);
+  if (content) take(content);
+}
+
+FloatingControlPanelWindow::FloatingControlPanelWindow(std::function<QWidget*()> makeContent, WindowServer& server)
+    : FloatingControlPanelWindow(static_cast<QWidget*>(nullptr), server) {
+  makeContent_ = std::move(makeContent);
+}
+
+void FloatingControlPanelWindow::take(QWidget* content) {
+  content_ = content;
+  panel_->layout()->addWidget(content_);
 }
 
 FloatingControlPanelWindow::~FloatingControlPanelWindow() = default;
@@ -86,6 +98,7 @@ bool FloatingControlPanelWindow::isVisible() const { return panel_->isVisible();
 QWidget* FloatingControlPanelWindow::panel() const { return panel_.get(); }
 
 void FloatingControlPanelWindow::show() {
+  if (!content_ && makeContent_) take(std::exchange(makeContent_, nullptr)());
   // The desk's screens, then the real ones for a pointer where the desk has none; the pointer is
   // the real one wherever the platform has one.
   const auto real = RealScreens::screens();

@@ -6,6 +6,7 @@
 // its content changes size, and closes when it loses the focus or on Escape. The same window is
 // shown again each time. Main thread only.
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -23,6 +24,8 @@ class FloatingControlPanelWindow : public FloatingControlPanel {
  public:
   // Takes the content over.
   FloatingControlPanelWindow(QWidget* content, WindowServer& server);
+  // The content is made when the panel is first shown, and kept.
+  FloatingControlPanelWindow(std::function<QWidget*()> makeContent, WindowServer& server);
   ~FloatingControlPanelWindow() override;
   FloatingControlPanelWindow(const FloatingControlPanelWindow&) = delete;
   FloatingControlPanelWindow& operator=(const FloatingControlPanelWindow&) = delete;
@@ -35,6 +38,7 @@ class FloatingControlPanelWindow : public FloatingControlPanel {
 
   // The window, for tests and for closing it from outside.
   QWidget* panel() const;
+  // Absent until first shown when made on demand.
   QWidget* content() const { return content_; }
   // Where its top-right corner is pinned.
   Point anchor() const { return anchor_; }
@@ -42,9 +46,11 @@ class FloatingControlPanelWindow : public FloatingControlPanel {
  private:
   class KeyPanel;
   void pin();
+  void take(QWidget* content);
 
   WindowServer& server_;
-  QWidget* content_;
+  std::function<QWidget*()> makeContent_;
+  QWidget* content_ = nullptr;
   std::unique_ptr<KeyPanel> panel_;
   Point anchor_;
   std::optional<Rect> realArea_;  // where the real screen under the pointer lets it lie

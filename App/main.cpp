@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QThreadPool>
+#include <QTimer>
 #include <QTranslator>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "App/Composition/ChooseWorld.hpp"
 #include "App/AppDelegate.hpp"
 #include "App/AppOptions.hpp"
+#include "App/PaintTrace.hpp"
 #include "App/QuitRequest.hpp"
 #include "App/SimulatedDesk.hpp"
 #include "App/SingleInstance.hpp"
@@ -82,6 +84,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   listPopupsForAccessibility();
   FocusRing::install();
+  PaintTrace::installFromEnvironment();
   QApplication::setApplicationName(QString::fromUtf8(AppIdentity::name.data(), AppIdentity::name.size()));
   QApplication::setOrganizationDomain(QStringLiteral("tarnivox.io"));
   QApplication::setQuitOnLastWindowClosed(false);
@@ -134,9 +137,13 @@ int main(int argc, char** argv) {
     return QApplication::exec();
   }
   // The first text laid out waits for the font database, which reads the system's font
-  // configuration. The database is safe to use from any thread: fill it beside the rest of
-  // start-up. Joined before the application object goes.
-  const std::jthread fontDatabase([] { (void)QFontDatabase::families(); });
+  // configuration. The database is safe to use from any thread: it is filled on a thread of its
+  // own once the event loop runs, while the first display refresh waits for the monitors (nothing
+  // lays out text before the main window, which waits for that refresh), rather than taking
+  // processor time from the start-up before the control socket answers. Joined before the
+  // application object goes.
+  std::jthread fontDatabase;
+  QTimer::singleShot(0, [&fontDatabase] { fontDatabase = std::jthread([] { (void)QFontDatabase::families(); }); });
 
   startup.begin("settings");
 
@@ -178,7 +185,9 @@ int main(int argc, char** argv) {
     world.capture = true;
     // The world the facilities come from: the real displays, or the simulated desk.
     const auto request = WorldRequest::current(options.builtInDesk, desk->path(), paths.runtime);
-    AppComposition app(std::move(environment), chooseWorld(request, world, clock, settings), &startup);
+    startup.begin("world");
+    auto facilities = chooseWorld(request, world, clock, settings);
+    AppComposition app(std::move(environment), std::move(facilities), &startup);
     startup.begin("delegate");
     AppDelegate delegate(app, clock, settings, [] { QCoreApplication::quit(); });
     firstCopy = &delegate;

@@ -5,6 +5,7 @@
 #include "Platform/AmbientLight/HIDAmbientLightSensor.hpp"
 #include "Platform/Common/DesktopURLOpener.hpp"
 #include "Platform/PictureInPicture/PictureInPictureWindows.hpp"
+#include "Platform/SystemColor/CoreBrightnessSystemColor.hpp"
 #include "Platform/Studio/ScreenCaptureStudioCompositor.hpp"
 #include "Platform/Studio/SystemDock.hpp"
 #include "Platform/VideoFilter/VideoFilterWindows.hpp"

@@ -92,12 +92,14 @@ void AppComposition::buildWindowsAndPages() {
       std::make_unique<NotchHUDPanel>(*hud_, *facilities_.windows, env_.defaults, CompositingManager::isRunning());
   monitorControls_->onReset = [this](DisplayID display) { startMonitorResetChain(display); };
   displayList_->onChange = [this](const std::vector<Display>& displays) { displaysChanged(displays); };
-  auto* floatingContent = controlPanelContent();
-  floatingPanel_ = std::make_unique<FloatingControlPanelWindow>(floatingContent, *facilities_.windows);
-  // Its close button and Escape close the floating panel; the status item's copy hides itself.
-  static_cast<ControlPanelScreen*>(floatingContent)->closeControlPanel = [panel = floatingPanel_.get()] {
-    panel->close();
+  // The floating panel's content is built when the panel is first shown.
+  const auto floatingContent = [this] {
+    auto* content = controlPanelContent();
+    // Its close button and Escape close the floating panel; the status item's copy hides itself.
+    static_cast<ControlPanelScreen*>(content)->closeControlPanel = [panel = floatingPanel_.get()] { panel->close(); };
+    return content;
   };
+  floatingPanel_ = std::make_unique<FloatingControlPanelWindow>(floatingContent, *facilities_.windows);
   commands_->floatingControlPanel = floatingPanel_.get();
   // A page asking for the main window: the control panel, floating or from the status item,
   // makes way for it.

@@ -16,6 +16,8 @@ AnimatedValue::~AnimatedValue() {
 }
 
 void AnimatedValue::animateTo(double target, const Motion& motion) {
+  // Resting where it is asked to go: nothing moves, so nothing is drawn again.
+  if (!running_ && to_ == target) return;
   auto& driver = AnimationDriver::shared();
   if ((driver.reducedMotion() && !movesUnderReducedMotion_) || motion.duration() <= 0) {
     jumpTo(target);

@@ -1,6 +1,7 @@
 #pragma once
-// One animated number of a view. `animateTo` starts from wherever the value is now;
-// `value()` answers the value at the driver's current moment, and the target when idle.
+// One animated number of a view. `animateTo` starts from wherever the value is now (and does
+// nothing when the value rests at the target already); `value()` answers the value at the
+// driver's current moment, and the target when idle.
 // `onFrame` runs on every frame while the animation runs (usually the widget's update()).
 //
 //   AnimatedValue reveal_{[this] { update(); }};

@@ -68,7 +68,8 @@ class Shell : public testing::CompositionDesk {
     build();
     delegate = std::make_unique<AppDelegate>(*app, clock, defaults, [this] { ++terminations; });
     delegate->didFinishLaunching();
-    QCoreApplication::processEvents();
+    // The main window comes up once the displays have been read, and becomes the active window.
+    ASSERT_TRUE(settle([&] { return delegate->mainWindow() && delegate->mainWindow()->isActiveWindow(); }));
   }
   void TearDown() override {
     // The display refresh started at launch ends before the composition root goes.
@@ -102,10 +103,12 @@ class Shell : public testing::CompositionDesk {
 TEST_F(Shell, WithoutATrayOpenPultShowsTheFloatingPanelOnTheScreenUnderThePointer) {
   launch();
   windows.movePointer({2000, 500});  // the studio monitor: visible frame (1512, 24) 2560 × 1416
+  auto& floating = app->floatingControlPanel();
+  EXPECT_EQ(floating.content(), nullptr);  // built when first shown
   EXPECT_EQ(send({"open", "pult"}).status, 0);
   QCoreApplication::processEvents();
-  auto& floating = app->floatingControlPanel();
   ASSERT_TRUE(floating.isVisible());
+  ASSERT_NE(floating.content(), nullptr);
   const auto frame = floatingFrame();
   EXPECT_EQ((Point{frame.maxX(), frame.minY()}), (Point{4062, 34}));
   EXPECT_GT(frame.height(), 0);

@@ -61,6 +61,27 @@ TEST(AnimatedValue, StepsWithTheDriversClockAndStopsAtItsTarget) {
   EXPECT_EQ(clock.pendingCount(), 0u);  // no frames once nothing runs
 }
 
+TEST(AnimatedValue, AskedToGoWhereItRestsItNeitherRunsNorDrawsAgain) {
+  VirtualClock clock;
+  testing::ScopedAnimationClock scoped(clock);
+  int frames = 0;
+  AnimatedValue value([&] { ++frames; }, 1);
+  value.animateTo(1, Motion::spring(0.2, 0.85));
+  EXPECT_FALSE(value.isRunning());
+  clock.advance(500ms);
+  EXPECT_EQ(frames, 0);
+  EXPECT_EQ(clock.pendingCount(), 0u);
+  // Once it has moved and come to rest, the same holds at its new place.
+  value.animateTo(0, Motion::easeOut(0.1));
+  clock.advance(200ms);
+  ASSERT_FALSE(value.isRunning());
+  frames = 0;
+  value.animateTo(0, Motion::easeOut(0.1));
+  EXPECT_FALSE(value.isRunning());
+  clock.advance(200ms);
+  EXPECT_EQ(frames, 0);
+}
+
 TEST(AnimatedValue, RetargetingStartsFromWhereTheValueIs) {
   VirtualClock clock;
   testing::ScopedAnimationClock scoped(clock);
