@@ -27,6 +27,7 @@
 #include "System/Desk/DeskFile.hpp"
 #include "System/Desk/DeskState.hpp"
 #include "System/Power/PowerSupplyClass.hpp"
+#include "System/Screens/ScreenList.hpp"
 #include "System/WindowServer/WindowServer.hpp"
 #include "System/Workspace/Workspace.hpp"
 
@@ -91,7 +92,8 @@ TEST(LinuxExtraBrightness, ComesFromTheXServersDisplaysAndIsRefusedInPowerSaver)
     EXPECT_FALSE(model.isBuiltIn(id)) << id;
   }
   bool deskHasExtendedRange = false;
-  for (const auto& screen : world.windows.screens()) {
+  // The desk's own screens (the window server now stands on the X server's).
+  for (const auto& screen : ScreenList(world.desk).screens()) {
     deskHasExtendedRange = deskHasExtendedRange || screen.maximumPotentialExtendedDynamicRangeColorComponentValue > 1;
     if (screen.displayID) {
       EXPECT_FALSE(model.headrooms().contains(*screen.displayID)) << *screen.displayID;
