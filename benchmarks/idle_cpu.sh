@@ -16,8 +16,9 @@
 #   --key KEYS   presses these xdotool keys in the main window after the clicks (repeatable)
 #   --settle S   seconds between opening the surface and the first sample (default 5)
 #   --hide       unmaps the application's windows before sampling: the cost once they are hidden
-#   --shot FILE  writes the X screen as an XWD image to FILE once the surface has settled, to
-#                check what was measured (and to find the points for --click)
+#   --shot FILE  writes the X screen to FILE (a PNG with ImageMagick's import, else an XWD image)
+#                once the surface has settled, to check what was measured and to find the points
+#                for --click
 #
 # The application runs on the built-in desk in a fresh home under a temporary folder, on an Xvfb
 # server of its own with a session bus of its own, no window manager. Over the sampling window it
@@ -28,7 +29,7 @@
 # measures, asserts nothing. Writes only under a temporary folder.
 set -euo pipefail
 
-usage() { sed -n '5,21p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '5,22p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 cpus="" settle=5 hide=0 shot=""
 clicks=() keys=()
@@ -67,7 +68,7 @@ finish() {
     kill -TERM "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
-  rm -rf "$work"
+  [ -n "${KEEP:-}" ] && cp "$home/log" /tmp/perf-idle-applog.txt; rm -rf "$work"
 }
 trap finish EXIT
 
@@ -142,8 +143,14 @@ if [ "$hide" = 1 ]; then
 fi
 pause "$settle"
 if [ -n "$shot" ]; then
-  command -v xwd >/dev/null || { echo "xwd is missing (package x11-apps)" >&2; exit 1; }
-  xwd -root -silent >"$shot"
+  if command -v import >/dev/null; then
+    import -window root "$shot"
+  elif command -v xwd >/dev/null; then
+    xwd -root -silent >"$shot"
+  else
+    echo "neither import (package imagemagick) nor xwd (package x11-apps) is installed" >&2
+    exit 1
+  fi
 fi
 
 # --- Sampling ---

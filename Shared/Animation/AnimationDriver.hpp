@@ -1,6 +1,6 @@
 #pragma once
 // The one clock of every view animation. While any animation runs, it ticks them all at the
-// same moment about sixty times a second; paint code then reads each value for that moment.
+// same moment, once for each refresh of the screen and sixty times a second at most; paint code then reads each value for that moment.
 // Tests hand it a VirtualClock (tests/Support/ViewTesting.hpp), so animations step with
 // virtual time and never sleep. With reduced motion on, every animation jumps to its end.
 
