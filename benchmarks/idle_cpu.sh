@@ -19,6 +19,7 @@
 #   --shot FILE  writes the X screen to FILE (a PNG with ImageMagick's import, else an XWD image)
 #                once the surface has settled, to check what was measured and to find the points
 #                for --click
+#   --log FILE   copies what the application wrote to its standard output and error to FILE
 #
 # The application runs on the built-in desk in a fresh home under a temporary folder, on an Xvfb
 # server of its own with a session bus of its own, no window manager. Over the sampling window it
@@ -29,9 +30,9 @@
 # measures, asserts nothing. Writes only under a temporary folder.
 set -euo pipefail
 
-usage() { sed -n '5,22p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '5,23p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
-cpus="" settle=5 hide=0 shot=""
+cpus="" settle=5 hide=0 shot="" log=""
 clicks=() keys=()
 while [ $# -gt 0 ]; do
   case $1 in
@@ -41,6 +42,7 @@ while [ $# -gt 0 ]; do
     --settle) settle=$2; shift 2 ;;
     --hide) hide=1; shift ;;
     --shot) shot=$2; shift 2 ;;
+    --log) log=$2; shift 2 ;;
     -h | --help) usage ;;
     --*) echo "unknown option $1" >&2; usage ;;
     *) break ;;
@@ -68,7 +70,8 @@ finish() {
     kill -TERM "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
-  [ -n "${KEEP:-}" ] && cp "$home/log" /tmp/perf-idle-applog.txt; rm -rf "$work"
+  [ -z "$log" ] || cp "$home/log" "$log" 2>/dev/null || true
+  rm -rf "$work"
 }
 trap finish EXIT
 

@@ -33,8 +33,9 @@ constexpr double pointerBox = 20;     // the pointer symbol's box
 // A blurred invisible screen is made for blur radii this far apart (and the scale that goes
 // with them): the loop then makes each picture once and keeps it.
 constexpr double blurStep = 0.25;
-// The moving pieces are drawn in bands of this many device rows (see paintInBands).
-constexpr int bandRows = 16;
+// The moving pieces are drawn in bands of this many device rows (see paintInBands): a rounded
+// shape has at most three spans a row, and Qt keeps fills of fewer than 96 spans to itself.
+constexpr int bandRows = 30;
 
 double mix(double a, double b, double t) { return a + (b - a) * t; }
 QPointF mix(QPointF a, QPointF b, double t) { return a + (b - a) * t; }
@@ -128,6 +129,7 @@ VirtualScreenScene::VirtualScreenScene(Kind kind, bool animates, QWidget* parent
       progress_([this] { sync(); }, 1), scale_(scale) {
   // Every pixel is drawn here, what lies behind included: a frame repaints nothing else.
   setAttribute(Qt::WA_OpaquePaintEvent);
+  progress_.setAmbient(true);
   ghostStage_ = new QWidget(this);
   ghostStage_->hide();
   ghostStage_->resize(ghostBox() + QSize(2 * blurSpill, 2 * blurSpill));
@@ -215,16 +217,14 @@ void VirtualScreenScene::sync() {
   if (!isVisible()) return;
   const double ratio = devicePixelRatioF();
   const Placed now = place(shown(), ratio);
-  // At rest the invisible screen drawn in bands is made again at once.
-  const bool redrawGhost = !progress_.isRunning() && art_.ghostBanded && now.ghostBlur == 0;
-  if (drawn_ == now && !redrawGhost) return;  // nothing moved by a device pixel, nothing faded by a step
+  if (drawn_ == now) return;  // nothing moved by a device pixel, nothing faded by a step
   // Only what changed is drawn again: the places each piece leaves and takes.
   QRect changed;
   if (!drawn_) {
     changed = rect();
   } else {
-    if (redrawGhost || drawn_->ghost != now.ghost || drawn_->ghostAlpha != now.ghostAlpha ||
-        drawn_->ghostScale != now.ghostScale || drawn_->ghostBlur != now.ghostBlur)
+    if (drawn_->ghost != now.ghost || drawn_->ghostAlpha != now.ghostAlpha || drawn_->ghostScale != now.ghostScale ||
+        drawn_->ghostBlur != now.ghostBlur)
       changed |= drawn_->ghost | now.ghost;
     if (drawn_->windowAt != now.windowAt || drawn_->windowAlpha != now.windowAlpha)
       changed |= drawn_->window | now.window;
@@ -313,45 +313,57 @@ void VirtualScreenScene::prepare(double ratio) {
   art_.real = piece(screenSize, [](QPainter& painter, QPointF centre) { VirtualScreenArt::paintRealScreen(painter, centre); });
 }
 
-QPixmap VirtualScreenScene::ghostPicture(double scale, double blur, double ratio) {
-  const QSizeF stage = QSizeF(ghostStage_->size()) * scale_;
-  if (blur > 0) {
-    // Through the blur effect, as the scene once drew it on screen; each blur once.
-    auto found = art_.blurred.find(blur);
-    if (found != art_.blurred.end()) return found->second;
-    ++ghostBuilds_;
-    ghost_->setScale(scale);
-    ghost_->setOpacity(1);
-    blur_->setBlurRadius(blur);
-    blur_->setEnabled(true);
-    const QPixmap made = picture(stage, ratio, [&](QPainter& painter) {
-      painter.scale(scale_, scale_);
-      ghostStage_->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-    });
-    return art_.blurred.emplace(blur, made).first->second;
-  }
-  const bool moving = progress_.isRunning();
-  if (art_.ghostScale == scale && !art_.ghost.isNull() && (moving || !art_.ghostBanded)) return art_.ghost;
+const QPixmap& VirtualScreenScene::clearGhost(double scale, double ratio) {
+  auto found = art_.clear.find(scale);
+  if (found != art_.clear.end()) return found->second;
   ++ghostBuilds_;
-  art_.ghost = picture(stage, ratio, [&](QPainter& painter) {
-    if (!moving) {
-      paintGhost(painter, scale);
-      return;
-    }
-    const QRect whole(QPoint(0, 0), stage.toSize() + QSize(1, 1));
-    paintInBands(painter, whole, ratio, [&](QPainter& band) { paintGhost(band, scale); });
+  const QSizeF stage = QSizeF(ghostStage_->size()) * scale_;
+  const QPixmap made = picture(stage, ratio, [&](QPainter& painter) {
+    // Where the invisible screen's widget in the stage draws it.
+    painter.scale(scale_, scale_);
+    painter.translate(QRectF(ghost_->geometry()).center());
+    painter.scale(scale, scale);
+    VirtualScreenArt::paintGhostScreen(painter, QPointF(0, 0), ghost_->outlineSize(), ghost_->palette());
   });
-  art_.ghostScale = scale;
-  art_.ghostBanded = moving;
-  return art_.ghost;
+  return art_.clear.emplace(scale, made).first->second;
 }
 
-// The invisible screen without blur, where its widget in the stage would draw it.
-void VirtualScreenScene::paintGhost(QPainter& painter, double scale) const {
-  painter.scale(scale_, scale_);
-  painter.translate(QRectF(ghost_->geometry()).center());
-  painter.scale(scale, scale);
-  VirtualScreenArt::paintGhostScreen(painter, QPointF(0, 0), ghost_->outlineSize(), ghost_->palette());
+const QPixmap& VirtualScreenScene::blurredGhost(double scale, double blur, double ratio) {
+  auto found = art_.blurred.find(blur);
+  if (found != art_.blurred.end()) return found->second;
+  ++ghostBuilds_;
+  ghost_->setScale(scale);
+  ghost_->setOpacity(1);
+  blur_->setBlurRadius(blur);
+  const QSizeF stage = QSizeF(ghostStage_->size()) * scale_;
+  const QPixmap made = picture(stage, ratio, [&](QPainter& painter) {
+    painter.scale(scale_, scale_);
+    ghostStage_->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+  });
+  return art_.blurred.emplace(blur, made).first->second;
+}
+
+void VirtualScreenScene::paintGhost(QPainter& painter, const Placed& placed, double ratio) {
+  painter.setOpacity(placed.ghostAlpha / 255.0);
+  if (placed.ghostBlur > 0) {
+    painter.drawPixmap(placed.ghost.topLeft(), blurredGhost(placed.ghostScale, placed.ghostBlur, ratio));
+    return;
+  }
+  // Clear, it is the picture of the scale it moves to, drawn larger or smaller on the way there.
+  const double rest = layout(kind_, phase_).ghostScale;
+  const QPixmap& picture = clearGhost(rest, ratio);
+  if (placed.ghostScale == rest) {
+    painter.drawPixmap(placed.ghost.topLeft(), picture);
+    return;
+  }
+  const QPointF centre = QRectF(placed.ghost.topLeft(), picture.deviceIndependentSize()).center();
+  paintInBands(painter, placed.ghost, ratio, [&](QPainter& band) {
+    band.setRenderHint(QPainter::SmoothPixmapTransform);
+    band.translate(centre);
+    band.scale(placed.ghostScale / rest, placed.ghostScale / rest);
+    band.translate(-centre);
+    band.drawPixmap(placed.ghost.topLeft(), picture);
+  });
 }
 
 void VirtualScreenScene::paintEvent(QPaintEvent* event) {
@@ -364,8 +376,7 @@ void VirtualScreenScene::paintEvent(QPaintEvent* event) {
   if (ratio == devicePixelRatioF()) drawn_ = now;
   painter.drawPixmap(0, 0, art_.backdrop);
   painter.drawPixmap(now.real.topLeft(), art_.real);
-  painter.setOpacity(now.ghostAlpha / 255.0);
-  painter.drawPixmap(now.ghost.topLeft(), ghostPicture(now.ghostScale, now.ghostBlur, ratio));
+  paintGhost(painter, now, ratio);
   // The window and the pointer are drawn as shapes, each layer of them at their opacity, in
   // bands of the part that changed.
   const QPointF centre = QRectF(rect()).center();

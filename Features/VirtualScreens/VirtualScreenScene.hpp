@@ -92,12 +92,9 @@ class VirtualScreenScene : public QWidget {
     QSize size;
     QPixmap backdrop;  // what the widgets behind the scene draw there
     QPixmap real;
-    // The clear invisible screen at `ghostScale`; `ghostBanded` while drawn in bands, which may
-    // lay its dashes a hair apart from one drawn at once (made again once it comes to rest).
-    QPixmap ghost;
-    double ghostScale = -1;
-    bool ghostBanded = false;
-    // The blurred one, by its blur: made once each, as the loop comes to it.
+    // The invisible screen, clear at the scales where it comes to rest, and blurred by its blur:
+    // each made once, as the loop comes to it.
+    std::map<double, QPixmap> clear;
     std::map<double, QPixmap> blurred;
   };
   // Where each piece is drawn now, in device-independent pixels snapped to device pixels.
@@ -118,8 +115,9 @@ class VirtualScreenScene : public QWidget {
   void sync();
   Placed place(const Layout& layout, double ratio) const;
   void prepare(double ratio);
-  QPixmap ghostPicture(double scale, double blur, double ratio);
-  void paintGhost(QPainter& painter, double scale) const;
+  const QPixmap& clearGhost(double scale, double ratio);
+  const QPixmap& blurredGhost(double scale, double blur, double ratio);
+  void paintGhost(QPainter& painter, const Placed& placed, double ratio);
 
   Kind kind_;
   bool animates_;

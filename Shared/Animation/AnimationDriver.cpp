@@ -63,12 +63,25 @@ void AnimationDriver::finishAll() {
 
 void AnimationDriver::started(AnimatedValue* value) {
   running_.insert(value);
-  if (!frames_) frames_ = clock().repeat(frameInterval(), [this] { tick(); });
+  pace();
 }
 
 void AnimationDriver::stopped(AnimatedValue* value) {
   running_.erase(value);
-  if (running_.empty()) frames_.reset();
+  pace();
+}
+
+void AnimationDriver::pace() {
+  if (running_.empty()) {
+    frames_.reset();
+    return;
+  }
+  const bool ambientOnly =
+      std::all_of(running_.begin(), running_.end(), [](const AnimatedValue* value) { return value->isAmbient(); });
+  const Duration interval = ambientOnly ? 2 * frameInterval() : frameInterval();
+  if (frames_ && interval == pace_) return;
+  pace_ = interval;
+  frames_ = clock().repeat(interval, [this] { tick(); });
 }
 
 void AnimationDriver::tick() {

@@ -16,6 +16,7 @@ SceneLoop::SceneLoop(QWidget& host, Timing timing, bool animates, std::function<
             if (!quiet_) onFrame_(flag_.value());
           },
           1) {
+  flag_.setAmbient(true);
   presence_ = new ScreenPresence(host_, [this] { presenceChanged(); }, this);
   reconsider();
 }
@@ -29,11 +30,15 @@ void SceneLoop::setAnimates(bool animates) {
 bool SceneLoop::isStill() const { return !animates_ || AnimationDriver::shared().reducedMotion(); }
 
 void SceneLoop::presenceChanged() {
-  // A host out of sight draws nothing, and may be on its way out with its owner: the flag goes
-  // back to rest without telling anyone.
-  quiet_ = !presence_->isSeen();
+  // A host going out of sight draws nothing, and may be on its way out with its owner: the flag
+  // goes back to rest without telling anyone.
+  if (!presence_->isSeen()) {
+    quiet_ = true;
+    stop();
+    quiet_ = false;
+    return;
+  }
   reconsider();
-  quiet_ = false;
 }
 
 void SceneLoop::reconsider() {

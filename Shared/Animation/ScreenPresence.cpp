@@ -10,17 +10,18 @@ ScreenPresence::ScreenPresence(QWidget& host, std::function<void()> changed, QOb
     : QObject(owner ? owner : &host), host_(host), changed_(std::move(changed)) {
   host_.installEventFilter(this);
   follow();
+  seen_ = isSeen();
 }
 
 bool ScreenPresence::isSeen() const {
   if (!host_.isVisible()) return false;
   const QWidget* top = host_.window();
   if (top->windowState() & Qt::WindowMinimized) return false;
-  // A window on the screen that has nothing of it exposed: unmapped, iconified, or fully
-  // covered where the platform reports that. One never put on a screen (drawn offscreen) has
-  // no exposure to wait for.
+  // One drawn offscreen has no exposure to wait for; one on the screen needs some of it exposed:
+  // not unmapped, iconified, or fully covered where the platform reports that.
+  if (top->testAttribute(Qt::WA_DontShowOnScreen)) return true;
   const QWindow* window = top->windowHandle();
-  return !(window && window->isVisible() && !window->isExposed());
+  return window && window->isVisible() && window->isExposed();
 }
 
 void ScreenPresence::follow() {
@@ -39,19 +40,26 @@ void ScreenPresence::follow() {
 }
 
 bool ScreenPresence::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != &host_ && watched != top_ && watched != window_) return QObject::eventFilter(watched, event);
   switch (event->type()) {
+    case QEvent::ParentChange:
+    case QEvent::PlatformSurface:
+      // Another window, or another native window: only what is watched changes.
+      follow();
+      break;
     case QEvent::Show:
     case QEvent::Hide:
-    case QEvent::ParentChange:
     case QEvent::WindowStateChange:
-    case QEvent::Expose:
-    case QEvent::PlatformSurface:
+    case QEvent::Expose: {
       // Each of these is told once its change has been made: the answer reads it already.
-      if (watched == &host_ || watched == top_ || watched == window_) {
-        follow();
+      follow();
+      const bool seen = isSeen();
+      if (seen != seen_) {
+        seen_ = seen;
         changed_();
       }
       break;
+    }
     default:
       break;
   }
