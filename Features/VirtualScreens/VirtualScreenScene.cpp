@@ -7,13 +7,13 @@
 
 #include <QEvent>
 #include <QGraphicsBlurEffect>
-#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 
 #include "Features/VirtualScreens/GhostScreen.hpp"
 #include "Features/VirtualScreens/VirtualScreenArt.hpp"
 #include "Shared/Animation/AnimationDriver.hpp"
+#include "Shared/Animation/FramePainting.hpp"
 #include "Shared/Animation/ScreenPresence.hpp"
 
 namespace tarnivox {
@@ -33,9 +33,6 @@ constexpr double pointerBox = 20;     // the pointer symbol's box
 // A blurred invisible screen is made for blur radii this far apart (and the scale that goes
 // with them): the loop then makes each picture once and keeps it.
 constexpr double blurStep = 0.25;
-// The moving pieces are drawn in bands of this many device rows (see paintInBands): a rounded
-// shape has at most three spans a row, and Qt keeps fills of fewer than 96 spans to itself.
-constexpr int bandRows = 30;
 
 double mix(double a, double b, double t) { return a + (b - a) * t; }
 QPointF mix(QPointF a, QPointF b, double t) { return a + (b - a) * t; }
@@ -55,20 +52,6 @@ QPixmap picture(QSizeF size, double ratio, const std::function<void(QPainter&)>&
   QPainter painter(&out);
   paint(painter);
   return out;
-}
-
-// Draws `area` with `paint` in bands of `bandRows` device rows, each clipped to its band: Qt's
-// raster engine hands a fill of many spans to its thread pool and waits for it, and fills the
-// few spans of a band on the calling thread. A clip never changes an edge's coverage.
-void paintInBands(QPainter& painter, const QRect& area, double ratio, const std::function<void(QPainter&)>& paint) {
-  const double band = bandRows / ratio;
-  for (double top = area.top(); top < area.top() + area.height(); top += band) {
-    painter.save();
-    painter.setClipRect(QRectF(area.left(), top, area.width(), std::min(band, area.top() + area.height() - top)),
-                        Qt::IntersectClip);
-    paint(painter);
-    painter.restore();
-  }
 }
 
 // The pixels a piece of `size` drawn around `centre` may touch, its shadow included.
@@ -276,31 +259,12 @@ VirtualScreenScene::Placed VirtualScreenScene::place(const Layout& layout, doubl
 }
 
 void VirtualScreenScene::prepare(double ratio) {
-  const QPoint place = mapTo(window(), QPoint(0, 0));
   const qint64 paletteKey = palette().cacheKey();
-  if (art_.ratio == ratio && art_.palette == paletteKey && art_.place == place && art_.size == size()) return;
+  if (art_.ratio == ratio && art_.palette == paletteKey) return;
   ++artBuilds_;
   art_ = Art{};
   art_.ratio = ratio;
   art_.palette = paletteKey;
-  art_.place = place;
-  art_.size = size();
-  // What the widgets behind the scene draw under it, each on its own, from the window down.
-  art_.backdrop = QPixmap(size() * ratio);
-  art_.backdrop.setDevicePixelRatio(ratio);
-  art_.backdrop.fill(palette().color(QPalette::Window));
-  {
-    QPainter painter(&art_.backdrop);
-    std::vector<QWidget*> behind;
-    for (QWidget* widget = parentWidget(); widget; widget = widget->isWindow() ? nullptr : widget->parentWidget())
-      behind.push_back(widget);
-    for (auto it = behind.rbegin(); it != behind.rend(); ++it) {
-      QWidget* widget = *it;
-      const QRect under(mapTo(widget, QPoint(0, 0)), size());
-      widget->render(&painter, QPoint(0, 0), QRegion(under),
-                     widget->isWindow() ? QWidget::DrawWindowBackground : QWidget::RenderFlags());
-    }
-  }
   using VirtualScreenArt::screenSize;
   const auto piece = [&](QSizeF size, const std::function<void(QPainter&, QPointF)>& paint) {
     const QSizeF full = size * scale_ + QSizeF(2 * pieceMargin, 2 * pieceMargin);
@@ -368,13 +332,11 @@ void VirtualScreenScene::paintGhost(QPainter& painter, const Placed& placed, dou
 
 void VirtualScreenScene::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  // The ratio of what is painted on: a render for review may be sharper than the screen.
-  const QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
-  const double ratio = target ? target->devicePixelRatioF() : devicePixelRatioF();
+  const double ratio = paintRatio(painter, *this);
   prepare(ratio);
   const Placed now = place(shown(), ratio);
   if (ratio == devicePixelRatioF()) drawn_ = now;
-  painter.drawPixmap(0, 0, art_.backdrop);
+  painter.drawPixmap(0, 0, backdrop_.picture(*this, ratio));
   painter.drawPixmap(now.real.topLeft(), art_.real);
   paintGhost(painter, now, ratio);
   // The window and the pointer are drawn as shapes, each layer of them at their opacity, in
@@ -403,6 +365,7 @@ void VirtualScreenScene::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
     art_ = Art{};
+    backdrop_.reset();
     drawn_.reset();
     update();
   }

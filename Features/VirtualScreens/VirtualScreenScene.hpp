@@ -22,6 +22,7 @@
 
 #include "Entities/Services/Time/Clock.hpp"
 #include "Shared/Animation/AnimatedValue.hpp"
+#include "Shared/Animation/FramePainting.hpp"
 #include "Shared/Animation/Motion.hpp"
 
 class QGraphicsBlurEffect;
@@ -73,9 +74,11 @@ class VirtualScreenScene : public QWidget {
 
   QSize sizeHint() const override;
 
-  // How many times the pictures made once have been made (again after a change of size, ratio,
-  // palette or place), and how many times the invisible screen's picture has been.
+  // How many times the pictures made once have been made: the real screen (again after a change
+  // of ratio or palette), what lies behind (also after a change of size or place), and each
+  // picture of the invisible screen.
   int artBuilds() const { return artBuilds_; }
+  int backdropBuilds() const { return backdrop_.builds(); }
   int ghostBuilds() const { return ghostBuilds_; }
 
  protected:
@@ -84,13 +87,10 @@ class VirtualScreenScene : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
-  // The pictures for one device pixel ratio, palette and place in the window.
+  // The pictures for one device pixel ratio and palette.
   struct Art {
     double ratio = 0;
     qint64 palette = 0;
-    QPoint place;
-    QSize size;
-    QPixmap backdrop;  // what the widgets behind the scene draw there
     QPixmap real;
     // The invisible screen, clear at the scales where it comes to rest, and blurred by its blur:
     // each made once, as the loop comes to it.
@@ -134,6 +134,7 @@ class VirtualScreenScene : public QWidget {
   GhostScreen* ghost_ = nullptr;
   QGraphicsBlurEffect* blur_ = nullptr;
   Art art_;
+  Backdrop backdrop_;
   std::optional<Placed> drawn_;  // what the last frame asked to draw
   int artBuilds_ = 0;
   int ghostBuilds_ = 0;

@@ -156,6 +156,7 @@ TEST_F(VirtualScreenViews, FramesDrawPicturesMadeOnceNotOnePerFrame) {
     drawRound();
     drawRound();
     EXPECT_EQ(scene->artBuilds(), 1) << "the still pieces are made once";
+    EXPECT_EQ(scene->backdropBuilds(), 1);
     if (kind == Kind::ghost) {
       // Clear, the invisible screen is a picture for each scale it rests at: 0.85 and 1.
       EXPECT_EQ(firstRound, 2);
