@@ -307,6 +307,7 @@ const QPixmap& VirtualScreenScene::blurredGhost(double scale, double blur, doubl
   return art_.blurred.emplace(blur, made).first->second;
 }
 
+// Drawn inside a band, whose state is restored after it.
 void VirtualScreenScene::paintGhost(QPainter& painter, const Placed& placed, double ratio) {
   painter.setOpacity(placed.ghostAlpha / 255.0);
   if (placed.ghostBlur > 0) {
@@ -321,13 +322,11 @@ void VirtualScreenScene::paintGhost(QPainter& painter, const Placed& placed, dou
     return;
   }
   const QPointF centre = QRectF(placed.ghost.topLeft(), picture.deviceIndependentSize()).center();
-  paintInBands(painter, placed.ghost, ratio, [&](QPainter& band) {
-    band.setRenderHint(QPainter::SmoothPixmapTransform);
-    band.translate(centre);
-    band.scale(placed.ghostScale / rest, placed.ghostScale / rest);
-    band.translate(-centre);
-    band.drawPixmap(placed.ghost.topLeft(), picture);
-  });
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.translate(centre);
+  painter.scale(placed.ghostScale / rest, placed.ghostScale / rest);
+  painter.translate(-centre);
+  painter.drawPixmap(placed.ghost.topLeft(), picture);
 }
 
 void VirtualScreenScene::paintEvent(QPaintEvent* event) {
@@ -336,9 +335,14 @@ void VirtualScreenScene::paintEvent(QPaintEvent* event) {
   prepare(ratio);
   const Placed now = place(shown(), ratio);
   if (ratio == devicePixelRatioF()) drawn_ = now;
-  painter.drawPixmap(0, 0, backdrop_.picture(*this, ratio));
-  painter.drawPixmap(now.real.topLeft(), art_.real);
-  paintGhost(painter, now, ratio);
+  const QPixmap& behind = backdrop_.picture(*this, ratio);
+  // In bands also for the copies: under a rounded mask (the tour's card) a copy is a fill of
+  // many spans.
+  paintInBands(painter, event->rect(), ratio, [&](QPainter& band) {
+    band.drawPixmap(0, 0, behind);
+    band.drawPixmap(now.real.topLeft(), art_.real);
+    paintGhost(band, now, ratio);
+  });
   // The window and the pointer are drawn as shapes, each layer of them at their opacity, in
   // bands of the part that changed.
   const QPointF centre = QRectF(rect()).center();

@@ -35,9 +35,13 @@ void TourScene::setFlag(double flag) {
 void TourScene::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const double ratio = paintRatio(painter, *this);
-  painter.drawPixmap(0, 0, backdrop_.picture(*this, ratio));
+  const QPixmap& behind = backdrop_.picture(*this, ratio);
   painter.setRenderHint(QPainter::Antialiasing);
-  paintInBands(painter, event->rect(), ratio, [this](QPainter& band) { paintScene(band); });
+  // In bands also for the copy: the stage's rounded mask makes it a fill of many spans.
+  paintInBands(painter, event->rect(), ratio, [&](QPainter& band) {
+    band.drawPixmap(0, 0, behind);
+    paintScene(band);
+  });
 }
 
 void TourScene::changeEvent(QEvent* event) {
