@@ -24,8 +24,9 @@ class QWidget;
 
 namespace tarnivox {
 
-// Device rows of a band: a rounded shape has at most three spans a row.
-inline constexpr int bandRows = 30;
+// Device rows of a band: a rounded shape has three spans a row, and a shape clipped to a rounded
+// one up to four.
+inline constexpr int bandRows = 20;
 
 void paintInBands(QPainter& painter, const QRect& area, double ratio, const std::function<void(QPainter&)>& paint);
 
