@@ -81,6 +81,11 @@ int main(int argc, char** argv) {
       qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
 
+  // On X11 the window's pictures go to the server through the connection rather than through
+  // shared memory: after a shared-memory put, Qt makes the next repaint of the same pixels wait
+  // for a round trip to the server, which costs every frame of an animation two more wake-ups.
+  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+
   QApplication application(argc, argv);
   listPopupsForAccessibility();
   FocusRing::install();

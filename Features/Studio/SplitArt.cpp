@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -21,6 +23,8 @@ constexpr double bezelOpacity = 0.75;
 SplitArt::SplitArt(StudioLayout layout, double split, QWidget* parent)
     : QWidget(parent), layout_(layout), split_(std::clamp(split, 0.0, 1.0)) {
   setAccessibleName(QString());
+  // A frame of its loop repaints it alone, over a picture of what lies behind it.
+  setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void SplitArt::setSplit(double split) {
@@ -45,7 +49,7 @@ void SplitArt::paint(QPainter& painter, StudioLayout layout, double split, const
   const QRectF screen = bounds.adjusted(bezel, bezel, -bezel, -bezel);
   QPainterPath inside;
   inside.addRoundedRect(screen, screenRadius, screenRadius);
-  painter.setClipPath(inside);
+  painter.setClipPath(inside, Qt::IntersectClip);
   for (const Tile& tile : tiles(layout, split, screen)) {
     painter.save();
     QPainterPath shape;
@@ -61,9 +65,19 @@ void SplitArt::paint(QPainter& painter, StudioLayout layout, double split, const
   painter.restore();
 }
 
-void SplitArt::paintEvent(QPaintEvent*) {
+void SplitArt::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  paint(painter, layout_, split_, QRectF(rect()));
+  const double ratio = paintRatio(painter, *this);
+  const QPixmap& behind = backdrop_.picture(*this, ratio);
+  paintInBands(painter, event->rect(), ratio, [&](QPainter& band) {
+    band.drawPixmap(0, 0, behind);
+    paint(band, layout_, split_, QRectF(rect()));
+  });
+}
+
+void SplitArt::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) backdrop_.reset();
 }
 
 }  // namespace tarnivox

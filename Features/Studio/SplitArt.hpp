@@ -2,13 +2,15 @@
 // A wide screen split by a studio layout, in a dark bezel: at 0 one seamless accent screen with
 // one menu bar at its top left, at 1 the layout's screens apart (6-point gaps), rounded, each
 // with its own menu bar. Everything between is a blend of those plain values, so a scene loop
-// can move it. It takes whatever size its container gives it.
+// can move it. It takes whatever size its container gives it. Opaque, it draws what lies behind
+// it from a picture made once, and paints in bands (Shared/Animation/FramePainting.hpp).
 
 #include <vector>
 
 #include <QWidget>
 
 #include "Entities/Studio/StudioLayout.hpp"
+#include "Shared/Animation/FramePainting.hpp"
 
 class QPainter;
 
@@ -46,10 +48,12 @@ class SplitArt : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   StudioLayout layout_;
   double split_;
+  Backdrop backdrop_;
 };
 
 }  // namespace tarnivox

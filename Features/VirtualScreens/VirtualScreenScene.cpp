@@ -1,13 +1,20 @@
 #include "Features/VirtualScreens/VirtualScreenScene.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
 
+#include <QEvent>
 #include <QGraphicsBlurEffect>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "Features/VirtualScreens/GhostScreen.hpp"
 #include "Features/VirtualScreens/VirtualScreenArt.hpp"
 #include "Shared/Animation/AnimationDriver.hpp"
+#include "Shared/Animation/FramePainting.hpp"
+#include "Shared/Animation/ScreenPresence.hpp"
 
 namespace tarnivox {
 
@@ -20,31 +27,45 @@ constexpr double windowDrop = 8;      // the window sits this much below a scree
 constexpr double pointerLead = 6;     // the ghost scene's pointer: right of the window's centre
 constexpr double largestScale = 1.1;  // of the invisible screen, in the lost scene
 constexpr double blurRoom = 12;       // around the invisible screen, for its blur
+constexpr int blurSpill = 16;         // how far the blur reaches past the invisible screen's box
+constexpr double pieceMargin = 4;     // around a piece's picture, for its shadow and smoothing
+constexpr double pointerBox = 20;     // the pointer symbol's box
+// A blurred invisible screen is made for blur radii this far apart (and the scale that goes
+// with them): the loop then makes each picture once and keeps it.
+constexpr double blurStep = 0.25;
 
 double mix(double a, double b, double t) { return a + (b - a) * t; }
 QPointF mix(QPointF a, QPointF b, double t) { return a + (b - a) * t; }
 
-// The window and the pointer, drawn over the invisible screen.
-class SceneFront : public QWidget {
- public:
-  explicit SceneFront(const VirtualScreenScene& scene, QWidget* parent) : QWidget(parent), scene_(scene) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-  }
+QSize ghostBox() {
+  return {int(VirtualScreenArt::screenSize.width() * largestScale + 2 * blurRoom),
+          int(VirtualScreenArt::screenSize.height() * largestScale + 2 * blurRoom)};
+}
 
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    const auto layout = scene_.shown();
-    const QPointF centre = QRectF(rect()).center();
-    painter.setOpacity(layout.windowOpacity);
-    VirtualScreenArt::paintMiniWindow(painter, centre + layout.window);
-    painter.setOpacity(layout.pointerOpacity);
-    VirtualScreenArt::paintPointer(painter, centre + layout.pointer);
-  }
+int alpha(double opacity) { return int(std::lround(std::clamp(opacity, 0.0, 1.0) * 255)); }
 
- private:
-  const VirtualScreenScene& scene_;
-};
+// A picture of `size` device-independent pixels at `ratio`, transparent, drawn by `paint`.
+QPixmap picture(QSizeF size, double ratio, const std::function<void(QPainter&)>& paint) {
+  QPixmap out(QSize(int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))));
+  out.setDevicePixelRatio(ratio);
+  out.fill(Qt::transparent);
+  QPainter painter(&out);
+  paint(painter);
+  return out;
+}
+
+// The pixels a piece of `size` drawn around `centre` may touch, its shadow included.
+QRect around(QPointF centre, QSizeF size) {
+  const QPointF corner = centre - QPointF(size.width() / 2 + pieceMargin, size.height() / 2 + pieceMargin);
+  return QRectF(corner, size + QSizeF(2 * pieceMargin, 2 * pieceMargin)).toAlignedRect();
+}
+
+// Where a picture drawn around `centre` with `margin` goes, snapped to device pixels.
+QRect pieceRect(QPointF centre, QSizeF size, double margin, double ratio) {
+  const QPointF corner = centre - QPointF(size.width() / 2 + margin, size.height() / 2 + margin);
+  const QPointF snapped(std::round(corner.x() * ratio) / ratio, std::round(corner.y() * ratio) / ratio);
+  return QRectF(snapped, size + QSizeF(2 * margin, 2 * margin)).toAlignedRect();
+}
 
 }  // namespace
 
@@ -86,19 +107,25 @@ Motion VirtualScreenScene::motion(Kind kind, int phase) {
   return Motion::easeInOut(0.5);
 }
 
-VirtualScreenScene::VirtualScreenScene(Kind kind, bool animates, QWidget* parent)
+VirtualScreenScene::VirtualScreenScene(Kind kind, bool animates, QWidget* parent, double scale)
     : QWidget(parent), kind_(kind), animates_(animates), from_(layout(kind, stillPhase)),
-      progress_([this] { sync(); }, 1) {
-  using VirtualScreenArt::screenSize;
-  ghost_ = new GhostScreen(screenSize, this);
-  ghost_->resize(int(screenSize.width() * largestScale + 2 * blurRoom),
-                 int(screenSize.height() * largestScale + 2 * blurRoom));
+      progress_([this] { sync(); }, 1), scale_(scale) {
+  // Every pixel is drawn here, what lies behind included: a frame repaints nothing else.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  progress_.setAmbient(true);
+  ghostStage_ = new QWidget(this);
+  ghostStage_->hide();
+  ghostStage_->resize(ghostBox() + QSize(2 * blurSpill, 2 * blurSpill));
+  ghost_ = new GhostScreen(VirtualScreenArt::screenSize, ghostStage_);
+  ghost_->setGeometry(QRect(QPoint(blurSpill, blurSpill), ghostBox()));
   blur_ = new QGraphicsBlurEffect(ghost_);
   blur_->setBlurHints(QGraphicsBlurEffect::QualityHint);
   ghost_->setGraphicsEffect(blur_);
-  front_ = new SceneFront(*this, this);
-  sync();
+  presence_ = new ScreenPresence(*this, [this] { reconsider(); });
 }
+
+// The widget's own teardown hides it: by then nothing of the scene is left to stop.
+VirtualScreenScene::~VirtualScreenScene() { delete presence_; }
 
 VirtualScreenScene* VirtualScreenScene::atPhase(Kind kind, int phase, QWidget* parent) {
   auto* scene = new VirtualScreenScene(kind, false, parent);
@@ -130,7 +157,7 @@ QSize VirtualScreenScene::sizeHint() const {
 }
 
 void VirtualScreenScene::reconsider() {
-  if (isStill() || !isVisible()) {
+  if (isStill() || !presence_->isSeen()) {
     stop();
     return;
   }
@@ -170,38 +197,182 @@ void VirtualScreenScene::stop() {
 }
 
 void VirtualScreenScene::sync() {
-  const Layout now = shown();
-  ghost_->setScale(now.ghostScale);
-  ghost_->setOpacity(now.ghostOpacity);
-  blur_->setBlurRadius(now.ghostBlur);
-  blur_->setEnabled(now.ghostBlur > 0.05);
-  front_->update();
-  update();
+  if (!isVisible()) return;
+  const double ratio = devicePixelRatioF();
+  const Placed now = place(shown(), ratio);
+  if (drawn_ == now) return;  // nothing moved by a device pixel, nothing faded by a step
+  // Only what changed is drawn again: the places each piece leaves and takes.
+  QRect changed;
+  if (!drawn_) {
+    changed = rect();
+  } else {
+    if (drawn_->ghost != now.ghost || drawn_->ghostAlpha != now.ghostAlpha || drawn_->ghostScale != now.ghostScale ||
+        drawn_->ghostBlur != now.ghostBlur)
+      changed |= drawn_->ghost | now.ghost;
+    if (drawn_->windowAt != now.windowAt || drawn_->windowAlpha != now.windowAlpha)
+      changed |= drawn_->window | now.window;
+    if (drawn_->pointerAt != now.pointerAt || drawn_->pointerAlpha != now.pointerAlpha)
+      changed |= drawn_->pointer | now.pointer;
+  }
+  drawn_ = now;
+  update(changed & rect());
 }
 
-void VirtualScreenScene::paintEvent(QPaintEvent*) {
+VirtualScreenScene::Placed VirtualScreenScene::place(const Layout& layout, double ratio) const {
+  using VirtualScreenArt::screenSize;
+  using VirtualScreenArt::windowSize;
+  const QPointF centre = QRectF(rect()).center();
+  const auto at = [&](QPointF offset) { return centre + offset * scale_; };
+  Placed placed;
+  placed.real = pieceRect(at(QPointF(-screenOffset, 0)), screenSize * scale_, pieceMargin, ratio);
+  // The invisible screen's box keeps inside a scene narrower than it asks for, over the real screen.
+  const QSizeF box = QSizeF(ghostBox()) * scale_;
+  const QPointF ghostCentre = at(QPointF(screenOffset, 0));
+  const double left = std::clamp(std::floor(ghostCentre.x() - box.width() / 2), 0.0,
+                                 std::max(0.0, width() - box.width()));
+  const double top = std::clamp(std::floor(ghostCentre.y() - box.height() / 2), 0.0,
+                                std::max(0.0, height() - box.height()));
+  placed.ghost = QRectF(QPointF(left, top) - QPointF(blurSpill, blurSpill) * scale_,
+                        box + QSizeF(2 * blurSpill, 2 * blurSpill) * scale_)
+                     .toAlignedRect();
+  placed.window = around(at(layout.window), windowSize * scale_);
+  placed.pointer = around(at(layout.pointer), QSizeF(pointerBox, pointerBox) * scale_);
+  placed.windowAt = layout.window;
+  placed.pointerAt = layout.pointer;
+  placed.ghostAlpha = alpha(layout.ghostOpacity);
+  placed.windowAlpha = layout.windowOpacity;
+  placed.pointerAlpha = layout.pointerOpacity;
+  // The blurred screen is made for steps of its blur, the clear one for every scale.
+  const double blur = std::max(0.0, layout.ghostBlur);
+  placed.ghostBlur = blur > 1 ? std::round(blur / blurStep) * blurStep : 0;
+  placed.ghostScale = layout.ghostScale;
+  if (placed.ghostBlur > 0) {
+    // The scale that goes with the blur in the lost scene's motion, so that both step together.
+    const Layout clear = VirtualScreenScene::layout(kind_, 0);
+    const Layout blurred = VirtualScreenScene::layout(kind_, 2);
+    if (blurred.ghostBlur > clear.ghostBlur) {
+      const double t = (placed.ghostBlur - clear.ghostBlur) / (blurred.ghostBlur - clear.ghostBlur);
+      placed.ghostScale = mix(clear.ghostScale, blurred.ghostScale, t);
+    }
+  }
+  return placed;
+}
+
+void VirtualScreenScene::prepare(double ratio) {
+  const qint64 paletteKey = palette().cacheKey();
+  if (art_.ratio == ratio && art_.palette == paletteKey) return;
+  ++artBuilds_;
+  art_ = Art{};
+  art_.ratio = ratio;
+  art_.palette = paletteKey;
+  using VirtualScreenArt::screenSize;
+  const auto piece = [&](QSizeF size, const std::function<void(QPainter&, QPointF)>& paint) {
+    const QSizeF full = size * scale_ + QSizeF(2 * pieceMargin, 2 * pieceMargin);
+    return picture(full, ratio, [&](QPainter& painter) {
+      painter.translate(full.width() / 2, full.height() / 2);
+      painter.scale(scale_, scale_);
+      paint(painter, QPointF(0, 0));
+    });
+  };
+  art_.real = piece(screenSize, [](QPainter& painter, QPointF centre) { VirtualScreenArt::paintRealScreen(painter, centre); });
+}
+
+const QPixmap& VirtualScreenScene::clearGhost(double scale, double ratio) {
+  auto found = art_.clear.find(scale);
+  if (found != art_.clear.end()) return found->second;
+  ++ghostBuilds_;
+  const QSizeF stage = QSizeF(ghostStage_->size()) * scale_;
+  const QPixmap made = picture(stage, ratio, [&](QPainter& painter) {
+    // Where the invisible screen's widget in the stage draws it.
+    painter.scale(scale_, scale_);
+    painter.translate(QRectF(ghost_->geometry()).center());
+    painter.scale(scale, scale);
+    VirtualScreenArt::paintGhostScreen(painter, QPointF(0, 0), ghost_->outlineSize(), ghost_->palette());
+  });
+  return art_.clear.emplace(scale, made).first->second;
+}
+
+const QPixmap& VirtualScreenScene::blurredGhost(double scale, double blur, double ratio) {
+  auto found = art_.blurred.find(blur);
+  if (found != art_.blurred.end()) return found->second;
+  ++ghostBuilds_;
+  ghost_->setScale(scale);
+  ghost_->setOpacity(1);
+  blur_->setBlurRadius(blur);
+  const QSizeF stage = QSizeF(ghostStage_->size()) * scale_;
+  const QPixmap made = picture(stage, ratio, [&](QPainter& painter) {
+    painter.scale(scale_, scale_);
+    ghostStage_->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+  });
+  return art_.blurred.emplace(blur, made).first->second;
+}
+
+// Drawn inside a band, whose state is restored after it.
+void VirtualScreenScene::paintGhost(QPainter& painter, const Placed& placed, double ratio) {
+  painter.setOpacity(placed.ghostAlpha / 255.0);
+  if (placed.ghostBlur > 0) {
+    painter.drawPixmap(placed.ghost.topLeft(), blurredGhost(placed.ghostScale, placed.ghostBlur, ratio));
+    return;
+  }
+  // Clear, it is the picture of the scale it moves to, drawn larger or smaller on the way there.
+  const double rest = layout(kind_, phase_).ghostScale;
+  const QPixmap& picture = clearGhost(rest, ratio);
+  if (placed.ghostScale == rest) {
+    painter.drawPixmap(placed.ghost.topLeft(), picture);
+    return;
+  }
+  const QPointF centre = QRectF(placed.ghost.topLeft(), picture.deviceIndependentSize()).center();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.translate(centre);
+  painter.scale(placed.ghostScale / rest, placed.ghostScale / rest);
+  painter.translate(-centre);
+  painter.drawPixmap(placed.ghost.topLeft(), picture);
+}
+
+void VirtualScreenScene::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  VirtualScreenArt::paintRealScreen(painter, QRectF(rect()).center() + QPointF(-screenOffset, 0));
+  const double ratio = paintRatio(painter, *this);
+  prepare(ratio);
+  const Placed now = place(shown(), ratio);
+  if (ratio == devicePixelRatioF()) drawn_ = now;
+  const QPixmap& behind = backdrop_.picture(*this, ratio);
+  // In bands also for the copies: under a rounded mask (the tour's card) a copy is a fill of
+  // many spans.
+  paintInBands(painter, event->rect(), ratio, [&](QPainter& band) {
+    band.drawPixmap(0, 0, behind);
+    band.drawPixmap(now.real.topLeft(), art_.real);
+    paintGhost(band, now, ratio);
+  });
+  // The window and the pointer are drawn as shapes, each layer of them at their opacity, in
+  // bands of the part that changed.
+  const QPointF centre = QRectF(rect()).center();
+  const QRect moving = (now.window | now.pointer) & event->rect();
+  if (!moving.isEmpty()) {
+    painter.setOpacity(1);
+    paintInBands(painter, moving, ratio, [&](QPainter& band) {
+      band.translate(centre);
+      band.scale(scale_, scale_);
+      band.setOpacity(now.windowAlpha);
+      VirtualScreenArt::paintMiniWindow(band, now.windowAt);
+      band.setOpacity(now.pointerAlpha);
+      VirtualScreenArt::paintPointer(band, now.pointerAt);
+    });
+  }
 }
 
 void VirtualScreenScene::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  const QPointF centre = QRectF(rect()).center() + QPointF(screenOffset, 0);
-  // In a scene narrower than it asks for, the ghost keeps inside it, over the real screen.
-  const int left = std::clamp(int(centre.x() - ghost_->width() / 2.0), 0, std::max(0, width() - ghost_->width()));
-  const int top = std::clamp(int(centre.y() - ghost_->height() / 2.0), 0, std::max(0, height() - ghost_->height()));
-  ghost_->move(left, top);
-  front_->setGeometry(rect());
+  drawn_.reset();
 }
 
-void VirtualScreenScene::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  reconsider();
-}
-
-void VirtualScreenScene::hideEvent(QHideEvent* event) {
-  QWidget::hideEvent(event);
-  stop();
+void VirtualScreenScene::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+    art_ = Art{};
+    backdrop_.reset();
+    drawn_.reset();
+    update();
+  }
 }
 
 }  // namespace tarnivox

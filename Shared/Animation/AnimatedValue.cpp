@@ -45,6 +45,12 @@ void AnimatedValue::jumpTo(double value) {
   if (changed && onFrame_) onFrame_();
 }
 
+void AnimatedValue::setAmbient(bool ambient) {
+  if (ambient == ambient_) return;
+  ambient_ = ambient;
+  if (running_) AnimationDriver::shared().pace();
+}
+
 double AnimatedValue::value() const {
   if (!running_) return to_;
   const double elapsed = secondsBetween(start_, AnimationDriver::shared().now());

@@ -27,6 +27,10 @@ class AnimatedValue {
   // the driver still ends it when reduced motion is switched on.
   void setMovesUnderReducedMotion(bool moves) { movesUnderReducedMotion_ = moves; }
   void jumpTo(double value);
+  // An ambient value belongs to an endless loop that only decorates (an illustration): while
+  // nothing but such values runs, frames come half as often.
+  void setAmbient(bool ambient);
+  bool isAmbient() const { return ambient_; }
 
   double value() const;
   double target() const { return to_; }
@@ -44,6 +48,7 @@ class AnimatedValue {
   Instant start_{};
   bool running_ = false;
   bool movesUnderReducedMotion_ = false;
+  bool ambient_ = false;
 };
 
 }  // namespace tarnivox

@@ -3,7 +3,10 @@
 #include <chrono>
 #include <vector>
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QScreen>
 #include <QStyle>
 
 #include "Entities/Services/Time/SystemClock.hpp"
@@ -12,8 +15,18 @@
 namespace tarnivox {
 
 namespace {
-constexpr auto frameInterval = std::chrono::microseconds(16'667);
+
+constexpr Duration shortestFrame = std::chrono::microseconds(16'667);  // sixty frames a second
+
+// A frame for each refresh of the screen, sixty a second at most: a screen that shows fewer
+// gets no frames it cannot show.
+Duration frameInterval() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen || screen->refreshRate() < 1) return shortestFrame;
+  return std::max(shortestFrame, std::chrono::duration_cast<Duration>(std::chrono::duration<double>(1 / screen->refreshRate())));
 }
+
+}  // namespace
 
 AnimationDriver& AnimationDriver::shared() {
   static AnimationDriver driver;
@@ -50,12 +63,25 @@ void AnimationDriver::finishAll() {
 
 void AnimationDriver::started(AnimatedValue* value) {
   running_.insert(value);
-  if (!frames_) frames_ = clock().repeat(frameInterval, [this] { tick(); });
+  pace();
 }
 
 void AnimationDriver::stopped(AnimatedValue* value) {
   running_.erase(value);
-  if (running_.empty()) frames_.reset();
+  pace();
+}
+
+void AnimationDriver::pace() {
+  if (running_.empty()) {
+    frames_.reset();
+    return;
+  }
+  const bool ambientOnly =
+      std::all_of(running_.begin(), running_.end(), [](const AnimatedValue* value) { return value->isAmbient(); });
+  const Duration interval = ambientOnly ? 2 * frameInterval() : frameInterval();
+  if (frames_ && interval == pace_) return;
+  pace_ = interval;
+  frames_ = clock().repeat(interval, [this] { tick(); });
 }
 
 void AnimationDriver::tick() {

@@ -2,10 +2,10 @@
 
 #include <chrono>
 
-#include <QEvent>
 #include <QWidget>
 
 #include "Shared/Animation/AnimationDriver.hpp"
+#include "Shared/Animation/ScreenPresence.hpp"
 
 namespace tarnivox {
 
@@ -16,7 +16,8 @@ SceneLoop::SceneLoop(QWidget& host, Timing timing, bool animates, std::function<
             if (!quiet_) onFrame_(flag_.value());
           },
           1) {
-  host_.installEventFilter(this);
+  flag_.setAmbient(true);
+  presence_ = new ScreenPresence(host_, [this] { presenceChanged(); }, this);
   reconsider();
 }
 
@@ -28,20 +29,20 @@ void SceneLoop::setAnimates(bool animates) {
 
 bool SceneLoop::isStill() const { return !animates_ || AnimationDriver::shared().reducedMotion(); }
 
-bool SceneLoop::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == &host_ && event->type() == QEvent::Show) reconsider();
-  if (watched == &host_ && event->type() == QEvent::Hide) {
-    // A hidden host draws nothing, and may be on its way out with its owner: the flag goes back
-    // to rest without telling anyone.
+void SceneLoop::presenceChanged() {
+  // A host going out of sight draws nothing, and may be on its way out with its owner: the flag
+  // goes back to rest without telling anyone.
+  if (!presence_->isSeen()) {
     quiet_ = true;
-    reconsider();
+    stop();
     quiet_ = false;
+    return;
   }
-  return QObject::eventFilter(watched, event);
+  reconsider();
 }
 
 void SceneLoop::reconsider() {
-  if (isStill() || !host_.isVisible()) {
+  if (isStill() || !presence_->isSeen()) {
     stop();
     return;
   }

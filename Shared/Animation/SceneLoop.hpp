@@ -1,10 +1,10 @@
 #pragma once
 // Drives a drawn scene's one flag, from 0 (before) to 1 (after), in a loop for as long as its
-// host widget is shown: it starts at 0, rises after a wait with its motion, and once at rest
+// host widget can be seen: it starts at 0, rises after a wait with its motion, and once at rest
 // falls back after another wait with another motion, without end. Every wait is on the
 // animation clock. While motion is off (the host does not animate, or reduced motion is on) the
-// flag stands at 1 and nothing is scheduled. Hiding the host stops the loop, so showing it
-// again starts from 0.
+// flag stands at 1 and nothing is scheduled. Hiding the host, or minimising its window or
+// leaving it unexposed, stops the loop, so seeing it again starts from 0.
 
 #include <functional>
 
@@ -19,6 +19,8 @@ class QWidget;
 
 namespace tarnivox {
 
+class ScreenPresence;
+
 class SceneLoop : public QObject {
   Q_OBJECT
 
@@ -30,7 +32,7 @@ class SceneLoop : public QObject {
     Motion fall;
   };
 
-  // Follows `host`'s showing and hiding; `onFrame` gets the flag whenever it moves (also
+  // Follows whether `host` can be seen; `onFrame` gets the flag whenever it moves (also
   // while this is being made).
   SceneLoop(QWidget& host, Timing timing, bool animates, std::function<void(double)> onFrame);
 
@@ -42,17 +44,16 @@ class SceneLoop : public QObject {
   // Whether a wait is pending on the clock.
   bool isWaiting() const { return bool(wait_); }
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   bool isStill() const;
+  void presenceChanged();
   void reconsider();
   void stop();
   // Waits, then moves the flag to `to`, then goes on with the other way.
   void step(double to);
 
   QWidget& host_;
+  ScreenPresence* presence_ = nullptr;
   Timing timing_;
   bool animates_;
   bool looping_ = false;

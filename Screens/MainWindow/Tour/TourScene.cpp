@@ -4,8 +4,10 @@
 #include <cmath>
 #include <utility>
 
+#include <QEvent>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 
 #include "Shared/Style/Panel.hpp"
@@ -19,7 +21,10 @@ constexpr double menuBarHeight = 7;
 constexpr double screenSymbolPoints = 22;
 }  // namespace
 
-TourScene::TourScene(double flag, QWidget* parent) : QWidget(parent), flag_(std::clamp(flag, 0.0, 1.0)) {}
+TourScene::TourScene(double flag, QWidget* parent) : QWidget(parent), flag_(std::clamp(flag, 0.0, 1.0)) {
+  // A frame repaints the scene alone, over what lies behind it as a picture made once.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void TourScene::setFlag(double flag) {
   if (flag == flag_) return;
@@ -27,10 +32,21 @@ void TourScene::setFlag(double flag) {
   update();
 }
 
-void TourScene::paintEvent(QPaintEvent*) {
+void TourScene::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
+  const double ratio = paintRatio(painter, *this);
+  const QPixmap& behind = backdrop_.picture(*this, ratio);
   painter.setRenderHint(QPainter::Antialiasing);
-  paintScene(painter);
+  // In bands also for the copy: the stage's rounded mask makes it a fill of many spans.
+  paintInBands(painter, event->rect(), ratio, [&](QPainter& band) {
+    band.drawPixmap(0, 0, behind);
+    paintScene(band);
+  });
+}
+
+void TourScene::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) backdrop_.reset();
 }
 
 ScreenArt::ScreenArt(double width, double height, QString symbol, QWidget* parent)

@@ -3,10 +3,13 @@
 // picture before (0) to its picture after (1). Offsets, sizes, scales and opacities are interpolated and
 // colours blended; a symbol swap cross-fades. The numbers each scene draws with are worked out
 // by a pure `look(flag)` that tests read. The scenes are pictures only: hidden from assistive
-// technologies by the card that holds them.
+// technologies by the card that holds them. A scene is opaque and draws in bands, so that a
+// frame of its loop costs a repaint of the scene alone on the calling thread.
 
 #include <QString>
 #include <QWidget>
+
+#include "Shared/Animation/FramePainting.hpp"
 
 class QPainter;
 
@@ -25,10 +28,12 @@ class TourScene : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
   virtual void paintScene(QPainter& painter) = 0;
 
  private:
   double flag_;
+  Backdrop backdrop_;
 };
 
 // A miniature display: a rounded accent-to-purple screen with a white menu-bar strip and a

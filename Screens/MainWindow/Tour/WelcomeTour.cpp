@@ -100,44 +100,6 @@ class TourStage : public QWidget {
   }
 };
 
-// Another view drawn smaller about its centre: the view keeps running as it is (shown, animating)
-// but its own picture is held back; this draws a scaled copy of it instead.
-class ScaledArt : public QWidget {
- public:
-  ScaledArt(QWidget* art, double scale, QWidget* parent = nullptr) : QWidget(parent), art_(art), scale_(scale) {
-    const QSize full = art->sizeHint();
-    art->setParent(this);
-    art->setFixedSize(full);
-    setFixedSize(full);
-    art->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == art_ && event->type() == QEvent::Paint && !copying_) {
-      update();
-      return true;
-    }
-    return QWidget::eventFilter(watched, event);
-  }
-  void paintEvent(QPaintEvent*) override {
-    copying_ = true;
-    const QPixmap picture = art_->grab();
-    copying_ = false;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QSizeF size = QSizeF(art_->size()) * scale_;
-    painter.drawPixmap(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size), picture,
-                       QRectF(picture.rect()));
-  }
-
- private:
-  QWidget* art_;
-  double scale_;
-  bool copying_ = false;
-};
-
-
 QLabel* label(const QString& text, const QFont& font, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
@@ -256,8 +218,9 @@ QWidget* WelcomeTour::featuresPage() {
   auto* split = new SplitArt(StudioLayout::three, 1);
   split->setFixedSize(splitSize);
   loops_.push_back(new SceneLoop(*split, sceneTiming, animates_, [split](double flag) { split->setSplit(flag); }));
-  QWidget* arts[] = {new ScaledArt(new VirtualScreenScene(VirtualScreenScene::Kind::ghost, animatesNow()), ghostScale),
-                     split};
+  auto* ghost = new VirtualScreenScene(VirtualScreenScene::Kind::ghost, animatesNow(), nullptr, ghostScale);
+  ghost->setFixedSize(ghost->sizeHint());
+  QWidget* arts[] = {ghost, split};
   const auto features = Content::features();
   for (std::size_t i = 0; i < features.size(); ++i) {
     auto* card = new QWidget(cards);

@@ -113,6 +113,63 @@ TEST_F(VirtualScreenViews, TheLoopStepsThroughItsPhasesAfterTheirDelaysAndStopsW
   EXPECT_EQ(scene->shown(), at(0));
 }
 
+TEST_F(VirtualScreenViews, AMinimisedWindowStopsTheLoopWithNothingLeftOnTheClockAndRestoringStartsItAgain) {
+  for (const Kind kind : {Kind::ghost, Kind::lost}) {
+    SCOPED_TRACE(int(kind));
+    std::unique_ptr<VirtualScreenScene> scene(onScreen(new VirtualScreenScene(kind, true), QSize(400, 150)));
+    step(1500ms);  // in the first motion
+    ASSERT_TRUE(scene->isLooping());
+    scene->setWindowState(Qt::WindowMinimized);
+    EXPECT_FALSE(scene->isLooping());
+    EXPECT_EQ(clock.pendingCount(), 0u) << "neither a wait nor a frame is left for a picture nobody sees";
+    EXPECT_EQ(scene->shown(), VirtualScreenScene::layout(kind, 2));
+    scene->setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(scene->isLooping());
+    EXPECT_EQ(scene->shown(), VirtualScreenScene::layout(kind, 0));
+  }
+}
+
+// One round of a scene's loop: each phase's wait and motion.
+Duration round(Kind kind) {
+  Duration total{};
+  for (int phase = 0; phase < VirtualScreenScene::phaseCount; ++phase)
+    total += VirtualScreenScene::delay(kind, phase) +
+             std::chrono::duration_cast<Duration>(
+                 std::chrono::duration<double>(VirtualScreenScene::motion(kind, phase).duration()));
+  return total;
+}
+
+TEST_F(VirtualScreenViews, FramesDrawPicturesMadeOnceNotOnePerFrame) {
+  for (const Kind kind : {Kind::ghost, Kind::lost}) {
+    SCOPED_TRACE(int(kind));
+    std::unique_ptr<VirtualScreenScene> scene(onScreen(new VirtualScreenScene(kind, true), QSize(400, 150)));
+    int frames = 0;
+    const auto drawRound = [&] {
+      for (Duration passed{}; passed < round(kind); passed += 40ms) {
+        clock.advance(40ms);
+        (void)scene->grab();
+        ++frames;
+      }
+    };
+    drawRound();
+    const int firstRound = scene->ghostBuilds();
+    drawRound();
+    drawRound();
+    EXPECT_EQ(scene->artBuilds(), 1) << "the still pieces are made once";
+    EXPECT_EQ(scene->backdropBuilds(), 1);
+    if (kind == Kind::ghost) {
+      // Clear, the invisible screen is a picture for each scale it rests at: 0.85 and 1.
+      EXPECT_EQ(firstRound, 2);
+      EXPECT_EQ(scene->ghostBuilds(), 2);
+    } else {
+      // Blurred, one for each quarter step of its blur up to 6 (and a spring's overshoot),
+      // however many rounds go by; clear, one at scale 1.
+      EXPECT_LE(scene->ghostBuilds(), 1 + 7 * 4);
+      EXPECT_GT(frames, 10 * scene->ghostBuilds());
+    }
+  }
+}
+
 TEST_F(VirtualScreenViews, TheLostSceneReachesEachPhaseAfterItsDelayAndMotion) {
   std::unique_ptr<VirtualScreenScene> scene(onScreen(new VirtualScreenScene(Kind::lost, true), QSize(400, 150)));
   const auto at = [](int phase) { return VirtualScreenScene::layout(Kind::lost, phase); };

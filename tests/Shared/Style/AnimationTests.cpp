@@ -1,10 +1,14 @@
 #include <chrono>
 
+#include <memory>
+
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include "Shared/Animation/AnimatedValue.hpp"
 #include "Shared/Animation/AnimationDriver.hpp"
 #include "Shared/Animation/Motion.hpp"
+#include "Shared/Animation/SceneLoop.hpp"
 #include "Support/ViewTesting.hpp"
 
 namespace tarnivox {
@@ -107,6 +111,64 @@ TEST(AnimatedValue, ReducedMotionJumpsToTheEnd) {
   EXPECT_FALSE(value.isRunning());
   EXPECT_EQ(value.value(), 0);
   AnimationDriver::shared().setReducedMotion(false);
+}
+
+// Frames counted over one virtual second while `ambient` (a loop's) and `plain` values run.
+struct FrameCount {
+  int ambient = 0;
+  int plain = 0;
+};
+FrameCount framesInOneSecond(bool withPlain) {
+  VirtualClock clock;
+  testing::ScopedAnimationClock scoped(clock);
+  FrameCount count;
+  AnimatedValue loop([&] { ++count.ambient; });
+  loop.setAmbient(true);
+  AnimatedValue slide([&] { ++count.plain; });
+  loop.animateTo(1, Motion::linear(2));
+  if (withPlain) slide.animateTo(1, Motion::linear(2));
+  count = {};
+  for (int ms = 0; ms < 1000; ms += 5) clock.advance(5ms);
+  return count;
+}
+
+TEST(AnimatedValue, AnAmbientLoopAloneGetsHalfTheFramesAndAllOfThemBesideAnyOtherMotion) {
+  const FrameCount alone = framesInOneSecond(false);
+  EXPECT_GE(alone.ambient, 29);
+  EXPECT_LE(alone.ambient, 30);
+  const FrameCount beside = framesInOneSecond(true);
+  EXPECT_GE(beside.ambient, 59);
+  EXPECT_LE(beside.ambient, 60);
+  EXPECT_EQ(beside.plain, beside.ambient);
+}
+
+class SceneLoopPresence : public ::testing::Test {
+ protected:
+  VirtualClock clock;
+  testing::ScopedAnimationClock animations{clock};
+  std::unique_ptr<QWidget> host{testing::onScreen(new QWidget, QSize(100, 60))};
+  double flag = -1;
+  SceneLoop* loop = new SceneLoop(*host, {100ms, Motion::linear(0.2), 100ms, Motion::linear(0.2)}, true,
+                                  [this](double value) { flag = value; });
+};
+
+TEST_F(SceneLoopPresence, AMinimisedOrHiddenHostStopsTheLoopWithNothingLeftOnTheClockAndShowingStartsItAgain) {
+  ASSERT_TRUE(loop->isLooping());
+  const std::function<void()> away[] = {[&] { host->setWindowState(Qt::WindowMinimized); }, [&] { host->hide(); }};
+  const std::function<void()> back[] = {[&] { host->setWindowState(Qt::WindowNoState); }, [&] { host->show(); }};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "minimised" : "hidden");
+    clock.advance(150ms);  // moving
+    away[i]();
+    EXPECT_FALSE(loop->isLooping());
+    EXPECT_FALSE(loop->isWaiting());
+    EXPECT_EQ(clock.pendingCount(), 0u) << "neither a wait nor a frame is left for a picture nobody sees";
+    back[i]();
+    EXPECT_TRUE(loop->isLooping());
+    EXPECT_EQ(flag, 0) << "it starts again from the beginning";
+    clock.advance(350ms);
+    EXPECT_GT(flag, 0);
+  }
 }
 
 }  // namespace
