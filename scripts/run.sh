@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds a release (the application, `tvx` and the widgets program TarnivoxWidgets) and
-# starts Tarnivox on its built-in simulated desk.
+# starts Tarnivox: on the real displays where it finds them, else on its built-in simulated desk.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
