@@ -43,7 +43,8 @@ const QPixmap& TourScene::stillPicture(double ratio) {
   still_.setDevicePixelRatio(behind.devicePixelRatio());
   QPainter painter(&still_);
   painter.setRenderHint(QPainter::Antialiasing);
-  paintStill(painter);
+  // In the same bands as a frame, so that an edge across a band's border comes out the same.
+  paintInBands(painter, rect(), ratio, [&](QPainter& band) { paintStill(band); });
   return still_;
 }
 
