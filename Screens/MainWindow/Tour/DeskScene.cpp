@@ -34,12 +34,12 @@ QPointF DeskScene::handCentre() const {
   return QPointF(rest.right() - handPoints / 2, rest.top() + handPoints / 2) + look(flag()).handOffset;
 }
 
-QRectF DeskScene::movingArea(double moved) const {
+QRegion DeskScene::movingArea(double moved) const {
   const Look now = look(moved);
   const QRectF rest = restingDisplay();
   const QPointF hand = QPointF(rest.right() - handPoints / 2, rest.top() + handPoints / 2) + now.handOffset;
-  return rest.translated(now.displayOffset)
-      .united(QRectF(hand - QPointF(handPoints, handPoints), QSizeF(2 * handPoints, 2 * handPoints)));
+  return around(rest.translated(now.displayOffset)) |
+         around(QRectF(hand - QPointF(handPoints, handPoints), QSizeF(2 * handPoints, 2 * handPoints)));
 }
 
 void DeskScene::paintStill(QPainter& painter) {

@@ -28,7 +28,7 @@ class DeskScene : public TourScene {
   QRectF restingDisplay() const;
   QRectF drawnDisplay() const;
   QPointF handCentre() const;
-  QRectF movingArea(double moved) const override;
+  QRegion movingArea(double moved) const override;
 
  protected:
   void paintStill(QPainter& painter) override;

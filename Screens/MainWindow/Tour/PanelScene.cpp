@@ -56,18 +56,18 @@ PanelScene::Look PanelScene::look(double open) {
   return {mix(0.6, 1, open), mix(0, 1, open), mix(0.06, 0.15, open), mix(1, 1.1, open), open};
 }
 
-QRectF PanelScene::movingArea(double open) const {
+QRegion PanelScene::movingArea(double open) const {
   const Look now = look(open);
   const QPointF sun = stripSymbolCentres(width())[1];
-  QRectF area(sun - QPointF(stripPoints, stripPoints), QSizeF(2 * stripPoints, 2 * stripPoints));
+  QRegion area = around(QRectF(sun - QPointF(stripPoints, stripPoints), QSizeF(2 * stripPoints, 2 * stripPoints)));
   // The panel with its shadow, grown from its top-trailing corner.
   const QPointF corner(width() - panelTrailing, stripHeight + panelTop);
   const QSizeF panel = QSizeF(panelWidth, panelHeight() + 6) * now.panelScale;
-  area |= QRectF(corner - QPointF(panel.width(), 0), panel);
+  area |= around(QRectF(corner - QPointF(panel.width(), 0), panel));
   const QSizeF cap = keyCap();
   const QPointF capCentre(keyInset + cap.width() / 2, height() - keyInset - cap.height() / 2);
   const QSizeF grown = cap * now.keyScale;
-  return area | QRectF(capCentre - QPointF(grown.width() / 2, grown.height() / 2), grown);
+  return area | around(QRectF(capCentre - QPointF(grown.width() / 2, grown.height() / 2), grown));
 }
 
 void PanelScene::paintStill(QPainter& painter) {

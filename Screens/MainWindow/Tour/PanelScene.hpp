@@ -28,7 +28,7 @@ class PanelScene : public TourScene {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   }
   QSize sizeHint() const override { return {480, 250}; }
-  QRectF movingArea(double open) const override;
+  QRegion movingArea(double open) const override;
 
  protected:
   void paintStill(QPainter& painter) override;

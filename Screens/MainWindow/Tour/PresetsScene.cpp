@@ -68,8 +68,8 @@ PresetsScene::PresetsScene(double applied, QWidget* parent) : TourScene(applied,
 
 PresetsScene::Look PresetsScene::look(double applied) { return {applied, applied, mix(1, 1.3, applied)}; }
 
-QRectF PresetsScene::movingArea(double applied) const {
-  QRectF area;
+QRegion PresetsScene::movingArea(double applied) const {
+  QRegion area;
   layOut(applied, true, nullptr, &area);
   return area;
 }
@@ -78,7 +78,7 @@ void PresetsScene::paintStill(QPainter& painter) { layOut(flag(), false, &painte
 
 void PresetsScene::paintScene(QPainter& painter) { layOut(flag(), true, &painter, nullptr); }
 
-void PresetsScene::layOut(double applied, bool moving, QPainter* painter, QRectF* area) const {
+void PresetsScene::layOut(double applied, bool moving, QPainter* painter, QRegion* area) const {
   const Look now = look(applied);
   const QColor primary = Panel::primary(palette());
   const double centreX = width() / 2.0;
@@ -90,7 +90,7 @@ void PresetsScene::layOut(double applied, bool moving, QPainter* painter, QRectF
   for (const auto& title : chipTitles) {
     const QRectF chip(x, top, metrics.horizontalAdvance(title) + 2 * chipPadX, chipHeight());
     const bool work = title == chipTitles.front();
-    if (work && area) *area |= chip;
+    if (work && area) *area |= around(chip);
     if (work == moving && painter) {
       const double on = work ? now.workOn : 0;
       Panel::fillCapsule(*painter, chip, Panel::blend(Panel::withOpacity(primary, 0.08), Panel::accent(), on));
@@ -109,7 +109,7 @@ void PresetsScene::layOut(double applied, bool moving, QPainter* painter, QRectF
     const bool bolt = piece.symbol && std::string_view(piece.symbol) == "bolt.fill";
     const QPointF centre(x + w / 2, rule.center().y());
     const double points = rulePoints * (bolt ? now.boltScale : 1);
-    if (bolt && area) *area |= QRectF(centre - QPointF(points, points), QSizeF(2 * points, 2 * points));
+    if (bolt && area) *area |= around(QRectF(centre - QPointF(points, points), QSizeF(2 * points, 2 * points)));
     if (bolt == moving && painter) {
       if (piece.symbol) {
         const QColor colour = bolt ? Panel::blend(Panel::secondary(palette()), Panel::yellow(), now.boltYellow) : primary;

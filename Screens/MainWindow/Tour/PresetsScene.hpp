@@ -18,7 +18,7 @@ class PresetsScene : public TourScene {
   static Look look(double applied);
 
   explicit PresetsScene(double applied, QWidget* parent = nullptr);
-  QRectF movingArea(double applied) const override;
+  QRegion movingArea(double applied) const override;
 
  protected:
   void paintStill(QPainter& painter) override;
@@ -27,7 +27,7 @@ class PresetsScene : public TourScene {
  private:
   // Goes through the scene at `applied`: draws on `painter` (when given) the parts that move
   // (`moving`) or those that stand still, and adds where the moving ones lie to `area` (when given).
-  void layOut(double applied, bool moving, QPainter* painter, QRectF* area) const;
+  void layOut(double applied, bool moving, QPainter* painter, QRegion* area) const;
 };
 
 }  // namespace tarnivox

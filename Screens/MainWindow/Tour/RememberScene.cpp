@@ -37,7 +37,7 @@ RememberScene::RememberScene(double restored, QWidget* parent) : TourScene(resto
 
 RememberScene::Look RememberScene::look(double restored) { return {mix(0.35, 1, restored), restored, restored, restored}; }
 
-QRectF RememberScene::movingArea(double) const {
+QRegion RememberScene::movingArea(double) const {
   // The link, the display and its star, and the badge: all but the laptop.
   const double middle = badgeMargin + display.height() / 2;
   const QPointF linkCentre(laptop.width() + spacing + linkWidth / 2, middle);
@@ -45,7 +45,7 @@ QRectF RememberScene::movingArea(double) const {
   const QRectF screen(QPointF(rowWidth - display.width(), badgeMargin), display);
   const QSizeF size = badgeSize();
   const double bottom = badgeMargin + display.height() + badgeDrop;
-  return link.united(screen).united(QRectF(QPointF(rowWidth / 2 - size.width() / 2, bottom - size.height()), size));
+  return around(link) | around(screen) | around(QRectF(QPointF(rowWidth / 2 - size.width() / 2, bottom - size.height()), size));
 }
 
 void RememberScene::paintStill(QPainter& painter) {

@@ -24,7 +24,7 @@ class RememberScene : public TourScene {
 
   explicit RememberScene(double restored, QWidget* parent = nullptr);
 
-  QRectF movingArea(double restored) const override;
+  QRegion movingArea(double restored) const override;
 
  protected:
   void paintStill(QPainter& painter) override;

@@ -47,9 +47,9 @@ QRectF SlidersScene::filled(int row, double high) const {
   return {whole.topLeft(), QSizeF(whole.width() * look(high).fractions[std::size_t(row)], whole.height())};
 }
 
-QRectF SlidersScene::movingArea(double high) const {
-  QRectF area = valueChip(1);
-  for (int row = 0; row < 3; ++row) area |= filled(row, high);
+QRegion SlidersScene::movingArea(double high) const {
+  QRegion area = around(valueChip(1));
+  for (int row = 0; row < 3; ++row) area |= around(filled(row, high));
   return area;
 }
 

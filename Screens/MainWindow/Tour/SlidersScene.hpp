@@ -27,7 +27,7 @@ class SlidersScene : public TourScene {
   // The track of row `row` and its filled part, in the scene.
   QRectF track(int row) const;
   QRectF fill(int row) const;
-  QRectF movingArea(double high) const override;
+  QRegion movingArea(double high) const override;
 
  protected:
   void paintStill(QPainter& painter) override;

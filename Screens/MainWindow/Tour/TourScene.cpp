@@ -28,10 +28,9 @@ TourScene::TourScene(double flag, QWidget* parent) : QWidget(parent), flag_(std:
 
 void TourScene::setFlag(double flag) {
   if (flag == flag_) return;
-  const QRectF before = movingArea(flag_);
+  const QRegion before = movingArea(flag_);
   flag_ = flag;
-  // A pixel more around it for the antialiased edges.
-  update(before.united(movingArea(flag_)).toAlignedRect().adjusted(-1, -1, 1, 1) & rect());
+  update((before | movingArea(flag_)) & rect());
 }
 
 const QPixmap& TourScene::stillPicture(double ratio) {
@@ -54,10 +53,11 @@ void TourScene::paintEvent(QPaintEvent* event) {
   const QPixmap& still = stillPicture(ratio);
   painter.setRenderHint(QPainter::Antialiasing);
   // In bands also for the copy: the stage's rounded mask makes it a fill of many spans.
-  paintInBands(painter, event->rect(), ratio, [&](QPainter& band) {
-    band.drawPixmap(0, 0, still);
-    paintScene(band);
-  });
+  for (const QRect& area : event->region())
+    paintInBands(painter, area, ratio, [&](QPainter& band) {
+      band.drawPixmap(0, 0, still);
+      paintScene(band);
+    });
 }
 
 void TourScene::changeEvent(QEvent* event) {

@@ -11,6 +11,7 @@
 
 #include <QPixmap>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -31,8 +32,9 @@ class TourScene : public QWidget {
   // a + (b − a) · t.
   static double mix(double from, double to, double t) { return from + (to - from) * t; }
 
-  // The part of the scene what moves covers at `flag`, edges and shadows included.
-  virtual QRectF movingArea(double /*flag*/) const { return {QPointF(0, 0), QSizeF(size())}; }
+  // The part of the scene what moves covers at `flag`, edges and shadows included, in whole
+  // pixels and one more around for antialiased edges.
+  virtual QRegion movingArea(double /*flag*/) const { return rect(); }
   // How many times the still picture has been made.
   int stillBuilds() const { return stillBuilds_; }
 
@@ -43,6 +45,9 @@ class TourScene : public QWidget {
   virtual void paintStill(QPainter& painter) { Q_UNUSED(painter) }
   // What moves, drawn over the still picture at each frame.
   virtual void paintScene(QPainter& painter) = 0;
+
+  // `area` in whole pixels, and one more around it.
+  static QRegion around(const QRectF& area) { return area.toAlignedRect().adjusted(-1, -1, 1, 1); }
 
  private:
   const QPixmap& stillPicture(double ratio);
