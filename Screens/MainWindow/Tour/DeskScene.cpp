@@ -34,10 +34,21 @@ QPointF DeskScene::handCentre() const {
   return QPointF(rest.right() - handPoints / 2, rest.top() + handPoints / 2) + look(flag()).handOffset;
 }
 
-void DeskScene::paintScene(QPainter& painter) {
+QRegion DeskScene::movingArea(double moved) const {
+  const Look now = look(moved);
+  const QRectF rest = restingDisplay();
+  const QPointF hand = QPointF(rest.right() - handPoints / 2, rest.top() + handPoints / 2) + now.handOffset;
+  return around(rest.translated(now.displayOffset)) |
+         around(QRectF(hand - QPointF(handPoints, handPoints), QSizeF(2 * handPoints, 2 * handPoints)));
+}
+
+void DeskScene::paintStill(QPainter& painter) {
   const QRectF rest = restingDisplay();
   ScreenArt::paint(painter, QRectF(QPointF(margin.width(), rest.bottom() - laptop.height()), laptop),
                    QStringLiteral("laptopcomputer"));
+}
+
+void DeskScene::paintScene(QPainter& painter) {
   ScreenArt::paint(painter, drawnDisplay(), QStringLiteral("display"));
   Symbols::paint(painter, "hand.point.up.left.fill", handCentre(), handPoints, Panel::primary(palette()));
 }

@@ -28,8 +28,10 @@ class DeskScene : public TourScene {
   QRectF restingDisplay() const;
   QRectF drawnDisplay() const;
   QPointF handCentre() const;
+  QRegion movingArea(double moved) const override;
 
  protected:
+  void paintStill(QPainter& painter) override;
   void paintScene(QPainter& painter) override;
 };
 

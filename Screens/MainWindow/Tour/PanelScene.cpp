@@ -1,5 +1,7 @@
 #include "Screens/MainWindow/Tour/PanelScene.hpp"
 
+#include <array>
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -24,45 +26,80 @@ constexpr double keyPoints = 15;
 constexpr double keyPadX = 10;
 constexpr double keyPadY = 5;
 constexpr double keyInset = 18;
+const QString clock = QStringLiteral("12:00");
+const QString keys = QStringLiteral("⌥⌘D");
+
+// The centres of the menu-bar strip's battery, sun and Wi-Fi symbols, leading the clock.
+std::array<QPointF, 3> stripSymbolCentres(double width) {
+  const double clockWidth = QFontMetricsF(Panel::systemFont(stripPoints, QFont::Medium)).horizontalAdvance(clock);
+  const double symbolWidth = stripPoints * 1.3;
+  double x = width - stripPad - clockWidth;
+  std::array<QPointF, 3> centres;
+  for (QPointF& centre : centres) {
+    x -= stripSpacing + symbolWidth;
+    centre = QPointF(x + symbolWidth / 2, stripHeight / 2);
+  }
+  return centres;
+}
+
+double panelHeight() { return 2 * panelPad + 3 * stripPoints * 1.3 + 2 * rowSpacing; }
+
+QFont keyFont() { return Panel::systemFont(keyPoints, QFont::DemiBold); }
+
+QSizeF keyCap() {
+  const QFontMetricsF metrics(keyFont());
+  return {metrics.horizontalAdvance(keys) + 2 * keyPadX, metrics.height() + 2 * keyPadY};
+}
 }  // namespace
 
 PanelScene::Look PanelScene::look(double open) {
   return {mix(0.6, 1, open), mix(0, 1, open), mix(0.06, 0.15, open), mix(1, 1.1, open), open};
 }
 
+QRegion PanelScene::movingArea(double open) const {
+  const Look now = look(open);
+  const QPointF sun = stripSymbolCentres(width())[1];
+  QRegion area = around(QRectF(sun - QPointF(stripPoints, stripPoints), QSizeF(2 * stripPoints, 2 * stripPoints)));
+  // The panel with its shadow, grown from its top-trailing corner.
+  const QPointF corner(width() - panelTrailing, stripHeight + panelTop);
+  const QSizeF panel = QSizeF(panelWidth, panelHeight() + 6) * now.panelScale;
+  area |= around(QRectF(corner - QPointF(panel.width(), 0), panel));
+  const QSizeF cap = keyCap();
+  const QPointF capCentre(keyInset + cap.width() / 2, height() - keyInset - cap.height() / 2);
+  const QSizeF grown = cap * now.keyScale;
+  return area | around(QRectF(capCentre - QPointF(grown.width() / 2, grown.height() / 2), grown));
+}
+
+void PanelScene::paintStill(QPainter& painter) {
+  const QColor primary = Panel::primary(palette());
+  // The menu-bar strip, its symbols and clock at the trailing end; the sun is drawn with what moves.
+  const QRectF strip(0, 0, width(), stripHeight);
+  painter.fillRect(strip, Panel::withOpacity(primary, 0.08));
+  const QFont stripFont = Panel::systemFont(stripPoints, QFont::Medium);
+  painter.setFont(stripFont);
+  const double clockWidth = QFontMetricsF(stripFont).horizontalAdvance(clock);
+  painter.setPen(primary);
+  painter.drawText(QRectF(strip.right() - stripPad - clockWidth, 0, clockWidth, stripHeight), Qt::AlignCenter, clock);
+  const auto centres = stripSymbolCentres(width());
+  Symbols::paint(painter, "battery.75percent", centres[0], stripPoints, primary, QFont::Medium);
+  Symbols::paint(painter, "wifi", centres[2], stripPoints, primary, QFont::Medium);
+}
+
 void PanelScene::paintScene(QPainter& painter) {
   const Look now = look(flag());
   const QColor primary = Panel::primary(palette());
   const QRectF all(rect());
-
-  // The menu-bar strip, its symbols and clock at the trailing end.
-  const QRectF strip(0, 0, all.width(), stripHeight);
-  painter.fillRect(strip, Panel::withOpacity(primary, 0.08));
-  const QFont stripFont = Panel::systemFont(stripPoints, QFont::Medium);
-  painter.setFont(stripFont);
-  const QString clock = QStringLiteral("12:00");
-  const double clockWidth = QFontMetricsF(stripFont).horizontalAdvance(clock);
-  double x = strip.right() - stripPad - clockWidth;
-  painter.setPen(primary);
-  painter.drawText(QRectF(x, 0, clockWidth, stripHeight), Qt::AlignCenter, clock);
-  const double symbolWidth = stripPoints * 1.3;
-  const QColor sun = Panel::blend(primary, Panel::accent(), now.sunAccent);
-  const std::pair<const char*, QColor> symbols[] = {
-      {"battery.75percent", primary}, {"sun.max.fill", sun}, {"wifi", primary}};
-  for (const auto& [name, colour] : symbols) {
-    x -= stripSpacing + symbolWidth;
-    Symbols::paint(painter, name, QPointF(x + symbolWidth / 2, stripHeight / 2), stripPoints, colour, QFont::Medium);
-  }
+  Symbols::paint(painter, "sun.max.fill", stripSymbolCentres(width())[1], stripPoints,
+                 Panel::blend(primary, Panel::accent(), now.sunAccent), QFont::Medium);
 
   // The drop-down panel, hanging from its top-trailing corner.
   const double rowHeight = stripPoints * 1.3;
-  const double panelHeight = 2 * panelPad + 3 * rowHeight + 2 * rowSpacing;
   const QPointF corner(all.right() - panelTrailing, stripHeight + panelTop);
   painter.save();
   painter.translate(corner);
   painter.scale(now.panelScale, now.panelScale);
   painter.setOpacity(now.panelOpacity);
-  const QRectF panel(-panelWidth, 0, panelWidth, panelHeight);
+  const QRectF panel(-panelWidth, 0, panelWidth, panelHeight());
   QPainterPath shape;
   shape.addRoundedRect(panel, panelRadius, panelRadius);
   for (int i = 3; i >= 1; --i)  // a soft shadow, 3 down
@@ -81,17 +118,14 @@ void PanelScene::paintScene(QPainter& painter) {
   painter.restore();
 
   // The shortcut's key cap in the bottom-leading corner.
-  const QFont keyFont = Panel::systemFont(keyPoints, QFont::DemiBold);
-  const QString keys = QStringLiteral("⌥⌘D");
-  const QFontMetricsF metrics(keyFont);
-  const QSizeF cap(metrics.horizontalAdvance(keys) + 2 * keyPadX, metrics.height() + 2 * keyPadY);
+  const QSizeF cap = keyCap();
   const QPointF capCentre(keyInset + cap.width() / 2, all.bottom() - keyInset - cap.height() / 2);
   painter.save();
   painter.translate(capCentre);
   painter.scale(now.keyScale, now.keyScale);
   const QRectF capRect(QPointF(-cap.width() / 2, -cap.height() / 2), cap);
   Panel::fillCapsule(painter, capRect, Panel::withOpacity(primary, now.keyFill));
-  painter.setFont(keyFont);
+  painter.setFont(keyFont());
   painter.setPen(primary);
   painter.drawText(capRect, Qt::AlignCenter, keys);
   painter.restore();

@@ -28,8 +28,10 @@ class PanelScene : public TourScene {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   }
   QSize sizeHint() const override { return {480, 250}; }
+  QRegion movingArea(double open) const override;
 
  protected:
+  void paintStill(QPainter& painter) override;
   void paintScene(QPainter& painter) override;
 };
 

@@ -68,39 +68,57 @@ PresetsScene::PresetsScene(double applied, QWidget* parent) : TourScene(applied,
 
 PresetsScene::Look PresetsScene::look(double applied) { return {applied, applied, mix(1, 1.3, applied)}; }
 
-void PresetsScene::paintScene(QPainter& painter) {
-  const Look now = look(flag());
+QRegion PresetsScene::movingArea(double applied) const {
+  QRegion area;
+  layOut(applied, true, nullptr, &area);
+  return area;
+}
+
+void PresetsScene::paintStill(QPainter& painter) { layOut(flag(), false, &painter, nullptr); }
+
+void PresetsScene::paintScene(QPainter& painter) { layOut(flag(), true, &painter, nullptr); }
+
+void PresetsScene::layOut(double applied, bool moving, QPainter* painter, QRegion* area) const {
+  const Look now = look(applied);
   const QColor primary = Panel::primary(palette());
   const double centreX = width() / 2.0;
   const double top = (height() - chipHeight() - stackSpacing - ruleHeight()) / 2;
 
   const QFont font = chipFont();
   const QFontMetricsF metrics(font);
-  painter.setFont(font);
   double x = centreX - chipsWidth() / 2;
   for (const auto& title : chipTitles) {
     const QRectF chip(x, top, metrics.horizontalAdvance(title) + 2 * chipPadX, chipHeight());
-    const double on = title == chipTitles.front() ? now.workOn : 0;
-    Panel::fillCapsule(painter, chip, Panel::blend(Panel::withOpacity(primary, 0.08), Panel::accent(), on));
-    painter.setPen(Panel::blend(primary, Qt::white, on));
-    painter.drawText(chip, Qt::AlignCenter, title);
+    const bool work = title == chipTitles.front();
+    if (work && area) *area |= around(chip);
+    if (work == moving && painter) {
+      const double on = work ? now.workOn : 0;
+      Panel::fillCapsule(*painter, chip, Panel::blend(Panel::withOpacity(primary, 0.08), Panel::accent(), on));
+      painter->setFont(font);
+      painter->setPen(Panel::blend(primary, Qt::white, on));
+      painter->drawText(chip, Qt::AlignCenter, title);
+    }
     x = chip.right() + chipSpacing;
   }
 
   const QRectF rule(centreX - ruleWidth() / 2, top + chipHeight() + stackSpacing, ruleWidth(), ruleHeight());
-  Panel::fillCapsule(painter, rule, Panel::withOpacity(primary, 0.06));
+  if (!moving && painter) Panel::fillCapsule(*painter, rule, Panel::withOpacity(primary, 0.06));
   x = rule.left() + rulePadX;
   for (const auto& piece : rulePieces) {
     const double w = pieceWidth(piece);
-    if (piece.symbol) {
-      const bool bolt = std::string_view(piece.symbol) == "bolt.fill";
-      const QColor colour = bolt ? Panel::blend(Panel::secondary(palette()), Panel::yellow(), now.boltYellow) : primary;
-      Symbols::paint(painter, piece.symbol, QPointF(x + w / 2, rule.center().y()), rulePoints * (bolt ? now.boltScale : 1),
-                     colour);
-    } else {
-      painter.setFont(Panel::systemFont(rulePoints, piece.bold ? QFont::DemiBold : QFont::Normal));
-      painter.setPen(primary);
-      painter.drawText(QRectF(x, rule.top(), w + 1, rule.height()), Qt::AlignVCenter | Qt::AlignLeft, piece.text);
+    const bool bolt = piece.symbol && std::string_view(piece.symbol) == "bolt.fill";
+    const QPointF centre(x + w / 2, rule.center().y());
+    const double points = rulePoints * (bolt ? now.boltScale : 1);
+    if (bolt && area) *area |= around(QRectF(centre - QPointF(points, points), QSizeF(2 * points, 2 * points)));
+    if (bolt == moving && painter) {
+      if (piece.symbol) {
+        const QColor colour = bolt ? Panel::blend(Panel::secondary(palette()), Panel::yellow(), now.boltYellow) : primary;
+        Symbols::paint(*painter, piece.symbol, centre, points, colour);
+      } else {
+        painter->setFont(Panel::systemFont(rulePoints, piece.bold ? QFont::DemiBold : QFont::Normal));
+        painter->setPen(primary);
+        painter->drawText(QRectF(x, rule.top(), w + 1, rule.height()), Qt::AlignVCenter | Qt::AlignLeft, piece.text);
+      }
     }
     x += w + ruleSpacing;
   }

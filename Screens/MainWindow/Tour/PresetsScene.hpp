@@ -18,9 +18,16 @@ class PresetsScene : public TourScene {
   static Look look(double applied);
 
   explicit PresetsScene(double applied, QWidget* parent = nullptr);
+  QRegion movingArea(double applied) const override;
 
  protected:
+  void paintStill(QPainter& painter) override;
   void paintScene(QPainter& painter) override;
+
+ private:
+  // Goes through the scene at `applied`: draws on `painter` (when given) the parts that move
+  // (`moving`) or those that stand still, and adds where the moving ones lie to `area` (when given).
+  void layOut(double applied, bool moving, QPainter* painter, QRegion* area) const;
 };
 
 }  // namespace tarnivox

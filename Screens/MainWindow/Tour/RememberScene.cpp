@@ -20,8 +20,15 @@ constexpr double badgeDrop = 44;
 constexpr double badgePoints = 11;
 constexpr double badgePadX = 10;
 constexpr double badgePadY = 4;
+constexpr double badgeLabelGap = 4;
 constexpr double badgeMargin = 48;  // above and below the row, for the badge
 constexpr double rowWidth = 130 + spacing + linkWidth + spacing + 160;
+
+QSizeF badgeSize() {
+  const QFontMetricsF metrics(Panel::systemFont(badgePoints, QFont::Medium));
+  return {badgePoints * 1.2 + badgeLabelGap + metrics.horizontalAdvance(RememberScene::badgeText) + 2 * badgePadX,
+          metrics.height() + 2 * badgePadY};
+}
 }  // namespace
 
 RememberScene::RememberScene(double restored, QWidget* parent) : TourScene(restored, parent) {
@@ -30,11 +37,25 @@ RememberScene::RememberScene(double restored, QWidget* parent) : TourScene(resto
 
 RememberScene::Look RememberScene::look(double restored) { return {mix(0.35, 1, restored), restored, restored, restored}; }
 
+QRegion RememberScene::movingArea(double) const {
+  // The link, the display and its star, and the badge: all but the laptop.
+  const double middle = badgeMargin + display.height() / 2;
+  const QPointF linkCentre(laptop.width() + spacing + linkWidth / 2, middle);
+  const QRectF link(linkCentre - QPointF(linkPoints, linkPoints), QSizeF(2 * linkPoints, 2 * linkPoints));
+  const QRectF screen(QPointF(rowWidth - display.width(), badgeMargin), display);
+  const QSizeF size = badgeSize();
+  const double bottom = badgeMargin + display.height() + badgeDrop;
+  return around(link) | around(screen) | around(QRectF(QPointF(rowWidth / 2 - size.width() / 2, bottom - size.height()), size));
+}
+
+void RememberScene::paintStill(QPainter& painter) {
+  const double middle = badgeMargin + display.height() / 2;
+  ScreenArt::paint(painter, QRectF(QPointF(0, middle - laptop.height() / 2), laptop), QStringLiteral("laptopcomputer"));
+}
+
 void RememberScene::paintScene(QPainter& painter) {
   const Look now = look(flag());
   const double middle = badgeMargin + display.height() / 2;
-  ScreenArt::paint(painter, QRectF(QPointF(0, middle - laptop.height() / 2), laptop), QStringLiteral("laptopcomputer"));
-
   const QPointF linkCentre(laptop.width() + spacing + linkWidth / 2, middle);
   painter.save();
   painter.setOpacity(1 - now.wholeLink);
@@ -57,11 +78,8 @@ void RememberScene::paintScene(QPainter& painter) {
 
   // The badge under the screens: symbol and text on a faint capsule.
   const QFont font = Panel::systemFont(badgePoints, QFont::Medium);
-  const QFontMetricsF metrics(font);
   const double symbolWidth = badgePoints * 1.2;
-  const double labelGap = 4;
-  const QSizeF size(symbolWidth + labelGap + metrics.horizontalAdvance(badgeText) + 2 * badgePadX,
-                    metrics.height() + 2 * badgePadY);
+  const QSizeF size = badgeSize();
   const double bottom = badgeMargin + display.height() + badgeDrop;
   const QRectF badge(QPointF(rowWidth / 2 - size.width() / 2, bottom - size.height()), size);
   painter.save();
@@ -72,7 +90,7 @@ void RememberScene::paintScene(QPainter& painter) {
                  badgePoints, primary, QFont::Medium);
   painter.setFont(font);
   painter.setPen(primary);
-  painter.drawText(badge.adjusted(badgePadX + symbolWidth + labelGap, 0, -badgePadX, 0), Qt::AlignVCenter | Qt::AlignLeft,
+  painter.drawText(badge.adjusted(badgePadX + symbolWidth + badgeLabelGap, 0, -badgePadX, 0), Qt::AlignVCenter | Qt::AlignLeft,
                    badgeText);
   painter.restore();
 }

@@ -24,7 +24,10 @@ class RememberScene : public TourScene {
 
   explicit RememberScene(double restored, QWidget* parent = nullptr);
 
+  QRegion movingArea(double restored) const override;
+
  protected:
+  void paintStill(QPainter& painter) override;
   void paintScene(QPainter& painter) override;
 };
 

@@ -27,9 +27,16 @@ class SlidersScene : public TourScene {
   // The track of row `row` and its filled part, in the scene.
   QRectF track(int row) const;
   QRectF fill(int row) const;
+  QRegion movingArea(double high) const override;
 
  protected:
+  void paintStill(QPainter& painter) override;
   void paintScene(QPainter& painter) override;
+
+ private:
+  QRectF filled(int row, double high) const;
+  // The value chip `index` (0…2), in the scene.
+  static QRectF valueChip(int index);
 };
 
 }  // namespace tarnivox

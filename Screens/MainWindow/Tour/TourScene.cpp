@@ -28,24 +28,41 @@ TourScene::TourScene(double flag, QWidget* parent) : QWidget(parent), flag_(std:
 
 void TourScene::setFlag(double flag) {
   if (flag == flag_) return;
+  const QRegion before = movingArea(flag_);
   flag_ = flag;
-  update();
+  update((before | movingArea(flag_)) & rect());
+}
+
+const QPixmap& TourScene::stillPicture(double ratio) {
+  const QPixmap& behind = backdrop_.picture(*this, ratio);
+  if (!still_.isNull() && behind.cacheKey() == stillBehind_) return still_;
+  ++stillBuilds_;
+  stillBehind_ = behind.cacheKey();
+  still_ = behind.copy();
+  still_.setDevicePixelRatio(behind.devicePixelRatio());
+  QPainter painter(&still_);
+  painter.setRenderHint(QPainter::Antialiasing);
+  // In the same bands as a frame, so that an edge across a band's border comes out the same.
+  paintInBands(painter, rect(), ratio, [&](QPainter& band) { paintStill(band); });
+  return still_;
 }
 
 void TourScene::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const double ratio = paintRatio(painter, *this);
-  const QPixmap& behind = backdrop_.picture(*this, ratio);
+  const QPixmap& still = stillPicture(ratio);
   painter.setRenderHint(QPainter::Antialiasing);
   // In bands also for the copy: the stage's rounded mask makes it a fill of many spans.
-  paintInBands(painter, event->rect(), ratio, [&](QPainter& band) {
-    band.drawPixmap(0, 0, behind);
-    paintScene(band);
-  });
+  for (const QRect& area : event->region())
+    paintInBands(painter, area, ratio, [&](QPainter& band) {
+      band.drawPixmap(0, 0, still);
+      paintScene(band);
+    });
 }
 
 void TourScene::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
+  // The backdrop is made again, and the still picture with it.
   if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) backdrop_.reset();
 }
 

@@ -227,6 +227,75 @@ TEST(TourScenes, RenderBothPictures) {
   }
 }
 
+// Every scene, each in a picture different from both of its ends.
+std::vector<std::unique_ptr<TourScene>> everyScene(double flag) {
+  std::vector<std::unique_ptr<TourScene>> scenes;
+  scenes.push_back(std::make_unique<PanelScene>(flag));
+  scenes.back()->resize(560, 250);
+  scenes.push_back(std::make_unique<DeskScene>(flag));
+  scenes.push_back(std::make_unique<SlidersScene>(flag));
+  scenes.push_back(std::make_unique<RememberScene>(flag));
+  scenes.push_back(std::make_unique<PresetsScene>(flag));
+  return scenes;
+}
+
+// What does not move is drawn once: frames of the loop leave the still picture as it is, and a
+// new palette or size makes it again.
+TEST(TourScenes, StillPictureIsMadeOnceAndAgainForANewPaletteOrSize) {
+  for (const auto& scene : everyScene(0)) {
+    const char* name = scene->metaObject()->className();
+    renderWidget(*scene, 1);
+    const int made = scene->stillBuilds();
+    EXPECT_GE(made, 1) << name;
+    for (const double flag : {0.2, 0.5, 0.9, 1.0, 0.4}) {
+      scene->setFlag(flag);
+      scene->repaint();
+    }
+    EXPECT_EQ(scene->stillBuilds(), made) << name << ": made again for a frame";
+    renderWidget(*scene, 1, RenderAppearance::dark);
+    EXPECT_EQ(scene->stillBuilds(), made + 1) << name << ": not made again for the dark palette";
+    scene->setMinimumSize(0, 0);
+    scene->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    scene->resize(scene->size() + QSize(10, 6));
+    scene->repaint();
+    EXPECT_EQ(scene->stillBuilds(), made + 2) << name << ": not made again for a new size";
+  }
+}
+
+// A change of the flag repaints only the part what moves covers before and after it: every pixel
+// that differs between the two pictures lies in it, and for most scenes it is well short of the
+// whole scene.
+TEST(TourScenes, AChangeOfFlagRepaintsWhereWhatMovesWasOrIs) {
+  const std::pair<double, double> changes[] = {{0, 1}, {0.3, 0.7}, {1, 0.15}};
+  for (const auto& [from, to] : changes) {
+    auto before = everyScene(from);
+    auto after = everyScene(to);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      TourScene& scene = *before[i];
+      const char* name = scene.metaObject()->className();
+      for (const double ratio : {1.0, 2.0}) {
+        const QImage was = renderWidget(scene, ratio).convertToFormat(QImage::Format_ARGB32);
+        const QImage is = renderWidget(*after[i], ratio).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(was.size(), is.size()) << name;
+        const QRegion area = scene.movingArea(from) | scene.movingArea(to);
+        int changed = 0, outside = 0;
+        for (int y = 0; y < was.height(); ++y)
+          for (int x = 0; x < was.width(); ++x) {
+            if (was.pixel(x, y) == is.pixel(x, y)) continue;
+            ++changed;
+            outside += !area.contains(QPoint(int(x / ratio), int(y / ratio)));
+          }
+        EXPECT_GT(changed, 0) << name << " " << from << "→" << to;
+        EXPECT_EQ(outside, 0) << name << " " << from << "→" << to << " at " << ratio << "×: changed outside what moves";
+      }
+      double covered = 0;
+      for (const QRect& part : scene.movingArea(0) | scene.movingArea(1)) covered += part.width() * part.height();
+      const double share = covered / (scene.width() * scene.height());
+      if (!qobject_cast<RememberScene*>(&scene)) EXPECT_LT(share, 0.6) << name << " repaints nearly all of itself";
+    }
+  }
+}
+
 TEST_F(WelcomeTourTest, RenderEveryStepStill) {
   auto tour = makeTour(false);
   for (const Step step : WelcomeTourContent::allSteps) {
