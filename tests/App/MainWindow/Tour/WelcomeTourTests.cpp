@@ -291,7 +291,9 @@ TEST(TourScenes, AChangeOfFlagRepaintsWhereWhatMovesWasOrIs) {
       double covered = 0;
       for (const QRect& part : scene.movingArea(0) | scene.movingArea(1)) covered += part.width() * part.height();
       const double share = covered / (scene.width() * scene.height());
-      if (!qobject_cast<RememberScene*>(&scene)) EXPECT_LT(share, 0.6) << name << " repaints nearly all of itself";
+      if (!qobject_cast<RememberScene*>(&scene)) {
+        EXPECT_LT(share, 0.6) << name << " repaints nearly all of itself";
+      }
     }
   }
 }
