@@ -91,7 +91,8 @@ void paintMenuBar(QPainter& painter, const QRectF& r) {
   int n = 3;
   while (n > 0 && ideal(n) > r.width()) --n;
   double x = r.left() + 0.6 * h;
-  Symbols::paint(painter, "apple.logo", {x + logo / 2, r.center().y()}, logo, ink, QFont::DemiBold);
+  // The desktop's applications button at the start of the bar.
+  Symbols::paint(painter, "square.grid.3x3", {x + logo / 2, r.center().y()}, logo, ink, QFont::DemiBold);
   x += logo + 0.5 * h;
   QColor faint = ink;
   faint.setAlphaF(ink.alphaF() * 0.55f);

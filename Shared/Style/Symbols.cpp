@@ -1006,25 +1006,6 @@ void menubarDockRectangle(QPainter& p, double stroke) {
   p.drawRoundedRect(QRectF(-0.24, 0.12, 0.48, 0.12), 0.05, 0.05);
 }
 
-// An apple with a leaf and a bite out of its right side.
-void appleLogo(QPainter& p, double) {
-  QPainterPath fruit;
-  fruit.moveTo(0, -0.2);
-  fruit.cubicTo(0.2, -0.32, 0.42, -0.22, 0.4, -0.04);
-  fruit.cubicTo(0.24, 0.02, 0.26, 0.24, 0.38, 0.26);
-  fruit.cubicTo(0.3, 0.44, 0.16, 0.5, 0, 0.42);
-  fruit.cubicTo(-0.16, 0.5, -0.4, 0.4, -0.4, 0.06);
-  fruit.cubicTo(-0.4, -0.3, -0.16, -0.32, 0, -0.2);
-  fruit.closeSubpath();
-  QPainterPath leaf;
-  leaf.moveTo(0.02, -0.26);
-  leaf.quadTo(0.02, -0.48, 0.2, -0.5);
-  leaf.quadTo(0.2, -0.3, 0.02, -0.26);
-  p.setPen(Qt::NoPen);
-  p.drawPath(fruit);
-  p.drawPath(leaf);
-}
-
 // A filled disc with `mark` (in glyph units) cut out of it. The cut is worked out at a hundred
 // times the size: boolean operations flatten curves in the path's own units.
 void discWithout(QPainter& p, double stroke, const QPainterPath& mark) {
@@ -1669,7 +1650,6 @@ const std::map<std::string_view, Glyph>& table() {
       {"menubar.dock.rectangle", menubarDockRectangle},
       {"cursorarrow.click.2", cursorarrowClick2},
       {"sparkles", sparkles},
-      {"apple.logo", appleLogo},
       {"square.stack.3d.up", squareStack},
       {"xmark.circle.fill", xmarkCircleFilled},
       {"hand.raised.fill", handRaisedFilled},

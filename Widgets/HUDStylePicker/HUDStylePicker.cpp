@@ -53,7 +53,8 @@ void menuBar(QPainter& p, const QRectF& frame) {
   const QColor ink = white(0.75);
   const double middle = bar.center().y();
   double x = bar.left() + 8;
-  Symbols::paint(p, "apple.logo", QPointF(x + 3.5, middle), 7, ink);
+  // The desktop's applications button at the start of the bar.
+  Symbols::paint(p, "square.grid.3x3", QPointF(x + 3.5, middle), 7, ink);
   x += 7 + 4;
   for (const double width : {12.0, 9.0, 11.0}) {
     Panel::fillCapsule(p, QRectF(x, middle - 1.5, width, 3), ink);

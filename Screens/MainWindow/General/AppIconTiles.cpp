@@ -43,7 +43,8 @@ void menuBar(QPainter& p, const QRectF& frame, bool icon) {
   const QColor ink = white(0.85);
   const double middle = bar.center().y();
   const double x = bar.left() + 8;
-  Symbols::paint(p, "apple.logo", QPointF(x + 3.5, middle), 7, ink);
+  // The desktop's applications button at the start of the bar.
+  Symbols::paint(p, "square.grid.3x3", QPointF(x + 3.5, middle), 7, ink);
   Panel::fillCapsule(p, QRectF(x + 7 + 4, middle - 1.5, 12, 3), ink);
   const double right = bar.right() - 8;
   Panel::fillCapsule(p, QRectF(right - 14, middle - 1.5, 14, 3), ink);
