@@ -189,7 +189,8 @@ void bakeFourLanes(const CubeRecipe& recipe, std::uint8_t* out) {
           FloatLanes looked[kLanes];
           recipe.table->sample(unitRed, unitGreen, unitBlue, looked);
           transposed(unitRed, unitGreen, unitBlue, ones, entries);
-          for (std::size_t k = 0; k < kLanes; ++k) entries[k] = (entries[k] + (looked[k] - entries[k]) * recipe.mix) * w;
+          for (std::size_t k = 0; k < kLanes; ++k)
+            entries[k] = (entries[k] + (looked[k] - entries[k]) * recipe.mix) * w;
         } else {
           transposed(red * w, green * w, blue * w, ones, entries);
         }
@@ -215,9 +216,7 @@ using WideLanes = float __attribute__((vector_size(32)));
 using WideMask = std::int32_t __attribute__((vector_size(32)));
 
 // Two entries' lerps side by side: `a` + (`b` − `a`) · `t`, each half by its own fraction.
-TARNIVOX_AVX2_INLINE WideLanes lerpHalves(WideLanes a, WideLanes b, WideLanes t) {
-  return a + (b - a) * t;
-}
+TARNIVOX_AVX2_INLINE WideLanes lerpHalves(WideLanes a, WideLanes b, WideLanes t) { return a + (b - a) * t; }
 
 // Four floats at `low` in the lower half and four at `high` in the upper one.
 TARNIVOX_AVX2_INLINE WideLanes loadHalves(const float* low, const float* high) {
@@ -225,8 +224,7 @@ TARNIVOX_AVX2_INLINE WideLanes loadHalves(const float* low, const float* high) {
 }
 
 // Lattice positions of one channel of eight colours, as LUT3D::position gives them.
-TARNIVOX_AVX2_INLINE WideLanes latticePosition(WideLanes value, float minimum, float scale,
-                                                                      float lastIndex) {
+TARNIVOX_AVX2_INLINE WideLanes latticePosition(WideLanes value, float minimum, float scale, float lastIndex) {
   const WideLanes zero{};
   const WideLanes one = zero + 1.0f;
   const WideLanes raw = (value - minimum) * scale;
@@ -235,8 +233,7 @@ TARNIVOX_AVX2_INLINE WideLanes latticePosition(WideLanes value, float minimum, f
 
 // Lanes (r, g, b, x) of eight colours become pairs of entries (r, g, b, x) side by side: pair j
 // holds entry j in its lower half and entry j + 4 in its upper one.
-TARNIVOX_AVX2_INLINE void pairedEntries(WideLanes r, WideLanes g, WideLanes b, WideLanes x,
-                                                               WideLanes (&pairs)[4]) {
+TARNIVOX_AVX2_INLINE void pairedEntries(WideLanes r, WideLanes g, WideLanes b, WideLanes x, WideLanes (&pairs)[4]) {
   const WideLanes rg0 = _mm256_unpacklo_ps(r, g);
   const WideLanes rg1 = _mm256_unpackhi_ps(r, g);
   const WideLanes bx0 = _mm256_unpacklo_ps(b, x);
@@ -253,8 +250,8 @@ TARNIVOX_AVX2_INLINE void pairedEntries(WideLanes r, WideLanes g, WideLanes b, W
 // eight colours at once; the blend within each cell is LUT3D::interpolated for two colours side
 // by side, without a branch: a cell at the lattice's upper red edge reads its entry from the
 // block of four floats that ends with it, and blends it with itself, as interpolated() does.
-TARNIVOX_AVX2_INLINE void sampledPairs(const LUT3D& table, WideLanes red, WideLanes green,
-                                                              WideLanes blue, WideLanes (&pairs)[4]) {
+TARNIVOX_AVX2_INLINE void sampledPairs(const LUT3D& table, WideLanes red, WideLanes green, WideLanes blue,
+                                       WideLanes (&pairs)[4]) {
   const auto lastIndex = static_cast<float>(table.size - 1);
   const auto row = static_cast<float>(table.size);
   const WideLanes pr = latticePosition(red, table.domainMin.red, table.domainScale.red, lastIndex);
@@ -283,6 +280,15 @@ TARNIVOX_AVX2_INLINE void sampledPairs(const LUT3D& table, WideLanes red, WideLa
     const WideMask high = low - inside - inside;
     std::memcpy(highAt[c], &high, sizeof high);
   }
+  // The cube's next row reads mostly the table's green rows above these cells, which no entry
+  // has read yet: they are asked for now, so that its reads need not wait on memory (in a large
+  // table, most of the bake's time otherwise). Only a hint: it changes no value.
+  alignas(32) std::int32_t aheadAt[2][kWideLanes];
+  const WideMask lastFloat = WideMask{} + static_cast<std::int32_t>(3 * table.values.size() - 1);
+  for (int c = 0; c < 2; ++c) {
+    const auto ahead = WideMask(_mm256_min_epi32(__m256i(corners[2 * c + 1] + 3 * table.size), __m256i(lastFloat)));
+    std::memcpy(aheadAt[c], &ahead, sizeof ahead);
+  }
   // Inside, the lower block is the entry itself; at the edge, its floats 1 to 3.
   const WideMask lowOrder = WideMask{1, 2, 3, 3, 1, 2, 3, 3};
   const float* data = &table.values.data()->red;
@@ -292,6 +298,10 @@ TARNIVOX_AVX2_INLINE void sampledPairs(const LUT3D& table, WideLanes red, WideLa
     const WideLanes fracGreen = _mm256_permutevar8x32_ps(fg, pick);
     const WideLanes fracBlue = _mm256_permutevar8x32_ps(fb, pick);
     const __m256i order = __m256i(lowOrder + WideMask(_mm256_permutevar8x32_epi32(__m256i(inside), pick)));
+    for (int c = 0; c < 2; ++c) {
+      _mm_prefetch(reinterpret_cast<const char*>(data + aheadAt[c][j]), _MM_HINT_T0);
+      _mm_prefetch(reinterpret_cast<const char*>(data + aheadAt[c][j + 4]), _MM_HINT_T0);
+    }
     WideLanes blended[4];
     for (int c = 0; c < 4; ++c) {
       const WideLanes low = _mm256_permutevar_ps(loadHalves(data + lowAt[c][j], data + lowAt[c][j + 4]), order);
