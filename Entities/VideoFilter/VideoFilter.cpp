@@ -355,6 +355,8 @@ TARNIVOX_AVX2 void bakeEightLanes(const CubeRecipe& recipe, std::uint8_t* out) {
       }
     }
 }
+#undef TARNIVOX_AVX2_INLINE
+#undef TARNIVOX_AVX2
 #endif
 
 }  // namespace
