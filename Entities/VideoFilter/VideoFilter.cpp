@@ -90,9 +90,9 @@ class Grade {
     return {r, g, b};
   }
 
-  // The same steps on one colour (T = float) or on four colours at once, lane by lane
-  // (T = FloatLanes), with the same single-precision operations in the same order.
-  // Always inline: the eight-lane bake compiles it with its own instruction set.
+  // The same steps on one colour (T = float) or on four or eight colours at once, lane by lane
+  // (T = FloatLanes or the eight-lane bake's vectors), with the same single-precision operations
+  // in the same order. Always inline: the eight-lane bake compiles it with its own instruction set.
   template <class T>
   [[gnu::always_inline]] void mix(T& r, T& g, T& b) const {
     if (rotatesHue_) {
