@@ -1,6 +1,8 @@
 // Baking a filter's colour cube: the full grade with a 65³ table, at the base and the largest
-// cube size. Runs on every filter change for every display with a filter, and has to fit one
-// 16 ms push with room to spare. Reports the median of 10 runs; on one core:
+// cube size, the way the processor bakes fastest (eight entries at a time where it has AVX2), and
+// at the largest size four at a time, as processors without AVX2 bake it. Runs on every filter
+// change for every display with a filter, and has to fit one 16 ms push with room to spare.
+// Reports the median of 10 runs; on one core:
 //   taskset -c 2 build/release/benchmarks/bench_CubeBaking
 #include <benchmark/benchmark.h>
 
@@ -36,13 +38,18 @@ tarnivox::VideoFilter fullGrade() {
   return f;
 }
 
-void BakeCube(benchmark::State& state) {
+void bake(benchmark::State& state, tarnivox::VideoFilter::CubeLanes lanes) {
   static const tarnivox::LUT3D table = table65();
   const tarnivox::VideoFilter filter = fullGrade();
   const int size = static_cast<int>(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(filter.cube(&table, 0.9f, size));
+  for (auto _ : state) benchmark::DoNotOptimize(filter.cube(&table, 0.9f, size, lanes));
   state.counters["entries"] = double(size) * size * size;
 }
+
+void BakeCube(benchmark::State& state) { bake(state, tarnivox::VideoFilter::CubeLanes::fastest); }
 BENCHMARK(BakeCube)->Arg(33)->Arg(64)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
+void BakeCubeFourLanes(benchmark::State& state) { bake(state, tarnivox::VideoFilter::CubeLanes::four); }
+BENCHMARK(BakeCubeFourLanes)->Arg(64)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
 }  // namespace

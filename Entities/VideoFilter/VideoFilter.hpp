@@ -85,6 +85,13 @@ struct VideoFilter {
   // native-endian floats (red, green, blue, 1), red varying fastest. `size` must be at least 2.
   // `lut` may be null. Throws std::invalid_argument for a size below 2.
   std::vector<std::uint8_t> cube(const LUT3D* lut, float whiteGain, int size) const;
+  // How many entries of a row the bake works on at once: eight where the processor has AVX2,
+  // four elsewhere. Both give the same cube to the bit.
+  enum class CubeLanes { fastest, four, eight };
+  // The same cube baked the way given; `eight` needs eightLanesAvailable() (std::invalid_argument
+  // otherwise).
+  std::vector<std::uint8_t> cube(const LUT3D* lut, float whiteGain, int size, CubeLanes lanes) const;
+  static bool eightLanesAvailable();
 
   // JSON: every field by name; "lut" and "whiteNits" only when set.
   Json toJson() const;

@@ -1,7 +1,8 @@
-// The colour cube is baked four entries at a time, channel by channel, for speed; every value it
-// holds must still be, to the bit, what the plain entry-by-entry recipe gives: the grade of the
-// lattice colour, limited to 0...1 and mixed with the table's trilinear sample when there is a
-// table, times the white gain, then 1.
+// The colour cube is baked four or eight entries at a time, channel by channel, for speed; every
+// value it holds must still be, to the bit, what the plain entry-by-entry recipe gives: the grade
+// of the lattice colour, limited to 0...1 and mixed with the table's trilinear sample when there
+// is a table, times the white gain, then 1. Both ways of baking are checked on every processor
+// that has them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +11,9 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Entities/VideoFilter/LUT3D.hpp"
@@ -86,6 +89,20 @@ VideoFilter mildGrade(double lutMix) {
   return f;
 }
 
+// A grade beyond what any stored record holds: a negative gamma makes a black channel infinite
+// (and the hue rotation then makes its entry not a number), and saturation and lift overflow
+// single precision elsewhere.
+VideoFilter overflowingGrade() {
+  VideoFilter f;
+  f.contrast = 1.5;
+  f.gamma = -1;
+  f.hue = 30;
+  f.saturation = 1e30;
+  f.liftGreen = -1e30;
+  f.lutMix = 0.7;
+  return f;
+}
+
 // A grade far outside what the controls offer: values far beyond 0...1 before the table.
 VideoFilter extremeGrade() {
   VideoFilter f;
@@ -123,23 +140,42 @@ TEST(CubeBake, EveryValueIsTheEntryByEntryRecipeToTheBit) {
       {"strong curve, no table", strongCurve(), nullptr, 1},
       {"extreme grade, table", extremeGrade(), &table17, 1},
       {"extreme grade, no table", extremeGrade(), nullptr, 0.5f},
+      {"overflowing grade, table", overflowingGrade(), &table17, 1},
+      {"overflowing grade, largest table", overflowingGrade(), &table65, 0.9f},
+      {"overflowing grade, no table", overflowingGrade(), nullptr, 0.8f},
   };
+  std::vector<std::pair<const char*, VideoFilter::CubeLanes>> ways{{"fastest", VideoFilter::CubeLanes::fastest},
+                                                                    {"four lanes", VideoFilter::CubeLanes::four}};
+  if (VideoFilter::eightLanesAvailable()) ways.emplace_back("eight lanes", VideoFilter::CubeLanes::eight);
+  // Sizes below, at and past whole groups of four and eight entries.
   for (const auto& c : cases)
-    for (const int size : {2, 3, 5, 17, 33, 64}) {
+    for (const int size : {2, 3, 4, 5, 8, 9, 12, 17, 33, 64}) {
       if (size >= 33 && !c.alsoLarge) continue;
-      const auto baked = c.filter.cube(c.table, c.whiteGain, size);
       const auto expected = referenceCube(c.filter, c.table, c.whiteGain, size);
-      ASSERT_EQ(baked.size(), expected.size() * sizeof(float)) << c.what << ", size " << size;
-      std::vector<float> values(expected.size());
-      std::memcpy(values.data(), baked.data(), baked.size());
-      std::size_t differing = 0;
-      std::size_t first = 0;
-      for (std::size_t i = 0; i < values.size(); ++i)
-        if (std::bit_cast<std::uint32_t>(values[i]) != std::bit_cast<std::uint32_t>(expected[i]) && differing++ == 0)
-          first = i;
-      EXPECT_EQ(differing, 0u) << c.what << ", size " << size << ": first at entry " << first / 4 << ", channel "
-                               << first % 4 << ": " << values[first] << " instead of " << expected[first];
+      for (const auto& [way, lanes] : ways) {
+        const auto baked = c.filter.cube(c.table, c.whiteGain, size, lanes);
+        ASSERT_EQ(baked.size(), expected.size() * sizeof(float)) << c.what << ", size " << size << ", " << way;
+        std::vector<float> values(expected.size());
+        std::memcpy(values.data(), baked.data(), baked.size());
+        std::size_t differing = 0;
+        std::size_t first = 0;
+        for (std::size_t i = 0; i < values.size(); ++i)
+          if (std::bit_cast<std::uint32_t>(values[i]) != std::bit_cast<std::uint32_t>(expected[i]) && differing++ == 0)
+            first = i;
+        EXPECT_EQ(differing, 0u) << c.what << ", size " << size << ", " << way << ": first at entry " << first / 4
+                                 << ", channel " << first % 4 << ": " << values[first] << " instead of "
+                                 << expected[first];
+      }
     }
+}
+
+// Without AVX2 the cube is still baked, four entries at a time; asking for eight is refused.
+TEST(CubeBake, EightLanesAreRefusedWhereTheProcessorLacksThem) {
+  if (VideoFilter::eightLanesAvailable()) {
+    EXPECT_NO_THROW((void)VideoFilter().cube(nullptr, 1, 2, VideoFilter::CubeLanes::eight));
+  } else {
+    EXPECT_THROW((void)VideoFilter().cube(nullptr, 1, 2, VideoFilter::CubeLanes::eight), std::invalid_argument);
+  }
 }
 
 // The extreme grade must really reach past 0...1 on both sides before the table (where the bake
@@ -148,6 +184,16 @@ TEST(CubeBake, TheExtremeGradeReachesPastBothEdges) {
   const auto values = referenceCube(extremeGrade(), nullptr, 1, 17);
   EXPECT_TRUE(std::any_of(values.begin(), values.end(), [](float v) { return v > 1; }));
   EXPECT_TRUE(std::any_of(values.begin(), values.end(), [](float v) { return v < 0; }));
+}
+
+// The overflowing grade must really give infinite values and values that are not a number, both
+// before the table (where the bake limits them to 0...1) and without one.
+TEST(CubeBake, TheOverflowingGradeGivesInfinitiesAndNotANumber) {
+  const auto values = referenceCube(overflowingGrade(), nullptr, 1, 17);
+  EXPECT_TRUE(std::any_of(values.begin(), values.end(), [](float v) { return std::isinf(v) && v > 0; }));
+  EXPECT_TRUE(std::any_of(values.begin(), values.end(), [](float v) { return std::isinf(v) && v < 0; }));
+  EXPECT_TRUE(std::any_of(values.begin(), values.end(), [](float v) { return std::isnan(v); }));
+  EXPECT_TRUE(std::any_of(values.begin(), values.end(), [](float v) { return std::isfinite(v) && v != 1; }));
 }
 
 }  // namespace
