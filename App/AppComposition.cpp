@@ -243,13 +243,18 @@ std::optional<std::function<QCoro::Task<>()>> AppComposition::quitWork() {
   return [presets = presets_.get()] { return presets->restoreBaselineBeforeQuit(); };
 }
 
+void AppComposition::serveWaitingCommands() {
+  // After the start-up tasks queued by the constructor: the display list has its first reading.
+  later([this] { socketServer_->serveWaiting(); });
+}
+
 void AppComposition::willTerminate() {
   logger_.notice("Quitting: undoing what applies only while Tarnivox runs");
   // From here on nothing new starts, and no command runs.
   closing_ = true;
   commands_->close();
   blackout_->uncoverAll();
-  widgetBridge_->appWillQuit();
+  if (widgetBridge_) widgetBridge_->appWillQuit();
   if (pictureInPicture_) pictureInPicture_->closeAll();
   // Unconfirmed changes go back; what was switched off or into HDR here comes back.
   rotation_->revert();

@@ -194,7 +194,6 @@ class AppComposition {
   Relaunch& relaunch() { return *relaunch_; }
   // The automation actions and the widgets' end in the application.
   IntentsBusService& intents() { return *intentsBus_; }
-  WidgetBridge& widgetBridge() { return *widgetBridge_; }
   const AppDependencyManager& intentDependencies() const { return *intentDependencies_; }
   UpdatesModel& updates() { return *updates_; }
   RotationModel& rotation() { return *rotation_; }
@@ -219,6 +218,10 @@ class AppComposition {
   // Undoes everything the application applies to the displays only while it runs. Runs when
   // the application is about to quit (installed on QCoreApplication::aboutToQuit).
   void willTerminate();
+  // Answers the commands sent to the control socket while the application started as soon as the
+  // start-up tasks have read the displays, before the work start-up leaves for later turns of the
+  // event loop.
+  void serveWaitingCommands();
 
   static const QString donationURL;
 

@@ -8,14 +8,15 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <utility>
 
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
 
 #include "Entities/Command/ControlProtocol.hpp"
 #include "Entities/Common/ControlCharacters.hpp"
 #include "Platform/Command/UnixSocketCommandServer.hpp"
+#include "Platform/Common/ConnectionAcceptor.hpp"
 
 namespace tarnivox {
 
@@ -146,8 +147,8 @@ SingleInstance::SingleInstance(std::filesystem::path folder, Clock& clock, QObje
 }
 
 SingleInstance::~SingleInstance() {
-  if (server_) {
-    server_->close();
+  if (acceptor_) {
+    std::exchange(acceptor_, nullptr)->shutDown();
     ::unlink(socketPath().c_str());
   }
   if (lockFD_ >= 0) ::close(lockFD_);
@@ -161,27 +162,28 @@ void SingleInstance::listen() {
   }
   // We hold the lock: a socket file here is left over from a copy that ended without removing it.
   ::unlink(path.c_str());
-  server_ = new QLocalServer(this);
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server_->listen(QString::fromStdString(path.string()))) {
-    logger_.error("Cannot listen on the instance socket: {}", server_->errorString().toStdString());
-    delete server_;
-    server_ = nullptr;
-    return;
+  try {
+    const int descriptor = UnixSocketCommandServer::listenPrivately(path);
+    acceptor_ = new ConnectionAcceptor(descriptor, clock_, [this](int accepted) { accept(accepted); }, this);
+  } catch (const std::exception& error) {
+    logger_.error("Cannot listen on the instance socket: {}", error.what());
   }
-  connect(server_, &QLocalServer::newConnection, this, [this] { accept(); });
 }
 
-void SingleInstance::accept() {
-  while (auto* socket = server_->nextPendingConnection()) {
-    if (!isOwnUser(socket->socketDescriptor())) {
-      logger_.error("Refused a hand-over from a process of another user");
-      socket->abort();
-      socket->deleteLater();
-      continue;
-    }
-    new Connection(socket, *this);
+void SingleInstance::accept(int descriptor) {
+  if (!isOwnUser(descriptor)) {
+    logger_.error("Refused a hand-over from a process of another user");
+    ::close(descriptor);
+    return;
   }
+  auto* socket = new QLocalSocket(this);
+  if (!socket->setSocketDescriptor(descriptor)) {
+    logger_.error("Cannot take a hand-over connection: {}", socket->errorString().toStdString());
+    ::close(descriptor);
+    delete socket;
+    return;
+  }
+  new Connection(socket, *this);
 }
 
 void SingleInstance::handOver(std::vector<std::string> links, std::function<void()> finished) {

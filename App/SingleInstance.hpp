@@ -26,10 +26,11 @@
 #include "Entities/Common/Logger.hpp"
 #include "Entities/Services/Time/Clock.hpp"
 
-class QLocalServer;
 class QLocalSocket;
 
 namespace tarnivox {
+
+class ConnectionAcceptor;
 
 class SingleInstance : public QObject {
   Q_OBJECT
@@ -69,7 +70,7 @@ class SingleInstance : public QObject {
   class Connection;
 
   void listen();
-  void accept();
+  void accept(int descriptor);
   void connectOnce();
   void finish();
 
@@ -79,7 +80,7 @@ class SingleInstance : public QObject {
   bool isFirst_ = true;
   pid_t runningPid_ = 0;
   int lockFD_ = -1;
-  QLocalServer* server_ = nullptr;
+  ConnectionAcceptor* acceptor_ = nullptr;  // the first copy's listening socket
 
   // The hand-over of a later copy.
   QLocalSocket* client_ = nullptr;

@@ -2,6 +2,9 @@
 // the link that opens the desk) to the running copy and exits. The first copy builds the
 // composition root over the world chosen at start (the real displays, or the simulated desk) and
 // runs until it is asked to quit.
+#include <pthread.h>
+#include <sched.h>
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -145,10 +148,17 @@ int main(int argc, char** argv) {
   // configuration. The database is safe to use from any thread: it is filled on a thread of its
   // own once the event loop runs, while the first display refresh waits for the monitors (nothing
   // lays out text before the main window, which waits for that refresh), rather than taking
-  // processor time from the start-up before the control socket answers. Joined before the
+  // processor time from the start-up before the control socket answers: it runs at the idle
+  // scheduling class, only when a processor would otherwise have nothing to do. Joined before the
   // application object goes.
   std::jthread fontDatabase;
-  QTimer::singleShot(0, [&fontDatabase] { fontDatabase = std::jthread([] { (void)QFontDatabase::families(); }); });
+  QTimer::singleShot(0, [&fontDatabase] {
+    fontDatabase = std::jthread([] {
+      const sched_param idle{};
+      (void)::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &idle);
+      (void)QFontDatabase::families();
+    });
+  });
 
   startup.begin("settings");
 
@@ -203,6 +213,7 @@ int main(int argc, char** argv) {
 
     if (!options.links.empty()) delegate.open(options.links);
     delegate.didFinishLaunching();
+    app.serveWaitingCommands();
     startup.end();
     log.notice("Tarnivox is ready");
     status = QApplication::exec();

@@ -18,22 +18,28 @@ namespace tarnivox {
 
 // The automation actions, the widget bridge and the Focus relay.
 void AppComposition::buildAutomation() {
-  auto& clock = env_.clock;
   startupStep("automation and widgets");
   // The automation actions and queries find the executor here.
   intentDependencies_ = std::make_unique<AppDependencyManager>();
   intentDependencies_->add(*commands_);
   intentsBus_ = std::make_unique<IntentsBusService>(*intentDependencies_);
-  if (env_.offersAutomation) intentsBus_->registerOn(QDBusConnection::sessionBus(), true);
-  // The widget bridge: it sets the widget-action hooks and publishes the first snapshot.
-  widgetBridge_ = std::make_unique<WidgetBridge>(
-      WidgetBridge::Models{*commands_, *displayList_, *brightness_, *blackout_, *presets_, *xdrBoost_}, clock,
-      [bus = intentsBus_.get()] { bus->widgetsReload(); },
-      [file = env_.widgetSnapshot](const WidgetSnapshot& snapshot) {
-        if (!file.empty()) WidgetStore::save(snapshot, file);
-      });
-  // The shortcut phrases follow the presets.
-  intentsBus_->shortcutsChanged();
+  // The session bus and the widgets' first snapshot, a file written through to the disk, wait for
+  // the event loop's second turn: a command sent while the application starts is answered in the
+  // first, without them.
+  later([this] {
+    later([this] {
+      if (env_.offersAutomation) intentsBus_->registerOn(QDBusConnection::sessionBus(), true);
+      // The widget bridge: it sets the widget-action hooks and publishes the first snapshot.
+      widgetBridge_ = std::make_unique<WidgetBridge>(
+          WidgetBridge::Models{*commands_, *displayList_, *brightness_, *blackout_, *presets_, *xdrBoost_}, env_.clock,
+          [bus = intentsBus_.get()] { bus->widgetsReload(); },
+          [file = env_.widgetSnapshot](const WidgetSnapshot& snapshot) {
+            if (!file.empty()) WidgetStore::save(snapshot, file);
+          });
+      // The shortcut phrases follow the presets.
+      intentsBus_->shortcutsChanged();
+    });
+  });
   presets_->onChange = [bus = intentsBus_.get()] { bus->shortcutsChanged(); };
   // The Focus filter hands its value to the rules.
   focusRelay_ = std::make_unique<FocusRelay>();

@@ -7,6 +7,8 @@
 #include <pulse/thread-mainloop.h>
 #include <pulse/timeval.h>
 
+#include <dlfcn.h>
+
 #include <cstdint>
 #include <list>
 
@@ -14,13 +16,72 @@ namespace tarnivox {
 
 namespace {
 
+// libpulse is opened when the first sink is made rather than with the program: a start that
+// follows no sound server (on the built-in desk) loads neither it nor the libraries it brings.
+// It stays loaded: its threads may outlive any one sink.
+#define TARNIVOX_PULSE_FUNCTIONS(X)                                                                 \
+  X(context_connect)                                                                                \
+  X(context_disconnect)                                                                             \
+  X(context_get_card_info_by_index)                                                                 \
+  X(context_get_server_info)                                                                        \
+  X(context_get_sink_info_by_name)                                                                  \
+  X(context_get_state)                                                                              \
+  X(context_new_with_proplist)                                                                      \
+  X(context_set_state_callback)                                                                     \
+  X(context_set_subscribe_callback)                                                                 \
+  X(context_subscribe)                                                                              \
+  X(context_unref)                                                                                  \
+  X(gettimeofday)                                                                                   \
+  X(operation_unref)                                                                                \
+  X(proplist_free)                                                                                  \
+  X(proplist_gets)                                                                                  \
+  X(proplist_iterate)                                                                               \
+  X(proplist_new)                                                                                   \
+  X(proplist_sets)                                                                                  \
+  X(threaded_mainloop_free)                                                                         \
+  X(threaded_mainloop_get_api)                                                                      \
+  X(threaded_mainloop_lock)                                                                         \
+  X(threaded_mainloop_new)                                                                          \
+  X(threaded_mainloop_start)                                                                        \
+  X(threaded_mainloop_stop)                                                                         \
+  X(threaded_mainloop_unlock)                                                                       \
+  X(timeval_add)
+
+struct PulseLibrary {
+#define TARNIVOX_PULSE_MEMBER(name) decltype(&::pa_##name) name = nullptr;
+  TARNIVOX_PULSE_FUNCTIONS(TARNIVOX_PULSE_MEMBER)
+#undef TARNIVOX_PULSE_MEMBER
+  std::string error;  // why it could not be opened; empty when it was
+};
+
+PulseLibrary load() {
+  PulseLibrary library;
+  void* handle = ::dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* reason = ::dlerror();
+    library.error = reason ? reason : "libpulse.so.0 cannot be opened";
+    return library;
+  }
+#define TARNIVOX_PULSE_RESOLVE(name)                                                    \
+  library.name = reinterpret_cast<decltype(library.name)>(::dlsym(handle, "pa_" #name)); \
+  if (!library.name && library.error.empty()) library.error = "libpulse.so.0 lacks pa_" #name;
+  TARNIVOX_PULSE_FUNCTIONS(TARNIVOX_PULSE_RESOLVE)
+#undef TARNIVOX_PULSE_RESOLVE
+  return library;
+}
+
+const PulseLibrary& pulse() {
+  static const PulseLibrary library = load();
+  return library;
+}
+
 std::map<std::string, std::string> propertiesOf(const pa_proplist* list) {
   std::map<std::string, std::string> out;
   if (!list) return out;
   void* state = nullptr;
-  while (const char* key = pa_proplist_iterate(list, &state)) {
+  while (const char* key = pulse().proplist_iterate(list, &state)) {
     // Only text values: a property set by a client may hold bytes.
-    if (const char* value = pa_proplist_gets(list, key)) out.emplace(key, value);
+    if (const char* value = pulse().proplist_gets(list, key)) out.emplace(key, value);
   }
   return out;
 }
@@ -53,17 +114,17 @@ struct PulseDefaultSink::Loop {
 
   static void stateChanged(pa_context* context, void* userdata) {
     auto& loop = *static_cast<Loop*>(userdata);
-    switch (pa_context_get_state(context)) {
+    switch (pulse().context_get_state(context)) {
       case PA_CONTEXT_READY:
         loop.owner.log_.info("Connected to the sound server");
         loop.connected = true;
-        pa_context_set_subscribe_callback(context, &Loop::event, userdata);
-        if (auto* op = pa_context_subscribe(
+        pulse().context_set_subscribe_callback(context, &Loop::event, userdata);
+        if (auto* op = pulse().context_subscribe(
                 context,
                 static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER |
                                                     PA_SUBSCRIPTION_MASK_CARD),
                 nullptr, nullptr))
-          pa_operation_unref(op);
+          pulse().operation_unref(op);
         loop.refresh();
         break;
       case PA_CONTEXT_FAILED:
@@ -81,23 +142,23 @@ struct PulseDefaultSink::Loop {
   // A new context, connecting to the server; a failure tries again after `retry`.
   void connect() {
     dropContext();
-    auto* properties = pa_proplist_new();
-    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Tarnivox");
-    pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "io.tarnivox.Tarnivox");
-    context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(mainloop), "Tarnivox", properties);
-    pa_proplist_free(properties);
+    auto* properties = pulse().proplist_new();
+    pulse().proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Tarnivox");
+    pulse().proplist_sets(properties, PA_PROP_APPLICATION_ID, "io.tarnivox.Tarnivox");
+    context = pulse().context_new_with_proplist(pulse().threaded_mainloop_get_api(mainloop), "Tarnivox", properties);
+    pulse().proplist_free(properties);
     if (!context) return;
-    pa_context_set_state_callback(context, &Loop::stateChanged, this);
+    pulse().context_set_state_callback(context, &Loop::stateChanged, this);
     // No server is started for us.
-    if (pa_context_connect(context, server.empty() ? nullptr : server.c_str(), PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-      scheduleConnect();
+    const char* address = server.empty() ? nullptr : server.c_str();
+    if (pulse().context_connect(context, address, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) scheduleConnect();
   }
 
   void scheduleConnect() {
     if (retryEvent) return;
-    auto* api = pa_threaded_mainloop_get_api(mainloop);
+    auto* api = pulse().threaded_mainloop_get_api(mainloop);
     timeval when{};
-    pa_timeval_add(pa_gettimeofday(&when), retry);
+    pulse().timeval_add(pulse().gettimeofday(&when), retry);
     retryEvent = api->time_new(api, &when, &Loop::retryDue, this);
   }
 
@@ -110,10 +171,10 @@ struct PulseDefaultSink::Loop {
 
   void dropContext() {
     if (!context) return;
-    pa_context_set_state_callback(context, nullptr, nullptr);
-    pa_context_set_subscribe_callback(context, nullptr, nullptr);
-    pa_context_disconnect(context);
-    pa_context_unref(context);
+    pulse().context_set_state_callback(context, nullptr, nullptr);
+    pulse().context_set_subscribe_callback(context, nullptr, nullptr);
+    pulse().context_disconnect(context);
+    pulse().context_unref(context);
     context = nullptr;
   }
 
@@ -123,7 +184,7 @@ struct PulseDefaultSink::Loop {
 
   void refresh() {
     ++asked;
-    if (auto* op = pa_context_get_server_info(context, &Loop::serverInfo, this)) pa_operation_unref(op);
+    if (auto* op = pulse().context_get_server_info(context, &Loop::serverInfo, this)) pulse().operation_unref(op);
   }
 
   static void serverInfo(pa_context* context, const pa_server_info* info, void* userdata) {
@@ -132,8 +193,8 @@ struct PulseDefaultSink::Loop {
       loop.store(std::nullopt, loop.asked);
       return;
     }
-    if (auto* op = pa_context_get_sink_info_by_name(context, info->default_sink_name, &Loop::sinkInfo, userdata))
-      pa_operation_unref(op);
+    if (auto* op = pulse().context_get_sink_info_by_name(context, info->default_sink_name, &Loop::sinkInfo, userdata))
+      pulse().operation_unref(op);
   }
 
   static void sinkInfo(pa_context* context, const pa_sink_info* info, int eol, void* userdata) {
@@ -155,8 +216,8 @@ struct PulseDefaultSink::Loop {
       return;
     }
     auto& query = loop.queries.emplace_back(CardQuery{&loop, loop.asked, std::move(sink)});
-    if (auto* op = pa_context_get_card_info_by_index(context, info->card, &Loop::cardInfo, &query)) {
-      pa_operation_unref(op);
+    if (auto* op = pulse().context_get_card_info_by_index(context, info->card, &Loop::cardInfo, &query)) {
+      pulse().operation_unref(op);
     } else {
       loop.finish(query);
     }
@@ -192,30 +253,34 @@ struct PulseDefaultSink::Loop {
 
 PulseDefaultSink::PulseDefaultSink(const std::string& server) : loop_(std::make_unique<Loop>(*this)) {
   loop_->server = server;
-  loop_->mainloop = pa_threaded_mainloop_new();
+  if (!pulse().error.empty()) {
+    log_.error("No sound server can be followed: {}", pulse().error);
+    return;
+  }
+  loop_->mainloop = pulse().threaded_mainloop_new();
   if (!loop_->mainloop) {
     log_.error("The sound server's main loop could not be made");
     return;
   }
-  pa_threaded_mainloop_lock(loop_->mainloop);
+  pulse().threaded_mainloop_lock(loop_->mainloop);
   loop_->connect();
-  const bool started = pa_threaded_mainloop_start(loop_->mainloop) >= 0;
-  pa_threaded_mainloop_unlock(loop_->mainloop);
+  const bool started = pulse().threaded_mainloop_start(loop_->mainloop) >= 0;
+  pulse().threaded_mainloop_unlock(loop_->mainloop);
   if (!started) log_.error("The sound server's main loop could not be started");
 }
 
 PulseDefaultSink::~PulseDefaultSink() {
   if (!loop_->mainloop) return;
-  pa_threaded_mainloop_lock(loop_->mainloop);
+  pulse().threaded_mainloop_lock(loop_->mainloop);
   if (loop_->retryEvent) {
-    auto* api = pa_threaded_mainloop_get_api(loop_->mainloop);
+    auto* api = pulse().threaded_mainloop_get_api(loop_->mainloop);
     api->time_free(loop_->retryEvent);
     loop_->retryEvent = nullptr;
   }
   loop_->dropContext();
-  pa_threaded_mainloop_unlock(loop_->mainloop);
-  pa_threaded_mainloop_stop(loop_->mainloop);
-  pa_threaded_mainloop_free(loop_->mainloop);
+  pulse().threaded_mainloop_unlock(loop_->mainloop);
+  pulse().threaded_mainloop_stop(loop_->mainloop);
+  pulse().threaded_mainloop_free(loop_->mainloop);
 }
 
 std::optional<std::string> PulseDefaultSink::displayOutputName() const {

@@ -4,10 +4,7 @@
 
 namespace tarnivox {
 
-RowWorkers::RowWorkers(unsigned threads) {
-  threads_.reserve(threads);
-  for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { loop(); });
-}
+RowWorkers::RowWorkers(unsigned threads) : helpers_(threads) {}
 
 RowWorkers::~RowWorkers() {
   {
@@ -25,11 +22,16 @@ RowWorkers& RowWorkers::shared() {
 
 void RowWorkers::run(int rows, const std::function<void(int, int)>& work) {
   if (rows <= 0) return;
-  if (threads_.empty() || rows < 2) {
+  if (helpers_ == 0 || rows < 2) {
     work(0, rows);
     return;
   }
   std::lock_guard runLock(runMutex_);
+  // The helpers start with the first picture: a process that never filters one has none.
+  if (threads_.empty()) {
+    threads_.reserve(helpers_);
+    for (unsigned i = 0; i < helpers_; ++i) threads_.emplace_back([this] { loop(); });
+  }
   // A few bands per thread even out threads that start late.
   const int bands = std::min(rows, static_cast<int>(threads_.size() + 1) * 4);
   std::unique_lock lock(mutex_);

@@ -15,7 +15,8 @@ namespace tarnivox {
 
 class RowWorkers {
  public:
-  // `threads` helpers beside the calling thread, which takes a band too.
+  // `threads` helpers beside the calling thread, which takes a band too; they start with the
+  // first run.
   explicit RowWorkers(unsigned threads);
   ~RowWorkers();
   RowWorkers(const RowWorkers&) = delete;
@@ -24,7 +25,7 @@ class RowWorkers {
   // One helper per processor beyond the first.
   static RowWorkers& shared();
 
-  unsigned helpers() const { return static_cast<unsigned>(threads_.size()); }
+  unsigned helpers() const { return helpers_; }
   void run(int rows, const std::function<void(int first, int end)>& work);
 
  private:
@@ -41,7 +42,8 @@ class RowWorkers {
   int finished_ = 0;
   std::size_t generation_ = 0;
   bool stopping_ = false;
-  std::vector<std::thread> threads_;
+  const unsigned helpers_;
+  std::vector<std::thread> threads_;  // started by the first run, under runMutex_
 };
 
 }  // namespace tarnivox

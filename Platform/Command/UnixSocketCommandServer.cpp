@@ -42,6 +42,9 @@ class UnixSocketCommandServer::Connection : public QObject {
     notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { readAvailable(); });
     deadline_ = clock_.schedule(timeLimit, [this] { finishReading(); });
+    // A client writes its request as soon as it is connected: what is there already is read now,
+    // a turn of the event loop sooner than its report.
+    readAvailable();
   }
   ~Connection() override {
     deadline_.reset();
@@ -129,6 +132,31 @@ void UnixSocketCommandServer::prepareFolder(const std::filesystem::path& folder)
   if ((status.st_mode & 0777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) fail(errno);
 }
 
+int UnixSocketCommandServer::listenPrivately(const std::filesystem::path& path) {
+  const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (descriptor < 0) fail(errno);
+  if (!ControlProtocol::fitsSocketAddress(path)) {
+    ::close(descriptor);
+    fail(ENAMETOOLONG);
+  }
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
+
+  // Bound under a mask of 0177 so the file is 0600 from its first moment.
+  const mode_t previousMask = ::umask(0177);
+  int result = ::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  ::umask(previousMask);
+  if (result == 0) result = ::chmod(path.c_str(), 0600);
+  if (result == 0) result = ::listen(descriptor, 8);
+  if (result != 0) {
+    const int code = errno;
+    ::close(descriptor);
+    fail(code);
+  }
+  return descriptor;
+}
+
 UnixSocketCommandServer::UnixSocketCommandServer(std::filesystem::path url, Clock& clock, QObject* parent)
     : QObject(parent), url_(std::move(url)), clock_(clock) {}
 
@@ -138,29 +166,7 @@ void UnixSocketCommandServer::start(Handler handler) {
   stop();
   prepareFolder(url_.parent_path());
   ::unlink(url_.c_str());  // a stale socket from an earlier run
-
-  const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (descriptor < 0) fail(errno);
-  if (!ControlProtocol::fitsSocketAddress(url_)) {
-    ::close(descriptor);
-    fail(ENAMETOOLONG);
-  }
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, url_.c_str(), url_.native().size() + 1);
-
-  // Bound under a mask of 0177 so the file is 0600 from its first moment.
-  const mode_t previousMask = ::umask(0177);
-  int result = ::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  ::umask(previousMask);
-  if (result == 0) result = ::chmod(url_.c_str(), 0600);
-  if (result == 0) result = ::listen(descriptor, 8);
-  if (result != 0) {
-    const int code = errno;
-    ::close(descriptor);
-    fail(code);
-  }
-
+  const int descriptor = listenPrivately(url_);
   handler_ = std::move(handler);
   acceptor_ = new ConnectionAcceptor(descriptor, clock_, [this](int accepted) { this->accepted(accepted); }, this);
   logger_.notice("Listening on {}", url_.string());
@@ -172,6 +178,10 @@ void UnixSocketCommandServer::stop() {
   handler_ = nullptr;
   ::unlink(url_.c_str());
   logger_.notice("Control socket closed");
+}
+
+void UnixSocketCommandServer::serveWaiting() {
+  if (acceptor_) acceptor_->acceptWaiting();
 }
 
 void UnixSocketCommandServer::accepted(int descriptor) {

@@ -48,6 +48,13 @@ class UnixSocketCommandServer : public QObject, public CommandServer {
   // folder.
   void start(Handler handler) override;
   void stop() override;
+  // Takes the connections waiting now and reads their requests, as the event loop would once it
+  // runs: the application answers what was sent while it started before the rest of its start.
+  void serveWaiting();
+
+  // A non-blocking socket listening at `path`, a file only this user may use (0600) from its
+  // first moment. Throws Failure.
+  static int listenPrivately(const std::filesystem::path& path);
 
   // The folder of a private socket: created when missing, ours alone (0700) and not a link to
   // somewhere else. Throws Failure (EPERM for a folder of another user or no folder at all).

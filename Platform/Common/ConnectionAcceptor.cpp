@@ -53,6 +53,10 @@ void ConnectionAcceptor::shutDown() {
   deleteLater();
 }
 
+void ConnectionAcceptor::acceptWaiting() {
+  if (socket_ >= 0 && !isBackingOff()) acceptPending();
+}
+
 void ConnectionAcceptor::acceptPending() {
   for (int taken = 0; taken < batchSize && socket_ >= 0; ++taken) {
     const int descriptor = ::accept4(socket_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);

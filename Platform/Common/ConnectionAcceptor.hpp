@@ -37,6 +37,10 @@ class ConnectionAcceptor : public QObject {
   // call it (through its owner).
   void shutDown();
 
+  // Takes the connections waiting now, as a report of the event loop would, unless accepting is
+  // shut down or backing off.
+  void acceptWaiting();
+
   // The listening socket; -1 once shut down.
   int socket() const { return socket_; }
   // Whether accepting waits for the end of a back-off.

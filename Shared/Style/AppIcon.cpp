@@ -1,5 +1,6 @@
 #include "Shared/Style/AppIcon.hpp"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 
@@ -20,17 +21,33 @@ void paint(QPainter& painter, const QRectF& rect) {
   painter.restore();
 }
 
-QIcon icon() {
-  QIcon icon;
-  for (const int side : {16, 32, 64, 128, 256}) {
-    QPixmap pixmap(side, side);
+namespace {
+
+// Draws the icon at whatever size is asked, when it is asked: nothing is painted until a window
+// shows it, which keeps that work out of the application's start.
+class Engine : public QIconEngine {
+ public:
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+    AppIcon::paint(*painter, QRectF(rect));
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    paint(painter, QRectF(0, 0, side, side));
-    painter.end();
-    icon.addPixmap(pixmap);
+    paint(&painter, QRect(QPoint(), size), mode, state);
+    return pixmap;
   }
-  return icon;
-}
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+    QList<QSize> sizes;
+    for (const int side : {16, 32, 64, 128, 256}) sizes.append(QSize(side, side));
+    return sizes;
+  }
+  QIconEngine* clone() const override { return new Engine; }
+  QString key() const override { return QStringLiteral("tarnivox-app-icon"); }
+};
+
+}  // namespace
+
+QIcon icon() { return QIcon(new Engine); }
 
 }  // namespace tarnivox::AppIcon

@@ -71,6 +71,7 @@ void DeskState::followFile(Desk described) {
     next.lidClosed = described.lidClosed;
     if (!(described.capture == described_.capture)) next.capture = described.capture;
     desk_ = std::move(next);
+    ++revision_;
     stateAfter = desk_;
     described_ = std::move(described);
   }
@@ -83,6 +84,7 @@ void DeskState::changeSystemState(const std::function<void(Desk&)>& editor) {
   {
     std::lock_guard lock(mutex_);
     before = desk_;
+    ++revision_;
     editor(desk_);
     after = desk_;
   }
@@ -111,6 +113,7 @@ bool DeskState::isMissing(const std::string& name) const {
 
 void DeskState::setMissing(const std::string& name, bool missing) {
   std::lock_guard lock(mutex_);
+  ++revision_;
   if (missing)
     desk_.missing.insert(name);
   else
@@ -174,6 +177,7 @@ bool DeskState::commit(std::uint64_t configuration, int option) {
     std::lock_guard lock(mutex_);
     const auto it = configurations_.find(configuration);
     if (it == configurations_.end()) return false;
+    ++revision_;
     for (auto& change : it->second) change(desk_, notices);
     configurations_.erase(it);
     appendToJournal("complete " + std::to_string(option));

@@ -8,10 +8,14 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "System/Desk/Desk.hpp"
@@ -84,16 +88,30 @@ class DeskState {
     if constexpr (std::is_void_v<decltype(editor(desk_, notices))>) {
       {
         std::lock_guard lock(mutex_);
+        ++revision_;
         editor(desk_, notices);
       }
       announce(notices);
     } else {
       std::unique_lock lock(mutex_);
+      ++revision_;
       auto result = editor(desk_, notices);
       lock.unlock();
       announce(notices);
       return result;
     }
+  }
+
+  // What `make` (a function of the desk alone, returning a shared pointer to a T) works out from the
+  // desk, kept until the desk next changes: readers of the same view of an unchanged desk share
+  // one instead of each working it out again.
+  template <class T, class F>
+  std::shared_ptr<const T> derived(F&& make) const {
+    std::lock_guard lock(mutex_);
+    auto& slot = derived_[std::type_index(typeid(T))];
+    if (!slot.value || slot.revision != revision_)
+      slot = {revision_, std::shared_ptr<const void>(std::shared_ptr<const T>(make(std::as_const(desk_))))};
+    return std::static_pointer_cast<const T>(slot.value);
   }
 
   // The desk file changed: displays it adds or removes are plugged in or out, displays whose
@@ -164,6 +182,12 @@ class DeskState {
 
   mutable std::mutex mutex_;
   Desk desk_;
+  std::uint64_t revision_ = 0;  // counts the edits of desk_, with mutex_ held
+  struct Derived {
+    std::uint64_t revision = 0;
+    std::shared_ptr<const void> value;
+  };
+  mutable std::map<std::type_index, Derived> derived_;
   Desk described_;  // the desk as its file last described it
   std::map<ConfigurationStep, std::vector<std::pair<int, std::int32_t>>> failures_;
   bool beginGivesNoConfiguration_ = false;

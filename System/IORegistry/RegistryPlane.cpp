@@ -102,7 +102,7 @@ std::shared_ptr<const RegistryPlane::Tree> RegistryPlane::build(const Desk& desk
 
 std::optional<std::vector<RegistryPlane::Entry>> RegistryPlane::matchingServices(const std::string& className) const {
   if (desk_.isMissing(std::string(lookupFunction))) return std::nullopt;
-  const auto tree = desk_.read([](const Desk& desk) { return build(desk); });
+  const auto tree = desk_.derived<Tree>([](const Desk& desk) { return build(desk); });
   std::vector<Entry> entries;
   for (std::size_t index = 0; index < tree->nodes.size(); ++index)
     if (tree->nodes[index].className == className) entries.push_back({tree, index});

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <functional>
 
 #include "Platform/Capture/RowWorkers.hpp"
@@ -222,6 +225,26 @@ TEST(RowWorkers, everyRowIsWorkedOnceAcrossRuns) {
       });
     for (int r = 0; r < rows; ++r) ASSERT_EQ(seen[static_cast<std::size_t>(r)], 3) << rows << " rows, row " << r;
   }
+}
+
+std::size_t threadsOfThisProcess() {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                                std::filesystem::directory_iterator()));
+}
+
+// The pool costs nothing until a picture is filtered: the helpers start with the first run, and
+// then all of them take bands.
+TEST(RowWorkers, helpersStartWithTheFirstRun) {
+  const auto before = threadsOfThisProcess();
+  RowWorkers workers(3);
+  EXPECT_EQ(workers.helpers(), 3u);
+  EXPECT_EQ(threadsOfThisProcess(), before);
+  workers.run(1, [](int, int) {});  // one row runs on the caller alone
+  EXPECT_EQ(threadsOfThisProcess(), before);
+  std::atomic<int> rows = 0;
+  workers.run(64, [&](int first, int end) { rows += end - first; });
+  EXPECT_EQ(rows, 64);
+  EXPECT_EQ(threadsOfThisProcess(), before + 3);
 }
 
 }  // namespace

@@ -99,6 +99,37 @@ TEST_F(UnixSocketCommandServerTest, ServesOneRequestPerConnectionFromASocketOnly
   EXPECT_EQ(requests[0], std::vector<std::string>{"list"});
 }
 
+// Requests sent while the application starts are answered when it asks, before its event loop
+// runs: a request already there is read as its connection is taken; one still to come is read
+// when the event loop reports it.
+TEST_F(UnixSocketCommandServerTest, WaitingRequestsAreServedWithoutTheEventLoop) {
+  UnixSocketCommandServer server(socketPath(), clock);
+  server.start(recordingHandler());
+  const auto connected = [&] {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath().c_str(), sizeof address.sun_path - 1);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    return fd;
+  };
+  const std::string request = "[\"list\"]\n";
+  const int early = connected();
+  ASSERT_EQ(::send(early, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+  const int late = connected();
+
+  server.serveWaiting();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(testing::readUntilClosed(early), line(Reply{0, "ok 1"}));
+  ::close(early);
+
+  ASSERT_EQ(::send(late, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+  testing::pumpUntil([&] { return requests.size() == 2; });
+  EXPECT_EQ(requests.size(), 2u);
+  EXPECT_EQ(testing::readUntilClosed(late), line(Reply{0, "ok 1"}));
+  ::close(late);
+}
+
 TEST_F(UnixSocketCommandServerTest, SocatGetsExactlyOneReplyLineAndThenTheEndOfTheStream) {
   if (!testing::hasProgram("socat")) GTEST_SKIP() << "socat is not installed (scripts/setup.sh)";
   UnixSocketCommandServer server(socketPath(), clock);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "Support/NoticeRecorder.hpp"
 #include "System/Desk/DeskFile.hpp"
@@ -39,6 +42,47 @@ TEST(DeskState, FollowingTheFileHotPlugsAndKeepsWhatWasDoneToUnchangedDisplays) 
                                   {4, ReconfigurationFlag::added}}));
   recorder.reset();
   EXPECT_EQ(desk.reconfigurationRegistrations(), 0u);
+}
+
+// A view worked out from the desk is worked out once while the desk stays as it is, and again
+// after any kind of change, so that no reader sees a stale one.
+TEST(DeskState, AViewOfTheDeskIsKeptUntilTheDeskChanges) {
+  DeskState desk(describe(R"([{"id": 1, "origin": [0, 0]}])"));
+  int made = 0;
+  const auto origin = [&] {
+    return *desk.derived<double>([&](const Desk& d) {
+      ++made;
+      return std::make_shared<const double>(d.displays.at(0).origin.x);
+    });
+  };
+  EXPECT_EQ(origin(), 0);
+  EXPECT_EQ(origin(), 0);
+  EXPECT_EQ(made, 1);
+
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"modify", [&] { desk.modify([](Desk& d, auto&) { d.display(1)->origin.x = 10; }); }},
+      {"modify with a result", [&] { (void)desk.modify([](Desk& d, auto&) { return d.display(1)->origin.x = 20; }); }},
+      {"system state", [&] { desk.changeSystemState([](Desk& d) { d.displays.at(0).origin.x = 30; }); }},
+      {"followed file", [&] { desk.followFile(describe(R"([{"id": 1, "origin": [40, 0]}])")); }},
+      {"committed configuration",
+       [&] {
+         const auto configuration = desk.openConfiguration();
+         ASSERT_TRUE(desk.stage(configuration, [](Desk& d, auto&) { d.display(1)->origin.x = 50; }));
+         ASSERT_TRUE(desk.commit(configuration, 0));
+       }},
+  };
+  int expected = 1;
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    change();
+    const double now = desk.read([](const Desk& d) { return d.displays.at(0).origin.x; });
+    EXPECT_EQ(origin(), now);
+    EXPECT_EQ(origin(), now);
+    EXPECT_EQ(made, ++expected);
+  }
+  desk.setMissing("CGSomething");
+  (void)origin();
+  EXPECT_EQ(made, ++expected);
 }
 
 TEST(DeskState, FailuresFireOnTheChosenCallOnly) {
