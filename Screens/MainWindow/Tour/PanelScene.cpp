@@ -50,7 +50,21 @@ QSizeF keyCap() {
   const QFontMetricsF metrics(keyFont());
   return {metrics.horizontalAdvance(keys) + 2 * keyPadX, metrics.height() + 2 * keyPadY};
 }
+
+QRectF capAround() {
+  const QSizeF cap = keyCap();
+  return {QPointF(-cap.width() / 2, -cap.height() / 2), cap};
+}
+
+// The panel hangs from its top-trailing corner, its shadow 3 + 3 down.
+QRectF panelAround() { return QRectF(-PanelScene::panelWidth, 0, PanelScene::panelWidth, panelHeight() + 6).adjusted(-1, -1, 1, 1); }
 }  // namespace
+
+PanelScene::PanelScene(double open, QWidget* parent)
+    : TourScene(open, parent), panel_(panelAround(), [this](QPainter& painter) { paintPanel(painter); }),
+      keys_(capAround().adjusted(-2, -2, 2, 2), [this](QPainter& painter) { paintKeys(painter); }) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
 
 PanelScene::Look PanelScene::look(double open) {
   return {mix(0.6, 1, open), mix(0, 1, open), mix(0.06, 0.15, open), mix(1, 1.1, open), open};
@@ -92,13 +106,31 @@ void PanelScene::paintScene(QPainter& painter) {
   Symbols::paint(painter, "sun.max.fill", stripSymbolCentres(width())[1], stripPoints,
                  Panel::blend(primary, Panel::accent(), now.sunAccent), QFont::Medium);
 
-  // The drop-down panel, hanging from its top-trailing corner.
-  const double rowHeight = stripPoints * 1.3;
-  const QPointF corner(all.right() - panelTrailing, stripHeight + panelTop);
+  // The drop-down panel, grown from its top-trailing corner while it fades in; at rest (open or
+  // shut) it is its picture as it is.
+  const bool atRest = flag() == 0 || flag() == 1;
+  if (now.panelOpacity > 0) {
+    painter.save();
+    painter.setOpacity(now.panelOpacity);
+    panel_.draw(painter, *this, QPointF(all.right() - panelTrailing, stripHeight + panelTop), now.panelScale,
+                paintRatio(painter, *this), atRest);
+    painter.restore();
+  }
+
+  // The shortcut's key cap in the bottom-leading corner.
+  const QSizeF cap = keyCap();
+  const QPointF capCentre(keyInset + cap.width() / 2, all.bottom() - keyInset - cap.height() / 2);
   painter.save();
-  painter.translate(corner);
-  painter.scale(now.panelScale, now.panelScale);
-  painter.setOpacity(now.panelOpacity);
+  painter.translate(capCentre);
+  painter.scale(now.keyScale, now.keyScale);
+  Panel::fillCapsule(painter, capAround(), Panel::withOpacity(primary, now.keyFill));
+  painter.restore();
+  keys_.draw(painter, *this, capCentre, now.keyScale, paintRatio(painter, *this), atRest);
+}
+
+void PanelScene::paintPanel(QPainter& painter) const {
+  const QColor primary = Panel::primary(palette());
+  const double rowHeight = stripPoints * 1.3;
   const QRectF panel(-panelWidth, 0, panelWidth, panelHeight());
   QPainterPath shape;
   shape.addRoundedRect(panel, panelRadius, panelRadius);
@@ -115,20 +147,12 @@ void PanelScene::paintScene(QPainter& painter) {
     Panel::fillCapsule(painter, track, Panel::withOpacity(primary, 0.15));
     Panel::fillCapsule(painter, QRectF(track.topLeft(), QSizeF(barWidths[std::size_t(row)], barHeight)), Panel::accent());
   }
-  painter.restore();
+}
 
-  // The shortcut's key cap in the bottom-leading corner.
-  const QSizeF cap = keyCap();
-  const QPointF capCentre(keyInset + cap.width() / 2, all.bottom() - keyInset - cap.height() / 2);
-  painter.save();
-  painter.translate(capCentre);
-  painter.scale(now.keyScale, now.keyScale);
-  const QRectF capRect(QPointF(-cap.width() / 2, -cap.height() / 2), cap);
-  Panel::fillCapsule(painter, capRect, Panel::withOpacity(primary, now.keyFill));
+void PanelScene::paintKeys(QPainter& painter) const {
   painter.setFont(keyFont());
-  painter.setPen(primary);
-  painter.drawText(capRect, Qt::AlignCenter, keys);
-  painter.restore();
+  painter.setPen(Panel::primary(palette()));
+  painter.drawText(capAround(), Qt::AlignCenter, keys);
 }
 
 }  // namespace tarnivox

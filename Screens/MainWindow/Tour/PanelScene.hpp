@@ -6,6 +6,7 @@
 #include <array>
 
 #include "Screens/MainWindow/Tour/TourScene.hpp"
+#include "Shared/Animation/FramePainting.hpp"
 
 namespace tarnivox {
 
@@ -24,15 +25,23 @@ class PanelScene : public TourScene {
   static constexpr std::array<double, 3> barWidths{70, 46, 88};
   static constexpr double panelWidth = 170;
 
-  explicit PanelScene(double open, QWidget* parent = nullptr) : TourScene(open, parent) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  }
+  explicit PanelScene(double open, QWidget* parent = nullptr);
   QSize sizeHint() const override { return {480, 250}; }
   QRegion movingArea(double open) const override;
+  // How many pictures of the panel and of the key cap's keys have been made.
+  int pieceBuilds() const { return panel_.builds() + keys_.builds(); }
 
  protected:
   void paintStill(QPainter& painter) override;
   void paintScene(QPainter& painter) override;
+
+ private:
+  // The panel and the keys are pictures made once, which a frame scales and fades.
+  void paintPanel(QPainter& painter) const;
+  void paintKeys(QPainter& painter) const;
+
+  PiecePicture panel_;
+  PiecePicture keys_;
 };
 
 }  // namespace tarnivox

@@ -262,6 +262,31 @@ TEST(TourScenes, StillPictureIsMadeOnceAndAgainForANewPaletteOrSize) {
   }
 }
 
+// The control panel and its key cap are pictures made for their two rests: a loop's frames scale
+// and fade them and make none, again and again; a new palette or ratio makes them again.
+TEST(TourScenes, ThePanelScenesPiecesAreMadeForTheirRestsAndNotForEachFrame) {
+  PanelScene scene(0);
+  scene.resize(560, 250);
+  renderWidget(scene, 1);
+  const auto loop = [&] {
+    for (const double flag : {0.0, 0.1, 0.3, 0.6, 0.9, 1.0, 1.04, 1.0, 0.7, 0.2, 0.0}) {
+      scene.setFlag(flag);
+      scene.repaint();
+    }
+  };
+  loop();
+  const int made = scene.pieceBuilds();
+  EXPECT_LE(made, 4) << "the panel and the keys, each open and shut, and one picture in between at most";
+  loop();
+  loop();
+  EXPECT_EQ(scene.pieceBuilds(), made) << "made again for a frame of the loop";
+  renderWidget(scene, 1, RenderAppearance::dark);
+  EXPECT_GT(scene.pieceBuilds(), made) << "the dark palette shows the light one's pictures";
+  const int dark = scene.pieceBuilds();
+  renderWidget(scene, 2, RenderAppearance::dark);
+  EXPECT_GT(scene.pieceBuilds(), dark) << "a sharper screen shows the pictures of the other";
+}
+
 // A change of the flag repaints only the part what moves covers before and after it: every pixel
 // that differs between the two pictures lies in it, and for most scenes it is well short of the
 // whole scene.
