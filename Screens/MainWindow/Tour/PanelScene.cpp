@@ -106,14 +106,12 @@ void PanelScene::paintScene(QPainter& painter) {
   Symbols::paint(painter, "sun.max.fill", stripSymbolCentres(width())[1], stripPoints,
                  Panel::blend(primary, Panel::accent(), now.sunAccent), QFont::Medium);
 
-  // The drop-down panel, grown from its top-trailing corner while it fades in; at rest (open or
-  // shut) it is its picture as it is.
-  const bool atRest = flag() == 0 || flag() == 1;
+  // The drop-down panel, grown from its top-trailing corner while it fades in.
   if (now.panelOpacity > 0) {
     painter.save();
     painter.setOpacity(now.panelOpacity);
     panel_.draw(painter, *this, QPointF(all.right() - panelTrailing, stripHeight + panelTop), now.panelScale,
-                paintRatio(painter, *this), atRest);
+                paintRatio(painter, *this), atRest());
     painter.restore();
   }
 
@@ -125,7 +123,7 @@ void PanelScene::paintScene(QPainter& painter) {
   painter.scale(now.keyScale, now.keyScale);
   Panel::fillCapsule(painter, capAround(), Panel::withOpacity(primary, now.keyFill));
   painter.restore();
-  keys_.draw(painter, *this, capCentre, now.keyScale, paintRatio(painter, *this), atRest);
+  keys_.draw(painter, *this, capCentre, now.keyScale, paintRatio(painter, *this), atRest());
 }
 
 void PanelScene::paintPanel(QPainter& painter) const {

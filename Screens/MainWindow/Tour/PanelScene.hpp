@@ -29,7 +29,7 @@ class PanelScene : public TourScene {
   QSize sizeHint() const override { return {480, 250}; }
   QRegion movingArea(double open) const override;
   // How many pictures of the panel and of the key cap's keys have been made.
-  int pieceBuilds() const { return panel_.builds() + keys_.builds(); }
+  int pieceBuilds() const override { return panel_.builds() + keys_.builds(); }
 
  protected:
   void paintStill(QPainter& painter) override;

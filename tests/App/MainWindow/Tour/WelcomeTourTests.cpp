@@ -262,29 +262,39 @@ TEST(TourScenes, StillPictureIsMadeOnceAndAgainForANewPaletteOrSize) {
   }
 }
 
-// The control panel and its key cap are pictures made for their two rests: a loop's frames scale
-// and fade them and make none, again and again; a new palette or ratio makes them again.
-TEST(TourScenes, ThePanelScenesPiecesAreMadeForTheirRestsAndNotForEachFrame) {
-  PanelScene scene(0);
-  scene.resize(560, 250);
-  renderWidget(scene, 1);
-  const auto loop = [&] {
-    for (const double flag : {0.0, 0.1, 0.3, 0.6, 0.9, 1.0, 1.04, 1.0, 0.7, 0.2, 0.0}) {
-      scene.setFlag(flag);
-      scene.repaint();
-    }
-  };
-  loop();
-  const int made = scene.pieceBuilds();
-  EXPECT_LE(made, 4) << "the panel and the keys, each open and shut, and one picture in between at most";
-  loop();
-  loop();
-  EXPECT_EQ(scene.pieceBuilds(), made) << "made again for a frame of the loop";
-  renderWidget(scene, 1, RenderAppearance::dark);
-  EXPECT_GT(scene.pieceBuilds(), made) << "the dark palette shows the light one's pictures";
-  const int dark = scene.pieceBuilds();
-  renderWidget(scene, 2, RenderAppearance::dark);
-  EXPECT_GT(scene.pieceBuilds(), dark) << "a sharper screen shows the pictures of the other";
+// What moves is drawn from pictures made for the two rests (the control panel and its key cap,
+// the display and the hand, the fading pieces): a loop's frames move, scale and fade them and
+// make none, loop after loop; a new palette or ratio makes them again.
+TEST(TourScenes, PiecesAreMadeForTheirRestsAndNotForEachFrame) {
+  for (const auto& scene : everyScene(0)) {
+    const char* name = scene->metaObject()->className();
+    renderWidget(*scene, 1);
+    const auto loop = [&] {
+      for (const double flag : {0.0, 0.1, 0.3, 0.6, 0.9, 1.0, 1.04, 1.0, 0.7, 0.2, 0.0}) {
+        scene->setFlag(flag);
+        scene->repaint();
+      }
+    };
+    loop();
+    const int made = scene->pieceBuilds();
+    if (made == 0) continue;  // draws what moves as shapes
+    loop();
+    loop();
+    EXPECT_EQ(scene->pieceBuilds(), made) << name << ": made again for a frame of the loop";
+    renderWidget(*scene, 1, RenderAppearance::dark);
+    EXPECT_GT(scene->pieceBuilds(), made) << name << ": the dark palette shows the light one's pictures";
+    const int dark = scene->pieceBuilds();
+    renderWidget(*scene, 2, RenderAppearance::dark);
+    EXPECT_GT(scene->pieceBuilds(), dark) << name << ": a sharper screen shows the pictures of the other";
+  }
+  PanelScene panel(0);
+  panel.resize(560, 250);
+  renderWidget(panel, 1);
+  for (const double flag : {0.0, 0.1, 0.3, 0.6, 0.9, 1.0, 1.04, 1.0, 0.7, 0.2, 0.0}) {
+    panel.setFlag(flag);
+    panel.repaint();
+  }
+  EXPECT_LE(panel.pieceBuilds(), 4) << "the panel and the keys, each open and shut, and one picture between at most";
 }
 
 // A change of the flag repaints only the part what moves covers before and after it: every pixel
