@@ -61,9 +61,25 @@ QRectF panelAround() { return QRectF(-PanelScene::panelWidth, 0, PanelScene::pan
 }  // namespace
 
 PanelScene::PanelScene(double open, QWidget* parent)
-    : TourScene(open, parent), panel_(panelAround(), [this](QPainter& painter) { paintPanel(painter); }),
+    : TourScene(open, parent),
+      sun_(symbolBox(stripPoints),
+           [this](QPainter& painter) {
+             Symbols::paint(painter, "sun.max.fill", QPointF(0, 0), stripPoints, Panel::primary(palette()), QFont::Medium);
+           }),
+      accentSun_(symbolBox(stripPoints),
+                 [](QPainter& painter) {
+                   Symbols::paint(painter, "sun.max.fill", QPointF(0, 0), stripPoints, Panel::accent(), QFont::Medium);
+                 }),
+      panel_(panelAround(), [this](QPainter& painter) { paintPanel(painter); }),
+      // In the primary colour, drawn at the opacity of its fill.
+      cap_(capAround().adjusted(-1, -1, 1, 1),
+           [this](QPainter& painter) { Panel::fillCapsule(painter, capAround(), Panel::primary(palette())); }),
       keys_(capAround().adjusted(-2, -2, 2, 2), [this](QPainter& painter) { paintKeys(painter); }) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+int PanelScene::pieceBuilds() const {
+  return sun_.builds() + accentSun_.builds() + panel_.builds() + cap_.builds() + keys_.builds();
 }
 
 PanelScene::Look PanelScene::look(double open) {
@@ -101,29 +117,32 @@ void PanelScene::paintStill(QPainter& painter) {
 
 void PanelScene::paintScene(QPainter& painter) {
   const Look now = look(flag());
-  const QColor primary = Panel::primary(palette());
+  const double ratio = paintRatio(painter, *this);
   const QRectF all(rect());
-  Symbols::paint(painter, "sun.max.fill", stripSymbolCentres(width())[1], stripPoints,
-                 Panel::blend(primary, Panel::accent(), now.sunAccent), QFont::Medium);
+  painter.save();
+  // The sun turns to the accent colour: the accent one shows over the primary one.
+  const QPointF sun = stripSymbolCentres(width())[1];
+  if (now.sunAccent < 1) sun_.draw(painter, *this, sun, 1, ratio, true);
+  if (now.sunAccent > 0) {
+    painter.setOpacity(now.sunAccent);
+    accentSun_.draw(painter, *this, sun, 1, ratio, true);
+  }
 
   // The drop-down panel, grown from its top-trailing corner while it fades in.
   if (now.panelOpacity > 0) {
-    painter.save();
     painter.setOpacity(now.panelOpacity);
-    panel_.draw(painter, *this, QPointF(all.right() - panelTrailing, stripHeight + panelTop), now.panelScale,
-                paintRatio(painter, *this), atRest());
-    painter.restore();
+    panel_.draw(painter, *this, QPointF(all.right() - panelTrailing, stripHeight + panelTop), now.panelScale, ratio,
+                atRest());
   }
 
   // The shortcut's key cap in the bottom-leading corner.
   const QSizeF cap = keyCap();
   const QPointF capCentre(keyInset + cap.width() / 2, all.bottom() - keyInset - cap.height() / 2);
-  painter.save();
-  painter.translate(capCentre);
-  painter.scale(now.keyScale, now.keyScale);
-  Panel::fillCapsule(painter, capAround(), Panel::withOpacity(primary, now.keyFill));
+  painter.setOpacity(now.keyFill);
+  cap_.draw(painter, *this, capCentre, now.keyScale, ratio, atRest());
+  painter.setOpacity(1);
+  keys_.draw(painter, *this, capCentre, now.keyScale, ratio, atRest());
   painter.restore();
-  keys_.draw(painter, *this, capCentre, now.keyScale, paintRatio(painter, *this), atRest());
 }
 
 void PanelScene::paintPanel(QPainter& painter) const {

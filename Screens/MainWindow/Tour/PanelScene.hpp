@@ -29,18 +29,22 @@ class PanelScene : public TourScene {
   QSize sizeHint() const override { return {480, 250}; }
   QRegion movingArea(double open) const override;
   // How many pictures of the panel and of the key cap's keys have been made.
-  int pieceBuilds() const override { return panel_.builds() + keys_.builds(); }
+  int pieceBuilds() const override;
 
  protected:
   void paintStill(QPainter& painter) override;
   void paintScene(QPainter& painter) override;
 
  private:
-  // The panel and the keys are pictures made once, which a frame scales and fades.
+  // What moves is pictures made once, which a frame scales and fades: the sun in either colour,
+  // the panel, and the key cap's capsule and keys.
   void paintPanel(QPainter& painter) const;
   void paintKeys(QPainter& painter) const;
 
+  PiecePicture sun_;
+  PiecePicture accentSun_;
   PiecePicture panel_;
+  PiecePicture cap_;
   PiecePicture keys_;
 };
 

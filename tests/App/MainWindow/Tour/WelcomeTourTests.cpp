@@ -294,7 +294,9 @@ TEST(TourScenes, PiecesAreMadeForTheirRestsAndNotForEachFrame) {
     panel.setFlag(flag);
     panel.repaint();
   }
-  EXPECT_LE(panel.pieceBuilds(), 4) << "the panel and the keys, each open and shut, and one picture between at most";
+  // The sun in its two colours, the panel open and one between, the key cap's capsule and keys
+  // each at their two sizes.
+  EXPECT_LE(panel.pieceBuilds(), 8) << "pictures made between the rests";
 }
 
 // A change of the flag repaints only the part what moves covers before and after it: every pixel
