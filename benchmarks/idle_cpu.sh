@@ -172,6 +172,7 @@ for command in "${commands[@]}"; do
   "$tvx" "${words[@]}" >/dev/null || { echo "tvx $command failed" >&2; exit 1; }
 done
 if [ "$hide" = 1 ]; then
+  pause 1  # a sheet or popover that opens with the surface is up
   for id in $(xdotool search --onlyvisible --pid "$app_pid" '' 2>/dev/null || true); do xdotool windowunmap "$id"; done
 fi
 pause "$settle"

@@ -70,7 +70,9 @@ class PiecePicture {
   PiecePicture(QRectF box, std::function<void(QPainter&)> paint);
 
   // Draws the piece with its origin at `origin` (in the painter's coordinates, which may be
-  // moved but neither scaled nor turned), scaled by `scale` about it.
+  // moved but neither scaled nor turned), scaled by `scale` about it. `exact`: the piece is at
+  // rest, so a picture is made for this scale and place unless one is (a few are kept);
+  // otherwise the nearest picture made is scaled. `widget`'s palette is the one it is drawn in.
   void draw(QPainter& painter, const QWidget& widget, QPointF origin, double scale, double ratio, bool exact);
   void reset() { made_.clear(); }
   // How many pictures have been made.
