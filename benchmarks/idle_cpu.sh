@@ -11,15 +11,27 @@
 #                general, pult); "tour" for the welcome tour the first start shows; "window" for
 #                the main window as it opens; "none" for the application with no window.
 #   --cpu LIST   runs the application under `taskset -c LIST` (e.g. --cpu 1)
-#   --click X,Y  clicks at this point of the main window once the surface is open (repeatable,
-#                in order): a help button, the step of a popover
-#   --key KEYS   presses these xdotool keys in the main window after the clicks (repeatable)
+#   --click X,Y  clicks at this point of the surface's window (the main window, or the control
+#                panel's for pult) once the surface is open (repeatable, in order): a help
+#                button, the step of a popover
+#   --key KEYS   presses these xdotool keys in that window after the clicks (repeatable); an open
+#                popover takes them
+#   --tvx ARGS   runs `tvx ARGS` (split at spaces) after the clicks and keys (repeatable): e.g.
+#                "brightness up", whose change shows the HUD for a moment
 #   --settle S   seconds between opening the surface and the first sample (default 5)
 #   --hide       unmaps the application's windows before sampling: the cost once they are hidden
 #   --shot FILE  writes the X screen to FILE (a PNG with ImageMagick's import, else an XWD image)
 #                once the surface has settled, to check what was measured and to find the points
 #                for --click
 #   --log FILE   copies what the application wrote to its standard output and error to FILE
+#
+# Surfaces a user reaches by a click or a key, with the built-in desk (points in the control
+# panel's window, 360 wide):
+#   the studio help's recording symbol  --click 289,663 --click 253,677 --key Return ... pult
+#     (the studio's «Подробнее», then its «?»; without --key, the help's split screen)
+#   the virtual screens' introduction   --click 283,609 ... pult (--key Return twice: its third step)
+#   a further step of the welcome tour  --key Right ... tour (once per step)
+#   the HUD                             --tvx "brightness up" --settle 0 ... window 1.2
 #
 # The application runs on the built-in desk in a fresh home under a temporary folder, on an Xvfb
 # server of its own with a session bus of its own, no window manager. Over the sampling window it
@@ -30,15 +42,16 @@
 # measures, asserts nothing. Writes only under a temporary folder.
 set -euo pipefail
 
-usage() { sed -n '5,23p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '5,27p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 cpus="" settle=5 hide=0 shot="" log=""
-clicks=() keys=()
+clicks=() keys=() commands=()
 while [ $# -gt 0 ]; do
   case $1 in
     --cpu) cpus=$2; shift 2 ;;
     --click) clicks+=("$2"); shift 2 ;;
     --key) keys+=("$2"); shift 2 ;;
+    --tvx) commands+=("$2"); shift 2 ;;
     --settle) settle=$2; shift 2 ;;
     --hide) hide=1; shift ;;
     --shot) shot=$2; shift 2 ;;
@@ -121,27 +134,45 @@ app_pid=$!
 pids+=("$app_pid")
 await "the control socket" "$tvx" list
 
-window() { xdotool search --onlyvisible --name '^Tarnivox$' | head -n 1; }
+# The window titled so; a search fails when a window goes while it looks (a popover closing):
+# it is tried again.
+titled() {
+  local id tries=20
+  until id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) && [ -n "$id" ]; do
+    ((--tries > 0)) || return 1
+    pause 0.05
+  done
+  echo "$id"
+}
+# The window the surface opens in: the control panel's own, else the main window.
+window() { if [ "$surface" = pult ]; then titled '^Пульт$'; else titled '^Tarnivox$'; fi; }
 case $surface in
   none) ;;
   tour | window) await "the main window" window ;;
   *)
+    # The main window first: coming up later it would take the focus, and the control panel
+    # goes when it loses it.
+    [ "$surface" = pult ] && await "the main window" titled '^Tarnivox$'
     "$tvx" open "$surface" >/dev/null || { echo "tvx open $surface failed" >&2; exit 1; }
-    await "the main window" window
+    await "the surface's window" window
     ;;
 esac
-if [ ${#clicks[@]} -gt 0 ] || [ ${#keys[@]} -gt 0 ]; then
-  id=$(window)
-  for point in "${clicks[@]}"; do
-    pause 1  # the page or popover before has come to rest
-    xdotool mousemove --window "$id" "${point%,*}" "${point#*,}" click 1
-  done
-  for key in "${keys[@]}"; do
-    pause 1
-    xdotool key --window "$id" "$key"
-  done
-fi
+# Each looked up anew: a window opened at start may make way for another.
+for point in "${clicks[@]}"; do
+  pause 1  # the page or popover before has come to rest
+  xdotool mousemove --window "$(window)" "${point%,*}" "${point#*,}" click 1
+done
+for key in "${keys[@]}"; do
+  pause 1
+  xdotool key --window "$(window)" "$key"
+done
+for command in "${commands[@]}"; do
+  pause 1
+  read -r -a words <<<"$command"
+  "$tvx" "${words[@]}" >/dev/null || { echo "tvx $command failed" >&2; exit 1; }
+done
 if [ "$hide" = 1 ]; then
+  pause 1  # a sheet or popover that opens with the surface is up
   for id in $(xdotool search --onlyvisible --pid "$app_pid" '' 2>/dev/null || true); do xdotool windowunmap "$id"; done
 fi
 pause "$settle"

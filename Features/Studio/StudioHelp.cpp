@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "Features/Studio/RecordingArt.hpp"
 #include "Features/Studio/SplitArt.hpp"
 #include "Shared/Animation/AnimationDriver.hpp"
 #include "Shared/Animation/SceneLoop.hpp"
@@ -34,7 +35,6 @@ constexpr int frameSpacing = 14;
 constexpr int pageSpacing = 10;
 constexpr int artHeight = 130;
 constexpr QSize splitSize{300, 82};
-constexpr double recordPoints = 44;
 constexpr double keyboardPoints = 40;
 constexpr double badgePoints = 12;
 constexpr QPointF badgeShift{26, 8};
@@ -44,9 +44,6 @@ constexpr double keyboardHalfHeight = 0.28;
 constexpr double badgePadX = 6;
 constexpr double badgePadY = 2;
 const SceneLoop::Timing splitTiming{800ms, Motion::spring(0.8, 0.75), 2200ms, Motion::easeInOut(0.6)};
-// The recording symbol's pulse: fading down and back up, over and over.
-const SceneLoop::Timing pulseTiming{0ms, Motion::easeInOut(0.7), 0ms, Motion::easeInOut(0.7)};
-constexpr double pulseDepth = 0.5;
 
 // The drawing's box: the card colour in a rounded rectangle, the drawing centred in it.
 QWidget* artBox(QWidget* art, QWidget* parent) {
@@ -106,6 +103,8 @@ StudioHelp::StudioHelp(bool animates, std::function<void()> onMore, std::functio
   reflect();
 }
 
+SceneLoop& StudioHelp::pulse() const { return recording_->pulse(); }
+
 bool StudioHelp::animatesNow() const { return PopoverSteps::moves(animates_); }
 
 QWidget* StudioHelp::page(const QString& title, const QString& paragraph, QWidget* art) {
@@ -127,13 +126,8 @@ QWidget* StudioHelp::page(const QString& title, const QString& paragraph, QWidge
 }
 
 QWidget* StudioHelp::recordingArt() {
-  auto* art = new Drawing(QSize(56, 56), [this](QPainter& painter, const QWidget& widget) {
-    painter.setOpacity(1 - pulseDepth * (1 - pulse_->value()));
-    Symbols::paint(painter, "record.circle", QRectF(widget.rect()).center(), recordPoints,
-                   Panel::red(), QFont::Light);
-  });
-  pulse_ = new SceneLoop(*art, pulseTiming, animates_, [art](double) { art->update(); });
-  return art;
+  recording_ = new RecordingArt(animates_);
+  return recording_;
 }
 
 QWidget* StudioHelp::keyboardArt() {

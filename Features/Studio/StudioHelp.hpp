@@ -11,6 +11,7 @@
 namespace tarnivox {
 
 class PanelChip;
+class RecordingArt;
 class SceneLoop;
 class SplitArt;
 class StepDots;
@@ -42,7 +43,8 @@ class StudioHelp : public QWidget {
   StepPages& pages() const { return *pages_; }
   SplitArt& splitArt() const { return *split_; }
   SceneLoop& splitLoop() const { return *splitLoop_; }
-  SceneLoop& pulse() const { return *pulse_; }
+  RecordingArt& recording() const { return *recording_; }
+  SceneLoop& pulse() const;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -62,7 +64,7 @@ class StudioHelp : public QWidget {
   StepDots* dots_ = nullptr;
   SplitArt* split_ = nullptr;
   SceneLoop* splitLoop_ = nullptr;
-  SceneLoop* pulse_ = nullptr;
+  RecordingArt* recording_ = nullptr;
   PanelChip* back_ = nullptr;
   PanelChip* more_ = nullptr;
   PanelChip* next_ = nullptr;

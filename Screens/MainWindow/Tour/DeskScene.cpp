@@ -13,7 +13,13 @@ namespace {
 constexpr double handPoints = 20;
 }  // namespace
 
-DeskScene::DeskScene(double moved, QWidget* parent) : TourScene(moved, parent) {
+DeskScene::DeskScene(double moved, QWidget* parent)
+    : TourScene(moved, parent),
+      display_(QRectF(QPointF(0, 0), display).adjusted(-1, -1, 1, 1),
+               [](QPainter& painter) { ScreenArt::paint(painter, QRectF(QPointF(0, 0), display), QStringLiteral("display")); }),
+      hand_(symbolBox(handPoints), [this](QPainter& painter) {
+        Symbols::paint(painter, "hand.point.up.left.fill", QPointF(0, 0), handPoints, Panel::primary(palette()));
+      }) {
   setFixedSize(int(std::ceil(laptop.width() + spacing + display.width() + 2 * margin.width())),
                int(std::ceil(display.height() + 2 * margin.height())));
 }
@@ -49,8 +55,9 @@ void DeskScene::paintStill(QPainter& painter) {
 }
 
 void DeskScene::paintScene(QPainter& painter) {
-  ScreenArt::paint(painter, drawnDisplay(), QStringLiteral("display"));
-  Symbols::paint(painter, "hand.point.up.left.fill", handCentre(), handPoints, Panel::primary(palette()));
+  const double ratio = paintRatio(painter, *this);
+  display_.draw(painter, *this, drawnDisplay().topLeft(), 1, ratio, atRest());
+  hand_.draw(painter, *this, handCentre(), 1, ratio, atRest());
 }
 
 }  // namespace tarnivox

@@ -5,6 +5,7 @@
 #include <QPointF>
 
 #include "Screens/MainWindow/Tour/TourScene.hpp"
+#include "Shared/Animation/FramePainting.hpp"
 
 namespace tarnivox {
 
@@ -29,10 +30,16 @@ class DeskScene : public TourScene {
   QRectF drawnDisplay() const;
   QPointF handCentre() const;
   QRegion movingArea(double moved) const override;
+  int pieceBuilds() const override { return display_.builds() + hand_.builds(); }
 
  protected:
   void paintStill(QPainter& painter) override;
   void paintScene(QPainter& painter) override;
+
+ private:
+  // The display and the hand are pictures made once, which a frame moves.
+  PiecePicture display_;
+  PiecePicture hand_;
 };
 
 }  // namespace tarnivox

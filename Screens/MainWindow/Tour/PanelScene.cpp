@@ -50,7 +50,37 @@ QSizeF keyCap() {
   const QFontMetricsF metrics(keyFont());
   return {metrics.horizontalAdvance(keys) + 2 * keyPadX, metrics.height() + 2 * keyPadY};
 }
+
+QRectF capAround() {
+  const QSizeF cap = keyCap();
+  return {QPointF(-cap.width() / 2, -cap.height() / 2), cap};
+}
+
+// The panel hangs from its top-trailing corner, its shadow 3 + 3 down.
+QRectF panelAround() { return QRectF(-PanelScene::panelWidth, 0, PanelScene::panelWidth, panelHeight() + 6).adjusted(-1, -1, 1, 1); }
 }  // namespace
+
+PanelScene::PanelScene(double open, QWidget* parent)
+    : TourScene(open, parent),
+      sun_(symbolBox(stripPoints),
+           [this](QPainter& painter) {
+             Symbols::paint(painter, "sun.max.fill", QPointF(0, 0), stripPoints, Panel::primary(palette()), QFont::Medium);
+           }),
+      accentSun_(symbolBox(stripPoints),
+                 [](QPainter& painter) {
+                   Symbols::paint(painter, "sun.max.fill", QPointF(0, 0), stripPoints, Panel::accent(), QFont::Medium);
+                 }),
+      panel_(panelAround(), [this](QPainter& painter) { paintPanel(painter); }),
+      // In the primary colour, drawn at the opacity of its fill.
+      cap_(capAround().adjusted(-1, -1, 1, 1),
+           [this](QPainter& painter) { Panel::fillCapsule(painter, capAround(), Panel::primary(palette())); }),
+      keys_(capAround().adjusted(-2, -2, 2, 2), [this](QPainter& painter) { paintKeys(painter); }) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+int PanelScene::pieceBuilds() const {
+  return sun_.builds() + accentSun_.builds() + panel_.builds() + cap_.builds() + keys_.builds();
+}
 
 PanelScene::Look PanelScene::look(double open) {
   return {mix(0.6, 1, open), mix(0, 1, open), mix(0.06, 0.15, open), mix(1, 1.1, open), open};
@@ -87,18 +117,37 @@ void PanelScene::paintStill(QPainter& painter) {
 
 void PanelScene::paintScene(QPainter& painter) {
   const Look now = look(flag());
-  const QColor primary = Panel::primary(palette());
+  const double ratio = paintRatio(painter, *this);
   const QRectF all(rect());
-  Symbols::paint(painter, "sun.max.fill", stripSymbolCentres(width())[1], stripPoints,
-                 Panel::blend(primary, Panel::accent(), now.sunAccent), QFont::Medium);
-
-  // The drop-down panel, hanging from its top-trailing corner.
-  const double rowHeight = stripPoints * 1.3;
-  const QPointF corner(all.right() - panelTrailing, stripHeight + panelTop);
   painter.save();
-  painter.translate(corner);
-  painter.scale(now.panelScale, now.panelScale);
-  painter.setOpacity(now.panelOpacity);
+  // The sun turns to the accent colour: the accent one shows over the primary one.
+  const QPointF sun = stripSymbolCentres(width())[1];
+  if (now.sunAccent < 1) sun_.draw(painter, *this, sun, 1, ratio, true);
+  if (now.sunAccent > 0) {
+    painter.setOpacity(now.sunAccent);
+    accentSun_.draw(painter, *this, sun, 1, ratio, true);
+  }
+
+  // The drop-down panel, grown from its top-trailing corner while it fades in.
+  if (now.panelOpacity > 0) {
+    painter.setOpacity(now.panelOpacity);
+    panel_.draw(painter, *this, QPointF(all.right() - panelTrailing, stripHeight + panelTop), now.panelScale, ratio,
+                atRest());
+  }
+
+  // The shortcut's key cap in the bottom-leading corner.
+  const QSizeF cap = keyCap();
+  const QPointF capCentre(keyInset + cap.width() / 2, all.bottom() - keyInset - cap.height() / 2);
+  painter.setOpacity(now.keyFill);
+  cap_.draw(painter, *this, capCentre, now.keyScale, ratio, atRest());
+  painter.setOpacity(1);
+  keys_.draw(painter, *this, capCentre, now.keyScale, ratio, atRest());
+  painter.restore();
+}
+
+void PanelScene::paintPanel(QPainter& painter) const {
+  const QColor primary = Panel::primary(palette());
+  const double rowHeight = stripPoints * 1.3;
   const QRectF panel(-panelWidth, 0, panelWidth, panelHeight());
   QPainterPath shape;
   shape.addRoundedRect(panel, panelRadius, panelRadius);
@@ -115,20 +164,12 @@ void PanelScene::paintScene(QPainter& painter) {
     Panel::fillCapsule(painter, track, Panel::withOpacity(primary, 0.15));
     Panel::fillCapsule(painter, QRectF(track.topLeft(), QSizeF(barWidths[std::size_t(row)], barHeight)), Panel::accent());
   }
-  painter.restore();
+}
 
-  // The shortcut's key cap in the bottom-leading corner.
-  const QSizeF cap = keyCap();
-  const QPointF capCentre(keyInset + cap.width() / 2, all.bottom() - keyInset - cap.height() / 2);
-  painter.save();
-  painter.translate(capCentre);
-  painter.scale(now.keyScale, now.keyScale);
-  const QRectF capRect(QPointF(-cap.width() / 2, -cap.height() / 2), cap);
-  Panel::fillCapsule(painter, capRect, Panel::withOpacity(primary, now.keyFill));
+void PanelScene::paintKeys(QPainter& painter) const {
   painter.setFont(keyFont());
-  painter.setPen(primary);
-  painter.drawText(capRect, Qt::AlignCenter, keys);
-  painter.restore();
+  painter.setPen(Panel::primary(palette()));
+  painter.drawText(capAround(), Qt::AlignCenter, keys);
 }
 
 }  // namespace tarnivox

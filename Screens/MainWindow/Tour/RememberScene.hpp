@@ -4,6 +4,7 @@
 // "Настройки восстановлены" fades in below.
 
 #include "Screens/MainWindow/Tour/TourScene.hpp"
+#include "Shared/Animation/FramePainting.hpp"
 
 namespace tarnivox {
 
@@ -25,10 +26,22 @@ class RememberScene : public TourScene {
   explicit RememberScene(double restored, QWidget* parent = nullptr);
 
   QRegion movingArea(double restored) const override;
+  int pieceBuilds() const override;
 
  protected:
   void paintStill(QPainter& painter) override;
   void paintScene(QPainter& painter) override;
+
+ private:
+  void paintBadge(QPainter& painter) const;
+  // What fades in and out, each a picture made once and drawn at its opacity: the broken link,
+  // the whole link, the display faded and at full strength, its star and the badge.
+  PiecePicture brokenLink_;
+  PiecePicture wholeLink_;
+  PiecePicture fadedDisplay_;
+  PiecePicture display_;
+  PiecePicture star_;
+  PiecePicture badge_;
 };
 
 }  // namespace tarnivox

@@ -37,6 +37,8 @@ class TourScene : public QWidget {
   virtual QRegion movingArea(double /*flag*/) const { return rect(); }
   // How many times the still picture has been made.
   int stillBuilds() const { return stillBuilds_; }
+  // How many pictures of the pieces that move have been made (see `PiecePicture`).
+  virtual int pieceBuilds() const { return 0; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -48,6 +50,10 @@ class TourScene : public QWidget {
 
   // `area` in whole pixels, and one more around it.
   static QRegion around(const QRectF& area) { return area.toAlignedRect().adjusted(-1, -1, 1, 1); }
+  // Whether the flag rests at one of its ends, where a piece's picture must be exact.
+  bool atRest() const { return flag() == 0 || flag() == 1; }
+  // The box around a symbol's centre that its picture covers.
+  static QRectF symbolBox(double points) { return QRectF(-0.6 * points, -0.6 * points, 1.2 * points, 1.2 * points); }
 
  private:
   const QPixmap& stillPicture(double ratio);

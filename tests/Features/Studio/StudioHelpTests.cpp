@@ -1,10 +1,14 @@
 // The studio's small drawings and its help: the layout glyph's cells, the split art in both
 // states, the help's pages, buttons and keys, and the split scene's loop on a virtual clock.
+#include <algorithm>
+#include <vector>
+
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "Entities/Services/Time/VirtualClock.hpp"
+#include "Features/Studio/RecordingArt.hpp"
 #include "Features/Studio/SplitArt.hpp"
 #include "Features/Studio/StudioHelp.hpp"
 #include "Features/Studio/StudioLayoutGlyph.hpp"
@@ -160,6 +164,47 @@ TEST_F(StudioHelpTest, TheSplitSceneLoopsWhileShownAndStandsStillWithoutMotion) 
   EXPECT_FALSE(reduced->splitLoop().isLooping());
   EXPECT_EQ(reduced->splitArt().split(), 1);
   AnimationDriver::shared().setReducedMotion(false);
+}
+
+// The recording symbol pulses only while its page shows in a window that is not minimised, and
+// a frame of it copies pictures made once: made again for a new palette, never for a frame.
+TEST_F(StudioHelpTest, TheRecordingPulseRunsOnlyWhileSeenAndItsPictureIsMadeOnce) {
+  std::unique_ptr<StudioHelp> help(onScreen(makeHelp(true, false).release(), StudioHelp::fixedSize));
+  RecordingArt& art = help->recording();
+  EXPECT_FALSE(help->pulse().isLooping()) << "its page is not shown yet";
+  EXPECT_EQ(art.opacity(), 1);
+  help->go(1);
+  clock.advance(1s);  // the page has come in
+  ASSERT_TRUE(help->pulse().isLooping());
+  std::vector<double> seen;
+  for (int frame = 0; frame < 14; ++frame) {
+    clock.advance(100ms);
+    seen.push_back(art.opacity());
+    art.repaint();
+  }
+  EXPECT_NEAR(*std::min_element(seen.begin(), seen.end()), 0.5, 0.05) << "down to a half";
+  EXPECT_NEAR(*std::max_element(seen.begin(), seen.end()), 1, 0.05) << "and back up";
+  EXPECT_EQ(art.symbolBuilds(), 1) << "the symbol is drawn once, not for each frame";
+  EXPECT_EQ(art.backdropBuilds(), 1);
+
+  help->setWindowState(Qt::WindowMinimized);
+  EXPECT_FALSE(help->pulse().isLooping()) << "minimised";
+  EXPECT_EQ(art.opacity(), 1);
+  help->setWindowState(Qt::WindowNoState);
+  EXPECT_TRUE(help->pulse().isLooping()) << "restored";
+  help->go(1);
+  clock.advance(1s);
+  EXPECT_FALSE(help->pulse().isLooping()) << "its page has gone";
+  EXPECT_EQ(art.opacity(), 1);
+  help->go(-1);
+  clock.advance(1s);
+  EXPECT_TRUE(help->pulse().isLooping()) << "its page is back";
+
+  const int symbols = art.symbolBuilds(), backdrops = art.backdropBuilds();
+  art.setPalette(darkPalette());
+  art.repaint();
+  EXPECT_EQ(art.symbolBuilds(), symbols + 1) << "not made again for the dark palette";
+  EXPECT_EQ(art.backdropBuilds(), backdrops + 1);
 }
 
 }  // namespace

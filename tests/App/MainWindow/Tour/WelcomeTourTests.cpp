@@ -262,6 +262,43 @@ TEST(TourScenes, StillPictureIsMadeOnceAndAgainForANewPaletteOrSize) {
   }
 }
 
+// What moves is drawn from pictures made for the two rests (the control panel and its key cap,
+// the display and the hand, the fading pieces): a loop's frames move, scale and fade them and
+// make none, loop after loop; a new palette or ratio makes them again.
+TEST(TourScenes, PiecesAreMadeForTheirRestsAndNotForEachFrame) {
+  for (const auto& scene : everyScene(0)) {
+    const char* name = scene->metaObject()->className();
+    renderWidget(*scene, 1);
+    const auto loop = [&] {
+      for (const double flag : {0.0, 0.1, 0.3, 0.6, 0.9, 1.0, 1.04, 1.0, 0.7, 0.2, 0.0}) {
+        scene->setFlag(flag);
+        scene->repaint();
+      }
+    };
+    loop();
+    const int made = scene->pieceBuilds();
+    if (made == 0) continue;  // draws what moves as shapes
+    loop();
+    loop();
+    EXPECT_EQ(scene->pieceBuilds(), made) << name << ": made again for a frame of the loop";
+    renderWidget(*scene, 1, RenderAppearance::dark);
+    EXPECT_GT(scene->pieceBuilds(), made) << name << ": the dark palette shows the light one's pictures";
+    const int dark = scene->pieceBuilds();
+    renderWidget(*scene, 2, RenderAppearance::dark);
+    EXPECT_GT(scene->pieceBuilds(), dark) << name << ": a sharper screen shows the pictures of the other";
+  }
+  PanelScene panel(0);
+  panel.resize(560, 250);
+  renderWidget(panel, 1);
+  for (const double flag : {0.0, 0.1, 0.3, 0.6, 0.9, 1.0, 1.04, 1.0, 0.7, 0.2, 0.0}) {
+    panel.setFlag(flag);
+    panel.repaint();
+  }
+  // The sun in its two colours, the panel open and one between, the key cap's capsule and keys
+  // each at their two sizes.
+  EXPECT_LE(panel.pieceBuilds(), 8) << "pictures made between the rests";
+}
+
 // A change of the flag repaints only the part what moves covers before and after it: every pixel
 // that differs between the two pictures lies in it, and for most scenes it is well short of the
 // whole scene.
