@@ -11,7 +11,8 @@
  * that waits for the displays (brightness of a display nobody has), whose reply is "commands".
  * Afterwards it waits until the program is quiet: no drawing and under 2 % of a core for <quiet>
  * ms (1000), at most <limit> ms (15000) after the start, reads its resident memory and ends it
- * with SIGTERM. Prints one line of milliseconds since the exec (-1: did not happen):
+ * with SIGTERM; drawings that begin after that (the window closing) are not counted. Prints one
+ * line of milliseconds since the exec (-1: did not happen):
  *
  *   ready <ms> commands <ms> first-paint <ms> last-paint <ms> paints <n> rss-kib <n> quiet <ms>
  */
@@ -51,13 +52,16 @@ static char traceBuffer[8192];
 static size_t traceLength = 0;
 static long long readyNs = -1, firstPaintNs = -1, lastPaintNs = -1, lastTraceNs = -1;
 static int paints = 0;
+/* When the probe asked the program to end: drawings from then on (a window losing its focus as it
+ * closes) belong to the quit, not to the start. */
+static long long endNs = -1;
 
 static void takeLine(const char* line) {
   long long stamp = 0;
   char word[16];
   if (sscanf(line, "%15s %lld", word, &stamp) != 2) return;
   if (strcmp(word, "ready") == 0 && readyNs < 0) readyNs = stamp;
-  if (strcmp(word, "paint") == 0) {
+  if (strcmp(word, "paint") == 0 && (endNs < 0 || stamp < endNs)) {
     if (firstPaintNs < 0) firstPaintNs = stamp;
     lastPaintNs = stamp;
     lastTraceNs = nowNs();
@@ -246,6 +250,9 @@ int main(int argc, char** argv) {
     windowTicks = ticks;
   }
   const long rss = rssKib(child);
+  /* What the trace holds so far is read first; what comes after the request to end is not counted. */
+  drainTrace();
+  endNs = nowNs();
   kill(child, SIGTERM);
   int status;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
