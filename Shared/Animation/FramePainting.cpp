@@ -61,6 +61,9 @@ constexpr std::size_t keptPictures = 4;
 constexpr double sameFraction = 1.0 / 64;
 
 bool sameScale(double a, double b) { return std::abs(a - b) < 1e-9; }
+bool samePlace(QPointF a, QPointF b) {
+  return std::abs(a.x() - b.x()) < sameFraction && std::abs(a.y() - b.y()) < sameFraction;
+}
 
 }  // namespace
 
@@ -68,9 +71,7 @@ PiecePicture::PiecePicture(QRectF box, std::function<void(QPainter&)> paint) : b
 
 const PiecePicture::Made& PiecePicture::make(double scale, QPointF fraction, double ratio) {
   for (const Made& made : made_)
-    if (sameScale(made.scale, scale) && std::abs(made.fraction.x() - fraction.x()) < sameFraction &&
-        std::abs(made.fraction.y() - fraction.y()) < sameFraction)
-      return made;
+    if (sameScale(made.scale, scale) && samePlace(made.fraction, fraction)) return made;
   if (made_.size() >= keptPictures) made_.erase(made_.begin());
   ++builds_;
   // The device pixels the piece covers, from the origin's device pixel.
@@ -115,7 +116,7 @@ void PiecePicture::draw(QPainter& painter, const QWidget& widget, QPointF origin
   painter.save();
   painter.setWorldTransform(QTransform());
   const Made* made = exact || made_.empty() ? &make(scale, fraction, ratio) : nearest(scale);
-  if (sameScale(made->scale, scale) && (made->fraction - fraction).manhattanLength() < sameFraction) {
+  if (sameScale(made->scale, scale) && samePlace(made->fraction, fraction)) {
     // A copy, pixel for pixel.
     painter.drawPixmap((pixel + QPointF(made->corner)) / ratio, made->picture);
   } else {
