@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
-#include <iterator>
+#include <set>
+#include <string>
 #include <functional>
 
 #include "Platform/Capture/RowWorkers.hpp"
@@ -227,9 +229,19 @@ TEST(RowWorkers, everyRowIsWorkedOnceAcrossRuns) {
   }
 }
 
-std::size_t threadsOfThisProcess() {
-  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                                std::filesystem::directory_iterator()));
+// The threads of this process now, by id. A thread an earlier test joined may still be listed for
+// a moment; new ones are told apart by their ids, which are not used again so soon.
+std::set<std::string> threadsOfThisProcess() {
+  std::set<std::string> ids;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    ids.insert(task.path().filename().string());
+  return ids;
+}
+
+std::size_t threadsBesides(const std::set<std::string>& before) {
+  const auto now = threadsOfThisProcess();
+  return static_cast<std::size_t>(
+      std::count_if(now.begin(), now.end(), [&](const std::string& id) { return !before.contains(id); }));
 }
 
 // The pool costs nothing until a picture is filtered: the helpers start with the first run, and
@@ -238,13 +250,13 @@ TEST(RowWorkers, helpersStartWithTheFirstRun) {
   const auto before = threadsOfThisProcess();
   RowWorkers workers(3);
   EXPECT_EQ(workers.helpers(), 3u);
-  EXPECT_EQ(threadsOfThisProcess(), before);
+  EXPECT_EQ(threadsBesides(before), 0u);
   workers.run(1, [](int, int) {});  // one row runs on the caller alone
-  EXPECT_EQ(threadsOfThisProcess(), before);
+  EXPECT_EQ(threadsBesides(before), 0u);
   std::atomic<int> rows = 0;
   workers.run(64, [&](int first, int end) { rows += end - first; });
   EXPECT_EQ(rows, 64);
-  EXPECT_EQ(threadsOfThisProcess(), before + 3);
+  EXPECT_EQ(threadsBesides(before), 3u);
 }
 
 }  // namespace
