@@ -26,7 +26,9 @@ constexpr double pulseDepth = 0.5;
 RecordingArt::RecordingArt(bool animates, QWidget* parent)
     : QWidget(parent),
       symbol_(QRectF(-recordPoints / 2, -recordPoints / 2, recordPoints, recordPoints).adjusted(-2, -2, 2, 2),
-              [](QPainter& painter) { Symbols::paint(painter, "record.circle", QPointF(0, 0), recordPoints, Panel::red(), QFont::Light); }) {
+              [](QPainter& painter) {
+                Symbols::paint(painter, "record.circle", QPointF(0, 0), recordPoints, Panel::red(), QFont::Light);
+              }) {
   setFixedSize(fixedSize);
   // A frame repaints the symbol alone, over a picture of what lies behind it.
   setAttribute(Qt::WA_OpaquePaintEvent);

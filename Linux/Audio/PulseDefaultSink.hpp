@@ -1,9 +1,10 @@
 #pragma once
 // The sound server's default sink on Linux, through libpulse (PulseAudio, or PipeWire's pulse
-// server), opened with the first sink: its properties, its active port and that port's properties on its card, kept up to
-// date on libpulse's own thread (a threaded main loop that follows the server's sink, card and
-// default-sink changes) and read from the main thread without waiting. A server that is not
-// there, or goes, leaves no default sink; it is asked for again every two seconds.
+// server), opened with the first sink: its properties, its active port and that port's
+// properties on its card, kept up to date on libpulse's own thread (a threaded main loop that
+// follows the server's sink, card and default-sink changes) and read from the main thread
+// without waiting. A server that is not there, or goes, leaves no default sink; it is asked for
+// again every two seconds.
 
 #include <memory>
 #include <mutex>

@@ -15,8 +15,7 @@ constexpr double handPoints = 20;
 
 DeskScene::DeskScene(double moved, QWidget* parent)
     : TourScene(moved, parent),
-      display_(QRectF(QPointF(0, 0), display).adjusted(-1, -1, 1, 1),
-               [](QPainter& painter) { ScreenArt::paint(painter, QRectF(QPointF(0, 0), display), QStringLiteral("display")); }),
+      display_(displayPiece(display)),
       hand_(symbolBox(handPoints), [this](QPainter& painter) {
         Symbols::paint(painter, "hand.point.up.left.fill", QPointF(0, 0), handPoints, Panel::primary(palette()));
       }) {

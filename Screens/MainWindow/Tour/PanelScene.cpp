@@ -57,14 +57,17 @@ QRectF capAround() {
 }
 
 // The panel hangs from its top-trailing corner, its shadow 3 + 3 down.
-QRectF panelAround() { return QRectF(-PanelScene::panelWidth, 0, PanelScene::panelWidth, panelHeight() + 6).adjusted(-1, -1, 1, 1); }
+QRectF panelAround() {
+  return QRectF(-PanelScene::panelWidth, 0, PanelScene::panelWidth, panelHeight() + 6).adjusted(-1, -1, 1, 1);
+}
 }  // namespace
 
 PanelScene::PanelScene(double open, QWidget* parent)
     : TourScene(open, parent),
       sun_(symbolBox(stripPoints),
            [this](QPainter& painter) {
-             Symbols::paint(painter, "sun.max.fill", QPointF(0, 0), stripPoints, Panel::primary(palette()), QFont::Medium);
+             Symbols::paint(painter, "sun.max.fill", QPointF(0, 0), stripPoints, Panel::primary(palette()),
+                            QFont::Medium);
            }),
       accentSun_(symbolBox(stripPoints),
                  [](QPainter& painter) {

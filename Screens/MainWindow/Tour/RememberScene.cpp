@@ -38,20 +38,19 @@ QRectF badgeAround() {
 
 RememberScene::RememberScene(double restored, QWidget* parent)
     : TourScene(restored, parent),
-      brokenLink_(symbolBox(linkPoints), [this](QPainter& painter) {
-        Symbols::paint(painter, "rectangle.on.rectangle.slash", QPointF(0, 0), linkPoints, Panel::secondary(palette()));
-      }),
+      brokenLink_(symbolBox(linkPoints),
+                  [this](QPainter& painter) {
+                    Symbols::paint(painter, "rectangle.on.rectangle.slash", QPointF(0, 0), linkPoints,
+                                   Panel::secondary(palette()));
+                  }),
       wholeLink_(symbolBox(linkPoints),
-                 [](QPainter& painter) { Symbols::paint(painter, "rectangle.on.rectangle", QPointF(0, 0), linkPoints, Panel::accent()); }),
+                 [](QPainter& painter) {
+                   Symbols::paint(painter, "rectangle.on.rectangle", QPointF(0, 0), linkPoints, Panel::accent());
+                 }),
       // Faded, each of the display's layers is drawn at the opacity, the menu bar and the symbol
       // over the screen showing it through.
-      fadedDisplay_(QRectF(QPointF(0, 0), display).adjusted(-1, -1, 1, 1),
-                    [](QPainter& painter) {
-                      painter.setOpacity(look(0).displayOpacity);
-                      ScreenArt::paint(painter, QRectF(QPointF(0, 0), display), QStringLiteral("display"));
-                    }),
-      display_(QRectF(QPointF(0, 0), display).adjusted(-1, -1, 1, 1),
-               [](QPainter& painter) { ScreenArt::paint(painter, QRectF(QPointF(0, 0), display), QStringLiteral("display")); }),
+      fadedDisplay_(displayPiece(display, look(0).displayOpacity)),
+      display_(displayPiece(display)),
       star_(symbolBox(starPoints),
             [](QPainter& painter) { Symbols::paint(painter, "star.fill", QPointF(0, 0), starPoints, Panel::yellow()); }),
       badge_(badgeAround().adjusted(-1, -1, 1, 1), [this](QPainter& painter) { paintBadge(painter); }) {

@@ -71,6 +71,14 @@ ScreenArt::ScreenArt(double width, double height, QString symbol, QWidget* paren
   setFixedSize(int(std::lround(width)), int(std::lround(height)));
 }
 
+PiecePicture TourScene::displayPiece(QSizeF size, double opacity) {
+  const QRectF screen(QPointF(0, 0), size);
+  return PiecePicture(screen.adjusted(-1, -1, 1, 1), [screen, opacity](QPainter& painter) {
+    painter.setOpacity(opacity);
+    ScreenArt::paint(painter, screen, QStringLiteral("display"));
+  });
+}
+
 void ScreenArt::paint(QPainter& painter, const QRectF& rect, const QString& symbol) {
   painter.save();
   QPainterPath shape;

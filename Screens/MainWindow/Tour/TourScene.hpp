@@ -54,6 +54,9 @@ class TourScene : public QWidget {
   bool atRest() const { return flag() == 0 || flag() == 1; }
   // The box around a symbol's centre that its picture covers.
   static QRectF symbolBox(double points) { return QRectF(-0.6 * points, -0.6 * points, 1.2 * points, 1.2 * points); }
+  // A picture of the display art of `size` (see `ScreenArt`), its origin at its top-left corner,
+  // each of its layers drawn at `opacity`.
+  static PiecePicture displayPiece(QSizeF size, double opacity = 1);
 
  private:
   const QPixmap& stillPicture(double ratio);

@@ -39,8 +39,6 @@ QImage painted(double ratio, QPointF origin, double scale, double opacity, const
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setOpacity(opacity);
-  painter.translate(origin);
-  painter.scale(scale, scale);
   // Shapes at an opacity are drawn one over another as a group: into a layer, then at the opacity.
   QImage layer(image.size(), QImage::Format_ARGB32_Premultiplied);
   layer.setDevicePixelRatio(ratio);
@@ -52,7 +50,6 @@ QImage painted(double ratio, QPointF origin, double scale, double opacity, const
     inner.scale(scale, scale);
     paintPiece(inner, colour);
   }
-  painter.resetTransform();
   painter.drawImage(QPointF(0, 0), layer);
   return image;
 }
