@@ -43,6 +43,7 @@ constexpr double keyboardHalfWidth = 0.46;
 constexpr double keyboardHalfHeight = 0.28;
 constexpr double badgePadX = 6;
 constexpr double badgePadY = 2;
+constexpr double badgeGap = 1.5;  // between the badge and the keyboard under it
 const SceneLoop::Timing splitTiming{800ms, Motion::spring(0.8, 0.75), 2200ms, Motion::easeInOut(0.6)};
 
 // The drawing's box: the card colour in a rounded rectangle, the drawing centred in it.
@@ -144,9 +145,18 @@ QWidget* StudioHelp::keyboardArt() {
     const double top = -reach.y();
     const double bottom = reach.y() + badgeShift.y();
     const QPointF centre = QRectF(widget.rect()).center() - QPointF((left + right) / 2, (top + bottom) / 2);
-    Symbols::paint(painter, "keyboard", centre, keyboardPoints, Panel::primary(widget.palette()), QFont::Light);
     const QPointF corner = centre + reach + badgeShift;
     const QRectF badge(corner - QPointF(badgeSize.width(), badgeSize.height()), badgeSize);
+    // The keyboard stops short of the badge, whose tint would let its strokes cross the keys.
+    const QRectF cutOut = badge.adjusted(-badgeGap, -badgeGap, badgeGap, badgeGap);
+    QPainterPath around;
+    around.addRect(QRectF(widget.rect()));
+    QPainterPath capsule;
+    capsule.addRoundedRect(cutOut, cutOut.height() / 2, cutOut.height() / 2);
+    painter.save();
+    painter.setClipPath(around.subtracted(capsule));
+    Symbols::paint(painter, "keyboard", centre, keyboardPoints, Panel::primary(widget.palette()), QFont::Light);
+    painter.restore();
     Panel::fillCapsule(painter, badge, Panel::chip.resolved(widget.palette()));
     painter.setFont(badgeFont);
     painter.setPen(Panel::primary(widget.palette()));
