@@ -102,8 +102,10 @@ static void waitForTrace(int other, int timeout) {
   if (poll(fds, other >= 0 ? 2 : 1, timeout) > 0 && fds[0].revents) drainTrace();
 }
 
-/* Blocks (through inotify) until `path` exists, following its folder's creation. */
-static void awaitPath(const char* path, pid_t child) {
+/* Blocks (through inotify) until `path` exists, following its folder's creation. Returns the
+ * inotify instance, for the caller to close once it no longer times anything: closing one waits
+ * for the kernel to retire its watches, which can take tens of milliseconds. */
+static int awaitPath(const char* path, pid_t child) {
   char folder[PATH_MAX], parent[PATH_MAX];
   snprintf(folder, sizeof folder, "%s", path);
   *strrchr(folder, '/') = 0;
@@ -126,7 +128,7 @@ static void awaitPath(const char* path, pid_t child) {
     while (read(watcher, events, sizeof events) > 0) {
     }
   }
-  close(watcher);
+  return watcher;
 }
 
 /* One exchange on the control socket; returns when the reply line has arrived. */
@@ -220,11 +222,12 @@ int main(int argc, char** argv) {
 
   long long commandsNs = -1;
   if (socketPath) {
-    awaitPath(socketPath, child);
+    const int watcher = awaitPath(socketPath, child);
     exchange(socketPath, "[\"list\"]\n");
     readyNs = nowNs();
     exchange(socketPath, "[\"brightness\",\"no such display\",\"50\"]\n");
     commandsNs = nowNs();
+    close(watcher);
   } else {
     while (readyNs < 0 && traceFd >= 0) waitForTrace(-1, 1000);
   }
