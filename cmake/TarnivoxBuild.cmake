@@ -61,6 +61,10 @@ if(TARNIVOX_IS_CLANG)
 endif()
 if(TARNIVOX_HAVE_LLD)
   add_link_options(-fuse-ld=lld -Wl,--threads=1)
+  # The static initialisers of every source file run before main. Kept together in one section
+  # (as the default linker's script does), they take a few pages of code to fault in rather than
+  # one page in each corner of the program.
+  add_link_options(LINKER:-z,keep-text-section-prefix)
 endif()
 
 # A program loads only the shared libraries it calls: each one more costs start-up time (mapping,
