@@ -51,7 +51,6 @@ class UnixSocketCommandServer::Connection : public QObject {
       return false;
     });
   }
-  ~Connection() override { deadline_.reset(); }
 
  private:
   void finishReading() {

@@ -43,8 +43,6 @@ class SocketStream : public QObject {
 
   const Bytes& received() const { return received_; }
   bool ended() const { return ended_; }
-  bool isOpen() const { return fd_ >= 0; }
-  int descriptor() const { return fd_; }
 
  private:
   void readAvailable();
