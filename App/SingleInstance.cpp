@@ -3,32 +3,45 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <utility>
-
-#include <QLocalSocket>
-#include <QPointer>
 
 #include "Entities/Command/ControlProtocol.hpp"
 #include "Entities/Common/ControlCharacters.hpp"
 #include "Platform/Command/UnixSocketCommandServer.hpp"
 #include "Platform/Common/ConnectionAcceptor.hpp"
+#include "Platform/Common/SocketStream.hpp"
 
 namespace tarnivox {
 
 namespace {
 
-// Whether the process at the other end of a local socket runs as this user.
-bool isOwnUser(qintptr descriptor) {
-  ucred peer{};
-  socklen_t size = sizeof peer;
-  return descriptor >= 0 &&
-         ::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
-         size == sizeof peer && peer.uid == ::getuid();
+// A non-blocking connection to the local socket at `path`; -1 (with errno) when none can be made
+// now: no socket file (ENOENT), nobody listening on it (ECONNREFUSED), a full backlog (EAGAIN).
+int connectLocally(const std::filesystem::path& path) {
+  if (!ControlProtocol::fitsSocketAddress(path)) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
+  while (true) {
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (descriptor < 0) return -1;
+    if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return descriptor;
+    const int code = errno;
+    ::close(descriptor);
+    errno = code;
+    if (code != EINTR) return -1;
+  }
 }
 
 pid_t readPid(int fd) {
@@ -43,45 +56,49 @@ pid_t readPid(int fd) {
 }  // namespace
 
 // One connection of a later launch, in the first copy: gathers the links up to the empty line,
-// hands them on, answers "ok" and closes. Deletes itself.
+// answers "ok", closes and hands the links on. Deletes itself.
 class SingleInstance::Connection : public QObject {
  public:
-  Connection(QLocalSocket* socket, SingleInstance& owner) : QObject(&owner), socket_(socket), owner_(owner) {
-    socket_->setParent(this);
-    connect(socket_, &QLocalSocket::readyRead, this, [this] { read(); });
-    connect(socket_, &QLocalSocket::disconnected, this, [this] { deleteLater(); });
+  Connection(int descriptor, SingleInstance& owner)
+      : QObject(&owner), stream_(new SocketStream(descriptor, this)), owner_(owner) {
     deadline_ = owner_.clock_.schedule(connectionLimit, [this] { drop("took too long"); });
-    read();
+    stream_->read([this] { return read(); });
   }
 
  private:
-  void read() {
-    if (done_) return;
-    received_ += socket_->readAll();
-    if (received_.size() > static_cast<qsizetype>(readLimit)) return drop("sent too much");
-    auto links = requestedLinks(received_);
-    if (!links) return;
-    done_ = true;
-    deadline_.reset();
-    socket_->write("ok\n");
-    socket_->flush();
-    socket_->disconnectFromServer();
+  // Whether to read on.
+  bool read() {
+    const auto& received = stream_->received();
+    if (received.size() > readLimit) {
+      drop("sent too much");
+      return false;
+    }
+    auto links = requestedLinks(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(received.data()), static_cast<qsizetype>(received.size())));
+    if (!links) {
+      // A peer that stops sending before its empty line has handed nothing over.
+      if (stream_->ended()) close();
+      return true;
+    }
+    stream_->write(Bytes{'o', 'k', '\n'}, [this](bool) { close(); });
     if (owner_.onLinks) owner_.onLinks(std::move(*links));
+    return false;
   }
 
   void drop(const char* why) {
     owner_.logger_.error("Dropped a hand-over connection that {}", why);
-    done_ = true;
+    close();
+  }
+
+  void close() {
     deadline_.reset();
-    socket_->abort();
+    stream_->close();
     deleteLater();
   }
 
-  QLocalSocket* socket_;
+  SocketStream* stream_;
   SingleInstance& owner_;
-  QByteArray received_;
   Timer deadline_;
-  bool done_ = false;
 };
 
 QByteArray SingleInstance::request(const std::vector<std::string>& links, std::size_t* dropped) {
@@ -171,25 +188,19 @@ void SingleInstance::listen() {
 }
 
 void SingleInstance::accept(int descriptor) {
-  if (!isOwnUser(descriptor)) {
+  if (!peerIsOwnUser(descriptor)) {
     logger_.error("Refused a hand-over from a process of another user");
     ::close(descriptor);
     return;
   }
-  auto* socket = new QLocalSocket(this);
-  if (!socket->setSocketDescriptor(descriptor)) {
-    logger_.error("Cannot take a hand-over connection: {}", socket->errorString().toStdString());
-    ::close(descriptor);
-    delete socket;
-    return;
-  }
-  new Connection(socket, *this);
+  new Connection(descriptor, *this);
 }
 
 void SingleInstance::handOver(std::vector<std::string> links, std::function<void()> finished) {
   finished_ = std::move(finished);
   std::size_t dropped = 0;
-  request_ = request(links, &dropped);
+  const auto wire = request(links, &dropped);
+  request_.assign(wire.begin(), wire.end());
   for (std::size_t i = 0; i < dropped; ++i)
     logger_.error("Dropped a link holding a control character; not handing it over");
   fallback_ = clock_.schedule(fallback, [this] { finish(); });
@@ -198,37 +209,34 @@ void SingleInstance::handOver(std::vector<std::string> links, std::function<void
 
 void SingleInstance::connectOnce() {
   if (!finished_) return;
-  if (client_) client_->deleteLater();
-  client_ = new QLocalSocket(this);
-  answer_.clear();
-  const QPointer<QLocalSocket> socket = client_;
-  connect(client_, &QLocalSocket::connected, this, [this, socket] {
-    if (socket != client_) return;
-    if (!isOwnUser(client_->socketDescriptor())) {
-      logger_.error("The instance socket belongs to another user; not handing over");
-      client_->abort();
-      return finish();
-    }
-    client_->write(request_);
-  });
-  connect(client_, &QLocalSocket::readyRead, this, [this, socket] {
-    if (socket != client_) return;
-    answer_ += client_->readAll();
-    if (answer_.contains('\n')) finish();
-  });
-  connect(client_, &QLocalSocket::errorOccurred, this, [this, socket](QLocalSocket::LocalSocketError error) {
-    if (socket != client_ || !finished_) return;
-    if (error == QLocalSocket::PeerClosedError) return finish();
-    // The first copy may not listen yet: try again until the fallback.
+  if (client_) std::exchange(client_, nullptr)->deleteLater();
+  const int descriptor = connectLocally(socketPath());
+  if (descriptor < 0) {
+    // The first copy may not listen yet, or not take more connections now: try again until the
+    // fallback.
     retry_ = clock_.schedule(retryInterval, [this] { connectOnce(); });
+    return;
+  }
+  client_ = new SocketStream(descriptor, this);
+  if (!peerIsOwnUser(descriptor)) {
+    logger_.error("The instance socket belongs to another user; not handing over");
+    return finish();
+  }
+  client_->write(request_);
+  // The answer is one line; a first copy that closes before it is done with the hand-over too.
+  client_->read([this] {
+    const auto& answer = client_->received();
+    if (!client_->ended() && std::find(answer.begin(), answer.end(), std::uint8_t('\n')) == answer.end()) return true;
+    finish();
+    return false;
   });
-  client_->connectToServer(QString::fromStdString(socketPath().string()));
 }
 
 void SingleInstance::finish() {
   if (!finished_) return;
   fallback_.reset();
   retry_.reset();
+  if (client_) client_->close();
   auto finished = std::move(finished_);
   finished_ = nullptr;
   finished();

@@ -23,14 +23,14 @@
 #include <QByteArray>
 #include <QObject>
 
+#include "Entities/Common/Base64.hpp"
 #include "Entities/Common/Logger.hpp"
 #include "Entities/Services/Time/Clock.hpp"
-
-class QLocalSocket;
 
 namespace tarnivox {
 
 class ConnectionAcceptor;
+class SocketStream;
 
 class SingleInstance : public QObject {
   Q_OBJECT
@@ -83,9 +83,8 @@ class SingleInstance : public QObject {
   ConnectionAcceptor* acceptor_ = nullptr;  // the first copy's listening socket
 
   // The hand-over of a later copy.
-  QLocalSocket* client_ = nullptr;
-  QByteArray request_;
-  QByteArray answer_;
+  SocketStream* client_ = nullptr;
+  Bytes request_;
   std::function<void()> finished_;
   Timer fallback_;
   Timer retry_;

@@ -12,9 +12,9 @@
 #include <utility>
 
 #include <QPointer>
-#include <QSocketNotifier>
 
 #include "Platform/Common/ConnectionAcceptor.hpp"
+#include "Platform/Common/SocketStream.hpp"
 
 namespace tarnivox {
 
@@ -38,40 +38,27 @@ std::optional<std::vector<std::string>> firstRequest(const Bytes& received) {
 class UnixSocketCommandServer::Connection : public QObject {
  public:
   Connection(int descriptor, Handler handler, Clock& clock, UnixSocketCommandServer* server)
-      : QObject(server), fd_(descriptor), handler_(std::move(handler)), clock_(clock) {
-    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, [this] { readAvailable(); });
+      : QObject(server), stream_(new SocketStream(descriptor, this)), handler_(std::move(handler)), clock_(clock) {
     deadline_ = clock_.schedule(timeLimit, [this] { finishReading(); });
     // A client writes its request as soon as it is connected: what is there already is read now,
     // a turn of the event loop sooner than its report.
-    readAvailable();
-  }
-  ~Connection() override {
-    deadline_.reset();
-    if (fd_ >= 0) ::close(fd_);
+    stream_->read([this] {
+      const auto& received = stream_->received();
+      if (!stream_->ended() && received.size() <= readLimit &&
+          std::find(received.begin(), received.end(), std::uint8_t('\n')) == received.end())
+        return true;
+      finishReading();
+      return false;
+    });
   }
 
  private:
-  void readAvailable() {
-    std::uint8_t scratch[4096];
-    while (true) {
-      if (std::find(received_.begin(), received_.end(), std::uint8_t('\n')) != received_.end() ||
-          received_.size() > readLimit)
-        return finishReading();
-      const auto count = ::recv(fd_, scratch, sizeof scratch, 0);
-      if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-      if (count < 0 && errno == EINTR) continue;
-      if (count <= 0) return finishReading();
-      received_.insert(received_.end(), scratch, scratch + count);
-    }
-  }
-
   void finishReading() {
     if (reading_ == false) return;
     reading_ = false;
     deadline_.reset();
-    notifier_->setEnabled(false);
-    answer(QPointer<Connection>(this), handler_, firstRequest(received_));
+    stream_->stopReading();
+    answer(QPointer<Connection>(this), handler_, firstRequest(stream_->received()));
   }
 
   // Defined out of the class: Clang 14 cannot emit inline coroutines here.
@@ -79,42 +66,21 @@ class UnixSocketCommandServer::Connection : public QObject {
                                   std::optional<std::vector<std::string>> arguments);
 
   void send(Bytes reply) {
-    pending_ = std::move(reply);
-    notifier_->deleteLater();
-    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Write, this);
-    connect(notifier_, &QSocketNotifier::activated, this, [this] { writeAvailable(); });
     deadline_ = clock_.schedule(timeLimit, [this] { close(); });
-    writeAvailable();
-  }
-
-  void writeAvailable() {
-    while (written_ < pending_.size()) {
-      const auto count = ::send(fd_, pending_.data() + written_, pending_.size() - written_, MSG_NOSIGNAL);
-      if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-      if (count < 0 && errno == EINTR) continue;
-      if (count <= 0) break;  // the client is gone
-      written_ += static_cast<std::size_t>(count);
-    }
-    close();
+    stream_->write(std::move(reply), [this](bool) { close(); });
   }
 
   void close() {
     deadline_.reset();
-    notifier_->setEnabled(false);
-    ::close(fd_);
-    fd_ = -1;
+    stream_->close();
     deleteLater();
   }
 
-  int fd_;
+  SocketStream* stream_;
   Handler handler_;
   Clock& clock_;
-  QSocketNotifier* notifier_ = nullptr;
   Timer deadline_;
-  Bytes received_;
   bool reading_ = true;
-  Bytes pending_;
-  std::size_t written_ = 0;
 };
 
 QCoro::Task<void> UnixSocketCommandServer::Connection::answer(QPointer<Connection> self, Handler handler,
@@ -185,10 +151,7 @@ void UnixSocketCommandServer::serveWaiting() {
 }
 
 void UnixSocketCommandServer::accepted(int descriptor) {
-  ucred peer{};
-  socklen_t size = sizeof peer;
-  if (::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof peer ||
-      peer.uid != ::getuid()) {
+  if (!peerIsOwnUser(descriptor)) {
     logger_.error("Control socket: refused a peer of another user");
     ::close(descriptor);
     return;

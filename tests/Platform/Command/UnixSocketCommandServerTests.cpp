@@ -165,6 +165,17 @@ TEST_F(UnixSocketCommandServerTest, OnlyTheFirstLineIsAnswered) {
   EXPECT_EQ(requests[0], (std::vector<std::string>{"a", "b"}));
 }
 
+// A reply larger than the socket takes at once goes out whole, the rest as the client reads.
+TEST_F(UnixSocketCommandServerTest, AReplyLargerThanTheSocketTakesAtOnceArrivesWhole) {
+  UnixSocketCommandServer server(socketPath(), clock);
+  const Reply large{0, std::string(1'000'000, 'x')};
+  server.start([&](std::vector<std::string>) -> QCoro::Task<Reply> { co_return large; });
+  auto reply = exchange(socketPath(), "[\"list\"]\n", false);
+  const auto received = await(reply);
+  EXPECT_EQ(received.size(), line(large).size());
+  EXPECT_TRUE(received == line(large));
+}
+
 TEST_F(UnixSocketCommandServerTest, ReadingStopsAfterTheLimitWithoutALineFeed) {
   UnixSocketCommandServer server(socketPath(), clock);
   server.start(recordingHandler());
