@@ -16,7 +16,9 @@ TEST(DRMHotplug, TheFirstMonitorOpensLibudev) {
   LibudevEventSource source;
   const auto notices = log.messages("DRM");
   for (const auto& notice : notices) EXPECT_EQ(notice.find("libudev"), std::string::npos) << notice;
-  if (source.isWatching()) EXPECT_TRUE(notices.empty());
+  if (source.isWatching()) {
+    EXPECT_TRUE(notices.empty());
+  }
 }
 
 TEST(DRMHotplug, ConnectorsPluggedInOrOutAreOneChangeEachAndOtherEventsNone) {
