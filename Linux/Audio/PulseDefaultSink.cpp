@@ -7,10 +7,10 @@
 #include <pulse/thread-mainloop.h>
 #include <pulse/timeval.h>
 
-#include <dlfcn.h>
-
 #include <cstdint>
 #include <list>
+
+#include "Platform/Common/RuntimeLibrary.hpp"
 
 namespace tarnivox {
 
@@ -19,61 +19,39 @@ namespace {
 // libpulse is opened when the first sink is made rather than with the program: a start that
 // follows no sound server (on the built-in desk) loads neither it nor the libraries it brings.
 // It stays loaded: its threads may outlive any one sink.
-#define TARNIVOX_PULSE_FUNCTIONS(X)                                                                 \
-  X(context_connect)                                                                                \
-  X(context_disconnect)                                                                             \
-  X(context_get_card_info_by_index)                                                                 \
-  X(context_get_server_info)                                                                        \
-  X(context_get_sink_info_by_name)                                                                  \
-  X(context_get_state)                                                                              \
-  X(context_new_with_proplist)                                                                      \
-  X(context_set_state_callback)                                                                     \
-  X(context_set_subscribe_callback)                                                                 \
-  X(context_subscribe)                                                                              \
-  X(context_unref)                                                                                  \
-  X(gettimeofday)                                                                                   \
-  X(operation_unref)                                                                                \
-  X(proplist_free)                                                                                  \
-  X(proplist_gets)                                                                                  \
-  X(proplist_iterate)                                                                               \
-  X(proplist_new)                                                                                   \
-  X(proplist_sets)                                                                                  \
-  X(threaded_mainloop_free)                                                                         \
-  X(threaded_mainloop_get_api)                                                                      \
-  X(threaded_mainloop_lock)                                                                         \
-  X(threaded_mainloop_new)                                                                          \
-  X(threaded_mainloop_start)                                                                        \
-  X(threaded_mainloop_stop)                                                                         \
-  X(threaded_mainloop_unlock)                                                                       \
-  X(timeval_add)
+#define TARNIVOX_PULSE_FUNCTIONS(X)      \
+  X(pa_, context_connect)                \
+  X(pa_, context_disconnect)             \
+  X(pa_, context_get_card_info_by_index) \
+  X(pa_, context_get_server_info)        \
+  X(pa_, context_get_sink_info_by_name)  \
+  X(pa_, context_get_state)              \
+  X(pa_, context_new_with_proplist)      \
+  X(pa_, context_set_state_callback)     \
+  X(pa_, context_set_subscribe_callback) \
+  X(pa_, context_subscribe)              \
+  X(pa_, context_unref)                  \
+  X(pa_, gettimeofday)                   \
+  X(pa_, operation_unref)                \
+  X(pa_, proplist_free)                  \
+  X(pa_, proplist_gets)                  \
+  X(pa_, proplist_iterate)               \
+  X(pa_, proplist_new)                   \
+  X(pa_, proplist_sets)                  \
+  X(pa_, threaded_mainloop_free)         \
+  X(pa_, threaded_mainloop_get_api)      \
+  X(pa_, threaded_mainloop_lock)         \
+  X(pa_, threaded_mainloop_new)          \
+  X(pa_, threaded_mainloop_start)        \
+  X(pa_, threaded_mainloop_stop)         \
+  X(pa_, threaded_mainloop_unlock)       \
+  X(pa_, timeval_add)
+TARNIVOX_RUNTIME_FUNCTIONS(PulseFunctions, "libpulse.so.0", TARNIVOX_PULSE_FUNCTIONS);
 
-struct PulseLibrary {
-#define TARNIVOX_PULSE_MEMBER(name) decltype(&::pa_##name) name = nullptr;
-  TARNIVOX_PULSE_FUNCTIONS(TARNIVOX_PULSE_MEMBER)
-#undef TARNIVOX_PULSE_MEMBER
-  std::string error;  // why it could not be opened; empty when it was
-};
+const RuntimeFunctions<PulseFunctions>& pulseLibrary() { return RuntimeFunctions<PulseFunctions>::shared(); }
 
-PulseLibrary load() {
-  PulseLibrary library;
-  void* handle = ::dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* reason = ::dlerror();
-    library.error = reason ? reason : "libpulse.so.0 cannot be opened";
-    return library;
-  }
-#define TARNIVOX_PULSE_RESOLVE(name)                                                    \
-  library.name = reinterpret_cast<decltype(library.name)>(::dlsym(handle, "pa_" #name)); \
-  if (!library.name && library.error.empty()) library.error = "libpulse.so.0 lacks pa_" #name;
-  TARNIVOX_PULSE_FUNCTIONS(TARNIVOX_PULSE_RESOLVE)
-#undef TARNIVOX_PULSE_RESOLVE
-  return library;
-}
-
-const PulseLibrary& pulse() {
-  static const PulseLibrary library = load();
-  return library;
-}
+// Called only once a sink found the library open.
+const PulseFunctions& pulse() { return *pulseLibrary(); }
 
 std::map<std::string, std::string> propertiesOf(const pa_proplist* list) {
   std::map<std::string, std::string> out;
@@ -253,8 +231,8 @@ struct PulseDefaultSink::Loop {
 
 PulseDefaultSink::PulseDefaultSink(const std::string& server) : loop_(std::make_unique<Loop>(*this)) {
   loop_->server = server;
-  if (!pulse().error.empty()) {
-    log_.error("No sound server can be followed: {}", pulse().error);
+  if (!pulseLibrary()) {
+    log_.error("No sound server can be followed: {}", pulseLibrary().error());
     return;
   }
   loop_->mainloop = pulse().threaded_mainloop_new();

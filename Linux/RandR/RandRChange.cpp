@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 #include "Entities/Common/Logger.hpp"
+#include "Linux/Common/XcbRandR.hpp"
 #include "Linux/RandR/RandRConnection.hpp"
 
 namespace tarnivox {
@@ -44,13 +44,13 @@ std::optional<std::int32_t> runStep(RandRConnection& connection, std::uint32_t c
     case RandRStep::Kind::crtc: {
       const auto& s = step.setting;
       const bool on = s.isOn();
-      const auto cookie = xcb_randr_set_crtc_config(
+      const auto cookie = randr().set_crtc_config(
           c, step.crtc, XCB_CURRENT_TIME, configTimestamp, static_cast<std::int16_t>(on ? s.x : 0),
           static_cast<std::int16_t>(on ? s.y : 0), on ? s.mode : 0, on ? s.rotation : RandRRotation::rotate0,
           on ? static_cast<std::uint32_t>(s.outputs.size()) : 0, on ? s.outputs.data() : nullptr);
       xcb_generic_error_t* error = nullptr;
       std::unique_ptr<xcb_randr_set_crtc_config_reply_t, decltype(&std::free)> reply(
-          xcb_randr_set_crtc_config_reply(c, cookie, &error), &std::free);
+          randr().set_crtc_config_reply(c, cookie, &error), &std::free);
       if (const auto status = statusOf(error)) return status;
       if (!reply) return RandRStatus::connectionLost;
       if (reply->status != XCB_RANDR_SET_CONFIG_SUCCESS) return RandRStatus::configurationBase + reply->status;
@@ -59,13 +59,12 @@ std::optional<std::int32_t> runStep(RandRConnection& connection, std::uint32_t c
     case RandRStep::Kind::screenSize: {
       const auto mmWidth = static_cast<std::uint32_t>(std::lround(step.width * connection.millimetresPerPixel()));
       const auto mmHeight = static_cast<std::uint32_t>(std::lround(step.height * connection.millimetresPerPixel()));
-      const auto cookie =
-          xcb_randr_set_screen_size_checked(c, connection.root(), static_cast<std::uint16_t>(step.width),
-                                            static_cast<std::uint16_t>(step.height), mmWidth, mmHeight);
+      const auto cookie = randr().set_screen_size_checked(c, connection.root(), static_cast<std::uint16_t>(step.width),
+                                                          static_cast<std::uint16_t>(step.height), mmWidth, mmHeight);
       return statusOf(xcb_request_check(c, cookie));
     }
     case RandRStep::Kind::primary:
-      return statusOf(xcb_request_check(c, xcb_randr_set_output_primary_checked(c, connection.root(), step.primary)));
+      return statusOf(xcb_request_check(c, randr().set_output_primary_checked(c, connection.root(), step.primary)));
   }
   return std::nullopt;
 }

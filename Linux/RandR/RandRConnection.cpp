@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
+#include "Linux/Common/XcbRandR.hpp"
 #include "Linux/RandR/XcbReply.hpp"
 
 namespace tarnivox {
@@ -31,13 +31,17 @@ RandRConnection::RandRConnection(const std::string& display) {
     refuse("the X server has no screen " + std::to_string(screenNumber));
     return;
   }
-  const auto* extension = xcb_get_extension_data(connection, &xcb_randr_id);
+  if (!xcbRandRLibrary()) {
+    refuse(xcbRandRLibrary().error());
+    return;
+  }
+  const auto* extension = xcb_get_extension_data(connection, randr().id);
   if (!extension || !extension->present) {
     refuse("the X server has no RandR extension");
     return;
   }
-  XcbReply<xcb_randr_query_version_reply_t> version(xcb_randr_query_version_reply(
-      connection, xcb_randr_query_version(connection, requiredMajor, requiredMinor), nullptr));
+  XcbReply<xcb_randr_query_version_reply_t> version(randr().query_version_reply(
+      connection, randr().query_version(connection, requiredMajor, requiredMinor), nullptr));
   if (!version) {
     refuse("the X server did not tell its RandR version");
     return;
@@ -58,10 +62,10 @@ RandRConnection::RandRConnection(const std::string& display) {
   if (screens.data->width_in_pixels > 0 && screens.data->width_in_millimeters > 0)
     millimetresPerPixel_ = double(screens.data->width_in_millimeters) / screens.data->width_in_pixels;
 
-  xcb_randr_select_input(connection_, root_,
-                         XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
-                             XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE | XCB_RANDR_NOTIFY_MASK_OUTPUT_PROPERTY |
-                             XCB_RANDR_NOTIFY_MASK_RESOURCE_CHANGE);
+  randr().select_input(connection_, root_,
+                       XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                           XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE | XCB_RANDR_NOTIFY_MASK_OUTPUT_PROPERTY |
+                           XCB_RANDR_NOTIFY_MASK_RESOURCE_CHANGE);
   xcb_flush(connection_);
   notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection_), QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, &mainThread_, [this] { dispatch(); });

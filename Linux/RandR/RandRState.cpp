@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
+#include "Linux/Common/XcbRandR.hpp"
 #include "Linux/RandR/RandRConnection.hpp"
 #include "Linux/RandR/XcbReply.hpp"
 
@@ -69,16 +69,15 @@ std::optional<RandRState> RandRState::read(RandRConnection& connection) {
   auto* c = connection.xcb();
   if (!connection.isAlive()) return std::nullopt;
   const auto edidAtom = connection.atom("EDID");
-  const auto resourcesCookie = xcb_randr_get_screen_resources_current(c, connection.root());
-  const auto primaryCookie = xcb_randr_get_output_primary(c, connection.root());
+  const auto resourcesCookie = randr().get_screen_resources_current(c, connection.root());
+  const auto primaryCookie = randr().get_output_primary(c, connection.root());
   const auto geometryCookie = xcb_get_geometry(c, connection.root());
-  const auto rangeCookie = xcb_randr_get_screen_size_range(c, connection.root());
+  const auto rangeCookie = randr().get_screen_size_range(c, connection.root());
   XcbReply<xcb_randr_get_screen_resources_current_reply_t> resources(
-      xcb_randr_get_screen_resources_current_reply(c, resourcesCookie, nullptr));
-  XcbReply<xcb_randr_get_output_primary_reply_t> primary(xcb_randr_get_output_primary_reply(c, primaryCookie, nullptr));
+      randr().get_screen_resources_current_reply(c, resourcesCookie, nullptr));
+  XcbReply<xcb_randr_get_output_primary_reply_t> primary(randr().get_output_primary_reply(c, primaryCookie, nullptr));
   XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
-  XcbReply<xcb_randr_get_screen_size_range_reply_t> range(
-      xcb_randr_get_screen_size_range_reply(c, rangeCookie, nullptr));
+  XcbReply<xcb_randr_get_screen_size_range_reply_t> range(randr().get_screen_size_range_reply(c, rangeCookie, nullptr));
   if (!resources) {
     connection.scheduleDispatch();
     return std::nullopt;
@@ -99,10 +98,10 @@ std::optional<RandRState> RandRState::read(RandRConnection& connection) {
   }
 
   // Modes: their names follow one another in one block of text.
-  const auto* modeInfos = xcb_randr_get_screen_resources_current_modes(resources.get());
-  const int modeCount = xcb_randr_get_screen_resources_current_modes_length(resources.get());
-  const auto* names = reinterpret_cast<const char*>(xcb_randr_get_screen_resources_current_names(resources.get()));
-  const int namesLength = xcb_randr_get_screen_resources_current_names_length(resources.get());
+  const auto* modeInfos = randr().get_screen_resources_current_modes(resources.get());
+  const int modeCount = randr().get_screen_resources_current_modes_length(resources.get());
+  const auto* names = reinterpret_cast<const char*>(randr().get_screen_resources_current_names(resources.get()));
+  const int namesLength = randr().get_screen_resources_current_names_length(resources.get());
   int nameOffset = 0;
   for (int i = 0; i < modeCount; ++i) {
     const auto& info = modeInfos[i];
@@ -113,50 +112,48 @@ std::optional<RandRState> RandRState::read(RandRConnection& connection) {
     state.modes.emplace(info.id, std::move(mode));
   }
 
-  const auto outputIds = copied(xcb_randr_get_screen_resources_current_outputs(resources.get()),
-                                xcb_randr_get_screen_resources_current_outputs_length(resources.get()));
-  const auto crtcIds = copied(xcb_randr_get_screen_resources_current_crtcs(resources.get()),
-                              xcb_randr_get_screen_resources_current_crtcs_length(resources.get()));
+  const auto outputIds = copied(randr().get_screen_resources_current_outputs(resources.get()),
+                                randr().get_screen_resources_current_outputs_length(resources.get()));
+  const auto crtcIds = copied(randr().get_screen_resources_current_crtcs(resources.get()),
+                              randr().get_screen_resources_current_crtcs_length(resources.get()));
   std::vector<xcb_randr_get_output_info_cookie_t> outputCookies;
   std::vector<xcb_randr_get_output_property_cookie_t> edidCookies;
   std::vector<xcb_randr_get_crtc_info_cookie_t> crtcCookies;
   for (const auto output : outputIds) {
-    outputCookies.push_back(xcb_randr_get_output_info(c, output, state.configTimestamp));
+    outputCookies.push_back(randr().get_output_info(c, output, state.configTimestamp));
     if (edidAtom)
       edidCookies.push_back(
-          xcb_randr_get_output_property(c, output, edidAtom, XCB_ATOM_ANY, 0, edidLongs, /*delete=*/0, /*pending=*/0));
+          randr().get_output_property(c, output, edidAtom, XCB_ATOM_ANY, 0, edidLongs, /*delete=*/0, /*pending=*/0));
   }
-  for (const auto crtc : crtcIds) crtcCookies.push_back(xcb_randr_get_crtc_info(c, crtc, state.configTimestamp));
+  for (const auto crtc : crtcIds) crtcCookies.push_back(randr().get_crtc_info(c, crtc, state.configTimestamp));
 
   for (std::size_t i = 0; i < outputIds.size(); ++i) {
-    XcbReply<xcb_randr_get_output_info_reply_t> info(xcb_randr_get_output_info_reply(c, outputCookies[i], nullptr));
+    XcbReply<xcb_randr_get_output_info_reply_t> info(randr().get_output_info_reply(c, outputCookies[i], nullptr));
     XcbReply<xcb_randr_get_output_property_reply_t> edid(
-        edidAtom ? xcb_randr_get_output_property_reply(c, edidCookies[i], nullptr) : nullptr);
+        edidAtom ? randr().get_output_property_reply(c, edidCookies[i], nullptr) : nullptr);
     if (!info) continue;  // gone since the resources were read
     RandROutput output;
     output.id = outputIds[i];
-    const auto* name = reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get()));
-    const int nameLength = xcb_randr_get_output_info_name_length(info.get());
+    const auto* name = reinterpret_cast<const char*>(randr().get_output_info_name(info.get()));
+    const int nameLength = randr().get_output_info_name_length(info.get());
     if (name && nameLength > 0) output.name.assign(name, static_cast<std::size_t>(nameLength));
     output.connection = info->connection;
     output.crtc = info->crtc;
     output.mmWidth = info->mm_width;
     output.mmHeight = info->mm_height;
-    output.modes =
-        copied(xcb_randr_get_output_info_modes(info.get()), xcb_randr_get_output_info_modes_length(info.get()));
+    output.modes = copied(randr().get_output_info_modes(info.get()), randr().get_output_info_modes_length(info.get()));
     output.preferredCount =
         std::min<std::uint16_t>(info->num_preferred, static_cast<std::uint16_t>(output.modes.size()));
-    output.crtcs =
-        copied(xcb_randr_get_output_info_crtcs(info.get()), xcb_randr_get_output_info_crtcs_length(info.get()));
+    output.crtcs = copied(randr().get_output_info_crtcs(info.get()), randr().get_output_info_crtcs_length(info.get()));
     // Only bytes as the property holds an EDID: eight-bit integers.
     if (edid && edid->format == 8 && edid->type == XCB_ATOM_INTEGER) {
-      const int length = std::min<int>(xcb_randr_get_output_property_data_length(edid.get()), int(edidLongs * 4));
-      output.edid = copied(xcb_randr_get_output_property_data(edid.get()), length);
+      const int length = std::min<int>(randr().get_output_property_data_length(edid.get()), int(edidLongs * 4));
+      output.edid = copied(randr().get_output_property_data(edid.get()), length);
     }
     state.outputs.push_back(std::move(output));
   }
   for (std::size_t i = 0; i < crtcIds.size(); ++i) {
-    XcbReply<xcb_randr_get_crtc_info_reply_t> info(xcb_randr_get_crtc_info_reply(c, crtcCookies[i], nullptr));
+    XcbReply<xcb_randr_get_crtc_info_reply_t> info(randr().get_crtc_info_reply(c, crtcCookies[i], nullptr));
     if (!info) continue;
     RandRCrtc crtc;
     crtc.id = crtcIds[i];
@@ -167,10 +164,9 @@ std::optional<RandRState> RandRState::read(RandRConnection& connection) {
     crtc.mode = info->mode;
     crtc.rotation = info->rotation;
     crtc.rotations = info->rotations;
-    crtc.outputs =
-        copied(xcb_randr_get_crtc_info_outputs(info.get()), xcb_randr_get_crtc_info_outputs_length(info.get()));
+    crtc.outputs = copied(randr().get_crtc_info_outputs(info.get()), randr().get_crtc_info_outputs_length(info.get()));
     crtc.possible =
-        copied(xcb_randr_get_crtc_info_possible(info.get()), xcb_randr_get_crtc_info_possible_length(info.get()));
+        copied(randr().get_crtc_info_possible(info.get()), randr().get_crtc_info_possible_length(info.get()));
     state.crtcs.push_back(std::move(crtc));
   }
   connection.scheduleDispatch();

@@ -14,6 +14,7 @@
 #include <xcb/xcb.h>
 
 #include "Linux/RandR/XcbReply.hpp"
+#include "Platform/Common/RuntimeLibrary.hpp"
 
 namespace tarnivox {
 
@@ -37,6 +38,17 @@ std::string hostName() {
 bool processExists(std::int32_t processID) {
   return ::access(("/proc/" + std::to_string(processID)).c_str(), F_OK) == 0;
 }
+
+// libxcb-dpms is opened with the first workspace on an X server rather than with the program.
+#define TARNIVOX_XCB_DPMS_FUNCTIONS(X) \
+  X(xcb_dpms_, id)                     \
+  X(xcb_dpms_, capable)                \
+  X(xcb_dpms_, capable_reply)          \
+  X(xcb_dpms_, info)                   \
+  X(xcb_dpms_, info_reply)
+TARNIVOX_RUNTIME_FUNCTIONS(XcbDPMSFunctions, "libxcb-dpms.so.0", TARNIVOX_XCB_DPMS_FUNCTIONS);
+
+const RuntimeFunctions<XcbDPMSFunctions>& xcbDPMS() { return RuntimeFunctions<XcbDPMSFunctions>::shared(); }
 
 }  // namespace
 
@@ -94,12 +106,15 @@ X11Workspace::X11Workspace(Clock& clock, const std::string& display, bool waylan
   pidAtom_ = atom("_NET_WM_PID");
   utf8Atom_ = atom("UTF8_STRING");
 
-  if (const auto* dpms = xcb_get_extension_data(connection_, &xcb_dpms_id); dpms && dpms->present) {
+  if (!xcbDPMS()) {
+    log_.notice("The screens' sleep is not known: {}", xcbDPMS().error());
+  } else if (const auto* dpms = xcb_get_extension_data(connection_, xcbDPMS()->id); dpms && dpms->present) {
     XcbReply<xcb_dpms_capable_reply_t> capable(
-        xcb_dpms_capable_reply(connection_, xcb_dpms_capable(connection_), nullptr));
+        xcbDPMS()->capable_reply(connection_, xcbDPMS()->capable(connection_), nullptr));
     hasDPMS_ = capable && capable->capable;
   }
-  if (!hasDPMS_) log_.notice("The X server reports no display power state (DPMS): the screens' sleep is not known");
+  if (!hasDPMS_ && xcbDPMS())
+    log_.notice("The X server reports no display power state (DPMS): the screens' sleep is not known");
 
   const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
   xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
@@ -226,7 +241,7 @@ void X11Workspace::processEnded(std::int32_t processID) {
 
 std::optional<bool> X11Workspace::readScreensAsleep() {
   if (!connection_ || !hasDPMS_) return std::nullopt;
-  XcbReply<xcb_dpms_info_reply_t> info(xcb_dpms_info_reply(connection_, xcb_dpms_info(connection_), nullptr));
+  XcbReply<xcb_dpms_info_reply_t> info(xcbDPMS()->info_reply(connection_, xcbDPMS()->info(connection_), nullptr));
   scheduleDispatch();
   if (!info) return std::nullopt;
   return info->state && info->power_level != XCB_DPMS_DPMS_MODE_ON;

@@ -1,9 +1,10 @@
 #include "Linux/X11Gamma/RandRGammaConnection.hpp"
 
-#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+
+#include "Linux/Common/XcbRandR.hpp"
 
 namespace tarnivox {
 
@@ -46,10 +47,11 @@ std::unique_ptr<RandRGammaConnection> RandRGammaConnection::open(const std::stri
     xcb_disconnect(connection);
     return fail(std::move(reason));
   };
-  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_randr_id);
+  if (!xcbRandRLibrary()) return closeAnd(xcbRandRLibrary().error());
+  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, randr().id);
   if (!extension || !extension->present) return closeAnd("the X server at " + display + " has no RandR");
-  const auto version = owned(xcb_randr_query_version_reply(
-      connection, xcb_randr_query_version(connection, XCB_RANDR_MAJOR_VERSION, XCB_RANDR_MINOR_VERSION), nullptr));
+  const auto version = owned(randr().query_version_reply(
+      connection, randr().query_version(connection, XCB_RANDR_MAJOR_VERSION, XCB_RANDR_MINOR_VERSION), nullptr));
   if (!version || version->major_version < 1 || (version->major_version == 1 && version->minor_version < 3))
     return closeAnd("the X server at " + display + " has RandR older than 1.3");
   xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
@@ -72,8 +74,8 @@ const std::vector<RandRGammaConnection::Output>& RandRGammaConnection::outputs()
     stamps_.reset();
     return outputs_;
   }
-  const auto resources = owned(xcb_randr_get_screen_resources_current_reply(
-      connection_, xcb_randr_get_screen_resources_current(connection_, root_), nullptr));
+  const auto resources = owned(randr().get_screen_resources_current_reply(
+      connection_, randr().get_screen_resources_current(connection_, root_), nullptr));
   if (!resources) {
     outputs_.clear();
     stamps_.reset();
@@ -82,25 +84,25 @@ const std::vector<RandRGammaConnection::Output>& RandRGammaConnection::outputs()
   const std::pair<std::uint32_t, std::uint32_t> stamps{resources->timestamp, resources->config_timestamp};
   if (stamps_ == stamps) return outputs_;
   outputs_.clear();
-  const int count = xcb_randr_get_screen_resources_current_outputs_length(resources.get());
-  const xcb_randr_output_t* ids = xcb_randr_get_screen_resources_current_outputs(resources.get());
+  const int count = randr().get_screen_resources_current_outputs_length(resources.get());
+  const xcb_randr_output_t* ids = randr().get_screen_resources_current_outputs(resources.get());
   // All requests first, then the replies: one round trip for every output.
   std::vector<xcb_randr_get_output_info_cookie_t> cookies;
   cookies.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i)
-    cookies.push_back(xcb_randr_get_output_info(connection_, ids[i], resources->config_timestamp));
+    cookies.push_back(randr().get_output_info(connection_, ids[i], resources->config_timestamp));
   for (const auto cookie : cookies) {
-    const auto info = owned(xcb_randr_get_output_info_reply(connection_, cookie, nullptr));
+    const auto info = owned(randr().get_output_info_reply(connection_, cookie, nullptr));
     if (!info || info->crtc == XCB_NONE) continue;
-    const auto* name = reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get()));
-    outputs_.push_back({std::string(name, static_cast<std::size_t>(xcb_randr_get_output_info_name_length(info.get()))),
-                        info->crtc, 0});
+    const auto* name = reinterpret_cast<const char*>(randr().get_output_info_name(info.get()));
+    outputs_.push_back(
+        {std::string(name, static_cast<std::size_t>(randr().get_output_info_name_length(info.get()))), info->crtc, 0});
   }
   std::vector<xcb_randr_get_crtc_gamma_size_cookie_t> sizes;
   sizes.reserve(outputs_.size());
-  for (const Output& output : outputs_) sizes.push_back(xcb_randr_get_crtc_gamma_size(connection_, output.crtc));
+  for (const Output& output : outputs_) sizes.push_back(randr().get_crtc_gamma_size(connection_, output.crtc));
   for (std::size_t i = 0; i < outputs_.size(); ++i) {
-    const auto size = owned(xcb_randr_get_crtc_gamma_size_reply(connection_, sizes[i], nullptr));
+    const auto size = owned(randr().get_crtc_gamma_size_reply(connection_, sizes[i], nullptr));
     outputs_[i].gammaSize = size ? size->size : 0;
   }
   stamps_ = stamps;
@@ -110,15 +112,16 @@ const std::vector<RandRGammaConnection::Output>& RandRGammaConnection::outputs()
 std::vector<std::pair<std::uint32_t, std::uint16_t>> RandRGammaConnection::crtcs() {
   std::vector<std::pair<std::uint32_t, std::uint16_t>> out;
   if (isBroken()) return out;
-  const auto resources = owned(xcb_randr_get_screen_resources_current_reply(
-      connection_, xcb_randr_get_screen_resources_current(connection_, root_), nullptr));
+  const auto resources = owned(randr().get_screen_resources_current_reply(
+      connection_, randr().get_screen_resources_current(connection_, root_), nullptr));
   if (!resources) return out;
-  const int count = xcb_randr_get_screen_resources_current_crtcs_length(resources.get());
-  const xcb_randr_crtc_t* ids = xcb_randr_get_screen_resources_current_crtcs(resources.get());
+  const int count = randr().get_screen_resources_current_crtcs_length(resources.get());
+  const xcb_randr_crtc_t* ids = randr().get_screen_resources_current_crtcs(resources.get());
   std::vector<xcb_randr_get_crtc_gamma_size_cookie_t> sizes;
-  for (int i = 0; i < count; ++i) sizes.push_back(xcb_randr_get_crtc_gamma_size(connection_, ids[i]));
+  for (int i = 0; i < count; ++i) sizes.push_back(randr().get_crtc_gamma_size(connection_, ids[i]));
   for (int i = 0; i < count; ++i) {
-    const auto size = owned(xcb_randr_get_crtc_gamma_size_reply(connection_, sizes[static_cast<std::size_t>(i)], nullptr));
+    const auto size =
+        owned(randr().get_crtc_gamma_size_reply(connection_, sizes[static_cast<std::size_t>(i)], nullptr));
     out.emplace_back(ids[i], size ? size->size : 0);
   }
   return out;
@@ -127,16 +130,14 @@ std::vector<std::pair<std::uint32_t, std::uint16_t>> RandRGammaConnection::crtcs
 std::optional<GammaRamps> RandRGammaConnection::gamma(std::uint32_t crtc) {
   if (isBroken()) return std::nullopt;
   const auto reply =
-      owned(xcb_randr_get_crtc_gamma_reply(connection_, xcb_randr_get_crtc_gamma(connection_, crtc), nullptr));
+      owned(randr().get_crtc_gamma_reply(connection_, randr().get_crtc_gamma(connection_, crtc), nullptr));
   if (!reply || reply->size == 0) return std::nullopt;
   const auto channel = [](const std::uint16_t* values, int length) {
     return std::vector<std::uint16_t>(values, values + std::max(length, 0));
   };
-  GammaRamps ramps{channel(xcb_randr_get_crtc_gamma_red(reply.get()), xcb_randr_get_crtc_gamma_red_length(reply.get())),
-                   channel(xcb_randr_get_crtc_gamma_green(reply.get()),
-                           xcb_randr_get_crtc_gamma_green_length(reply.get())),
-                   channel(xcb_randr_get_crtc_gamma_blue(reply.get()),
-                           xcb_randr_get_crtc_gamma_blue_length(reply.get()))};
+  GammaRamps ramps{channel(randr().get_crtc_gamma_red(reply.get()), randr().get_crtc_gamma_red_length(reply.get())),
+                   channel(randr().get_crtc_gamma_green(reply.get()), randr().get_crtc_gamma_green_length(reply.get())),
+                   channel(randr().get_crtc_gamma_blue(reply.get()), randr().get_crtc_gamma_blue_length(reply.get()))};
   if (!ramps.isWellFormed()) return std::nullopt;
   return ramps;
 }
@@ -144,8 +145,8 @@ std::optional<GammaRamps> RandRGammaConnection::gamma(std::uint32_t crtc) {
 int RandRGammaConnection::setGamma(std::uint32_t crtc, const GammaRamps& ramps) {
   if (isBroken()) return -1;
   if (!ramps.isWellFormed() || ramps.size() > 0xFFFF) return XCB_VALUE;
-  const auto cookie = xcb_randr_set_crtc_gamma_checked(connection_, crtc, static_cast<std::uint16_t>(ramps.size()),
-                                                      ramps.red.data(), ramps.green.data(), ramps.blue.data());
+  const auto cookie = randr().set_crtc_gamma_checked(connection_, crtc, static_cast<std::uint16_t>(ramps.size()),
+                                                     ramps.red.data(), ramps.green.data(), ramps.blue.data());
   const auto error = owned(xcb_request_check(connection_, cookie));
   if (error) return error->error_code;
   return isBroken() ? -1 : 0;

@@ -8,12 +8,24 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
+#include "Platform/Common/RuntimeLibrary.hpp"
+
 namespace tarnivox {
 
 namespace {
 // Every state of the locks a combination must work in.
 constexpr std::array<std::uint16_t, 4> kLockStates{0, XKeyGrabs::lockMask, XKeyGrabs::numLockMask,
                                                    XKeyGrabs::lockMask | XKeyGrabs::numLockMask};
+
+// libxcb-keysyms is opened when the first key is looked up rather than with the program.
+#define TARNIVOX_XCB_KEYSYMS_FUNCTIONS(X) \
+  X(xcb_, key_symbols_alloc)              \
+  X(xcb_, key_symbols_free)               \
+  X(xcb_, key_symbols_get_keycode)        \
+  X(xcb_, refresh_keyboard_mapping)
+TARNIVOX_RUNTIME_FUNCTIONS(XcbKeySymsFunctions, "libxcb-keysyms.so.1", TARNIVOX_XCB_KEYSYMS_FUNCTIONS);
+
+const RuntimeFunctions<XcbKeySymsFunctions>& keySyms() { return RuntimeFunctions<XcbKeySymsFunctions>::shared(); }
 }  // namespace
 
 bool XKeyGrabs::isX11Session() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
@@ -34,21 +46,32 @@ XKeyGrabs::XKeyGrabs(const std::string& display) {
   }
   connection_ = connection;
   root_ = screens.data->root;
-  symbols_ = xcb_key_symbols_alloc(connection_);
   notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection_), QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { dispatch(); });
 }
 
 XKeyGrabs::~XKeyGrabs() {
   notifier_.reset();
-  if (symbols_) xcb_key_symbols_free(symbols_);
+  if (symbols_) keySyms()->key_symbols_free(symbols_);
   if (connection_) xcb_disconnect(connection_);
+}
+
+_XCBKeySymbols* XKeyGrabs::symbols() const {
+  if (symbols_ || !connection_ || symbolsMissing_) return symbols_;
+  if (!keySyms()) {
+    symbolsMissing_ = true;
+    logger_.error("No key can be grabbed: {}", keySyms().error());
+    return nullptr;
+  }
+  symbols_ = keySyms()->key_symbols_alloc(connection_);
+  return symbols_;
 }
 
 std::vector<std::uint8_t> XKeyGrabs::keycodes(std::uint32_t keysym) const {
   std::vector<std::uint8_t> codes;
-  if (!symbols_) return codes;
-  auto* found = xcb_key_symbols_get_keycode(symbols_, keysym);
+  auto* keySymbols = symbols();
+  if (!keySymbols) return codes;
+  auto* found = keySyms()->key_symbols_get_keycode(keySymbols, keysym);
   if (!found) return codes;
   for (auto* code = found; *code != XCB_NO_SYMBOL; ++code) codes.push_back(*code);
   std::free(found);
@@ -111,7 +134,8 @@ void XKeyGrabs::dispatch() {
                                static_cast<std::uint16_t>(key->state & ~(lockMask | numLockMask)), key->time};
       if (onKey) onKey(forwarded);
     } else if (type == XCB_MAPPING_NOTIFY) {
-      xcb_refresh_keyboard_mapping(symbols_, reinterpret_cast<xcb_mapping_notify_event_t*>(event));
+      // Symbols not looked up yet are read afresh when they are.
+      if (symbols_) keySyms()->refresh_keyboard_mapping(symbols_, reinterpret_cast<xcb_mapping_notify_event_t*>(event));
     }
     std::free(event);
   }

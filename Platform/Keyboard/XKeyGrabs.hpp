@@ -64,10 +64,13 @@ class XKeyGrabs {
  private:
   void dispatch();
   void scheduleDispatch();
+  // The keyboard's symbols, read when a key is first looked up; nothing without the library.
+  _XCBKeySymbols* symbols() const;
 
   xcb_connection_t* connection_ = nullptr;
   std::uint32_t root_ = 0;
-  _XCBKeySymbols* symbols_ = nullptr;
+  mutable _XCBKeySymbols* symbols_ = nullptr;
+  mutable bool symbolsMissing_ = false;
   std::unique_ptr<QSocketNotifier> notifier_;
   Logger logger_{"Hotkey"};
 };

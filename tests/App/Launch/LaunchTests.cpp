@@ -183,6 +183,21 @@ TEST_F(Launch, ALinkGivenToASecondLaunchReachesTheFirst) {
   EXPECT_TRUE(first.waitForFinished(10'000));
 }
 
+// The libraries of the real machine's facilities are opened when one is first used: a start on the
+// built-in desk, without a window, loads none of them.
+TEST_F(Launch, AHeadlessStartOnTheDeskLoadsNoLibraryOfTheRealFacilities) {
+  QProcess app;
+  QString log;
+  ASSERT_NO_FATAL_FAILURE(startAndList(app, log));
+  const auto maps = testing::readFile(QStringLiteral("/proc/%1/maps").arg(app.processId()));
+  ASSERT_THAT(maps, HasSubstr("libQt6Core.so"));  // the process's own map, read while it runs
+  for (const char* library :
+       {"/libudev.so", "/libxcb-randr.so", "/libxcb-dpms.so", "/libxcb-keysyms.so", "/libpulse.so"})
+    EXPECT_THAT(maps, ::testing::Not(HasSubstr(library)));
+  app.terminate();
+  EXPECT_TRUE(app.waitForFinished(10'000));
+}
+
 TEST_F(Launch, ASignalDuringStartUpQuitsInOrderAndLeavesNoSocket) {
   // The desk file is a pipe: start-up reads it after the instance socket exists and before the
   // composition root and the delegate do, and stops there until the test writes to it.

@@ -2,11 +2,24 @@
 
 #include <QSignalSpy>
 
+#include "Entities/Common/LogStore.hpp"
 #include "Linux/DRM/DRMHotplug.hpp"
 #include "Support/TestUdevEventSource.hpp"
 
 namespace tarnivox {
 namespace {
+
+// libudev is opened with the first monitor, whole: a missing library or function would be the one
+// notice, naming it. (Whether the kernel's events can be had here is the machine's affair.)
+TEST(DRMHotplug, TheFirstMonitorOpensLibudev) {
+  ScopedLogCapture log;
+  LibudevEventSource source;
+  const auto notices = log.messages("DRM");
+  for (const auto& notice : notices) EXPECT_EQ(notice.find("libudev"), std::string::npos) << notice;
+  if (source.isWatching()) {
+    EXPECT_TRUE(notices.empty());
+  }
+}
 
 TEST(DRMHotplug, ConnectorsPluggedInOrOutAreOneChangeEachAndOtherEventsNone) {
   auto owned = std::make_unique<testing::TestUdevEventSource>();
