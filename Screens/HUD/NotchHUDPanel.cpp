@@ -14,8 +14,32 @@ NotchHUDPanel::NotchHUDPanel(HUDModel& model, WindowServer& server, SettingsStor
       server_(server),
       defaults_(defaults),
       composited_(composited),
-      window_(std::make_unique<ServerWindow>(server)),
       self_(std::make_shared<NotchHUDPanel*>(this)) {
+  model_.willPresent = [weak = std::weak_ptr(self_)](const HUDEvent& event) {
+    const auto self = weak.lock();
+    if (!self || !*self) return;
+    if (const auto screen = (*self)->screenFor(event.display)) (*self)->place(*screen);
+  };
+}
+
+NotchHUDPanel::~NotchHUDPanel() {
+  *self_ = nullptr;
+  model_.willPresent = nullptr;
+}
+
+ServerWindow& NotchHUDPanel::window() {
+  makeWindow();
+  return *window_;
+}
+
+NotchHUDView& NotchHUDPanel::view() {
+  makeWindow();
+  return *view_;
+}
+
+void NotchHUDPanel::makeWindow() {
+  if (window_) return;
+  window_ = std::make_unique<ServerWindow>(server_);
   window_->configure(windowLevel, collectionBehavior, !composited_, true);
   // Without a compositor whatever the shape leaves in is drawn black, as the island is.
   window_->setBackgroundColor(composited_ ? QColor(Qt::transparent) : QColor(Qt::black));
@@ -31,16 +55,6 @@ NotchHUDPanel::NotchHUDPanel(HUDModel& model, WindowServer& server, SettingsStor
   window_->winId();
   window_->setAttribute(Qt::WA_X11NetWmWindowTypeNotification, true);
   makeView(std::nullopt);
-  model_.willPresent = [weak = std::weak_ptr(self_)](const HUDEvent& event) {
-    const auto self = weak.lock();
-    if (!self || !*self) return;
-    if (const auto screen = (*self)->screenFor(event.display)) (*self)->place(*screen);
-  };
-}
-
-NotchHUDPanel::~NotchHUDPanel() {
-  *self_ = nullptr;
-  model_.willPresent = nullptr;
 }
 
 void NotchHUDPanel::makeView(std::optional<NotchMetrics> metrics) {
@@ -78,6 +92,7 @@ std::optional<Screen> NotchHUDPanel::screenFor(DisplayID display) const {
 }
 
 void NotchHUDPanel::place(const Screen& screen) {
+  makeWindow();
   const auto metrics = notch(screen);
   if (metrics != view_->notch()) {
     // A new view only when the notch changes, so events on one screen animate on.

@@ -5,7 +5,7 @@
 // with a camera notch its top edge is the screen's top edge, so the island grows out of the
 // notch; elsewhere it hangs just below the menu bar. Before the HUD model presents an event the
 // panel moves there and orders itself front; once the HUD is hidden and the island has
-// collapsed it goes away, until the next event.
+// collapsed it goes away, until the next event. The window is made with the first event.
 //
 // The window is a notification the window manager leaves alone: it neither manages, decorates
 // nor lists it, and input passes through it (an empty input shape on X11). It lies inside the
@@ -41,8 +41,10 @@ class NotchHUDPanel {
   NotchHUDPanel(const NotchHUDPanel&) = delete;
   NotchHUDPanel& operator=(const NotchHUDPanel&) = delete;
 
-  ServerWindow& window() const { return *window_; }
-  NotchHUDView& view() const { return *view_; }
+  // The window and its view are made with the first event (or the first look at them): an
+  // application that never shows the HUD makes neither.
+  ServerWindow& window();
+  NotchHUDView& view();
   // How often the panel's frame was set (only when it changed).
   int frameChanges() const { return frameChanges_; }
 
@@ -55,6 +57,7 @@ class NotchHUDPanel {
  private:
   std::optional<Screen> screenFor(DisplayID display) const;
   void place(const Screen& screen);
+  void makeWindow();
   void makeView(std::optional<NotchMetrics> metrics);
 
   HUDModel& model_;

@@ -405,6 +405,19 @@ TEST_F(NotchHUDPanelTest, IsAClearClickThroughPanelThatNeverTakesFocus) {
   EXPECT_FALSE(window.isOnScreen());
 }
 
+// A start that shows no HUD makes no window for it: the first event makes it, and the event is
+// shown in it as any later one.
+TEST_F(NotchHUDPanelTest, MakesItsWindowWithTheFirstEvent) {
+  const auto windows = server.windows().size();
+  NotchHUDPanel panel(model, server, defaults);
+  EXPECT_EQ(server.windows().size(), windows);
+  model.show(brightness(0.5));
+  ASSERT_EQ(server.windows().size(), windows + 1);
+  EXPECT_EQ(server.windows().back(), &panel.window());
+  EXPECT_TRUE(panel.window().isOnScreen());
+  EXPECT_EQ(panel.window().frame(), Rect(436, 0, 640, 90));
+}
+
 TEST_F(NotchHUDPanelTest, StandsUnderTheNotchOrTheMenuBarOfTheEventsScreen) {
   NotchHUDPanel panel(model, server, defaults);
   model.show(brightness(0.5));
