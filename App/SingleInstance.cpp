@@ -13,6 +13,8 @@
 #include <cstring>
 #include <utility>
 
+#include <QMetaObject>
+
 #include "Entities/Command/ControlProtocol.hpp"
 #include "Entities/Common/ControlCharacters.hpp"
 #include "Platform/Command/UnixSocketCommandServer.hpp"
@@ -204,7 +206,9 @@ void SingleInstance::handOver(std::vector<std::string> links, std::function<void
   for (std::size_t i = 0; i < dropped; ++i)
     logger_.error("Dropped a link holding a control character; not handing it over");
   fallback_ = clock_.schedule(fallback, [this] { finish(); });
-  connectOnce();
+  // From the event loop, so that `finished` never runs before this returns: a caller that quits
+  // the loop from it would otherwise quit a loop that has not begun, and wait in it for ever.
+  QMetaObject::invokeMethod(this, [this] { connectOnce(); }, Qt::QueuedConnection);
 }
 
 void SingleInstance::connectOnce() {

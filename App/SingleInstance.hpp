@@ -62,8 +62,9 @@ class SingleInstance : public QObject {
   static std::optional<std::vector<std::string>> requestedLinks(const QByteArray& received);
 
   // In a later copy: hands `links` to the first copy, each one whole; a link holding a control
-  // character is left out and logged. `finished` runs once, when the first copy
-  // has taken them, when its socket turns out to be another user's, or at the fallback.
+  // character is left out and logged. `finished` runs once, from the event loop (never before
+  // this returns): when the first copy has taken them, when its socket turns out to be another
+  // user's, or at the fallback.
   void handOver(std::vector<std::string> links, std::function<void()> finished);
 
  private:

@@ -527,8 +527,10 @@ TEST_F(SingleInstanceTest, AnInstanceSocketOfAnotherUserIsHandedNothing) {
   ASSERT_FALSE(second.isFirst());
   bool finished = false;
   second.handOver({"tarnivox://open/desk"}, [&] { finished = true; });
-  // At once, not at the fallback.
-  EXPECT_TRUE(finished);
+  // Never before handOver returns (the application quits its event loop from it), and then at
+  // once: the virtual clock stands still, so it is not the fallback.
+  EXPECT_FALSE(finished);
+  ASSERT_TRUE(testing::pumpUntil([&] { return finished; }));
   EXPECT_EQ(log.messages("App"),
             std::vector<std::string>{"The instance socket belongs to another user; not handing over"});
   EXPECT_TRUE(testing::pumpUntil([&] { return listener.state() == QProcess::NotRunning; }));
