@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,27 +23,6 @@
 namespace tarnivox {
 
 namespace {
-
-// A non-blocking connection to the local socket at `path`; -1 (with errno) when none can be made
-// now: no socket file (ENOENT), nobody listening on it (ECONNREFUSED), a full backlog (EAGAIN).
-int connectLocally(const std::filesystem::path& path) {
-  if (!ControlProtocol::fitsSocketAddress(path)) {
-    errno = ENAMETOOLONG;
-    return -1;
-  }
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
-  while (true) {
-    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (descriptor < 0) return -1;
-    if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return descriptor;
-    const int code = errno;
-    ::close(descriptor);
-    errno = code;
-    if (code != EINTR) return -1;
-  }
-}
 
 pid_t readPid(int fd) {
   char text[32] = {};
@@ -214,7 +192,7 @@ void SingleInstance::handOver(std::vector<std::string> links, std::function<void
 void SingleInstance::connectOnce() {
   if (!finished_) return;
   if (client_) std::exchange(client_, nullptr)->deleteLater();
-  const int descriptor = connectLocally(socketPath());
+  const int descriptor = UnixSocketCommandServer::connectLocally(socketPath());
   if (descriptor < 0) {
     // The first copy may not listen yet, or not take more connections now: try again until the
     // fallback.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include <QPointer>
@@ -98,20 +99,28 @@ void UnixSocketCommandServer::prepareFolder(const std::filesystem::path& folder)
   if ((status.st_mode & 0777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) fail(errno);
 }
 
-int UnixSocketCommandServer::listenPrivately(const std::filesystem::path& path) {
-  const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (descriptor < 0) fail(errno);
-  if (!ControlProtocol::fitsSocketAddress(path)) {
-    ::close(descriptor);
-    fail(ENAMETOOLONG);
-  }
+namespace {
+
+// The address of the local socket at `path`; none when the path does not fit one whole.
+std::optional<sockaddr_un> socketAddress(const std::filesystem::path& path) {
+  if (!ControlProtocol::fitsSocketAddress(path)) return std::nullopt;
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
+  return address;
+}
+
+}  // namespace
+
+int UnixSocketCommandServer::listenPrivately(const std::filesystem::path& path) {
+  const auto address = socketAddress(path);
+  if (!address) fail(ENAMETOOLONG);
+  const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (descriptor < 0) fail(errno);
 
   // Bound under a mask of 0177 so the file is 0600 from its first moment.
   const mode_t previousMask = ::umask(0177);
-  int result = ::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  int result = ::bind(descriptor, reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
   ::umask(previousMask);
   if (result == 0) result = ::chmod(path.c_str(), 0600);
   if (result == 0) result = ::listen(descriptor, 8);
@@ -121,6 +130,23 @@ int UnixSocketCommandServer::listenPrivately(const std::filesystem::path& path) 
     fail(code);
   }
   return descriptor;
+}
+
+int UnixSocketCommandServer::connectLocally(const std::filesystem::path& path) {
+  const auto address = socketAddress(path);
+  if (!address) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  while (true) {
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (descriptor < 0) return -1;
+    if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0) return descriptor;
+    const int code = errno;
+    ::close(descriptor);
+    errno = code;
+    if (code != EINTR) return -1;
+  }
 }
 
 UnixSocketCommandServer::UnixSocketCommandServer(std::filesystem::path url, Clock& clock, QObject* parent)

@@ -55,6 +55,10 @@ class UnixSocketCommandServer : public QObject, public CommandServer {
   // A non-blocking socket listening at `path`, a file only this user may use (0600) from its
   // first moment. Throws Failure.
   static int listenPrivately(const std::filesystem::path& path);
+  // A non-blocking connection to the local socket at `path`; -1 (with errno) when none can be
+  // made now: no socket file (ENOENT), nobody listening on it (ECONNREFUSED), a full backlog
+  // (EAGAIN), a path too long for a socket address (ENAMETOOLONG).
+  static int connectLocally(const std::filesystem::path& path);
 
   // The folder of a private socket: created when missing, ours alone (0700) and not a link to
   // somewhere else. Throws Failure (EPERM for a folder of another user or no folder at all).
