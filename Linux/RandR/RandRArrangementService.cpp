@@ -7,6 +7,7 @@
 
 #include "Entities/Display/DisplayServiceErrors.hpp"
 #include "Linux/RandR/RandRChange.hpp"
+#include "Linux/RandR/RandRMirrorModes.hpp"
 
 namespace tarnivox {
 
@@ -18,16 +19,12 @@ std::string number(double value) {
   return out.str();
 }
 
+constexpr std::int64_t minPlace = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t maxPlace = std::numeric_limits<std::int32_t>::max();
+
 bool fitsInt32(double value) {
   return std::isfinite(value) && value >= std::numeric_limits<std::int32_t>::min() &&
          value <= std::numeric_limits<std::int32_t>::max();
-}
-
-std::int64_t rightEdgeOfOthers(const RandRDisplayRepository::Screen& screen, std::uint32_t except) {
-  std::int64_t right = 0;
-  for (const auto& crtc : screen.state.crtcs)
-    if (crtc.isOn() && crtc.id != except) right = std::max<std::int64_t>(right, std::int64_t(crtc.x) + crtc.width);
-  return right;
 }
 
 }  // namespace
@@ -49,8 +46,8 @@ std::map<DisplayID, DisplayID> RandRArrangementService::mirrorMasters(
     const auto in = [&](DisplayID id) { return std::find(members.begin(), members.end(), id) != members.end(); };
     std::optional<DisplayID> master;
     for (const auto member : members)
-      if (const auto found = mirrored_.find(member); !master && found != mirrored_.end() && in(found->second))
-        master = found->second;
+      if (const auto found = mirrored_.find(member); !master && found != mirrored_.end() && in(found->second.master))
+        master = found->second.master;
     if (!master && primary && in(*primary)) master = primary;
     if (!master) {
       const auto area = [&](DisplayID id) {
@@ -141,6 +138,12 @@ void RandRArrangementService::apply(const std::map<DisplayID, Point>& origins, b
   }
   // The display that ends at the origin is the main one.
   if (atOrigin && atOrigin != main) layout.primary = screen->output(*atOrigin)->id;
+  // Places X cannot hold are refused as asked, before the desktop settles.
+  const auto& state = screen->state;
+  if (const auto refusal =
+          planChange(RandRLayout::of(state), layout, state.minWidth, state.minHeight, state.maxWidth, state.maxHeight)
+              .refusal)
+    return report(*refusal, action);
   report(applyChange(repository_.connection(), screen->state, layout).value_or(0), action);
 }
 
@@ -151,67 +154,138 @@ void RandRArrangementService::setMirror(DisplayID display, std::optional<Display
   const auto screen = repository_.read();
   if (!screen) return report(RandRStatus::connectionLost, action);
   const auto* crtc = screen->crtc(display);
-  const auto* output = screen->output(display);
   const auto* masterCrtc = master ? screen->crtc(*master) : nullptr;
   if (!crtc || (master && (!masterCrtc || *master == display))) return report(RandRStatus::unknownDisplay, action);
-  auto layout = RandRLayout::of(screen->state);
+  if (master) return startMirror(*screen, display, *master, action);
+  stopMirror(*screen, display, action);
+}
 
-  if (master) {
-    // The master's place, with the mode of the master's size whose rate is nearest.
-    std::uint32_t mode = crtc->mode;
-    const auto* shown = screen->state.mode(masterCrtc->mode);
-    double bestDistance = std::numeric_limits<double>::infinity();
-    for (const auto id : output->modes) {
-      const auto* candidate = screen->state.mode(id);
-      if (!shown || !candidate || candidate->width != shown->width || candidate->height != shown->height) continue;
-      const double distance = std::abs(candidate->refreshRate() - shown->refreshRate());
-      if (distance < bestDistance) {
-        bestDistance = distance;
-        mode = id;
-      }
+void RandRArrangementService::startMirror(const RandRDisplayRepository::Screen& screen, DisplayID display,
+                                          DisplayID master, const std::string& action) {
+  const auto* crtc = screen.crtc(display);
+  const auto* output = screen.output(display);
+  const auto* masterCrtc = screen.crtc(master);
+  if (masterCrtc->id == crtc->id) return report(0, action);  // one CRTC shows both already
+  // The master's place, at one size with the master and the mirrors it has.
+  std::vector<const RandROutput*> outputs{screen.output(master)};
+  std::vector<DisplayID> others;
+  for (const auto& [mirror, itsMaster] : mirrorMasters(screen))
+    if (itsMaster == master && mirror != display) {
+      outputs.push_back(screen.output(mirror));
+      others.push_back(mirror);
     }
-    const std::uint16_t turn = masterCrtc->rotation & RandRRotation::rotations;
-    const std::uint16_t rotation = (crtc->rotations & turn) ? turn : crtc->rotation;
-    if (masterCrtc->id == crtc->id) return report(0, action);  // one CRTC shows both already
-    layout.crtcs[crtc->id] =
-        RandRLayout::setting(screen->state, mode, masterCrtc->x, masterCrtc->y, rotation, crtc->outputs);
-    if (screen->state.primary == output->id) layout.primary = screen->output(*master)->id;
-  } else {
-    const auto masters = mirrorMasters(*screen);
-    const bool mirrored = masters.contains(display) || std::any_of(masters.begin(), masters.end(),
-                                                                   [&](const auto& m) { return m.second == display; });
-    if (!mirrored) {
-      mirrored_.erase(display);
-      return report(0, action);
-    }
-    const auto right = rightEdgeOfOthers(*screen, crtc->id);
-    if (right > std::numeric_limits<std::int32_t>::max()) return report(RandRStatus::outsideScreen, action);
-    if (crtc->outputs.size() > 1) {
-      // It shares its CRTC: it goes on a free one of its own.
-      const auto free = std::find_if(output->crtcs.begin(), output->crtcs.end(), [&](std::uint32_t id) {
-        const auto* candidate = screen->state.crtc(id);
-        return candidate && !candidate->isOn() && candidate->outputs.empty();
-      });
-      if (free == output->crtcs.end()) return report(RandRStatus::noFreeCrtc, action);
-      auto rest = crtc->outputs;
-      std::erase(rest, output->id);
-      layout.crtcs[crtc->id].outputs = rest;
-      const auto mode = output->offers(crtc->mode) ? crtc->mode : output->modes.empty() ? 0 : output->modes.front();
-      layout.crtcs[*free] = RandRLayout::setting(screen->state, mode, static_cast<std::int32_t>(right), crtc->y,
-                                                 RandRRotation::rotate0, {output->id});
-    } else {
-      layout.crtcs[crtc->id].x = static_cast<std::int32_t>(right);
-    }
-  }
-  const auto refusal = applyChange(repository_.connection(), screen->state, layout);
+  outputs.push_back(output);
+  const auto modes = mirrorModes(screen.state, outputs, masterCrtc->mode);
+  if (!modes) return report(RandRStatus::noCommonMode, action);
+
+  auto layout = RandRLayout::of(screen.state);
+  const auto place = [&](const RandRCrtc& shown, std::uint32_t outputId, std::uint16_t rotation) {
+    layout.crtcs[shown.id] = RandRLayout::setting(screen.state, modes->at(outputId), masterCrtc->x, masterCrtc->y,
+                                                  rotation, shown.outputs);
+  };
+  const std::uint16_t turn = masterCrtc->rotation & RandRRotation::rotations;
+  place(*crtc, output->id, (crtc->rotations & turn) ? turn : crtc->rotation);
+  place(*masterCrtc, outputs.front()->id, masterCrtc->rotation);
+  for (const auto other : others) place(*screen.crtc(other), screen.output(other)->id, screen.crtc(other)->rotation);
+  if (screen.state.primary == output->id) layout.primary = outputs.front()->id;
+  const auto refusal = applyChange(repository_.connection(), screen.state, layout);
   if (!refusal) {
-    if (master) {
-      mirrored_[display] = *master;
-      if (const auto back = mirrored_.find(*master); back != mirrored_.end() && back->second == display)
-        mirrored_.erase(back);
-    } else {
-      mirrored_.erase(display);
-    }
+    // How it stood, to go back there when it stops; and the master's own mode while it shows another.
+    Mirrored was{master, crtc->mode, std::int64_t(crtc->x) - masterCrtc->x, std::int64_t(crtc->y) - masterCrtc->y};
+    // Moving from one master to another keeps where it stood before it first mirrored.
+    if (const auto before = mirrored_.find(display); before != mirrored_.end())
+      if (const auto* old = screen.crtc(before->second.master))
+        was = {master, before->second.mode, old->x + before->second.fromMasterX - masterCrtc->x,
+               old->y + before->second.fromMasterY - masterCrtc->y};
+    mirrored_[display] = was;
+    if (const auto back = mirrored_.find(master); back != mirrored_.end() && back->second.master == display)
+      mirrored_.erase(back);
+    const auto shared = modes->at(outputs.front()->id);
+    if (shared != masterCrtc->mode && !resizedMasters_.contains(master))
+      resizedMasters_[master] = {masterCrtc->mode, shared};
+  }
+  report(refusal.value_or(0), action);
+}
+
+void RandRArrangementService::stopMirror(const RandRDisplayRepository::Screen& screen, DisplayID display,
+                                         const std::string& action) {
+  const auto* crtc = screen.crtc(display);
+  const auto* output = screen.output(display);
+  const auto masters = mirrorMasters(screen);
+  const auto itsMaster = masters.find(display);
+  const bool mirrored = itsMaster != masters.end() || std::any_of(masters.begin(), masters.end(), [&](const auto& m) {
+                          return m.second == display;
+                        });
+  if (!mirrored) {
+    mirrored_.erase(display);
+    return report(0, action);
+  }
+  auto layout = RandRLayout::of(screen.state);
+  const auto record = mirrored_.find(display);
+  const RandRCrtc* masterCrtc = itsMaster != masters.end() ? screen.crtc(itsMaster->second) : nullptr;
+  const bool remembered = record != mirrored_.end() && masterCrtc && record->second.master == itsMaster->second;
+
+  // The master shows its own mode again once nothing mirrors it, unless it was changed meanwhile.
+  const bool lastMirror = masterCrtc && std::none_of(masters.begin(), masters.end(), [&](const auto& m) {
+                            return m.second == itsMaster->second && m.first != display;
+                          });
+  const auto resized = lastMirror ? resizedMasters_.find(itsMaster->second) : resizedMasters_.end();
+  if (resized != resizedMasters_.end() && masterCrtc->mode == resized->second.shown &&
+      screen.output(itsMaster->second)->offers(resized->second.own)) {
+    auto& setting = layout.crtcs[masterCrtc->id];
+    setting = RandRLayout::setting(screen.state, resized->second.own, setting.x, setting.y, setting.rotation,
+                                   setting.outputs);
+  }
+
+  // Its own CRTC, or a free one when it shares its CRTC with the master.
+  std::uint32_t own = crtc->id;
+  if (crtc->outputs.size() > 1) {
+    const auto free = std::find_if(output->crtcs.begin(), output->crtcs.end(), [&](std::uint32_t id) {
+      const auto* candidate = screen.state.crtc(id);
+      return candidate && !candidate->isOn() && candidate->outputs.empty();
+    });
+    if (free == output->crtcs.end()) return report(RandRStatus::noFreeCrtc, action);
+    own = *free;
+    std::erase(layout.crtcs[crtc->id].outputs, output->id);
+  }
+  // Back to the mode it had, where it stood beside its master when it began to mirror here
+  // unless another display stands there now; otherwise right of the others. The desktop then
+  // settles around it.
+  auto mode = remembered && output->offers(record->second.mode) ? record->second.mode : crtc->mode;
+  if (!output->offers(mode) && own != crtc->id) mode = output->modes.empty() ? 0 : output->modes.front();
+  const auto rotation = own == crtc->id ? crtc->rotation : RandRRotation::rotate0;
+  const auto placed = [&](std::int64_t x, std::int64_t y) {
+    return RandRLayout::setting(screen.state, mode, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
+                                rotation, {output->id});
+  };
+  const auto taken = [&](const RandRCrtcSetting& wanted) {
+    return std::any_of(layout.crtcs.begin(), layout.crtcs.end(), [&](const auto& entry) {
+      const auto& [id, other] = entry;
+      return id != own && other.isOn() && wanted.x < std::int64_t(other.x) + other.width() &&
+             other.x < std::int64_t(wanted.x) + wanted.width() && wanted.y < std::int64_t(other.y) + other.height() &&
+             other.y < std::int64_t(wanted.y) + wanted.height();
+    });
+  };
+  std::optional<RandRCrtcSetting> setting;
+  if (remembered) {
+    const auto x = std::int64_t(masterCrtc->x) + record->second.fromMasterX;
+    const auto y = std::int64_t(masterCrtc->y) + record->second.fromMasterY;
+    // A place left of or above the screen's corner is shifted back when the desktop settles.
+    if (x >= minPlace && x <= maxPlace && y >= minPlace && y <= maxPlace && !taken(placed(x, y))) setting = placed(x, y);
+  }
+  if (!setting) {
+    std::int64_t right = 0;
+    for (const auto& [id, other] : layout.crtcs)
+      if (id != own && other.isOn()) right = std::max(right, std::int64_t(other.x) + other.width());
+    if (right > maxPlace) return report(RandRStatus::outsideScreen, action);
+    setting = placed(right, crtc->y);
+  }
+  if (own == crtc->id) setting->outputs = crtc->outputs;
+  layout.crtcs[own] = *setting;
+  const auto refusal = applyChange(repository_.connection(), screen.state, layout);
+  if (!refusal) {
+    mirrored_.erase(display);
+    if (resized != resizedMasters_.end()) resizedMasters_.erase(resized);
   }
   report(refusal.value_or(0), action);
 }

@@ -10,6 +10,7 @@
 #include "Entities/Common/Logger.hpp"
 #include "Linux/Common/XcbRandR.hpp"
 #include "Linux/RandR/RandRConnection.hpp"
+#include "Linux/RandR/RandRDesktopLayout.hpp"
 
 namespace tarnivox {
 
@@ -188,10 +189,10 @@ RandRPlan planChange(const RandRLayout& from, const RandRLayout& to, std::uint32
 }
 
 std::optional<std::int32_t> applyChange(RandRConnection& connection, const RandRState& state, const RandRLayout& to) {
-  RandRLayout fitted = to;
+  const auto current = RandRLayout::of(state);
+  RandRLayout fitted = settledLayout(current, to);
   fitted.width = fitted.height = 0;
-  const auto plan =
-      planChange(RandRLayout::of(state), fitted, state.minWidth, state.minHeight, state.maxWidth, state.maxHeight);
+  const auto plan = planChange(current, fitted, state.minWidth, state.minHeight, state.maxWidth, state.maxHeight);
   if (plan.refusal) return plan.refusal;
   return runSteps(connection, state, plan.steps);
 }

@@ -27,6 +27,7 @@ inline constexpr std::int32_t noFreeCrtc = -3;          // no CRTC left for an o
 inline constexpr std::int32_t outsideScreen = -4;       // the places need a screen larger than the server allows
 inline constexpr std::int32_t lastDisplay = -5;         // the change would leave no display on
 inline constexpr std::int32_t unknownDisplay = -6;      // no such display
+inline constexpr std::int32_t noCommonMode = -7;        // displays to mirror share no mode size
 inline constexpr std::int32_t configurationBase = 256;  // plus RandR's SetConfig status
 }  // namespace RandRStatus
 
@@ -83,8 +84,9 @@ struct RandRPlan {
 RandRPlan planChange(const RandRLayout& from, const RandRLayout& to, std::uint32_t minWidth, std::uint32_t minHeight,
                      std::uint32_t maxWidth, std::uint32_t maxHeight);
 
-// Runs the steps from the state's layout to `to`; nothing when every step was made, otherwise
-// the status of the refused step after the steps already made were undone.
+// Runs the steps from the state's layout to `to` with its displays settled into one connected
+// desktop (RandRDesktopLayout); nothing when every step was made, otherwise the status of the
+// refused step after the steps already made were undone.
 std::optional<std::int32_t> applyChange(RandRConnection& connection, const RandRState& state, const RandRLayout& to);
 // Runs these steps as they stand (tests drive a refused step through it), undoing on refusal.
 std::optional<std::int32_t> runSteps(RandRConnection& connection, const RandRState& state,

@@ -121,10 +121,12 @@ TEST_F(RandRArrangementTest, MovingDisplaysShiftsTheScreenToStartAtZero) {
   EXPECT_EQ(placementOf(world.arrangement->placements(), dummy1)->frame, Rect(-1280, 49, 1280, 720));
   EXPECT_EQ(log.messages("Arrangement").size(), 1u);
 
-  // Far to the right: the screen grows first, then shrinks back when it comes home.
-  world.arrangement->apply({{dummy1, Point{6000, 0}}});
-  EXPECT_EQ(listed("DUMMY1").geometry, Rect(6000, 0, 1280, 720));
-  EXPECT_EQ(testing::listScreen(server)->width, 7280);
+  // Below DUMMY0: the screen grows first, then shrinks back when it comes home.
+  world.arrangement->apply({{dummy1, Point{0, 768}}});
+  EXPECT_EQ(listed("DUMMY1").geometry, Rect(0, 768, 1280, 720));
+  EXPECT_EQ(listed("DUMMY0").geometry, Rect(0, 0, 1024, 768));
+  EXPECT_EQ(testing::listScreen(server)->width, 1280);
+  EXPECT_EQ(testing::listScreen(server)->height, 1488);
   world.arrangement->apply({{dummy1, Point{1024, 0}}}, false);
   EXPECT_EQ(listed("DUMMY1").geometry, Rect(1024, 0, 1280, 720));
   EXPECT_EQ(testing::listScreen(server)->width, 2304);
@@ -167,14 +169,18 @@ TEST_F(RandRArrangementTest, AMirrorShowsTheMastersPlaceAndSizeUntilItStops) {
   EXPECT_EQ(listed("DUMMY2").geometry, Rect(1024, 0, 1280, 720));
   EXPECT_EQ(listed("DUMMY1").geometry, Rect(0, 0, 1024, 768));
 
+  // Its place beside DUMMY0 is DUMMY2's now: it goes right of the others, at its own mode again.
   world.arrangement->setMirror(dummy1, std::nullopt);
-  EXPECT_EQ(listed("DUMMY1").geometry, Rect(2304, 0, 1024, 768));
+  EXPECT_EQ(listed("DUMMY1").geometry, Rect(2304, 0, 1280, 720));
   placements = world.arrangement->placements();
   EXPECT_FALSE(placementOf(placements, dummy1)->mirrorOf);
 
-  // A mirror made the other way round keeps its master.
+  // A mirror made the other way round keeps its master. DUMMY0 offers no 1280x720: both show
+  // 1024x768, and the desktop closes up where DUMMY0 stood.
   world.arrangement->setMirror(dummy0, dummy1);
-  EXPECT_EQ(listed("DUMMY0").geometry, Rect(2304, 0, 1024, 768));
+  EXPECT_EQ(listed("DUMMY0").geometry, Rect(1280, 0, 1024, 768));
+  EXPECT_EQ(listed("DUMMY1").geometry, Rect(1280, 0, 1024, 768));
+  EXPECT_EQ(listed("DUMMY2").geometry, Rect(0, 0, 1280, 720));
   EXPECT_TRUE(listed("DUMMY1").primary);  // the main display's part follows the master
   placements = world.arrangement->placements();
   EXPECT_EQ(placementOf(placements, dummy0)->mirrorOf, dummy1);
@@ -294,10 +300,11 @@ TEST_F(RandRDisplayControlTest, TheMainDisplayOffHandsPrimaryOnAndTakesItBack) {
     EXPECT_EQ(error.errorCase(), DisplayConnectionErrorCase::failed);
     EXPECT_EQ(error.code(), RandRStatus::lastDisplay);
   }
-  EXPECT_EQ(listed("DUMMY1").geometry, Rect(1024, 0, 1280, 720));
+  EXPECT_EQ(listed("DUMMY1").geometry, Rect(0, 0, 1280, 720));  // the screen starts at it now
 
   world.control->setEnabled(true, dummy0);
   EXPECT_EQ(listed("DUMMY0").geometry, Rect(0, 0, 1024, 768));
+  EXPECT_EQ(listed("DUMMY1").geometry, Rect(1024, 0, 1280, 720));
   EXPECT_TRUE(listed("DUMMY0").primary);
   EXPECT_EQ(world.control->mainDisplay(), dummy0);
 }
@@ -326,13 +333,13 @@ TEST_F(RandRDisplayControlTest, ADisplayComesBackBesideTheOthersWhenTheyMovedWhi
        {0, 0, 1024, 768},
        Rect(1024, 0, 1280, 720),
        {2304, 0, 800, 600}},
-      {"DUMMY2 moved into DUMMY0's place: DUMMY0 right of the others",
+      {"DUMMY2 moved into DUMMY0's place: DUMMY0 right of the others, and DUMMY2 closes up to them",
        "0x0",
        "1024x0",
        "2304x0",
-       {"--output", "DUMMY2", "--pos", "0x0"},
-       {2304, 0, 1024, 768},
-       Rect(1024, 0, 1280, 720),
+       {"--output", "DUMMY1", "--pos", "1024x0", "--output", "DUMMY2", "--pos", "0x0"},
+       {2080, 0, 1024, 768},
+       Rect(800, 0, 1280, 720),
        {0, 0, 800, 600}},
       {"DUMMY0 mirrored DUMMY1, which swapped places with DUMMY2: DUMMY0 mirrors it again",
        "1024x0",
