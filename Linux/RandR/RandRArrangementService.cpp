@@ -201,6 +201,7 @@ void RandRArrangementService::startMirror(const RandRDisplayRepository::Screen& 
     if (const auto back = mirrored_.find(master); back != mirrored_.end() && back->second.master == display)
       mirrored_.erase(back);
     const auto shared = modes->at(outputs.front()->id);
+    if (others.empty()) resizedMasters_.erase(master);  // a set that ended elsewhere leaves nothing to put back
     if (shared != masterCrtc->mode && !resizedMasters_.contains(master))
       resizedMasters_[master] = {masterCrtc->mode, shared};
   }

@@ -223,10 +223,11 @@ class RealWorld : public ::testing::Test {
 
 
 // The brightness xrandr reads back from an output's gamma ramps ("Brightness: 0.50"), and the
-// output's current size.
+// output's current size and place.
 struct OutputReading {
   std::optional<double> brightness;
   QString size;
+  QString place;  // "1024,0"
 };
 std::optional<OutputReading> readOutput(const testing::XorgDummyServer& xorg, const QString& output) {
   const auto verbose = xorg.xrandr({"--verbose"});
@@ -237,8 +238,11 @@ std::optional<OutputReading> readOutput(const testing::XorgDummyServer& xorg, co
     if (!line.startsWith(' ') && !line.startsWith('\t')) {
       inside = line.startsWith(output + " connected");
       if (inside) {
-        const auto match = QRegularExpression(R"((\d+x\d+)\+)").match(line);
-        if (match.hasMatch()) reading.size = match.captured(1);
+        const auto match = QRegularExpression(R"((\d+x\d+)\+(\d+)\+(\d+))").match(line);
+        if (match.hasMatch()) {
+          reading.size = match.captured(1);
+          reading.place = match.captured(2) + "," + match.captured(3);
+        }
       }
       continue;
     }
@@ -277,13 +281,15 @@ TEST_F(RealWorld, DrivesTheXServersDisplaysAndRestoresTheRampsAfterACrash) {
   EXPECT_THAT(list.out.toStdString(), HasSubstr("DUMMY1\t"));
   EXPECT_EQ(list.out.count('\n'), 2) << list.out.toStdString();
 
-  // A mode switch reaches the server.
+  // A mode switch reaches the server, and leaves DUMMY1 against DUMMY0's right edge (it stood
+  // apart from it).
   const auto switched = tvx({"resolution", "DUMMY1", "1280x720"});
   EXPECT_EQ(switched.status, 0) << switched.err.toStdString();
   EXPECT_TRUE(eventually([&] {
     const auto reading = readOutput(xorg, "DUMMY1");
-    return reading && reading->size == "1280x720";
+    return reading && reading->size == "1280x720" && reading->place == "1024,0";
   })) << xorg.xrandr({}).value_or("").toStdString();
+  EXPECT_EQ(readOutput(xorg, "DUMMY0")->place, "0,0");
 
   // A display without DDC/CI is dimmed through its CRTC's gamma ramps.
   const auto dimmed = tvx({"brightness", "DUMMY1", "50"});

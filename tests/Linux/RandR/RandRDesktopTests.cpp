@@ -217,7 +217,9 @@ TEST_F(RandRDesktopTest, AMirrorOfAnotherSizeShowsTheWholePictureAndGoesBackWhen
   for (const auto& change : cases) {
     SCOPED_TRACE(change.name);
     const bool offersMastersSize = change.width == 2560;
-    if (offersMastersSize) ASSERT_TRUE(server.xrandr({"--addmode", "DUMMY1", "2560x1440"}));
+    if (offersMastersSize) {
+      ASSERT_TRUE(server.xrandr({"--addmode", "DUMMY1", "2560x1440"}));
+    }
     arrange("2560x1440", "0x0", change.dummy1Mode, change.dummy1At, "1920x1080", "2560x0");
     const auto before = desktop();
     auto world = open();
@@ -238,8 +240,10 @@ TEST_F(RandRDesktopTest, AMirrorOfAnotherSizeShowsTheWholePictureAndGoesBackWhen
     EXPECT_EQ(listed("DUMMY0").currentMode, "2560x1440");
     EXPECT_EQ(listed("DUMMY1").currentMode, change.dummy1Mode.toStdString());
     EXPECT_TRUE(listed("DUMMY0").primary);
-    if (offersMastersSize) ASSERT_TRUE(server.xrandr({"--output", "DUMMY1", "--mode", "1920x1080"}));
-    if (offersMastersSize) ASSERT_TRUE(server.xrandr({"--delmode", "DUMMY1", "2560x1440"}));
+    if (offersMastersSize) {
+      ASSERT_TRUE(server.xrandr({"--output", "DUMMY1", "--mode", "1920x1080"}));
+      ASSERT_TRUE(server.xrandr({"--delmode", "DUMMY1", "2560x1440"}));
+    }
   }
 }
 
