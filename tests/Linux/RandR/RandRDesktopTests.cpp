@@ -11,6 +11,7 @@
 
 #include "Entities/Arrangement/Arrangement.hpp"
 #include "Linux/RandR/RandRChange.hpp"
+#include "Linux/RandR/RandRDesktopLayout.hpp"
 #include "Linux/RandR/RandRMirrorModes.hpp"
 #include "RandRFixture.hpp"
 
@@ -30,6 +31,47 @@ std::ostream& operator<<(std::ostream& out, const Rect& rect) {
 }
 std::ostream& operator<<(std::ostream& out, const Desktop& desktop) {
   return out << "DUMMY0 " << desktop.dummy0 << ", DUMMY1 " << desktop.dummy1 << ", DUMMY2 " << desktop.dummy2;
+}
+
+// The settled layout, without a server: CRTC n shows output 10 + n; output 10 is primary.
+TEST(RandRDesktopLayoutTest, MirrorSetsMoveAsOneTheMovedGiveWayAndTheScreenStartsAtZero) {
+  const auto at = [](std::int32_t x, std::int32_t y, std::uint32_t width, std::uint32_t height, std::uint32_t crtc) {
+    return RandRCrtcSetting{7, x, y, RandRRotation::rotate0, {10 + crtc}, width, height};
+  };
+  const auto layout = [](std::map<std::uint32_t, RandRCrtcSetting> crtcs) {
+    RandRLayout out;
+    out.crtcs = std::move(crtcs);
+    out.primary = 10;
+    return out;
+  };
+  struct Case {
+    const char* name;
+    RandRLayout from, to;
+    std::map<std::uint32_t, std::pair<std::int32_t, std::int32_t>> places;
+  };
+  const std::vector<Case> cases{
+      {"a mirror set apart from the main display closes up as one",
+       layout({{0, at(0, 0, 1920, 1080, 0)}, {1, at(1920, 0, 1280, 720, 1)}, {2, at(1920, 0, 1280, 720, 2)}}),
+       layout({{0, at(0, 0, 1600, 900, 0)}, {1, at(1920, 0, 1280, 720, 1)}, {2, at(1920, 0, 1280, 720, 2)}}),
+       {{0, {0, 0}}, {1, {1600, 0}}, {2, {1600, 0}}}},
+      {"a display placed left of the screen's corner: every place shifts to start at 0, 0",
+       layout({{0, at(0, 0, 1920, 1080, 0)}, {1, at(1920, 0, 1280, 720, 1)}}),
+       layout({{0, at(0, 0, 1920, 1080, 0)}, {1, at(-1280, 0, 1280, 720, 1)}, {3, RandRCrtcSetting{}}}),
+       {{0, {1280, 0}}, {1, {0, 0}}}},
+      {"a display the change moved onto another gives way to it",
+       layout({{0, at(0, 0, 1920, 1080, 0)}, {1, at(1920, 0, 1280, 720, 1)}, {2, at(3200, 0, 800, 600, 2)}}),
+       layout({{0, at(0, 0, 1920, 1080, 0)}, {1, at(1920, 0, 1280, 720, 1)}, {2, at(2000, 100, 800, 600, 2)}}),
+       {{0, {0, 0}}, {1, {1920, 0}}, {2, {2000, 720}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto settled = settledLayout(c.from, c.to);
+    for (const auto& [crtc, place] : c.places) {
+      EXPECT_EQ(settled.crtcs.at(crtc).x, place.first) << crtc;
+      EXPECT_EQ(settled.crtcs.at(crtc).y, place.second) << crtc;
+    }
+    EXPECT_EQ(settled.primary, c.to.primary);
+  }
 }
 
 // The modes of a mirror set, without a server: modes 1 to 6 at 60 Hz unless said otherwise.
