@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(AtAnySize, RestoreToastComingIn,
                                            ComingIn{"AtStartInASliver", {1, 1}, true},
                                            ComingIn{"LaterLaidOut", {480, 80}, false},
                                            ComingIn{"LaterWithNoRoom", {0, 0}, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ComingIn>& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace tarnivox
