@@ -150,6 +150,8 @@ struct AppEnvironment {
   bool offersAutomation = false;
   // The options the run started with, links left out: a relaunch passes them on.
   QStringList startOptions;
+  // What was logged before the log file opened, written first into it (see LogFileRecorder).
+  std::shared_ptr<LogStore> startLog;
 };
 
 class AppComposition {

@@ -19,9 +19,10 @@ QString namedDeskFile(const QStringList& arguments) {
 
 SimulatedDesk::SimulatedDesk(const QStringList& arguments, const QString& folder) : path_(namedDeskFile(arguments)) {
   const Logger log{"Desk"};
+  // Whether the built-in desk is the world is said where the world is chosen: it is made on every
+  // run, for what the real world still takes from it.
   if (path_.isEmpty()) {
     state_ = std::make_unique<DeskState>(DeskFile::builtIn(folder.toStdString()));
-    log.notice("Using the built-in desk");
     return;
   }
   std::vector<std::string> problems;

@@ -75,7 +75,16 @@ std::filesystem::path toolLocation() {
 
 int main(int argc, char** argv) {
   using namespace tarnivox;
-  StartupTrace startup;  // first: it times the steps from here on
+  // The log's sinks, first of all, so that they outlive everything that logs and miss nothing:
+  // the in-process store the console reads, the terminal, and the records of the start, which the
+  // log file takes first when it opens late in start-up.
+  const auto startLog = std::make_shared<LogStore>(LogFileRecorder::startCapacity);
+  const ScopedLogSink startLogSink(startLog);
+  const auto logStore = std::make_shared<LogStore>();
+  const ScopedLogSink logStoreSink(logStore);
+  const ScopedLogSink terminal(
+      std::make_shared<TerminalLogSink>(TerminalLogSink::minimumNamed(std::getenv(TerminalLogSink::levelVariable))));
+  StartupTrace startup;  // it times the steps from here on
   startup.begin("Qt application");
   QtMessageFilter::install();
 
@@ -109,11 +118,6 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // Declared first, so that they outlive everything that logs.
-  const auto logStore = std::make_shared<LogStore>();
-  const ScopedLogSink logStoreSink(logStore);
-  const ScopedLogSink terminal(
-      std::make_shared<TerminalLogSink>(TerminalLogSink::minimumNamed(std::getenv(TerminalLogSink::levelVariable))));
   const Logger log{"App"};
   if (options.droppedLinks > 0)
     log.error("Dropped {} link argument(s) holding a control character", options.droppedLinks);
@@ -192,6 +196,7 @@ int main(int argc, char** argv) {
                                LogFileRecorder::defaultFile(), FileCredentialStore::defaultFolder(),
                                JSONPresetStore::defaultPath(), XDGAutostartLoginItem::defaultFile(),
                                QCoreApplication::applicationFilePath(), UpdateController::buildPublicKey()};
+    environment.startLog = startLog;
     environment.widgetSnapshot = WidgetStore::fileLocation();
     environment.offersAutomation = true;
     environment.startOptions = options.startOptions();

@@ -46,7 +46,7 @@ void AppComposition::buildAppServices() {
 
   startupStep("log file");
   // The log file; started last.
-  logFile_ = std::make_unique<LogFileRecorder>(clock, env_.logFile);
+  logFile_ = std::make_unique<LogFileRecorder>(clock, env_.logFile, env_.startLog);
 }
 
 }  // namespace tarnivox

@@ -59,6 +59,7 @@ WorldRequest WorldRequest::current(bool builtInDesk, const QString& deskFile, co
     request.namedDesk = "desk file " + deskFile.toStdString();
   else if (!named.empty())
     request.namedDesk = std::string(DeskFile::environmentVariable) + "=" + named;
+  request.builtInDesk = builtInDesk || (deskFile.isEmpty() && named.empty());
   request.display = environment("DISPLAY");
   request.waylandSession = RandRDisplays::waylandSession();
   request.sysfsRoot = tarnivox::sysfsRoot();
@@ -87,6 +88,7 @@ PlatformFacilities chooseWorld(const WorldRequest& request, const SimulatedDeskW
   const auto choice = decideWorld(facts);
   if (choice.kind == WorldChoice::Kind::simulatedDesk) {
     log().notice("Platform: simulated desk ({})", choice.reason);
+    if (request.builtInDesk) log().notice("Using the built-in desk");
     logDeskNames(desk.desk);
     return makeSimulatedDeskFacilities(desk, clock, defaults);
   }

@@ -10,7 +10,8 @@
 // A machine with DRM connectors and no X server gets the real world once the display list can be
 // read from the connectors alone; until then it runs on the simulated desk, and the log says why.
 // The choice is logged once: "Platform: Linux (X11, 2 outputs, 2 DRM connectors, backlight
-// intel_backlight)" or "Platform: simulated desk (<reason>)".
+// intel_backlight)" or "Platform: simulated desk (<reason>)", followed by "Using the built-in desk"
+// when that is the desk chosen.
 
 #include <QString>
 
@@ -54,6 +55,8 @@ WorldChoice decideWorld(const WorldFacts& facts);
 struct WorldRequest {
   // What named the desk, when one was named (see WorldFacts::namedDesk).
   std::optional<std::string> namedDesk;
+  // Whether the simulated desk, where it is chosen, is the built-in one (no desk file named).
+  bool builtInDesk = true;
   // The X display ($DISPLAY) and whether the session is a Wayland one.
   std::string display;
   bool waylandSession = false;

@@ -23,6 +23,14 @@ void LogRouter::removeSink(const std::shared_ptr<LogSink>& sink) {
   sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), sink), sinks_.end());
 }
 
+void LogRouter::replaceSink(const std::shared_ptr<LogStore>& held, std::shared_ptr<LogSink> sink) {
+  std::lock_guard lock(mutex_);
+  for (const auto& record : held->records()) sink->write(record);
+  held->clear();
+  sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), held), sinks_.end());
+  sinks_.push_back(std::move(sink));
+}
+
 // A record is one line whatever its values hold: control characters and line separators in the
 // category and message are written as escapes, so no value can end a line of the log (the log
 // file, the terminal, the console) or begin a forged one.

@@ -35,6 +35,8 @@ class LogSink {
   virtual void write(const LogRecord& record) = 0;
 };
 
+class LogStore;
+
 // Where every logger of the process writes. Thread-safe.
 class LogRouter {
  public:
@@ -42,6 +44,10 @@ class LogRouter {
 
   void addSink(std::shared_ptr<LogSink> sink);
   void removeSink(const std::shared_ptr<LogSink>& sink);
+  // Installs `sink` in the place of `held`, a store that kept what was logged before `sink`
+  // could be installed: `sink` gets the held records first, oldest first, then every record from
+  // here on, none twice and none lost whatever other threads log meanwhile. `held` is emptied.
+  void replaceSink(const std::shared_ptr<LogStore>& held, std::shared_ptr<LogSink> sink);
   void write(LogLevel level, std::string_view category, std::string message);
 
  private:

@@ -446,6 +446,7 @@ QCoro::Task<> PresetsModel::quitJob() {
 
 QCoro::Task<> PresetsModel::displaysSettled() {
   isSettling_ = false;
+  holdLogged_ = false;
   co_await runDisplayWork();
 }
 
@@ -469,7 +470,8 @@ QCoro::Task<> PresetsModel::displaysChanged(std::vector<OnlineDisplay> online,
   auto retry = [this] { return retryPendingModes(); };
   co_await enqueueQuietly(retry);
   if (isSettling_) {
-    log_.notice("Display rules held until the display restore settles");
+    // Said when the hold begins: a restore settles after a burst of changes.
+    if (!std::exchange(holdLogged_, true)) log_.notice("Display rules held until the display restore settles");
     co_return;
   }
   co_await runDisplayWork();

@@ -203,6 +203,7 @@ class PresetsModel : public QObject {
   std::map<std::string, SavedMode> pendingModes_;
   std::map<std::string, PendingReapply> pendingReapply_;
   bool isSettling_ = false;
+  bool holdLogged_ = false;  // the hold was logged in this settle period
   std::vector<AutomationEvent> heldDisplayEvents_;
   std::vector<AutomationAction> heldSleepActions_;
   PresetJobQueue queue_;

@@ -1,7 +1,6 @@
 #include "Features/RestoreConfiguration/RestoreToast.hpp"
 
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -14,6 +13,7 @@
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/SymbolButton.hpp"
 #include "Shared/Style/Panel.hpp"
+#include "Shared/Style/Shadow.hpp"
 #include "Shared/Style/Symbols.hpp"
 
 namespace tarnivox {
@@ -41,6 +41,29 @@ class Capsule : public QWidget {
   }
 };
 
+// The room around the capsule, where its shadow is painted. The shadow is painted here rather
+// than by a graphics effect on the capsule: the transition fades this holder through an effect
+// of its own, and an effect inside another one paints its source with a second painter on the
+// device the first one holds.
+class ShadowRoom : public QWidget {
+ public:
+  explicit ShadowRoom(QWidget* capsule) : capsule_(capsule) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (capsule_->geometry().isEmpty()) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(capsule_->geometry()), RestoreToast::cornerRadius, RestoreToast::cornerRadius);
+    paintShadow(painter, path, QColor::fromRgbF(0, 0, 0, static_cast<float>(RestoreToast::shadowOpacity)),
+                RestoreToast::shadowRadius, QPointF(0, RestoreToast::shadowOffset));
+  }
+
+ private:
+  QWidget* capsule_;
+};
+
 }  // namespace
 
 RestoreToast::RestoreToast(RestoreModel& model, QWidget* parent) : QWidget(parent), model_(model) {
@@ -66,16 +89,11 @@ RestoreToast::RestoreToast(RestoreModel& model, QWidget* parent) : QWidget(paren
   row->addWidget(close_, 0, Qt::AlignVCenter);
 
   // The shadow needs room around the capsule; the transition fades this holder.
-  auto* holder = new QWidget;
+  auto* holder = new ShadowRoom(capsule);
   auto* margins = new QHBoxLayout(holder);
   const int room = static_cast<int>(shadowRadius);
   margins->setContentsMargins(room, room, room, room + static_cast<int>(shadowOffset));
   margins->addWidget(capsule);
-  auto* shadow = new QGraphicsDropShadowEffect(capsule);
-  shadow->setColor(QColor(0, 0, 0, static_cast<int>(255 * shadowOpacity)));
-  shadow->setBlurRadius(shadowRadius);
-  shadow->setOffset(0, shadowOffset);
-  capsule->setGraphicsEffect(shadow);
 
   const bool still = AnimationDriver::shared().reducedMotion();
   box_ = new TransitionBox(holder, !still, Motion::spring(0.45, 0.9), model_.restored().has_value(), this);

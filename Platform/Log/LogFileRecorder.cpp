@@ -11,6 +11,7 @@
 #include <ctime>
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 #include "Entities/Common/AppIdentity.hpp"
 #include "Entities/Common/AppPaths.hpp"
@@ -76,7 +77,8 @@ class LogFileRecorder::FileSink : public LogSink {
   std::filesystem::path file_;
 };
 
-LogFileRecorder::LogFileRecorder(Clock& clock, std::filesystem::path file) : clock_(clock), file_(std::move(file)) {}
+LogFileRecorder::LogFileRecorder(Clock& clock, std::filesystem::path file, std::shared_ptr<LogStore> startLog)
+    : clock_(clock), file_(std::move(file)), startLog_(std::move(startLog)) {}
 
 LogFileRecorder::~LogFileRecorder() { stop(); }
 
@@ -142,7 +144,10 @@ void LogFileRecorder::start() {
     return;
   }
   sink_ = std::make_shared<FileSink>(fd, file_);
-  LogRouter::shared().addSink(sink_);
+  if (startLog_)
+    LogRouter::shared().replaceSink(std::exchange(startLog_, nullptr), sink_);
+  else
+    LogRouter::shared().addSink(sink_);
   nextStream_ = clock_.schedule(streamLength, [this] { start(); });
 }
 

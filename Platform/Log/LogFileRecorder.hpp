@@ -9,10 +9,15 @@
 // file whenever the next line would take it past that size. The file is
 // opened in append mode, so two streams (or two processes) never overwrite each other's lines,
 // and each line is one write. Recording stops at stop() (quit) or with the recorder.
+//
+// The file opens late in start-up. What was logged before goes into a store installed as the
+// process's first sink (`startLog`, at most `startCapacity` records); the first stream writes
+// those records first, then every record from there on.
 
 #include <filesystem>
 #include <memory>
 
+#include "Entities/Common/LogStore.hpp"
 #include "Entities/Common/Logger.hpp"
 #include "Entities/Services/Time/Clock.hpp"
 
@@ -22,8 +27,11 @@ class LogFileRecorder {
  public:
   static constexpr std::uintmax_t rotationSize = 10'000'000;
   static constexpr Duration streamLength = std::chrono::minutes(10);
+  static constexpr std::size_t startCapacity = 5'000;
 
-  explicit LogFileRecorder(Clock& clock, std::filesystem::path file = defaultFile());
+  // `startLog`, when given, holds the records logged before the file opened.
+  explicit LogFileRecorder(Clock& clock, std::filesystem::path file = defaultFile(),
+                           std::shared_ptr<LogStore> startLog = nullptr);
   ~LogFileRecorder();
   LogFileRecorder(const LogFileRecorder&) = delete;
   LogFileRecorder& operator=(const LogFileRecorder&) = delete;
@@ -45,6 +53,7 @@ class LogFileRecorder {
 
   Clock& clock_;
   std::filesystem::path file_;
+  std::shared_ptr<LogStore> startLog_;  // until the first stream has taken its records
   std::shared_ptr<FileSink> sink_;
   Timer nextStream_;
   Logger logger_{"Log"};

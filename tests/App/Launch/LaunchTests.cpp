@@ -561,6 +561,19 @@ TEST_F(Launch, AFirstStartAndADisplayChangePrintOnlyErrorsOnTheTerminal) {
   for (const auto& line : terminal.split('\n', Qt::SkipEmptyParts))
     EXPECT_TRUE(errorLine.match(line).hasMatch()) << "not an error: " << line.toStdString();
   EXPECT_EQ(app.exitCode(), 0) << terminal.toStdString();
+
+  // The file tells the start from its first step, although it opens only at the end of start-up:
+  // what came before is there once, first and in order.
+  const auto text = fileLog();
+  qsizetype at = -1;
+  for (const auto& step : {"Start-up: Qt application", "Using the desk file", "Platform: simulated desk (desk file",
+                           "Start-up: end of start-up", "Tarnivox is ready"}) {
+    const auto found = text.indexOf(QString::fromUtf8(step));
+    EXPECT_GT(found, at) << step;
+    EXPECT_EQ(text.count(QString::fromUtf8(step)), 1) << step;
+    at = std::max(at, found);
+  }
+  EXPECT_TRUE(text.section('\n', 0, 0).contains("Start-up: Qt application")) << text.toStdString();
 }
 
 }  // namespace

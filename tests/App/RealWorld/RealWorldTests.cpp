@@ -275,6 +275,8 @@ TEST_F(RealWorld, DrivesTheXServersDisplaysAndRestoresTheRampsAfterACrash) {
   ASSERT_TRUE(waitForLog(first, log, "Tarnivox is ready")) << log.toStdString();
   EXPECT_THAT(log.toStdString(),
               HasSubstr("Platform: Linux (X11, 2 outputs, 2 DRM connectors, backlight acpi_video0)"));
+  // The desk behind what is not real yet is made, but it is not the world.
+  EXPECT_THAT(log.toStdString(), ::testing::Not(HasSubstr("Using the built-in desk")));
   const auto list = listing();
   ASSERT_EQ(list.status, 0) << log.toStdString();
   EXPECT_THAT(list.out.toStdString(), HasSubstr("DUMMY0\t"));
@@ -325,6 +327,18 @@ TEST_F(RealWorld, DrivesTheXServersDisplaysAndRestoresTheRampsAfterACrash) {
   ::kill(static_cast<pid_t>(second.processId()), SIGTERM);
   ASSERT_TRUE(second.waitForFinished(60'000));
   EXPECT_NEAR(readOutput(xorg, "DUMMY1")->brightness.value_or(0), 1.0, 0.01);
+
+  // The log file holds both starts from their beginning: the platform line and the ramps put
+  // back come before the end of start-up, although the file opens only then.
+  QFile logFile(home.path(".local/state/io.tarnivox.Tarnivox/Tarnivox.log"));
+  ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+  const auto fileLog = QString::fromUtf8(logFile.readAll());
+  const QString platform = "Platform: Linux (X11, 2 outputs, 2 DRM connectors, backlight acpi_video0)";
+  EXPECT_EQ(fileLog.count(platform), 2) << fileLog.toStdString();
+  const auto secondStart = fileLog.lastIndexOf(platform);
+  const auto restoredInFile = fileLog.indexOf("Restored the gamma ramps of DUMMY1", secondStart);
+  EXPECT_GT(restoredInFile, secondStart) << fileLog.toStdString();
+  EXPECT_LT(restoredInFile, fileLog.indexOf("Start-up: end of start-up", secondStart)) << fileLog.toStdString();
 }
 
 // DDC/CI over the connectors' I2C devices, here the test hook's (the built-in desk's monitors
@@ -818,6 +832,7 @@ TEST_F(RealWorld, TheBuiltInDeskCanBeAskedForWhereAnXServerAnswers) {
   start(application, {"--desk", "builtin"});
   ASSERT_TRUE(waitForLog(application, log, "Tarnivox is ready")) << log.toStdString();
   EXPECT_THAT(log.toStdString(), HasSubstr("Platform: simulated desk (--desk builtin)"));
+  EXPECT_THAT(log.toStdString(), HasSubstr("Using the built-in desk"));
   // The built-in desk's three displays.
   const auto list = listing();
   EXPECT_EQ(list.out.count('\n'), 3) << list.out.toStdString();
@@ -832,6 +847,7 @@ TEST_F(RealWorld, WithoutDisplaysTheRunTakesTheSimulatedDesk) {
   start(application);
   ASSERT_TRUE(waitForLog(application, log, "Tarnivox is ready")) << log.toStdString();
   EXPECT_THAT(log.toStdString(), HasSubstr("Platform: simulated desk (no X server and no DRM connectors)"));
+  EXPECT_THAT(log.toStdString(), HasSubstr("Using the built-in desk"));
   ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
   EXPECT_TRUE(application.waitForFinished(60'000));
 }

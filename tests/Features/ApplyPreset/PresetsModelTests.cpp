@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QSignalSpy>
 
 #include "Entities/Common/LogStore.hpp"
@@ -283,6 +285,23 @@ TEST_F(ModelTest, WhileDisplaysSettleSleepPresetsWaitAndCommandsRun) {
   EXPECT_TRUE(presets.heldSleepActions().empty());
   EXPECT_EQ(presets.heldDisplayEvents(), 0u);
   EXPECT_EQ(runner.commandLines, (std::vector<std::string>{"lock", "hello B"}));
+}
+
+// A display change during a restore comes as a burst of changes: the hold is said once, when it
+// begins, and again only in the next settle period.
+TEST_F(ModelTest, TheHoldIsLoggedOncePerSettlePeriod) {
+  auto& presets = make();
+  const auto holds = [this] {
+    return std::ranges::count(log.messages("Presets"), std::string("Display rules held until the display restore settles"));
+  };
+  for (const auto& [period, logged] : {std::pair{1, 1}, std::pair{2, 2}}) {
+    for (int change = 0; change < 5; ++change) {
+      presets.displaysUnsettled();
+      await(presets.displaysChanged({online("A")}, {}));
+    }
+    EXPECT_EQ(holds(), logged) << "settle period " << period;
+    await(presets.displaysSettled());
+  }
 }
 
 TEST_F(ModelTest, AModeWaitsForTheHiDPIBackingDisplay) {

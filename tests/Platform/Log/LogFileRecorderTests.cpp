@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "Entities/Common/LogStore.hpp"
 #include "Entities/Services/Time/VirtualClock.hpp"
@@ -144,6 +145,39 @@ TEST_F(LogFileRecorderTest, TwoStreamsOnOneFileKeepEachOthersLines) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
   EXPECT_NE(text.find("] one\n"), text.rfind("] one\n"));
   EXPECT_THAT(text, ::testing::EndsWith("] two\n"));
+}
+
+// What was logged before the file opened comes first in it, in order and once, also while other
+// threads log during the opening; later streams do not write it again.
+TEST_F(LogFileRecorderTest, TheRecordsOfTheStartComeFirstOnceAndInOrder) {
+  const auto startLog = std::make_shared<LogStore>(LogFileRecorder::startCapacity);
+  const ScopedLogSink held(startLog);
+  log.notice("Platform: before the file");
+  log.error("The login manager cannot be reached");
+  LogFileRecorder recorder(clock, file(), startLog);
+  constexpr int counted = 2'000;
+  std::thread other([this] {
+    for (int i = 0; i < counted; ++i) log.notice("counted {}", i);
+  });
+  recorder.start();
+  other.join();
+  log.notice("after the opening");
+  clock.advance(LogFileRecorder::streamLength);  // the next stream
+  ASSERT_TRUE(recorder.isRecording());
+  log.notice("in the next stream");
+
+  const auto text = contents(file());
+  std::vector<std::string> messages;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) messages.push_back(line.substr(line.find("] ", line.find("] ") + 2) + 2));
+  ASSERT_GE(messages.size(), 2u) << text;
+  EXPECT_EQ(messages[0], "Platform: before the file");
+  EXPECT_EQ(messages[1], "The login manager cannot be reached");
+  std::vector<std::string> expected = {"Platform: before the file", "The login manager cannot be reached"};
+  for (int i = 0; i < counted; ++i) expected.push_back("counted " + std::to_string(i));
+  expected.insert(expected.end(), {"after the opening", "in the next stream"});
+  EXPECT_EQ(messages, expected);
+  EXPECT_TRUE(startLog->records().empty());  // handed over, and takes nothing more
 }
 
 TEST_F(LogFileRecorderTest, AFolderThatCannotBeMadeIsLoggedAndNothingRecords) {
