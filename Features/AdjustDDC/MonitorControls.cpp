@@ -27,6 +27,7 @@
 #include "Shared/Controls/LookTile.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
+#include "Shared/Controls/ReflectionGuard.hpp"
 
 namespace tarnivox {
 
@@ -257,10 +258,8 @@ void MonitorControls::syncInput(const MonitorControlsModel::State& state) {
   namedInputs_ = state.inputs;
   auto* grid = namesGrid_;
   auto* layout = static_cast<QGridLayout*>(grid->layout());
-  while (auto* item = layout->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
+  // A name field's own edit may have led here.
+  retireLayoutItems(*layout);
   nameFields_.clear();
   int row = 0;
   for (const auto value : namedInputs_) {

@@ -12,6 +12,7 @@
 #include "Shared/Controls/ReleaseTuneSlider.hpp"
 #include "Shared/Controls/TuneGroup.hpp"
 #include "Shared/Style/Panel.hpp"
+#include "Shared/Controls/ReflectionGuard.hpp"
 
 namespace tarnivox {
 
@@ -97,7 +98,7 @@ void UnderscanSlider::reflectModel() {
   hiding_.offer(underscan.has_value());
   if (!underscan) return;
   if (!slider_ || sliderRange_ != underscan->range) {
-    delete slider_;
+    retireWidget(std::exchange(slider_, nullptr));
     sliderRange_ = underscan->range;
     slider_ = new ReleaseTuneSlider(QStringLiteral("Уменьшить картинку"), 0,
                                     underscan->range.upperBound - underscan->range.lowerBound, 0, std::nullopt, {});

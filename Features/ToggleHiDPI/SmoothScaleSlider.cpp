@@ -16,6 +16,7 @@
 #include "Shared/Controls/ConfirmChange.hpp"
 #include "Shared/Controls/MiniDesktop.hpp"
 #include "Shared/Controls/ReleaseTuneSlider.hpp"
+#include "Shared/Controls/ReflectionGuard.hpp"
 
 namespace tarnivox {
 
@@ -142,7 +143,8 @@ void SmoothScaleSlider::reflectModel() {
   }
   if (scale != scale_ || !slider_) {
     scale_ = scale;
-    delete slider_;
+    // The slider's own release may have led here.
+    retireWidget(std::exchange(slider_, nullptr));
     const auto range = scale_->range();
     std::vector<double> marks;
     for (const auto anchor : scale_->anchors()) marks.push_back(static_cast<double>(anchor));

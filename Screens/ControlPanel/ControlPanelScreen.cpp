@@ -214,14 +214,17 @@ void ControlPanelScreen::close() {
 }
 
 void ControlPanelScreen::reflect() {
+  reflection_.run([this] { reflectNow(); });
+}
+
+void ControlPanelScreen::reflectNow() {
   layout_ = Content::shownLayout(defaults_, studio_ && studio_->isActive(), systemColor_);
   const bool showsPresets = layout_.contains(PanelWidget::presets);
   if (showsPresets && !headerPresets_) {
     headerPresets_ = static_cast<PanelBlock*>(makeBlock(PanelWidget::presets, header_));
     static_cast<QHBoxLayout*>(header_->layout())->insertWidget(2, headerPresets_, 0, Qt::AlignVCenter);
   } else if (!showsPresets && headerPresets_) {
-    delete headerPresets_;
-    headerPresets_ = nullptr;
+    retireWidget(std::exchange(headerPresets_, nullptr));
   }
   noDisplays_->setVisible(displayList_.displays().empty());
   // The displays block shows the disconnected displays itself.

@@ -15,6 +15,7 @@
 #include "Entities/Common/Geometry.hpp"
 #include "Entities/Panel/PanelLayout.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Shared/Controls/ReflectionGuard.hpp"
 #include "Shared/Controls/ViewEnvironment.hpp"
 
 class QLabel;
@@ -91,6 +92,7 @@ class ControlPanelScreen : public QWidget, public EnvironmentHost {
   QWidget* makeBlock(PanelWidget widget, QWidget* parent);
   void openSection(MainSection section);
   void reflect();
+  void reflectNow();
   void fitScrollArea();
 
   DisplayListModel& displayList_;
@@ -114,6 +116,7 @@ class ControlPanelScreen : public QWidget, public EnvironmentHost {
   PanelChip* settings_ = nullptr;
   PanelChip* support_ = nullptr;
   PanelChip* quit_ = nullptr;
+  ReflectionGuard reflection_;
 };
 
 }  // namespace tarnivox

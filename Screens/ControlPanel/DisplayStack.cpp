@@ -33,10 +33,12 @@ void DisplayStack::showEvent(QShowEvent* event) {
 }
 
 void DisplayStack::rebuild() {
-  while (auto* item = layout_->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
+  rebuilding_.run([this] { rebuildNow(); });
+}
+
+void DisplayStack::rebuildNow() {
+  // A card's own control (turning its display off) may have led here.
+  retireLayoutItems(*layout_);
   auto* hiDPI = environmentModel<HiDPIModel>(this);
   auto* studio = environmentModel<StudioModel>(this);
   if (hiDPI && !followsHiDPI_) {

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include "Shared/Controls/ReflectionGuard.hpp"
+
 class QVBoxLayout;
 
 namespace tarnivox {
@@ -28,6 +30,7 @@ class DisplayStack : public QWidget {
 
  private:
   void rebuild();
+  void rebuildNow();
 
   DisplayListModel& displayList_;
   BrightnessModel& brightness_;
@@ -35,6 +38,7 @@ class DisplayStack : public QWidget {
   QVBoxLayout* layout_;
   bool followsHiDPI_ = false;
   bool followsStudio_ = false;
+  ReflectionGuard rebuilding_;
 };
 
 }  // namespace tarnivox

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "Shared/Controls/ReflectionGuard.hpp"
+
 namespace tarnivox {
 
 namespace {
@@ -44,7 +46,7 @@ void PanelGrid::setRows(const std::vector<std::vector<PanelWidget>>& rows) {
     views.push_back(view);
   }
   for (std::size_t i = 0; i < rowViews_.size(); ++i)
-    if (!kept[i]) delete rowViews_[i];
+    if (!kept[i]) retireWidget(rowViews_[i]);
   while (auto* item = layout_->takeAt(0)) delete item;
   for (auto* view : views) layout_->addWidget(view);
   rows_ = rows;

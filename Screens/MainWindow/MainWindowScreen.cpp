@@ -108,6 +108,17 @@ MainWindowScreen::MainWindowScreen(MainWindowRouter& router, DisplayListModel& d
   reflectModels();
 }
 
+// The window goes while it is still whole: it follows no model any more, and its pages go first,
+// those retired but not yet deleted and the shown one. What a page changes as it goes (the desk
+// dismisses its notice) then reaches only pages that are still whole.
+MainWindowScreen::~MainWindowScreen() {
+  for (const QObject* source : std::initializer_list<const QObject*>{
+           &router_, &displayList_, &brightness_, &arrangement_, &presets_, sources_.hiDPI, defaults_})
+    if (source) disconnect(source, nullptr, this, nullptr);
+  for (const auto& page : std::exchange(retiredPages_, {})) delete page.data();
+  delete std::exchange(page_, nullptr);
+}
+
 void MainWindowScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // The tour is a sheet of the window: it goes wherever the window goes, and comes back over it
@@ -191,6 +202,10 @@ std::optional<MainSection> MainWindowScreen::shownSection() const {
 }
 
 void MainWindowScreen::reflectModels() {
+  reflection_.run([this] { reflectModelsOnce(); });
+}
+
+void MainWindowScreen::reflectModelsOnce() {
   const auto shown = shownSection();
   sidebar_->setRows(Content::rows(sources_, experimental()));
   sidebar_->setSelection(shown);
@@ -203,10 +218,7 @@ void MainWindowScreen::reflectModels() {
       return;
     }
     shownPage_.reset();
-    delete page_;
-    page_ = new DisplayPage(*display, brightness_, modes_, displayList_, detail_);
-    static_cast<QVBoxLayout*>(detail_->layout())->addWidget(page_);
-    if (restoreToast_) restoreToast_->raise();
+    showPage([&] { return new DisplayPage(*display, brightness_, modes_, displayList_, detail_); });
     return;
   }
   // The page is made again only when another one is due, so a page keeps its state while the
@@ -214,9 +226,18 @@ void MainWindowScreen::reflectModels() {
   const auto chosen = Content::detailPage(shown, sources_);
   if (chosen == shownPage_) return;
   shownPage_ = chosen;
-  delete page_;
-  page_ = makePage(shown, chosen);
-  static_cast<QVBoxLayout*>(detail_->layout())->addWidget(page_);
+  showPage([&] { return makePage(shown, chosen); });
+}
+
+void MainWindowScreen::showPage(const std::function<QWidget*()>& make) {
+  // The page shown so far may be the one whose control led here; no pointer to it is kept while
+  // the new one is made, which may read models that announce changes.
+  std::erase_if(retiredPages_, [](const QPointer<QWidget>& page) { return page.isNull(); });
+  if (page_) retiredPages_.emplace_back(page_);
+  retireWidget(std::exchange(page_, nullptr));
+  auto* page = make();
+  static_cast<QVBoxLayout*>(detail_->layout())->addWidget(page);
+  page_ = page;
   if (restoreToast_) restoreToast_->raise();
 }
 

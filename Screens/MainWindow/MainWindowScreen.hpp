@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QPointer>
 #include <QString>
@@ -18,6 +19,7 @@
 #include <QWidget>
 
 #include "Screens/MainWindow/MainWindowSidebarContent.hpp"
+#include "Shared/Controls/ReflectionGuard.hpp"
 #include "Shared/Controls/ViewEnvironment.hpp"
 
 class QDialog;
@@ -43,6 +45,7 @@ class MainWindowScreen : public QWidget, public EnvironmentHost {
                    DisplayModesModel& modes, ArrangementModel& arrangement, PresetsModel& presets,
                    QString donationURL, DockIconSetting& dockIcon, std::function<void(const std::string&)> runLink,
                    ViewEnvironment environment, QWidget* parent = nullptr);
+  ~MainWindowScreen() override;
 
   MainWindowRouter& router() const { return router_; }
   MainWindowSidebar* sidebar() const { return sidebar_; }
@@ -68,6 +71,9 @@ class MainWindowScreen : public QWidget, public EnvironmentHost {
 
  private:
   void reflectModels();
+  void reflectModelsOnce();
+  // Puts the page `make` builds in the detail column in place of the one shown.
+  void showPage(const std::function<QWidget*()>& make);
   void placeToast();
   // Shows the tour while "welcomeSeen" reads false and the window is shown; closes it otherwise.
   void reflectTour();
@@ -97,12 +103,14 @@ class MainWindowScreen : public QWidget, public EnvironmentHost {
   MainWindowSidebar* sidebar_;
   QWidget* detail_;
   QWidget* page_ = nullptr;
+  std::vector<QPointer<QWidget>> retiredPages_;  // replaced, deleted once the event loop runs
   std::optional<MainWindowSidebarContent::DetailPage> shownPage_;
   RestoreToast* restoreToast_ = nullptr;
   QDialog* tourSheet_ = nullptr;
   QPointer<QWidget> watchedWindow_;  // the window the tour follows
   QPointer<QWindow> watchedHandle_;  // and its platform window, for when it comes on screen
   bool wasExposed_ = false;
+  ReflectionGuard reflection_;
 };
 
 }  // namespace tarnivox

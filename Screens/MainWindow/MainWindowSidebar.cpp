@@ -18,6 +18,7 @@
 #include "Shared/Controls/OverlayScrollBar.hpp"
 #include "Shared/Controls/SelectableAccessible.hpp"
 #include "Shared/Controls/SidebarTile.hpp"
+#include "Shared/Controls/ReflectionGuard.hpp"
 #include "Shared/Style/Panel.hpp"
 
 namespace tarnivox {
@@ -222,8 +223,8 @@ void MainWindowSidebar::paintEvent(QPaintEvent*) {
 void MainWindowSidebar::setRows(const std::vector<SidebarRow>& rows) {
   if (rows == rows_) return;
   rows_ = rows;
-  for (auto* view : views_) delete view;
-  views_.clear();
+  // A row's own click may have led here.
+  retireWidgets(views_);
   for (const auto& row : rows_) {
     auto* view = new SidebarRowView(row, router_);
     list_->addWidget(view);

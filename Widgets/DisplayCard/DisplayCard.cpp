@@ -30,6 +30,7 @@
 #include "Shared/Common/NumberText.hpp"
 #include "Shared/Controls/ShrinkingLabel.hpp"
 #include "Shared/Controls/PanelDisclosureButton.hpp"
+#include "Shared/Controls/ReflectionGuard.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
 
@@ -158,7 +159,12 @@ void DisplayCard::setExpanded(bool expanded) {
 }
 
 void DisplayCard::rebuild() {
-  delete body_;
+  rebuilding_.run([this] { rebuildNow(); });
+}
+
+void DisplayCard::rebuildNow() {
+  // A control of the body (the HiDPI switch, extra brightness) may have led here.
+  retireWidget(std::exchange(body_, nullptr));
   syncMark_ = blackoutChip_ = slider_ = nullptr;
   percent_ = caption_ = nullptr;
   const DisplayID id = display_.id();

@@ -14,6 +14,7 @@
 
 #include "Entities/Brightness/BrightnessBackend.hpp"
 #include "Entities/Display/Display.hpp"
+#include "Shared/Controls/ReflectionGuard.hpp"
 
 class QLabel;
 class QVBoxLayout;
@@ -65,6 +66,7 @@ class DisplayCard : public QWidget {
   Display modeDisplay() const;
   bool isVirtual() const;
   void rebuild();
+  void rebuildNow();
   void reflect();
   void refresh();
 
@@ -90,6 +92,7 @@ class DisplayCard : public QWidget {
   QLabel* caption_ = nullptr;
   QWidget* expandedRows_ = nullptr;
   PanelDisclosureButton* disclosure_ = nullptr;
+  ReflectionGuard rebuilding_;
 };
 
 }  // namespace tarnivox

@@ -18,6 +18,7 @@
 #include "Shared/Animation/Motion.hpp"
 #include "Shared/Controls/ViewEnvironment.hpp"
 #include "Shared/Style/MapColor.hpp"
+#include "Shared/Controls/ReflectionGuard.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
 #include "Widgets/DisplayCard/DisplayWallpaper.hpp"
@@ -141,7 +142,7 @@ void DisplayMap::keepWallpapers() {
   // A map made before its window placed it finds the window's pictures once it is shown.
   if (auto* pictures = environmentModel<DesktopPictures>(this); pictures != pictures_) {
     pictures_ = pictures;
-    for (auto& [display, wallpaper] : wallpapers_) delete wallpaper;
+    for (auto& [display, wallpaper] : wallpapers_) retireWidget(wallpaper);
     wallpapers_.clear();
   }
   std::map<DisplayID, DisplayWallpaper*> kept;
@@ -156,7 +157,7 @@ void DisplayMap::keepWallpapers() {
     connect(wallpaper, &DisplayWallpaper::imageChanged, this, qOverload<>(&QWidget::update));
     kept.emplace(placement.id, wallpaper);
   }
-  for (auto& [display, wallpaper] : wallpapers_) delete wallpaper;
+  for (auto& [display, wallpaper] : wallpapers_) retireWidget(wallpaper);
   wallpapers_ = std::move(kept);
 }
 
@@ -197,8 +198,9 @@ void DisplayMap::placeHandles(const DisplayMapGeometry& g) {
       handle->raise();
     }
   }
+  // A badge's own press (unmirroring) may have led here.
   while (handles_.size() > used) {
-    delete handles_.back();
+    retireWidget(handles_.back());
     handles_.pop_back();
   }
 }

@@ -414,6 +414,8 @@ void OnScreenApp::startApplication(const QStringList& arguments) {
       arguments.isEmpty() ? "AT-SPI shows the window «Tarnivox»" : "the application is on the accessibility bus");
 }
 
+bool OnScreenApp::isRunning() const { return application_ && application_->state() != QProcess::NotRunning; }
+
 void OnScreenApp::stopApplication() {
   if (!application_) return;
   const auto application = std::move(application_);

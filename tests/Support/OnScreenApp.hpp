@@ -123,6 +123,8 @@ class OnScreenApp {
   // Ends the application as the session does (SIGTERM) and awaits its exit, which must be
   // clean; the rest keeps running.
   void quit() { stopApplication(); }
+  // Whether the application is still running (it has not ended, by a crash or otherwise).
+  bool isRunning() const;
   // Starts another program (the widgets host) with the application's environment; it is ended
   // with the rest. Its standard output and error are in `programLog(index)` (the index is the
   // count of programs started before it).

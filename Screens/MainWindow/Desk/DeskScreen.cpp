@@ -18,6 +18,7 @@
 #include "Shared/Animation/Motion.hpp"
 #include "Shared/Controls/LinkPointer.hpp"
 #include "Shared/Controls/PanelChip.hpp"
+#include "Shared/Controls/ReflectionGuard.hpp"
 #include "Shared/Controls/ViewEnvironment.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
@@ -270,10 +271,14 @@ void DeskScreen::reflectScale() {
 }
 
 void DeskScreen::reflectPlacements() {
+  placementsReflection_.run([this] { reflectPlacementsNow(); });
+}
+
+void DeskScreen::reflectPlacementsNow() {
   const auto sets = Arrangement::mirrorSets(arrangement_.placements());
   map_->setInsets(DeskContent::mapInsets(sets.size()));
-  for (auto* banner : banners_) delete banner;
-  banners_.clear();
+  // A banner's own button may have led here.
+  retireWidgets(banners_);
   for (const auto& set : sets) {
     auto* banner = new Strip("rectangle.on.rectangle", DeskContent::bannerText(set), QStringLiteral("Разъединить"), true);
     banner->setParent(bannerColumn_);
@@ -291,22 +296,31 @@ void DeskScreen::reflectPlacements() {
 }
 
 void DeskScreen::reflectSelection() {
+  selectionReflection_.run([this] { reflectSelectionNow(); });
+}
+
+void DeskScreen::reflectSelectionNow() {
   const auto* selected = arrangement_.selected();
   if (inspector_ && selected && inspector_->placement() == *selected) return;
-  delete inspector_;
-  inspector_ = nullptr;
+  // The inspector's own controls change the placement it shows (its main switch, its menus).
+  retireWidget(std::exchange(inspector_, nullptr));
   if (selected) {
-    inspector_ = new DeskInspector(arrangement_, *selected, displayList_, modes_, this);
-    inspector_->show();
+    auto* inspector = new DeskInspector(arrangement_, *selected, displayList_, modes_, this);
+    inspector->show();
+    inspector_ = inspector;
   }
   layoutOverlays();
 }
 
 void DeskScreen::reflectMirrorChange() {
+  mirrorChangeReflection_.run([this] { reflectMirrorChangeNow(); });
+}
+
+void DeskScreen::reflectMirrorChangeNow() {
   const auto& change = arrangement_.mirrorChange();
   if (change && noticeID_ == change->id) return;
-  delete notice_;
-  notice_ = nullptr;
+  // The notice's undo button leads here.
+  retireWidget(std::exchange(notice_, nullptr));
   if (!change) {
     noticeID_.reset();
     noticeTimer_.reset();
@@ -409,8 +423,7 @@ void DeskScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // The page is made before its window places it: the inspector finds the models of the
   // window's environment only once the page is inside it.
-  delete inspector_;
-  inspector_ = nullptr;
+  retireWidget(std::exchange(inspector_, nullptr));
   reflectSelection();
   if (!sidecar_)
     if (auto* defaults = environmentModel<SettingsStore>(this)) {

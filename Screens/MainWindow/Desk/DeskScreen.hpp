@@ -14,6 +14,7 @@
 #include "Entities/Common/Uuid.hpp"
 #include "Entities/Services/Time/Clock.hpp"
 #include "Shared/Animation/AnimatedValue.hpp"
+#include "Shared/Controls/ReflectionGuard.hpp"
 
 class QAbstractButton;
 class QLabel;
@@ -75,9 +76,12 @@ class DeskScreen : public QWidget {
 
  private:
   void reflectPlacements();
+  void reflectPlacementsNow();
   void reflectSelection();
+  void reflectSelectionNow();
   void reflectScale();
   void reflectMirrorChange();
+  void reflectMirrorChangeNow();
   void reflectTool();
   void layoutOverlays();
   void dismissNotice();
@@ -105,6 +109,9 @@ class DeskScreen : public QWidget {
   QLabel* hint_;
   SidecarMenu* sidecar_ = nullptr;
   AnimatedValue toolSlide_;  // 0 under the move tool, 1 under the mirror tool
+  ReflectionGuard placementsReflection_;
+  ReflectionGuard selectionReflection_;
+  ReflectionGuard mirrorChangeReflection_;
 };
 
 }  // namespace tarnivox

@@ -87,6 +87,7 @@
 #include "Shared/Controls/PageSection.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/PanelSwitch.hpp"
+#include "Shared/Controls/ReflectionGuard.hpp"
 #include "Shared/Style/PageStyle.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
@@ -194,9 +195,8 @@ class StatView : public QWidget {
 class StatsRow : public QWidget {
  public:
   void setStats(const std::vector<Content::Stat>& stats) {
-    for (auto* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete child;
-    views_.clear();
-    dividers_.clear();
+    retireWidgets(views_);
+    retireWidgets(dividers_);
     for (std::size_t i = 0; i < stats.size(); ++i) {
       if (i > 0) {
         auto* divider = new QFrame(this);
@@ -545,6 +545,10 @@ void DisplayPage::rename() {
 }
 
 void DisplayPage::reflect() {
+  reflection_.run([this] { reflectNow(); });
+}
+
+void DisplayPage::reflectNow() {
   scaffold_->subtitle()->setText(Content::kind(sources()));
   reflectHeader();
   reflectTiles();
@@ -565,10 +569,7 @@ void DisplayPage::reflectHeader() {
   auto facts = Content::facts(sources);
   if (facts != facts_) {
     facts_ = std::move(facts);
-    while (auto* item = factsRow_->takeAt(0)) {
-      delete item->widget();
-      delete item;
-    }
+    retireLayoutItems(*factsRow_);
     for (const auto& fact : facts_) factsRow_->addWidget(new FactChip(fact.title, fact.symbol));
   }
 }
@@ -585,8 +586,8 @@ void DisplayPage::reflectTiles() {
   for (const auto& tile : tiles) kinds.push_back(tile.kind);
   const int columns = Content::tileColumns(tileArea_->width() > 0 ? tileArea_->width() : 2 * Content::tileMinimumWidth);
   if (kinds != tileKinds_) {
-    for (auto* view : tileViews_) delete view;
-    tileViews_.clear();
+    // A tile's own switch may have led here.
+    retireWidgets(tileViews_);
     hiDPISwitch_ = nullptr;
     extraBrightnessSwitch_ = nullptr;
     pictureInPictureButton_ = nullptr;
@@ -833,12 +834,10 @@ std::string DisplayPage::hardwareKey() const {
 }
 
 void DisplayPage::buildSections(const Plan& plan) {
-  while (auto* item = tabContent_->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
+  retireLayoutItems(*tabContent_);
   sectionViews_.clear();
   contrastRow_ = nullptr;
+  technical_ = nullptr;
   plan_ = plan;
   bool first = true;
   for (const auto kind : plan.sections) {

@@ -20,6 +20,7 @@
 #include "Screens/MainWindow/Display/DisplayPageContent.hpp"
 #include "Screens/MainWindow/Display/MonitorAccess.hpp"
 #include "Shared/Animation/AnimatedValue.hpp"
+#include "Shared/Controls/ReflectionGuard.hpp"
 
 class QGridLayout;
 class QHBoxLayout;
@@ -182,6 +183,7 @@ class DisplayPage : public QWidget {
   QWidget* buildHeader();
   QWidget* buildActions();
   void reflect();
+  void reflectNow();
   void reflectHeader();
   void reflectTiles();
   void reflectTabs();
@@ -277,6 +279,7 @@ class DisplayPage : public QWidget {
   QWidget* technical_ = nullptr;
   bool showsTechnical_ = false;
   AnimatedValue scroll_;
+  ReflectionGuard reflection_;
 };
 
 }  // namespace tarnivox

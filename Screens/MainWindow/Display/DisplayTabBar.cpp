@@ -12,6 +12,7 @@
 
 #include "Screens/MainWindow/PageTabButton.hpp"
 #include "Shared/Controls/ShrinkingLabel.hpp"
+#include "Shared/Controls/ReflectionGuard.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Widgets/DisplayCard/DisplayThumbnail.hpp"
 
@@ -97,8 +98,8 @@ void DisplayTabBar::setTabs(const std::vector<Tab>& tabs) {
   std::vector<DisplayPageTab> kinds;
   for (const auto& tab : tabs) kinds.push_back(tab.tab);
   if (kinds != tabs_) {
-    for (auto* button : buttons_) delete button;
-    buttons_.clear();
+    // A tab's own button may have led here.
+    retireWidgets(buttons_);
     tabs_ = kinds;
     int number = 1;
     for (const auto tab : kinds) {

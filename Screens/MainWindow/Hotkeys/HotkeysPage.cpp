@@ -23,6 +23,7 @@
 #include "Shared/Controls/SymbolButton.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
+#include "Shared/Controls/ReflectionGuard.hpp"
 
 namespace tarnivox {
 
@@ -177,9 +178,7 @@ void HotkeysPage::reflectModels() {
   }
   for (auto& [id, row] : rows_) {
     // Later: the click on the row's own button may be what removed it.
-    group_->layout()->removeWidget(row);
-    row->hide();
-    row->deleteLater();
+    retireWidget(row);
   }
   rows_ = std::move(kept);
   const auto context = sources();

@@ -25,6 +25,7 @@
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
 #include "Shared/Style/TilePalette.hpp"
+#include "Shared/Controls/ReflectionGuard.hpp"
 
 namespace tarnivox {
 
@@ -71,7 +72,8 @@ CopyRowGroup::CopyRowGroup(Clock& clock, std::function<void(const QString&)> run
 
 void CopyRowGroup::setEntries(const std::vector<Entry>& entries) {
   while (rows_.size() > entries.size()) {
-    delete rows_.back();
+    // A row's own copy button may have led here.
+    retireWidget(rows_.back());
     rows_.pop_back();
   }
   while (rows_.size() < entries.size()) {

@@ -28,6 +28,7 @@
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/OverlayScrollBar.hpp"
 #include "Shared/Style/Panel.hpp"
+#include "Shared/Controls/ReflectionGuard.hpp"
 
 namespace tarnivox {
 
@@ -156,10 +157,7 @@ void PanelEditorPage::rebuildGallery() {
   if (groups == groups_ && !tiles_.empty()) return;
   groups_ = std::move(groups);
   auto* column = static_cast<QVBoxLayout*>(galleryContent_->layout());
-  while (auto* item = column->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
+  retireLayoutItems(*column);
   tiles_.clear();
   for (const auto& group : groups_) {
     auto* box = new QWidget(galleryContent_);
@@ -252,6 +250,10 @@ void PanelEditorPage::edit(const Content::Change& change) {
 }
 
 void PanelEditorPage::reflect() {
+  reflection_.run([this] { reflectNow(); });
+}
+
+void PanelEditorPage::reflectNow() {
   const auto stored = ControlPanelContent::storedLayout(defaults_);
   const auto shown = ControlPanelContent::available(stored, systemColor_);
   reset_->setEnabled(Content::canReset(stored));
@@ -262,8 +264,8 @@ void PanelEditorPage::reflect() {
     titleRow_->layout()->addWidget(presets_);
     titleRow_->layout()->setAlignment(presets_, Qt::AlignVCenter);
   } else if (!showsPresets && presets_) {
-    delete presets_;
-    presets_ = nullptr;
+    // Its own remove button may have led here.
+    retireWidget(std::exchange(presets_, nullptr));
   }
   const auto before = rowPlaces();
   grid_->setRows(shown.rows());

@@ -20,6 +20,7 @@
 #include "Screens/ControlPanel/PanelBlock.hpp"
 #include "Screens/MainWindow/PanelEditor/PanelEditorContent.hpp"
 #include "Shared/Animation/AnimatedValue.hpp"
+#include "Shared/Controls/ReflectionGuard.hpp"
 
 class QLabel;
 class QScrollArea;
@@ -103,6 +104,7 @@ class PanelEditorPage : public QWidget {
   void rebuildGallery();
   QWidget* makeBlock(PanelWidget widget, QWidget* parent);
   void reflect();
+  void reflectNow();
   void reflectDrag();
   void dragTo(Point location);
   void endDrag(Point location);
@@ -136,6 +138,7 @@ class PanelEditorPage : public QWidget {
   };
   std::vector<Travel> settling_;
   AnimatedValue settle_;
+  ReflectionGuard reflection_;
 };
 
 }  // namespace tarnivox

@@ -29,6 +29,7 @@
 #include "Shared/Controls/CapsuleSlider.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Style/Panel.hpp"
+#include "Shared/Controls/ReflectionGuard.hpp"
 
 namespace tarnivox {
 
@@ -224,11 +225,7 @@ void PresetEditor::rebuild() {
   }
   for (const auto& key : state_.offlineKeys(onlineKeys, names)) list->addWidget(section(key, nullptr));
   // The old sections may hold the control that asked for this; they go once it has returned.
-  if (sections_) {
-    sections_->hide();
-    column_->removeWidget(sections_);
-    sections_->deleteLater();
-  }
+  retireWidget(std::exchange(sections_, nullptr));
   sections_ = sections;
   column_->insertWidget(1, sections_);
   if (scroll) {

@@ -82,6 +82,10 @@ std::vector<PresetRow*> PresetsPage::rows() const {
 }
 
 void PresetsPage::reflectModel() {
+  reflection_.run([this] { reflectModelNow(); });
+}
+
+void PresetsPage::reflectModelNow() {
   const auto& presets = model_.presets();
   hint_->setVisible(presets.empty());
   // Rows are kept by preset id, so a row being edited keeps its field while others change.
@@ -104,12 +108,9 @@ void PresetsPage::reflectModel() {
     kept.emplace(preset.id, row);
   }
   // What is left belongs to presets that went; they go with the old group.
-  for (auto& [id, row] : rows_) row->deleteLater();
+  for (auto& [id, row] : rows_) retireWidget(row);
   rows_ = std::move(kept);
-  if (group_) {
-    group_->hide();
-    group_->deleteLater();
-  }
+  retireWidget(std::exchange(group_, nullptr));
   group_ = group;
   group_->setVisible(!presets.empty());
   content_->layout()->addWidget(group_);

@@ -17,6 +17,7 @@
 #include "Entities/Preset/Preset.hpp"
 #include "Features/ApplyPreset/SavePresetForm.hpp"
 #include "Screens/MainWindow/Presets/PresetEditor.hpp"
+#include "Shared/Controls/ReflectionGuard.hpp"
 
 class QMenu;
 
@@ -68,6 +69,7 @@ class PresetsPage : public QWidget {
 
  private:
   void reflectModel();
+  void reflectModelNow();
   std::optional<Preset> find(const Uuid& id) const;
 
   PresetsModel& model_;
@@ -81,6 +83,7 @@ class PresetsPage : public QWidget {
   std::map<Uuid, PresetRow*> rows_;
   QPointer<SavePresetForm> form_;
   QPointer<PresetEditor> editor_;
+  ReflectionGuard reflection_;
 };
 
 }  // namespace tarnivox

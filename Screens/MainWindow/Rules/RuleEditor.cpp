@@ -28,6 +28,7 @@
 #include "Shared/Style/PageStyle.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
+#include "Shared/Controls/ReflectionGuard.hpp"
 #include "Widgets/ModeConditionPicker/ModeConditionPicker.hpp"
 #include "Widgets/RuleToken/RuleToken.hpp"
 
@@ -256,8 +257,7 @@ RuleEditor::CategoryLook RuleEditor::categoryLook(Category category) {
 
 void RuleEditor::rebuild() {
   // The old body may hold the menu whose choice led here: it goes once control returns.
-  body_->hide();
-  body_->deleteLater();
+  retireWidget(std::exchange(body_, nullptr));
   auto* body = new QWidget;
   body_ = body;
   tiles_.clear();

@@ -120,6 +120,10 @@ Rule RulesPage::newRule(const PresetsModel& model) {
 }
 
 void RulesPage::reflectModel() {
+  reflection_.run([this] { reflectModelNow(); });
+}
+
+void RulesPage::reflectModelNow() {
   const auto& rules = model_.rules();
   const auto shadowed = AutomationEngine::shadowed(rules);
   const auto known = models_.displayList ? models_.displayList->knownNames() : std::map<std::string, std::string>{};
@@ -138,10 +142,8 @@ void RulesPage::reflectModel() {
     group->addRow(row);
     rows_.push_back(row);
   }
-  if (group_) {
-    group_->hide();
-    group_->deleteLater();
-  }
+  // A row's own switch may have led here.
+  retireWidget(std::exchange(group_, nullptr));
   group_ = group;
   group_->setVisible(!rules.empty());
   static_cast<QVBoxLayout*>(content_->layout())->insertWidget(1, group_);

@@ -12,6 +12,7 @@
 
 #include "Entities/Preset/Rule.hpp"
 #include "Screens/MainWindow/Rules/RuleEditor.hpp"
+#include "Shared/Controls/ReflectionGuard.hpp"
 
 class QLabel;
 
@@ -45,6 +46,7 @@ class RulesPage : public QWidget {
 
  private:
   void reflectModel();
+  void reflectModelNow();
 
   PresetsModel& model_;
   RuleEditor::Models models_;
@@ -56,6 +58,7 @@ class RulesPage : public QWidget {
   QWidget* new_;
   QLabel* note_;
   QPointer<RuleEditor> editor_;
+  ReflectionGuard reflection_;
 };
 
 }  // namespace tarnivox

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -116,7 +117,8 @@ TEST_F(ControlPanel, TheStandardPanelShowsThePresetsInItsHeaderAndTheRowsBelow) 
 
 TEST_F(ControlPanel, TheRowsFollowTheStoredListAndGrayscaleWithoutWritingTheList) {
   open();
-  auto* cards = screen->findChild<DisplayStack*>();
+  const QPointer<DisplayStack> cards = screen->findChild<DisplayStack*>();
+  ASSERT_TRUE(cards);
   defaults.setValue(PanelLayout::defaultsKey, PropertyValue(""));
   EXPECT_EQ(screen->presets(), nullptr);
   EXPECT_EQ(screen->grid()->rows(), Rows{});
@@ -127,7 +129,10 @@ TEST_F(ControlPanel, TheRowsFollowTheStoredListAndGrayscaleWithoutWritingTheList
   defaults.setValue(PanelLayout::defaultsKey, PropertyValue("desk,displays,nightShift"));
   auto* displaysBlock = screen->grid()->block(W::displays);
   ASSERT_NE(displaysBlock, nullptr);
-  EXPECT_NE(screen->findChild<DisplayStack*>(), cards);
+  // The displays' block is made anew; the old one goes once control is back in the event loop.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(cards);
+  EXPECT_NE(screen->findChild<DisplayStack*>(), nullptr);
   EXPECT_EQ(run({"grayscale", "on"}).status, 0);
   ASSERT_TRUE(settle([&] { return screen->grid()->rows().size() == 3 && screen->grid()->rows()[2].size() == 2; }));
   EXPECT_EQ(screen->grid()->rows(), (Rows{{W::desk}, {W::displays}, {W::nightShift, W::grayscale}}));

@@ -351,6 +351,41 @@ TEST_F(MainWindowShell, TheSelectionFollowsTheRouterAndTheExperimentalSwitch) {
   EXPECT_EQ(detail(*screen), "Office 24");
 }
 
+// A display comes back while its page is open, and the model held another level for it than
+// the display has: the new page reads the level anew while the window is still putting that
+// page in place, and the model announces the change from inside that. The window shows one
+// page of the display, with the level the display has.
+TEST_F(MainWindowShell, ADisplayThatComesBackWithItsPageOpenGetsOnePageReadingItsLevelAnew) {
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  auto screen = window();
+  screen->resize(MainWindowScreen::defaultSize);
+  auto& router = app->router();
+  auto& brightness = app->brightness();
+  router.setSection(MainSection::display(office));
+  ASSERT_NE(qobject_cast<DisplayPage*>(screen->page()), nullptr);
+  const auto level = brightness.level(office);
+  ASSERT_TRUE(level);
+  followDeskWithout(office);
+  ASSERT_TRUE(settle([&] { return app->displayList().displays().size() == 2; }));
+  EXPECT_EQ(detail(*screen), "Экран отключён");
+  // What the model holds while the display is away: a write that did not reach it.
+  const Brightness held(level->value() > 0.5f ? 0.2f : 0.8f);
+  brightness.set(held.value(), office);
+  ASSERT_EQ(brightness.level(office), held);
+
+  followDeskWithout(std::nullopt);
+  ASSERT_TRUE(settle([&] { return app->displayList().displays().size() == 3; }));
+  EXPECT_EQ(detail(*screen), "Office 24");
+  EXPECT_EQ(brightness.level(office), level);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  const auto pages = screen->findChildren<DisplayPage*>();
+  ASSERT_EQ(pages.size(), 1);
+  EXPECT_EQ(pages.front(), screen->page());
+  EXPECT_EQ(pages.front()->display().id(), office);
+  EXPECT_TRUE(pages.front()->isVisibleTo(screen.get()));
+}
+
 TEST_F(MainWindowShell, TheGeneralSectionShowsTheGeneralPageOverTheComposedModels) {
   build();
   ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));

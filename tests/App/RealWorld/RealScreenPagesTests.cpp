@@ -2,7 +2,9 @@
 // (DUMMY0 and DUMMY1 side by side), driven like a user would (xdotool on the real windows, found
 // through AT-SPI) and read back from the X server with xrandr, never from the application's
 // model: the desk page's drag moves a screen, turning off the main screen comes back after its
-// countdown unless the user keeps it, and a protected screen's mode comes back.
+// countdown unless the user keeps it, a protected screen's mode comes back, and a screen leaving
+// and coming back under an open page, or made main from the desk's inspector, leaves the
+// application running.
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
@@ -328,6 +330,90 @@ TEST_F(RealScreenPages, AProtectedScreensModeComesBackAfterAnOutsideChangeAndFol
   ASSERT_TRUE(xorg.xrandr({"--output", "DUMMY1", "--mode", "1024x768"}));
   EXPECT_TRUE(eventually(shows({1280, 720}))) << lastRead.toStdString() << app.log().toStdString();
   EXPECT_TRUE(app.log().contains("Protection: restoring mode 1280×720")) << app.log().toStdString();
+}
+
+// A screen leaves the X server and comes back (xrandr, as a cable or another program would)
+// while each page that shows the screens is open: its own page, the desk, the presets and the
+// rules; then the desk inspector's «Основной экран» makes another screen the main one. The
+// application stays up through all of it, and the X server's primary output is the one chosen.
+TEST_F(RealScreenPages, AScreenLeavingAndComingBackAndANewMainScreenLeaveEveryPageRunning) {
+  ASSERT_TRUE(xorg.enableOutput("DUMMY2", 1920, 1080, 3840, 0));
+  ASSERT_TRUE(xorg.xrandr({}));
+  app.start();
+  // The application's own listing, to know it has followed the X server.
+  const auto lists = [&](const char* output) {
+    const auto list = app.tvx({"list"});
+    return list.status == 0 && list.out.contains(QStringLiteral("%1\t").arg(QLatin1String(output)));
+  };
+  app.waitUntil([&] { return lists("DUMMY0") && lists("DUMMY1") && lists("DUMMY2"); }, "three screens listed");
+  const auto openByTvx = [&](const char* surface) {
+    return [this, surface] {
+      const auto opened = app.tvx({"open", surface});
+      ASSERT_EQ(opened.status, 0) << opened.err.toStdString();
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<void()> open;
+  } pages[] = {
+      {"DUMMY1's own page",
+       [&] {
+         ASSERT_EQ(app.tvx({"open", "general"}).status, 0);
+         app.click(app.get(Role::listItem, QStringLiteral("DUMMY1")));
+         app.waitUntil([&] { return app.isSelected(app.find(Role::listItem, QStringLiteral("DUMMY1"))); },
+                       "DUMMY1's page open");
+       }},
+      {"the desk", openByTvx("desk")},
+      {"the presets", openByTvx("presets")},
+      {"the rules", openByTvx("rules")},
+  };
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page.name);
+    page.open();
+    ASSERT_TRUE(xorg.xrandr({"--output", "DUMMY1", "--off"}));
+    EXPECT_TRUE(eventually([](const DeskDragScreen& shown) { return shown.isOff("DUMMY1"); })) << lastRead.toStdString();
+    app.waitUntil([&] { return !app.isRunning() || !lists("DUMMY1"); }, "DUMMY1 gone from the listing");
+    ASSERT_TRUE(app.isRunning()) << app.log().toStdString();
+    ASSERT_TRUE(xorg.xrandr({"--output", "DUMMY1", "--auto", "--right-of", "DUMMY2"}));
+    EXPECT_TRUE(eventually([](const DeskDragScreen& shown) { return shown.frame("DUMMY1").has_value(); }))
+        << lastRead.toStdString();
+    app.waitUntil([&] { return !app.isRunning() || lists("DUMMY1"); }, "DUMMY1 listed again");
+    ASSERT_TRUE(app.isRunning()) << app.log().toStdString();
+    app.shot(QStringLiteral("real-back-%1").arg(&page - pages));
+  }
+
+  // The desk: DUMMY1's card, then its inspector's «Основной экран».
+  ASSERT_EQ(app.tvx({"open", "desk"}).status, 0);
+  ASSERT_EQ(screen().primary, "DUMMY0") << lastRead.toStdString();
+  // The map fits the screens anew while the page settles in: a click that landed while a tile
+  // moved is made again, on the tile where it stands now.
+  QElapsedTimer sinceClick;
+  app.waitUntil(
+      [&] {
+        if (app.find(Role::label, QStringLiteral("DUMMY1"))) return true;
+        if (sinceClick.isValid() && sinceClick.elapsed() < 2'000) return false;
+        if (const auto tile = app.find(Role::pushButton, QStringLiteral("DUMMY1"))) {
+          app.click(*tile);
+          sinceClick.start();
+        }
+        return false;
+      },
+      "the inspector shows DUMMY1");
+  const auto mainSwitch = app.get(Role::checkBox, QStringLiteral("Основной экран"));
+  ASSERT_FALSE(app.isChecked(mainSwitch));
+  app.click(mainSwitch);
+  EXPECT_TRUE(eventually([](const DeskDragScreen& shown) { return shown.primary == "DUMMY1" && shown.isValid(); }))
+      << lastRead.toStdString() << app.log().toStdString();
+  // The inspector shown anew says so.
+  app.waitUntil(
+      [&] {
+        if (!app.isRunning()) return true;
+        const auto shown = app.find(Role::checkBox, QStringLiteral("Основной экран"));
+        return shown && app.isChecked(shown);
+      },
+      "DUMMY1's inspector shows it main");
+  ASSERT_TRUE(app.isRunning()) << app.log().toStdString();
+  app.shot("real-desk-new-main");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <QAccessibleActionInterface>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -431,6 +433,60 @@ TEST_F(DeskPageTest, ABannerSplitsItsSetAndTheNoticeBringsBothMirrorsBack) {
   EXPECT_EQ(arrangement.placement(1)->mirrorOf, 2u);
   EXPECT_EQ(arrangement.placement(3)->mirrorOf, 2u);
   EXPECT_FALSE(desk->notice());
+}
+
+// A control of the desk whose click changes the arrangement it stands for: the page replaces
+// the control's part (the inspector, the banner, the notice) while the click is still running,
+// with a screen reader listening (the button reports its new state after its signals). The
+// control outlives its click, and its part goes once control is back in the event loop.
+TEST_F(DeskPageTest, AControlWhosePartTheChangeReplacesOutlivesItsClick) {
+  QAccessible::setActive(true);
+  const auto quiet = qScopeGuard([] { QAccessible::setActive(false); });
+  const struct {
+    const char* name;
+    std::function<void()> arrange;
+    std::function<QAbstractButton*(DeskScreen&)> control;
+    std::function<bool(DeskScreen&)> done;
+  } cases[] = {
+      {"the inspector's «Основной экран» switch",
+       [&] { arrangement.setSelection(2); },
+       [](DeskScreen& desk) -> QAbstractButton* { return desk.inspector() ? &desk.inspector()->mainSwitch() : nullptr; },
+       [&](DeskScreen& desk) {
+         return arrangement.placement(2)->frame.origin == Point{0, 0} && desk.inspector() &&
+                desk.inspector()->placement() == *arrangement.placement(2);
+       }},
+      {"a banner's «Разъединить»",
+       [&] {
+         service.placementList[2].mirrorOf = 2;
+         arrangement.reload();
+       },
+       [](DeskScreen& desk) -> QAbstractButton* { return desk.bannerButton(0); },
+       [&](DeskScreen& desk) { return !arrangement.placement(3)->mirrorOf && desk.bannerTexts().empty(); }},
+      {"the notice's «Отменить»",
+       [&] { arrangement.mirror(3, 2); },
+       [](DeskScreen& desk) -> QAbstractButton* { return desk.noticeButton(); },
+       [&](DeskScreen& desk) { return !arrangement.placement(3)->mirrorOf && !desk.notice(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    auto* desk = page();
+    host.show();
+    QPointer<QAbstractButton> control = c.control(*desk);
+    ASSERT_TRUE(control);
+    control->click();
+    EXPECT_TRUE(c.done(*desk));
+    ASSERT_TRUE(control);  // until control is back in the event loop
+    EXPECT_FALSE(control->isVisibleTo(desk));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(control);
+    delete desk;
+    host.hide();
+    service.placementList = {placed(1, "Built-in Display", Rect(0, 0, 1512, 982), true),
+                             placed(2, "DELL U2720Q", Rect(1512, 0, 1920, 1080)),
+                             placed(3, "Office 24", Rect(3432, 0, 1920, 1080))};
+    arrangement.reload();
+  }
 }
 
 TEST_F(DeskPageTest, ANoticeLivesFifteenSecondsFromItsOwnChangeAndLeavingTheDeskDismissesIt) {
