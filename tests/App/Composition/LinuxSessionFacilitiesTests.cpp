@@ -7,6 +7,7 @@
 
 #include <QDBusVariant>
 
+#include <ostream>
 #include <vector>
 
 #include "App/Composition/LinuxFacilities.hpp"
@@ -79,6 +80,8 @@ TEST(LinuxExtraBrightness, ComesFromTheXServersDisplaysAndIsRefusedInPowerSaver)
   std::vector<DisplayID> ids;
   for (const auto& display : displays) ids.push_back(display.id());
   made.brightness->reconfigure(ids);  // as the display change's chain does
+  // Dimmed through their gamma ramps, so that a lift has room below the ramps' top.
+  for (const auto id : ids) made.brightness->setBrightness(Brightness(0.5f), id);
   XDRBoostModel model(*made.boost, *made.displays, world.defaults);
   model.refresh();
 
@@ -122,6 +125,95 @@ TEST(LinuxExtraBrightness, ComesFromTheXServersDisplaysAndIsRefusedInPowerSaver)
   EXPECT_TRUE(model.isEnabled(dummy));
   EXPECT_FALSE(model.blocks().contains(dummy));
   model.setEnabled(false, dummy);
+  for (const auto id : ids) made.brightness->setBrightness(Brightness(1.0f), id);
+}
+
+// What xrandr reads back from an output's gamma ramps: "Gamma: 1.0:1.0:1.0" and "Brightness: 1.0".
+struct RampReading {
+  QString gamma;
+  double brightness = -1;
+  friend bool operator==(const RampReading&, const RampReading&) = default;
+  friend void PrintTo(const RampReading& reading, std::ostream* out) {
+    *out << "Gamma " << reading.gamma.toStdString() << ", Brightness " << reading.brightness;
+  }
+};
+RampReading readRamps(const testing::XorgDummyServer& xorg, const QString& output) {
+  RampReading reading;
+  bool inside = false;
+  for (const auto& line : xorg.xrandr({"--verbose"}).value_or(QString()).split('\n')) {
+    if (!line.startsWith(' ') && !line.startsWith('\t')) {
+      inside = line.startsWith(output + " connected");
+      continue;
+    }
+    const auto text = line.trimmed();
+    if (inside && text.startsWith("Gamma:")) reading.gamma = text.mid(6).trimmed();
+    if (inside && text.startsWith("Brightness:")) reading.brightness = text.mid(11).trimmed().toDouble();
+  }
+  return reading;
+}
+
+// On an X server extra brightness can only lift ramps that gamma has dimmed: an output at full
+// brightness is not offered it (no chip, no level shown, the ramps untouched); once dimmed it is,
+// and the lift reaches the ramps; brightened back to the top, it ends and the ramps return.
+TEST(LinuxExtraBrightness, LiftsOnlyAnOutputThatGammaHasDimmed) {
+  testing::XorgDummyServer xorg;
+  if (!xorg.isRunning()) GTEST_SKIP() << xorg.whyNotRunning();
+  testing::LogindMock logind;
+  if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
+  ASSERT_TRUE(xorg.enableOutput("DUMMY1", 1024, 768, 1024, 0));
+  ASSERT_TRUE(xorg.xrandr({}));
+  LinuxWorldDesk world;
+  std::string why;
+  auto x11 = RandRDisplays::open(xorg.display(), false, &why);
+  ASSERT_TRUE(x11) << why;
+  const SimulatedDeskWorld deskWorld{world.desk, world.windows, world.workspace, world.power, world.transfers,
+                                     logind.address()};
+  auto made = makeLinuxFacilities(LinuxWorld{deskWorld, xorg.display(), world.dir.path("sys").toStdString(),
+                                             world.dir.path("run").toStdString(), logind.address(), false, {},
+                                             std::move(x11)},
+                                  world.clock, world.defaults);
+  std::vector<DisplayID> ids;
+  for (const auto& display : made.displays->displays()) ids.push_back(display.id());
+  ASSERT_EQ(ids.size(), 2u);
+  made.brightness->reconfigure(ids);
+  const auto dummy = ids.back();
+  ASSERT_EQ(made.displays->displays().back().systemName(), "DUMMY1");
+  XDRBoostModel model(*made.boost, *made.displays, world.defaults);
+  ASSERT_TRUE(testing::pumpUntil([&] {
+    const auto conditions = made.boost->conditions();
+    return !conditions.isLocked && !conditions.isAsleep && !conditions.isLowPowerMode;
+  }));
+  const RampReading untouched{"1.0:1.0:1.0", 1.0};
+  ASSERT_EQ(readRamps(xorg, "DUMMY1"), untouched);
+
+  // At full brightness: nothing to offer, nothing switched on, nothing written.
+  model.refresh();
+  EXPECT_FALSE(model.isCapable(dummy));
+  model.setEnabled(true, dummy);
+  EXPECT_FALSE(model.isEnabled(dummy));
+  EXPECT_FALSE(model.blocks().contains(dummy));
+  EXPECT_EQ(readRamps(xorg, "DUMMY1"), untouched);
+
+  // Dimmed: offered as a lift, and the lift reaches the ramps below their dimmed top.
+  made.brightness->setBrightness(Brightness(0.5f), dummy);
+  model.refresh();
+  const auto dimmed = readRamps(xorg, "DUMMY1");
+  ASSERT_LT(dimmed.brightness, 0.9);
+  EXPECT_TRUE(model.isCapable(dummy));
+  EXPECT_TRUE(model.isLift(dummy));
+  model.setEnabled(true, dummy);
+  EXPECT_TRUE(model.isEnabled(dummy));
+  const auto lifted = readRamps(xorg, "DUMMY1");
+  EXPECT_NE(lifted.gamma, dimmed.gamma);
+  EXPECT_NEAR(lifted.brightness, dimmed.brightness, 0.02);
+
+  // Back at the top: the lift ends without a reason to show, the ramps are the system's again.
+  made.brightness->setBrightness(Brightness(1.0f), dummy);
+  model.refresh();
+  EXPECT_FALSE(model.isCapable(dummy));
+  EXPECT_FALSE(model.isEnabled(dummy));
+  EXPECT_FALSE(model.blocks().contains(dummy));
+  EXPECT_EQ(readRamps(xorg, "DUMMY1"), untouched);
 }
 
 TEST(LinuxFrontmostApplication, IsKnownOnAnXSessionButNotInAWaylandSession) {
