@@ -7,6 +7,7 @@
 
 #include <QDBusVariant>
 
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -45,7 +46,27 @@ struct LinuxWorldDesk {
   InPlaceTransferExecutor transfers;
   VirtualClock clock;
   MemorySettingsStore defaults;
+
+  // The Linux world's facilities over the test's X server and system bus, as the application
+  // makes them; nothing, with the reason, when the X server cannot be opened.
+  std::optional<PlatformFacilities> facilitiesOn(const std::string& x11Display, const QString& systemBus,
+                                                 std::string& why) {
+    auto x11 = RandRDisplays::open(x11Display, false, &why);
+    if (!x11) return std::nullopt;
+    const SimulatedDeskWorld deskWorld{desk, windows, workspace, power, transfers, systemBus};
+    return makeLinuxFacilities(LinuxWorld{deskWorld, x11Display, dir.path("sys").toStdString(),
+                                          dir.path("run").toStdString(), systemBus, false, {}, std::move(x11)},
+                               clock, defaults);
+  }
 };
+
+// The displays' ids, their brightness set up as the display change's chain does.
+std::vector<DisplayID> reconfigured(PlatformFacilities& made) {
+  std::vector<DisplayID> ids;
+  for (const auto& display : made.displays->displays()) ids.push_back(display.id());
+  made.brightness->reconfigure(ids);
+  return ids;
+}
 
 void setPowerProfile(testing::DBusMock& daemon, const QString& profile) {
   const auto reply = daemon.call("/net/hadess/PowerProfiles", "org.freedesktop.DBus.Properties", "Set",
@@ -67,19 +88,11 @@ TEST(LinuxExtraBrightness, ComesFromTheXServersDisplaysAndIsRefusedInPowerSaver)
   // The built-in desk has a panel with extended range: the Linux world must not take it.
   LinuxWorldDesk world;
   std::string why;
-  auto x11 = RandRDisplays::open(xorg.display(), false, &why);
-  ASSERT_TRUE(x11) << why;
-  const SimulatedDeskWorld deskWorld{world.desk, world.windows, world.workspace, world.power, world.transfers,
-                                     logind.address()};
-  auto made = makeLinuxFacilities(LinuxWorld{deskWorld, xorg.display(), world.dir.path("sys").toStdString(),
-                                             world.dir.path("run").toStdString(), logind.address(), false, {},
-                                             std::move(x11)},
-                                  world.clock, world.defaults);
-  const auto displays = made.displays->displays();
-  ASSERT_EQ(displays.size(), 2u);  // DUMMY0 and DUMMY1
-  std::vector<DisplayID> ids;
-  for (const auto& display : displays) ids.push_back(display.id());
-  made.brightness->reconfigure(ids);  // as the display change's chain does
+  auto facilities = world.facilitiesOn(xorg.display(), logind.address(), why);
+  ASSERT_TRUE(facilities) << why;
+  auto& made = *facilities;
+  const auto ids = reconfigured(made);
+  ASSERT_EQ(ids.size(), 2u);  // DUMMY0 and DUMMY1
   // Dimmed through their gamma ramps, so that a lift has room below the ramps' top.
   for (const auto id : ids) made.brightness->setBrightness(Brightness(0.5f), id);
   XDRBoostModel model(*made.boost, *made.displays, world.defaults);
@@ -164,18 +177,11 @@ TEST(LinuxExtraBrightness, LiftsOnlyAnOutputThatGammaHasDimmed) {
   ASSERT_TRUE(xorg.xrandr({}));
   LinuxWorldDesk world;
   std::string why;
-  auto x11 = RandRDisplays::open(xorg.display(), false, &why);
-  ASSERT_TRUE(x11) << why;
-  const SimulatedDeskWorld deskWorld{world.desk, world.windows, world.workspace, world.power, world.transfers,
-                                     logind.address()};
-  auto made = makeLinuxFacilities(LinuxWorld{deskWorld, xorg.display(), world.dir.path("sys").toStdString(),
-                                             world.dir.path("run").toStdString(), logind.address(), false, {},
-                                             std::move(x11)},
-                                  world.clock, world.defaults);
-  std::vector<DisplayID> ids;
-  for (const auto& display : made.displays->displays()) ids.push_back(display.id());
+  auto facilities = world.facilitiesOn(xorg.display(), logind.address(), why);
+  ASSERT_TRUE(facilities) << why;
+  auto& made = *facilities;
+  const auto ids = reconfigured(made);
   ASSERT_EQ(ids.size(), 2u);
-  made.brightness->reconfigure(ids);
   const auto dummy = ids.back();
   ASSERT_EQ(made.displays->displays().back().systemName(), "DUMMY1");
   XDRBoostModel model(*made.boost, *made.displays, world.defaults);
