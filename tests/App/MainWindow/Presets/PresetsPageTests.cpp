@@ -121,6 +121,7 @@ TEST_F(PresetsPageTest, TypingIntoANewPresetsNameReplacesTheProposedOne) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
   EXPECT_EQ(editor->nameField()->selectedText(), QStringLiteral("Пресет 2"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == editor->nameField(); }));
+  renderViews(*editor, "preset-editor-new-name-selected");
   QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Work"));
   EXPECT_EQ(editor->nameField()->text(), QStringLiteral("Work"));
   QTest::keyClick(editor->nameField(), Qt::Key_Return);
