@@ -197,16 +197,32 @@ class RealWorld : public ::testing::Test {
 
   // The desk's monitor follows the room's light, as the brightness sync page stores it.
   void followTheRoomsLight() const {
-    const Json follow{{"synced", Json::array()},
-                      {"maxNits", Json::object()},
-                      {"follow", {{deskMonitorKey, 0.0}}},
-                      {"ambient", {deskMonitorKey}}};
-    const auto record = follow.dump();
+    writeBrightnessSync(Json{{"synced", Json::array()},
+                             {"maxNits", Json::object()},
+                             {"follow", {{deskMonitorKey, 0.0}}},
+                             {"ambient", {deskMonitorKey}}});
+  }
+
+  // The brightness sync record the application reads at start.
+  void writeBrightnessSync(const Json& record) const {
+    const auto text = record.dump();
     const Json settings{{"commandLineEnabled", true},
-                        {"brightnessSync", {{"$data", base64Encode(Bytes(record.begin(), record.end()))}}}};
+                        {"brightnessSync", {{"$data", base64Encode(Bytes(text.begin(), text.end()))}}}};
+    ASSERT_TRUE(QDir().mkpath(home.path(".config/io.tarnivox.Tarnivox")));
     QFile file(home.path(".config/io.tarnivox.Tarnivox/settings.json"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QByteArray::fromStdString(settings.dump()));
+  }
+
+  // The name `tvx list` gives the display of this hardware key, once it lists it.
+  QString nameOf(const char* key) const {
+    QString name;
+    eventually([&] {
+      for (const auto& line : listing().out.split('\n', Qt::SkipEmptyParts))
+        if (line.section('\t', 1, 1) == key) name = line.section('\t', 0, 0);
+      return !name.isEmpty();
+    });
+    return name;
   }
 
   // The presets file the application reads at start.
@@ -432,32 +448,47 @@ TEST_F(RealWorld, ARuleForWakingAppliesItsPresetWhenLogindReportsTheWake) {
   EXPECT_TRUE(application.waitForFinished(60'000));
 }
 
-// Extra brightness from a preset on an output that gamma dims: at full brightness the ramps have
-// no room above their top, so the preset's extra brightness is skipped and the ramps stay the
-// system's; at half brightness the lift reaches them below their dimmed top.
-TEST_F(RealWorld, APresetsExtraBrightnessLiftsOnlyAnOutputThatGammaDims) {
+// Extra brightness on an output that gamma dims (the desk's monitor on DUMMY1, synced with
+// DUMMY0): at full brightness its ramps have no room above their top, so a preset's extra
+// brightness is skipped and the ramps stay the system's; at half brightness the lift reaches them
+// below their dimmed top; brought back to full, by another display's change through sync or by
+// its own, the lift ends.
+TEST_F(RealWorld, ExtraBrightnessLiftsOnlyAnOutputThatGammaDims) {
   testing::XorgDummyServer xorg;
   if (!xorg.isRunning()) GTEST_SKIP() << xorg.whyNotRunning();
   testing::LogindMock logind;
   if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
   ASSERT_NO_FATAL_FAILURE(showDeskMonitor(xorg, logind));
+  const auto plainKey = hardwareKeyOf(outputIdentityOf("DUMMY0", {}));
+  const Json sync{{"synced", Json::array({plainKey, deskMonitorKey})},
+                  {"maxNits", {{plainKey, 300.0}, {deskMonitorKey, 300.0}}}};
+  ASSERT_NO_FATAL_FAILURE(writeBrightnessSync(sync));
   DisplaySettings full;
   full.brightness = 1.0f;
   full.xdrBoost = 1.5f;
   DisplaySettings half = full;
   half.brightness = 0.5f;
-  const Preset bright{Uuid::random(), "Ярко", {{deskMonitorKey, full}}};
-  const Preset dimmed{Uuid::random(), "Тускло", {{deskMonitorKey, half}}};
-  writePresets({bright, dimmed}, {});
+  writePresets({Preset{Uuid::random(), "Ярко", {{deskMonitorKey, full}}},
+                Preset{Uuid::random(), "Тускло", {{deskMonitorKey, half}}}},
+               {});
   const auto untouched = readOutput(xorg, "DUMMY1");
   ASSERT_TRUE(untouched && untouched->brightness);
-  ASSERT_EQ(untouched->gamma, "1.0:1.0:1.0");
+  ASSERT_EQ(untouched->gamma.toStdString(), "1.0:1.0:1.0");
+  const auto shows = [&](bool lift) {
+    return eventually([&] {
+      const auto reading = readOutput(xorg, "DUMMY1");
+      if (!reading || !reading->brightness) return false;
+      return lift ? *reading->brightness < 0.9 && reading->gamma != untouched->gamma
+                  : *reading->brightness > 0.99 && reading->gamma == untouched->gamma;
+    });
+  };
 
   QProcess application;
   QString log;
   start(application);
   ASSERT_TRUE(waitForLog(application, log, "Tarnivox is ready")) << log.toStdString();
-  ASSERT_EQ(listing().status, 0) << log.toStdString();
+  const auto name = nameOf(deskMonitorKey);
+  ASSERT_FALSE(name.isEmpty());
 
   // At full brightness: skipped, said so, and the ramps are as they were.
   tvx({"preset", "Ярко"});
@@ -467,74 +498,15 @@ TEST_F(RealWorld, APresetsExtraBrightnessLiftsOnlyAnOutputThatGammaDims) {
   EXPECT_EQ(atTop->gamma.toStdString(), untouched->gamma.toStdString());
   EXPECT_NEAR(*atTop->brightness, 1.0, 0.01);
 
-  // Dimmed through gamma: the lift bends the ramps under their dimmed top.
-  tvx({"preset", "Тускло"});
-  OutputReading lifted;
-  EXPECT_TRUE(eventually([&] {
-    lifted = readOutput(xorg, "DUMMY1").value_or(OutputReading{});
-    return lifted.brightness && *lifted.brightness < 0.9 && lifted.gamma != untouched->gamma;
-  })) << log.toStdString();
-
-  // Brightened back to full: the lift ends with it.
-  const auto list = listing();
-  QString name;
-  for (const auto& line : list.out.split('\n', Qt::SkipEmptyParts))
-    if (line.section('\t', 1, 1) == deskMonitorKey) name = line.section('\t', 0, 0);
-  ASSERT_FALSE(name.isEmpty()) << list.out.toStdString();
-  EXPECT_EQ(tvx({"brightness", name, "100"}).status, 0);
-  EXPECT_TRUE(eventually([&] {
-    const auto reading = readOutput(xorg, "DUMMY1");
-    return reading && reading->gamma == untouched->gamma && reading->brightness.value_or(0) > 0.99;
-  })) << readOutput(xorg, "DUMMY1").value_or(OutputReading{}).gamma.toStdString() << log.toStdString();
-  ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
-  EXPECT_TRUE(application.waitForFinished(60'000));
-  EXPECT_EQ(readOutput(xorg, "DUMMY1")->gamma.toStdString(), untouched->gamma.toStdString());
-}
-
-// A lifted output brought to full brightness by another display's change (brightness sync, not
-// the user's own change of it) loses its lift too: its ramps have no room above their top.
-TEST_F(RealWorld, ALiftEndsWhenSyncBringsItsOutputToFullBrightness) {
-  testing::XorgDummyServer xorg;
-  if (!xorg.isRunning()) GTEST_SKIP() << xorg.whyNotRunning();
-  testing::LogindMock logind;
-  if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
-  ASSERT_NO_FATAL_FAILURE(showDeskMonitor(xorg, logind));
-  // DUMMY0 (no EDID) and the desk's monitor on DUMMY1 synced, with the same maximum luminance.
-  const auto plainKey = hardwareKeyOf(outputIdentityOf("DUMMY0", {}));
-  const Json sync{{"synced", Json::array({plainKey, deskMonitorKey})},
-                  {"maxNits", {{plainKey, 300.0}, {deskMonitorKey, 300.0}}}};
-  const auto record = sync.dump();
-  const Json settings{{"commandLineEnabled", true},
-                      {"brightnessSync", {{"$data", base64Encode(Bytes(record.begin(), record.end()))}}}};
-  QFile file(home.path(".config/io.tarnivox.Tarnivox/settings.json"));
-  ASSERT_TRUE(QDir().mkpath(home.path(".config/io.tarnivox.Tarnivox")));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(QByteArray::fromStdString(settings.dump()));
-  file.close();
-  DisplaySettings half;
-  half.brightness = 0.5f;
-  half.xdrBoost = 1.5f;
-  writePresets({Preset{Uuid::random(), "Тускло", {{deskMonitorKey, half}}}}, {});
-  const auto untouched = readOutput(xorg, "DUMMY1");
-  ASSERT_TRUE(untouched);
-
-  QProcess application;
-  QString log;
-  start(application);
-  ASSERT_TRUE(waitForLog(application, log, "Tarnivox is ready")) << log.toStdString();
-  ASSERT_EQ(listing().status, 0) << log.toStdString();
-  EXPECT_EQ(tvx({"preset", "Тускло"}).status, 0);
-  EXPECT_TRUE(eventually([&] {
-    const auto reading = readOutput(xorg, "DUMMY1");
-    return reading && reading->brightness.value_or(1) < 0.9 && reading->gamma != untouched->gamma;
-  })) << log.toStdString();
-
-  // DUMMY0 to full: sync takes DUMMY1 there too, and the lift goes.
-  EXPECT_EQ(tvx({"brightness", "DUMMY0", "100"}).status, 0);
-  EXPECT_TRUE(eventually([&] {
-    const auto reading = readOutput(xorg, "DUMMY1");
-    return reading && reading->gamma == untouched->gamma && reading->brightness.value_or(0) > 0.99;
-  })) << readOutput(xorg, "DUMMY1").value_or(OutputReading{}).gamma.toStdString() << log.toStdString();
+  const std::vector<std::pair<const char*, QString>> toFull{{"through sync", "DUMMY0"}, {"by its own change", name}};
+  for (const auto& [how, display] : toFull) {
+    SCOPED_TRACE(how);
+    tvx({"preset", "Тускло"});
+    EXPECT_TRUE(shows(true)) << log.toStdString();
+    EXPECT_EQ(tvx({"brightness", display, "100"}).status, 0);
+    EXPECT_TRUE(shows(false)) << readOutput(xorg, "DUMMY1").value_or(OutputReading{}).gamma.toStdString()
+                              << log.toStdString();
+  }
   ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
   EXPECT_TRUE(application.waitForFinished(60'000));
 }
