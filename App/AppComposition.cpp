@@ -160,6 +160,8 @@ bool AppComposition::isAlive(const std::weak_ptr<bool>& alive) {
 // The brightness change hook: after every level change by the user or a command.
 void AppComposition::onBrightnessChange(DisplayID display, Brightness level) {
   if (videoFilters_) videoFilters_->brightnessChanged();
+  // What a lift can add depends on how far gamma dims the display.
+  xdrBoost_->refresh();
   if (const auto extra = xdrBoost_->extraLevel(level.value(), display))
     hud_->show(HUDEvent::extraBrightness(display, *extra));
   else

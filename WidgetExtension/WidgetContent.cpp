@@ -6,10 +6,9 @@ namespace tarnivox {
 
 BrightnessContent BrightnessContent::of(const WidgetSnapshot& snapshot) {
   BrightnessContent content;
-  // Displays without a level are skipped before counting.
+  // Every display with a level, so that no display the application lists is missing here.
   for (const auto& display : snapshot.displays) {
     if (!display.brightness) continue;
-    if (content.rows.size() == maxRows) break;
     content.rows.push_back({{display.id, display.name}, *display.brightness, percentText(*display.brightness)});
   }
   return content;

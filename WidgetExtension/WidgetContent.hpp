@@ -1,7 +1,7 @@
 #pragma once
-// What the brightness and presets widgets show of a snapshot, before any drawing: the rows of
-// the first two displays that have a brightness level, and the tiles of the first six presets
-// with the active one marked. Each step button and tile carries the widget action it performs.
+// What the brightness and presets widgets show of a snapshot, before any drawing: a row for each
+// display that has a brightness level, and the tiles of the first six presets with the active
+// one marked. Each step button and tile carries the widget action it performs.
 
 #include <string_view>
 #include <vector>
@@ -25,7 +25,6 @@ struct BrightnessContent {
   static constexpr std::string_view title = "Яркость";
   static constexpr std::string_view symbol = "sun.max.fill";
   static constexpr std::string_view emptyText = "Нет экранов с регулировкой яркости";
-  static constexpr std::size_t maxRows = 2;
 
   std::vector<BrightnessRow> rows;
 

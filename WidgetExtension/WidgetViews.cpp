@@ -1,5 +1,8 @@
 #include "WidgetExtension/WidgetViews.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QAccessible>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -135,6 +138,7 @@ BrightnessWidgetView::BrightnessWidgetView(std::function<void(WidgetIntent)> per
 
 void BrightnessWidgetView::setSnapshot(const WidgetSnapshot& snapshot) {
   content_ = BrightnessContent::of(snapshot);
+  setFixedSize(size.width(), heightFor(content_.rows.size()));
   for (auto* button : buttons_) delete button;
   buttons_.clear();
   double top = padding + headerHeight + 10;
@@ -153,6 +157,13 @@ void BrightnessWidgetView::setSnapshot(const WidgetSnapshot& snapshot) {
     top = controls + stepSize + 10;
   }
   update();
+}
+
+int BrightnessWidgetView::heightFor(std::size_t rows) {
+  if (rows == 0) return size.height();
+  const double row = rowLineHeight + 4 + stepSize;
+  const double needed = padding + headerHeight + 10 + double(rows) * row + double(rows - 1) * 10 + padding;
+  return std::max(size.height(), static_cast<int>(std::ceil(needed)));
 }
 
 void BrightnessWidgetView::paintEvent(QPaintEvent*) {
@@ -282,8 +293,8 @@ WidgetsWindow::WidgetsWindow(WidgetHost& host, QWidget* parent)
   layout->setSpacing(16);
   auto* widgets = new QHBoxLayout;
   widgets->setSpacing(16);
-  widgets->addWidget(brightness_);
-  widgets->addWidget(presets_);
+  widgets->addWidget(brightness_, 0, Qt::AlignTop);
+  widgets->addWidget(presets_, 0, Qt::AlignTop);
   widgets->addStretch(1);
   layout->addLayout(widgets);
   auto* controls = new QHBoxLayout;

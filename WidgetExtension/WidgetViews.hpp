@@ -1,8 +1,8 @@
 #pragma once
-// The views of the widgets program: the brightness widget (170 × 170 points), the presets widget
-// (364 × 170), a control, and the host's window "Виджеты Tarnivox" with both
-// widgets, the six controls in bundle order and a status line. Each view draws only what it was
-// given; a press goes to the host.
+// The views of the widgets program: the brightness widget (170 × 170 points, taller for more than
+// two displays), the presets widget (364 × 170), a control, and the host's window "Виджеты
+// Tarnivox" with both widgets, the six controls in bundle order and a status line. Each view
+// draws only what it was given; a press goes to the host.
 
 #include <functional>
 
@@ -45,7 +45,10 @@ class BrightnessWidgetView : public QWidget {
   Q_OBJECT
 
  public:
+  // The standard size, which holds two displays; each display beyond them adds a row.
   static constexpr QSize size{170, 170};
+  // The height that holds `rows` displays.
+  static int heightFor(std::size_t rows);
   // `perform` receives each step button's action; empty for a preview.
   explicit BrightnessWidgetView(std::function<void(WidgetIntent)> perform = {}, QWidget* parent = nullptr);
   void setSnapshot(const WidgetSnapshot& snapshot);

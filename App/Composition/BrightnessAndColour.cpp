@@ -45,6 +45,11 @@ void AppComposition::buildBrightnessAndColour() {
   brightness_ = std::make_unique<BrightnessModel>(*facilities_.brightness, clock);
 
   xdrBoost_ = std::make_unique<XDRBoostModel>(*facilities_.boost, *facilities_.displays, defaults);
+  // What a lift can add depends on how far gamma dims a display, whoever changed its level (the
+  // brightness hook reads it again at once for the user's own changes). A level is published
+  // before it is written, so the headrooms are read once the write is done.
+  QObject::connect(brightness_.get(), &BrightnessModel::levelsChanged, xdrBoost_.get(), &XDRBoostModel::refresh,
+                   Qt::QueuedConnection);
 
   colorProfile_ = std::make_unique<ColorProfileModel>(*facilities_.colorProfiles, clock);
   colorProfile_->onChange = [this] {

@@ -182,10 +182,14 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
       windows, clock, makeLinuxPowerConditions(clock, world.systemBus, world.sysfsRoot),
       [displays = made.displays.get()] { return EDROverlayBoostService::standardRange(displays->displays()); });
   made.overlayConditions = std::make_unique<SessionBoostConditions>(*made.overlayBoost, *session);
-  made.boost = std::make_unique<BoostService>(*made.overlayConditions, *made.gamma,
-                                              [composite = made.brightness.get()](DisplayID display) {
-                                                return composite->backend(display) == BrightnessBackend::software;
-                                              });
+  // An output's gamma ramps end at the system's white: a lift has room only where gamma dims.
+  made.boost = std::make_unique<BoostService>(
+      *made.overlayConditions, *made.gamma,
+      [composite = made.brightness.get(), gamma = made.gamma.get()](DisplayID display) {
+        if (composite->backend(display) != BrightnessBackend::software) return false;
+        const auto level = gamma->brightness(display);
+        return level && level->value() < 1;
+      });
   made.colorProfiles = std::make_unique<ColorSyncProfiles>(desk);
   made.ambientLight =
       makeLinuxAmbientLightSensor(clock, world.systemBus, [session] { return session->isLidClosed(); });

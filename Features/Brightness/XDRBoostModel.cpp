@@ -202,6 +202,14 @@ void XDRBoostModel::reload() {
   assignIfChanged(headrooms_, service_.headrooms(), [&] { emit headroomsChanged(); });
   const auto conditions = service_.conditions();
   for (const DisplayID display : DisplaySet(enabled_)) {
+    // Still there, but with no room above its white (a lift display brightened to the top of its
+    // ramps): off, with nothing to tell but that boost is not offered.
+    if (headrooms_.contains(display) && !isCapable(display)) {
+      log_.notice("XDR boost off on display {}: no headroom left", display);
+      removeEnabled(display);
+      service_.setBoost(1.0, display);
+      continue;
+    }
     const auto block = XDRBoostPolicy::block(conditions, isCapable(display));
     if (!block) {
       service_.setBoost(factor(display), display);

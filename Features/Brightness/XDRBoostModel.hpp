@@ -4,7 +4,8 @@
 // displays are boosted by the service's overlay, displays dimmed in software by a gamma lift.
 // The brightness keys go on past 100 % into extra brightness and back out; whatever the system
 // forbids (sleep, lock, low power, heat, a display gone) switches it off, and the reason is
-// kept. Whether a display is boosted lives only for the run; the last factor and the user
+// kept; a display left without headroom is switched off with no reason, as it is no longer
+// offered. Whether a display is boosted lives only for the run; the last factor and the user
 // maximum are remembered by hardware key, in memory and under "xdrBoost.factor.<key>" and
 // "xdrBoost.max.<key>".
 

@@ -94,7 +94,14 @@ void DisconnectedDisplaysList::Card::paintEvent(QPaintEvent*) {
 }
 
 DisconnectedDisplaysList::DisconnectedDisplaysList(ConnectionModel* model, QWidget* parent)
-    : QWidget(parent), model_(model) {
+    : DisconnectedDisplaysList(model, std::nullopt, parent) {}
+
+DisconnectedDisplaysList::DisconnectedDisplaysList(ConnectionModel* model, DisplayID display, QWidget* parent)
+    : DisconnectedDisplaysList(model, std::optional(display), parent) {}
+
+DisconnectedDisplaysList::DisconnectedDisplaysList(ConnectionModel* model, std::optional<DisplayID> only,
+                                                   QWidget* parent)
+    : QWidget(parent), model_(model), only_(only) {
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(spacing);
@@ -126,7 +133,8 @@ void DisconnectedDisplaysList::offer() { hiding_.offer(!boxes_.empty() || !leavi
 
 void DisconnectedDisplaysList::reflectModel() {
   static const Motion spring = Motion::spring(0.25, 0.85);
-  const auto& records = model_->disconnected();
+  auto records = model_->disconnected();
+  if (only_) std::erase_if(records, [this](const auto& record) { return record.id != *only_; });
   // Cards of displays no longer off go; a card's own button may have brought that about.
   for (auto it = boxes_.begin(); it != boxes_.end();) {
     const bool listed = std::any_of(records.begin(), records.end(), [&](const auto& r) { return r.id == it->first; });

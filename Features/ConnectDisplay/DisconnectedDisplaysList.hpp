@@ -1,9 +1,11 @@
 #pragma once
 // Every display turned off in software, one card each: its name, "Отключён" and a button that
 // turns it on; on the main display's card the seconds until it comes back by itself and a
-// button that keeps it off; the last failure. Shows nothing while no display is off.
+// button that keeps it off; the last failure. Shows nothing while no display is off. The page of
+// a display that is off holds a list of that display's card alone.
 
 #include <map>
+#include <optional>
 #include <vector>
 
 #include <QPointer>
@@ -30,6 +32,8 @@ class DisconnectedDisplaysList : public QWidget {
   class Card;
 
   explicit DisconnectedDisplaysList(ConnectionModel* model, QWidget* parent = nullptr);
+  // Only the card of `display`, while it is off.
+  DisconnectedDisplaysList(ConnectionModel* model, DisplayID display, QWidget* parent = nullptr);
 
   // The cards in list order; a card on its way out is no longer among them.
   std::vector<Card*> cards() const;
@@ -39,10 +43,12 @@ class DisconnectedDisplaysList : public QWidget {
   static constexpr int spacing = 6;
 
  private:
+  DisconnectedDisplaysList(ConnectionModel* model, std::optional<DisplayID> only, QWidget* parent);
   void reflectModel();
   void offer();
 
   QPointer<ConnectionModel> model_;
+  std::optional<DisplayID> only_;
   SelfHiding hiding_{*this};
   QVBoxLayout* column_ = nullptr;
   // Cards come in and go out on a spring; the first cards are there from the start.

@@ -15,7 +15,8 @@ namespace tarnivox {
 
 class BoostService : public XDRBoostService {
  public:
-  // `isSoftware`: whether the display's brightness is driven in software.
+  // `isSoftware`: whether the display's brightness is driven in software, so that a lift may
+  // serve it (a world whose tables cannot pass the system's white also asks that it be dimmed).
   BoostService(XDRBoostService& overlay, GammaDimmingService& gamma, std::function<bool(DisplayID)> isSoftware);
 
   // Displays without extended range that are software-dimmed and take gamma tables are reported

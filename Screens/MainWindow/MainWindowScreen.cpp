@@ -21,6 +21,7 @@
 #include "Features/SwitchReferenceMode/ReferenceModeModel.hpp"
 #include "Features/ArrangeDisplays/ArrangementModel.hpp"
 #include "Features/ConnectDisplay/ConnectionModel.hpp"
+#include "Features/ConnectDisplay/DisconnectedDisplaysList.hpp"
 #include "Features/Brightness/BrightnessModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
@@ -278,7 +279,12 @@ QWidget* MainWindowScreen::makePage(std::optional<MainSection> shown, const Cont
       if (auto* opener = environmentModel<URLOpener>(this))
         return new StudioPage(*studio, *opener, environmentModel<ConnectionModel>(this),
                               environmentModel<DesktopPictures>(this));
-  return new UnavailablePage(chosen.title, chosen.symbol);
+  auto* unavailable = new UnavailablePage(chosen.title, chosen.symbol);
+  // A display turned off from its own page can be brought back, or kept off, from there.
+  if (const auto display = shown ? shown->displayID() : std::nullopt)
+    if (auto* connection = environmentModel<ConnectionModel>(this))
+      unavailable->setContent(new DisconnectedDisplaysList(connection, *display));
+  return unavailable;
 }
 
 std::optional<Display> MainWindowScreen::shownDisplay(std::optional<MainSection> shown) const {

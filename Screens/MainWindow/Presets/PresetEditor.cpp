@@ -139,6 +139,14 @@ void PresetEditor::showEvent(QShowEvent* event) {
   if (event->spontaneous()) return;
   readCurrent();
   rebuild();
+  // A new preset's proposed name is there to be typed over.
+  const auto& presets = model_.presets();
+  const bool isNew = std::none_of(presets.begin(), presets.end(),
+                                  [this](const Preset& preset) { return preset.id == state_.original.id; });
+  if (isNew) {
+    name_->setFocus(Qt::OtherFocusReason);
+    name_->selectAll();
+  }
 }
 
 void PresetEditor::readCurrent() {

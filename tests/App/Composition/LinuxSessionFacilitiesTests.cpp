@@ -7,6 +7,8 @@
 
 #include <QDBusVariant>
 
+#include <optional>
+#include <ostream>
 #include <vector>
 
 #include "App/Composition/LinuxFacilities.hpp"
@@ -44,7 +46,27 @@ struct LinuxWorldDesk {
   InPlaceTransferExecutor transfers;
   VirtualClock clock;
   MemorySettingsStore defaults;
+
+  // The Linux world's facilities over the test's X server and system bus, as the application
+  // makes them; nothing, with the reason, when the X server cannot be opened.
+  std::optional<PlatformFacilities> facilitiesOn(const std::string& x11Display, const QString& systemBus,
+                                                 std::string& why) {
+    auto x11 = RandRDisplays::open(x11Display, false, &why);
+    if (!x11) return std::nullopt;
+    const SimulatedDeskWorld deskWorld{desk, windows, workspace, power, transfers, systemBus};
+    return makeLinuxFacilities(LinuxWorld{deskWorld, x11Display, dir.path("sys").toStdString(),
+                                          dir.path("run").toStdString(), systemBus, false, {}, std::move(x11)},
+                               clock, defaults);
+  }
 };
+
+// The displays' ids, their brightness set up as the display change's chain does.
+std::vector<DisplayID> reconfigured(PlatformFacilities& made) {
+  std::vector<DisplayID> ids;
+  for (const auto& display : made.displays->displays()) ids.push_back(display.id());
+  made.brightness->reconfigure(ids);
+  return ids;
+}
 
 void setPowerProfile(testing::DBusMock& daemon, const QString& profile) {
   const auto reply = daemon.call("/net/hadess/PowerProfiles", "org.freedesktop.DBus.Properties", "Set",
@@ -66,19 +88,13 @@ TEST(LinuxExtraBrightness, ComesFromTheXServersDisplaysAndIsRefusedInPowerSaver)
   // The built-in desk has a panel with extended range: the Linux world must not take it.
   LinuxWorldDesk world;
   std::string why;
-  auto x11 = RandRDisplays::open(xorg.display(), false, &why);
-  ASSERT_TRUE(x11) << why;
-  const SimulatedDeskWorld deskWorld{world.desk, world.windows, world.workspace, world.power, world.transfers,
-                                     logind.address()};
-  auto made = makeLinuxFacilities(LinuxWorld{deskWorld, xorg.display(), world.dir.path("sys").toStdString(),
-                                             world.dir.path("run").toStdString(), logind.address(), false, {},
-                                             std::move(x11)},
-                                  world.clock, world.defaults);
-  const auto displays = made.displays->displays();
-  ASSERT_EQ(displays.size(), 2u);  // DUMMY0 and DUMMY1
-  std::vector<DisplayID> ids;
-  for (const auto& display : displays) ids.push_back(display.id());
-  made.brightness->reconfigure(ids);  // as the display change's chain does
+  auto facilities = world.facilitiesOn(xorg.display(), logind.address(), why);
+  ASSERT_TRUE(facilities) << why;
+  auto& made = *facilities;
+  const auto ids = reconfigured(made);
+  ASSERT_EQ(ids.size(), 2u);  // DUMMY0 and DUMMY1
+  // Dimmed through their gamma ramps, so that a lift has room below the ramps' top.
+  for (const auto id : ids) made.brightness->setBrightness(Brightness(0.5f), id);
   XDRBoostModel model(*made.boost, *made.displays, world.defaults);
   model.refresh();
 
@@ -122,6 +138,88 @@ TEST(LinuxExtraBrightness, ComesFromTheXServersDisplaysAndIsRefusedInPowerSaver)
   EXPECT_TRUE(model.isEnabled(dummy));
   EXPECT_FALSE(model.blocks().contains(dummy));
   model.setEnabled(false, dummy);
+  for (const auto id : ids) made.brightness->setBrightness(Brightness(1.0f), id);
+}
+
+// What xrandr reads back from an output's gamma ramps: "Gamma: 1.0:1.0:1.0" and "Brightness: 1.0".
+struct RampReading {
+  QString gamma;
+  double brightness = -1;
+  friend bool operator==(const RampReading&, const RampReading&) = default;
+  friend void PrintTo(const RampReading& reading, std::ostream* out) {
+    *out << "Gamma " << reading.gamma.toStdString() << ", Brightness " << reading.brightness;
+  }
+};
+RampReading readRamps(const testing::XorgDummyServer& xorg, const QString& output) {
+  RampReading reading;
+  bool inside = false;
+  for (const auto& line : xorg.xrandr({"--verbose"}).value_or(QString()).split('\n')) {
+    if (!line.startsWith(' ') && !line.startsWith('\t')) {
+      inside = line.startsWith(output + " connected");
+      continue;
+    }
+    const auto text = line.trimmed();
+    if (inside && text.startsWith("Gamma:")) reading.gamma = text.mid(6).trimmed();
+    if (inside && text.startsWith("Brightness:")) reading.brightness = text.mid(11).trimmed().toDouble();
+  }
+  return reading;
+}
+
+// On an X server extra brightness can only lift ramps that gamma has dimmed: an output at full
+// brightness is not offered it (no chip, no level shown, the ramps untouched); once dimmed it is,
+// and the lift reaches the ramps; brightened back to the top, it ends and the ramps return.
+TEST(LinuxExtraBrightness, LiftsOnlyAnOutputThatGammaHasDimmed) {
+  testing::XorgDummyServer xorg;
+  if (!xorg.isRunning()) GTEST_SKIP() << xorg.whyNotRunning();
+  testing::LogindMock logind;
+  if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
+  ASSERT_TRUE(xorg.enableOutput("DUMMY1", 1024, 768, 1024, 0));
+  ASSERT_TRUE(xorg.xrandr({}));
+  LinuxWorldDesk world;
+  std::string why;
+  auto facilities = world.facilitiesOn(xorg.display(), logind.address(), why);
+  ASSERT_TRUE(facilities) << why;
+  auto& made = *facilities;
+  const auto ids = reconfigured(made);
+  ASSERT_EQ(ids.size(), 2u);
+  const auto dummy = ids.back();
+  ASSERT_EQ(made.displays->displays().back().systemName(), "DUMMY1");
+  XDRBoostModel model(*made.boost, *made.displays, world.defaults);
+  ASSERT_TRUE(testing::pumpUntil([&] {
+    const auto conditions = made.boost->conditions();
+    return !conditions.isLocked && !conditions.isAsleep && !conditions.isLowPowerMode;
+  }));
+  const RampReading untouched{"1.0:1.0:1.0", 1.0};
+  ASSERT_EQ(readRamps(xorg, "DUMMY1"), untouched);
+
+  // At full brightness: nothing to offer, nothing switched on, nothing written.
+  model.refresh();
+  EXPECT_FALSE(model.isCapable(dummy));
+  model.setEnabled(true, dummy);
+  EXPECT_FALSE(model.isEnabled(dummy));
+  EXPECT_FALSE(model.blocks().contains(dummy));
+  EXPECT_EQ(readRamps(xorg, "DUMMY1"), untouched);
+
+  // Dimmed: offered as a lift, and the lift reaches the ramps below their dimmed top.
+  made.brightness->setBrightness(Brightness(0.5f), dummy);
+  model.refresh();
+  const auto dimmed = readRamps(xorg, "DUMMY1");
+  ASSERT_LT(dimmed.brightness, 0.9);
+  EXPECT_TRUE(model.isCapable(dummy));
+  EXPECT_TRUE(model.isLift(dummy));
+  model.setEnabled(true, dummy);
+  EXPECT_TRUE(model.isEnabled(dummy));
+  const auto lifted = readRamps(xorg, "DUMMY1");
+  EXPECT_NE(lifted.gamma, dimmed.gamma);
+  EXPECT_NEAR(lifted.brightness, dimmed.brightness, 0.02);
+
+  // Back at the top: the lift ends without a reason to show, the ramps are the system's again.
+  made.brightness->setBrightness(Brightness(1.0f), dummy);
+  model.refresh();
+  EXPECT_FALSE(model.isCapable(dummy));
+  EXPECT_FALSE(model.isEnabled(dummy));
+  EXPECT_FALSE(model.blocks().contains(dummy));
+  EXPECT_EQ(readRamps(xorg, "DUMMY1"), untouched);
 }
 
 TEST(LinuxFrontmostApplication, IsKnownOnAnXSessionButNotInAWaylandSession) {

@@ -13,6 +13,8 @@
 #include "App/Intents/AppCommandExecutor.hpp"
 #include "Entities/Settings/Experimental.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
+#include "Features/ConnectDisplay/DisconnectDisplayButton.hpp"
+#include "Features/ConnectDisplay/DisconnectedDisplaysList.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
 #include "Features/SwitchMode/DisplayModesModel.hpp"
@@ -384,6 +386,58 @@ TEST_F(MainWindowShell, ADisplayThatComesBackWithItsPageOpenGetsOnePageReadingIt
   EXPECT_EQ(pages.front(), screen->page());
   EXPECT_EQ(pages.front()->display().id(), office);
   EXPECT_TRUE(pages.front()->isVisibleTo(screen.get()));
+}
+
+// «Отключить экран» on the main display's page: the page says the display is off and, as the
+// button's tip promises, offers it back there: the countdown and «Оставить отключённым», then
+// «Подключить».
+TEST_F(MainWindowShell, TheMainDisplaysPageKeepsItsCountdownAfterItIsSwitchedOff) {
+  defaults.setValue(Experimental::defaultsKey, PropertyValue(true));
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  auto screen = window();
+  const auto main = app->displayList().displays().front();
+  ASSERT_TRUE(main.isBuiltIn());
+  app->router().setSection(MainSection::display(main.id()));
+  auto* page = qobject_cast<DisplayPage*>(screen->page());
+  ASSERT_NE(page, nullptr);
+  page->show(DisplayPage::Tab::layout);
+  auto* button = page->findChild<DisconnectDisplayButton*>();
+  ASSERT_NE(button, nullptr);
+  button->disconnectButton()->click();
+  ASSERT_TRUE(settle([&] { return app->displayList().displays().size() == 2; }));
+  EXPECT_EQ(detail(*screen), "Экран отключён");
+  const auto cards = [&] {
+    auto* list = screen->page()->findChild<DisconnectedDisplaysList*>();
+    return list ? list->cards() : std::vector<DisconnectedDisplaysList::Card*>{};
+  };
+  ASSERT_EQ(cards().size(), 1u);
+  auto* card = cards().front();
+  EXPECT_EQ(card->display(), main.id());
+  EXPECT_TRUE(card->countdownText().startsWith(QStringLiteral("Вернётся через "))) << card->countdownText().toStdString();
+  EXPECT_TRUE(card->countdownText().endsWith(QStringLiteral(" с")));
+  EXPECT_TRUE(card->keepButton()->isVisibleTo(screen.get()));
+  EXPECT_EQ(card->keepButton()->text(), QStringLiteral("Оставить отключённым"));
+  EXPECT_TRUE(card->isVisibleTo(screen.get()));
+  screen->resize(MainWindowScreen::defaultSize);
+  testing::renderViews(*screen, "main-window-switched-off-countdown");
+  screen->resize(screen->sidebar()->minimumSizeHint().width() + MainWindowScreen::detailMinimumWidth,
+                 MainWindowScreen::minimumHeight);
+  testing::renderViews(*screen, "main-window-switched-off-countdown-minimum");
+
+  // Kept: the countdown goes, the card stays, and the display stays off after its time.
+  card->keepButton()->click();
+  EXPECT_TRUE(card->countdownText().isEmpty());
+  runFor(std::chrono::seconds(20));
+  EXPECT_EQ(app->displayList().displays().size(), 2u);
+  ASSERT_EQ(cards().size(), 1u);
+  screen->resize(MainWindowScreen::defaultSize);
+  testing::renderViews(*screen, "main-window-switched-off-kept");
+
+  // «Подключить» brings it back, and its page with it.
+  cards().front()->reconnectButton()->click();
+  ASSERT_TRUE(settle([&] { return app->displayList().displays().size() == 3; }));
+  EXPECT_EQ(detail(*screen), QString::fromStdString(main.name()));
 }
 
 TEST_F(MainWindowShell, TheGeneralSectionShowsTheGeneralPageOverTheComposedModels) {

@@ -29,6 +29,7 @@
 #include "System/Desk/DeskFile.hpp"
 #include "System/Desk/DeskState.hpp"
 #include "Entities/Display/EDIDFixture.hpp"
+#include "Linux/Common/OutputIdentity.hpp"
 #include "Support/DRMSysfsTree.hpp"
 #include "Support/RandROutputEDID.hpp"
 #include "Support/DBusMock.hpp"
@@ -196,16 +197,32 @@ class RealWorld : public ::testing::Test {
 
   // The desk's monitor follows the room's light, as the brightness sync page stores it.
   void followTheRoomsLight() const {
-    const Json follow{{"synced", Json::array()},
-                      {"maxNits", Json::object()},
-                      {"follow", {{deskMonitorKey, 0.0}}},
-                      {"ambient", {deskMonitorKey}}};
-    const auto record = follow.dump();
+    writeBrightnessSync(Json{{"synced", Json::array()},
+                             {"maxNits", Json::object()},
+                             {"follow", {{deskMonitorKey, 0.0}}},
+                             {"ambient", {deskMonitorKey}}});
+  }
+
+  // The brightness sync record the application reads at start.
+  void writeBrightnessSync(const Json& record) const {
+    const auto text = record.dump();
     const Json settings{{"commandLineEnabled", true},
-                        {"brightnessSync", {{"$data", base64Encode(Bytes(record.begin(), record.end()))}}}};
+                        {"brightnessSync", {{"$data", base64Encode(Bytes(text.begin(), text.end()))}}}};
+    ASSERT_TRUE(QDir().mkpath(home.path(".config/io.tarnivox.Tarnivox")));
     QFile file(home.path(".config/io.tarnivox.Tarnivox/settings.json"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QByteArray::fromStdString(settings.dump()));
+  }
+
+  // The name `tvx list` gives the display of this hardware key, once it lists it.
+  QString nameOf(const char* key) const {
+    QString name;
+    eventually([&] {
+      for (const auto& line : listing().out.split('\n', Qt::SkipEmptyParts))
+        if (line.section('\t', 1, 1) == key) name = line.section('\t', 0, 0);
+      return !name.isEmpty();
+    });
+    return name;
   }
 
   // The presets file the application reads at start.
@@ -228,6 +245,7 @@ struct OutputReading {
   std::optional<double> brightness;
   QString size;
   QString place;  // "1024,0"
+  QString gamma;  // "1.0:1.0:1.0"
 };
 std::optional<OutputReading> readOutput(const testing::XorgDummyServer& xorg, const QString& output) {
   const auto verbose = xorg.xrandr({"--verbose"});
@@ -248,6 +266,7 @@ std::optional<OutputReading> readOutput(const testing::XorgDummyServer& xorg, co
     }
     if (inside && line.trimmed().startsWith("Brightness:"))
       reading.brightness = line.trimmed().mid(QString("Brightness:").size()).trimmed().toDouble();
+    if (inside && line.trimmed().startsWith("Gamma:")) reading.gamma = line.trimmed().mid(6).trimmed();
   }
   return reading;
 }
@@ -445,6 +464,69 @@ TEST_F(RealWorld, ARuleForWakingAppliesItsPresetWhenLogindReportsTheWake) {
       << listing().out.toStdString();
   EXPECT_TRUE(eventually([&] { return readOutput(xorg, "DUMMY1")->brightness.value_or(1) < 0.9; }))
       << log.toStdString();
+  ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
+  EXPECT_TRUE(application.waitForFinished(60'000));
+}
+
+// Extra brightness on an output that gamma dims (the desk's monitor on DUMMY1, synced with
+// DUMMY0): at full brightness its ramps have no room above their top, so a preset's extra
+// brightness is skipped and the ramps stay the system's; at half brightness the lift reaches them
+// below their dimmed top; brought back to full, by another display's change through sync or by
+// its own, the lift ends.
+TEST_F(RealWorld, ExtraBrightnessLiftsOnlyAnOutputThatGammaDims) {
+  testing::XorgDummyServer xorg;
+  if (!xorg.isRunning()) GTEST_SKIP() << xorg.whyNotRunning();
+  testing::LogindMock logind;
+  if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
+  ASSERT_NO_FATAL_FAILURE(showDeskMonitor(xorg, logind));
+  const auto plainKey = hardwareKeyOf(outputIdentityOf("DUMMY0", {}));
+  const Json sync{{"synced", Json::array({plainKey, deskMonitorKey})},
+                  {"maxNits", {{plainKey, 300.0}, {deskMonitorKey, 300.0}}}};
+  ASSERT_NO_FATAL_FAILURE(writeBrightnessSync(sync));
+  DisplaySettings full;
+  full.brightness = 1.0f;
+  full.xdrBoost = 1.5f;
+  DisplaySettings half = full;
+  half.brightness = 0.5f;
+  writePresets({Preset{Uuid::random(), "Ярко", {{deskMonitorKey, full}}},
+                Preset{Uuid::random(), "Тускло", {{deskMonitorKey, half}}}},
+               {});
+  const auto untouched = readOutput(xorg, "DUMMY1");
+  ASSERT_TRUE(untouched && untouched->brightness);
+  ASSERT_EQ(untouched->gamma.toStdString(), "1.0:1.0:1.0");
+  const auto shows = [&](bool lift) {
+    return eventually([&] {
+      const auto reading = readOutput(xorg, "DUMMY1");
+      if (!reading || !reading->brightness) return false;
+      return lift ? *reading->brightness < 0.9 && reading->gamma != untouched->gamma
+                  : *reading->brightness > 0.99 && reading->gamma == untouched->gamma;
+    });
+  };
+
+  QProcess application;
+  QString log;
+  start(application);
+  ASSERT_TRUE(waitForLog(application, log, "Tarnivox is ready")) << log.toStdString();
+  const auto name = nameOf(deskMonitorKey);
+  ASSERT_FALSE(name.isEmpty());
+
+  // At full brightness: skipped, said so, and the ramps are as they were.
+  tvx({"preset", "Ярко"});
+  EXPECT_TRUE(waitForLog(application, log, "XDR boost skipped")) << log.toStdString();
+  const auto atTop = readOutput(xorg, "DUMMY1");
+  ASSERT_TRUE(atTop && atTop->brightness);
+  EXPECT_EQ(atTop->gamma.toStdString(), untouched->gamma.toStdString());
+  EXPECT_NEAR(*atTop->brightness, 1.0, 0.01);
+
+  const std::vector<std::pair<const char*, QString>> toFull{{"through sync", "DUMMY0"}, {"by its own change", name}};
+  for (const auto& [how, display] : toFull) {
+    SCOPED_TRACE(how);
+    tvx({"preset", "Тускло"});
+    EXPECT_TRUE(shows(true)) << log.toStdString();
+    EXPECT_EQ(tvx({"brightness", display, "100"}).status, 0);
+    EXPECT_TRUE(shows(false)) << readOutput(xorg, "DUMMY1").value_or(OutputReading{}).gamma.toStdString()
+                              << log.toStdString();
+  }
   ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
   EXPECT_TRUE(application.waitForFinished(60'000));
 }

@@ -242,6 +242,21 @@ TEST_F(XDRBoostModelTest, ADisplayThatWentAwayIsSwitchedOffAsDisconnected) {
   EXPECT_EQ(service.boostCalls, (std::vector<BoostCall>{{panel, 1.2, false}, {external, 1, false}}));
 }
 
+// A lift display brightened to the top of its gamma ramps is still there but has no room left:
+// boost goes off with no reason to show, as on a display that never could.
+TEST_F(XDRBoostModelTest, ADisplayLeftWithoutHeadroomIsSwitchedOffWithoutAReason) {
+  auto& m = make();
+  m.setEnabled(true, lifted);
+  ASSERT_TRUE(m.isEnabled(lifted));
+  service.headroomMap[lifted] = EDRHeadroom{1, 1, false, false};
+  service.boostCalls.clear();
+  m.refresh();
+  EXPECT_FALSE(m.isEnabled(lifted));
+  EXPECT_FALSE(m.isCapable(lifted));
+  EXPECT_TRUE(m.blocks().empty());
+  EXPECT_EQ(service.boostCalls, (std::vector<BoostCall>{{lifted, 1, false}}));
+}
+
 TEST_F(XDRBoostModelTest, KeysStepTheFactorEnterAtTheTopAndReportRefusals) {
   auto& m = make();
   EXPECT_FALSE(m.handleKey(true, false, 0.994f, panel));

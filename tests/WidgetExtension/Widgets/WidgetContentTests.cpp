@@ -29,14 +29,32 @@ class WidgetContentTest : public ::testing::Test {
   void TearDown() override { QLocale::setDefault(QLocale::c()); }
 };
 
-TEST_F(WidgetContentTest, RowsAreTheFirstTwoDisplaysWithALevel) {
+TEST_F(WidgetContentTest, RowsAreEveryDisplayWithALevelInSnapshotOrder) {
   const auto content = BrightnessContent::of(crowded());
-  ASSERT_EQ(content.rows.size(), 2u);
+  ASSERT_EQ(content.rows.size(), 3u);
   EXPECT_EQ(content.rows[0].display, (WidgetDisplayEntity{"key-a", "A"}));
   EXPECT_EQ(content.rows[0].percent, percent(20));
   EXPECT_DOUBLE_EQ(content.rows[0].level, 0.2);
   EXPECT_EQ(content.rows[1].display, (WidgetDisplayEntity{"key-c", "C"}));
   EXPECT_EQ(content.rows[1].percent, percent(50));
+  EXPECT_EQ(content.rows[2].display, (WidgetDisplayEntity{"key-d", "D"}));
+  EXPECT_EQ(content.rows[2].percent, percent(90));
+}
+
+// Three outputs of an X server as the application lists them: the two monitors of one model
+// report the same EDID, so they share name and hardware key; each still has its row.
+TEST_F(WidgetContentTest, ThreeOutputsTwoOfThemAliveGiveThreeRows) {
+  WidgetSnapshot snapshot;
+  snapshot.displays = {{"0-0-2164331969", "DUMMY0", 1.0, false},
+                       {"4268-41151-0", "DELL U2720Q", 0.4, false},
+                       {"4268-41151-0", "DELL U2720Q", 0.7, false}};
+  const auto rows = BrightnessContent::of(snapshot).rows;
+  ASSERT_EQ(rows.size(), 3u);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].display.id, snapshot.displays[i].id) << i;
+    EXPECT_EQ(rows[i].display.name, snapshot.displays[i].name) << i;
+    EXPECT_DOUBLE_EQ(rows[i].level, *snapshot.displays[i].brightness) << i;
+  }
 }
 
 TEST_F(WidgetContentTest, LevelsAtTheEndsReadAsTheyAre) {

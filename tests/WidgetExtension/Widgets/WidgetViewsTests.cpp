@@ -27,11 +27,34 @@ using testing::renderViews;
 TEST(WidgetViews, BrightnessFullAndEmpty) {
   BrightnessWidgetView view;
   view.setSnapshot(full());
-  EXPECT_EQ(buttons(view).size(), 4);
+  EXPECT_EQ(buttons(view).size(), 4);  // the display without a level has none
   renderViews(view, "widget-brightness-full");
   view.setSnapshot({});
   EXPECT_TRUE(buttons(view).empty());
   renderViews(view, "widget-brightness-empty");
+}
+
+// Every display with a level has its row, its name and both step buttons inside the widget, which
+// grows a row at a time beyond the two its standard size holds.
+TEST(WidgetViews, BrightnessGrowsToHoldEveryDisplay) {
+  struct Case {
+    int displays;
+    int height;
+  };
+  for (const auto& [count, height] : {Case{1, 170}, Case{2, 170}, Case{3, 202}, Case{4, 254}}) {
+    WidgetSnapshot snapshot;
+    const char* names[] = {"DUMMY0", "DELL U2720Q", "DELL U2720Q", "HDMI-A-1"};
+    for (int i = 0; i < count; ++i)
+      snapshot.displays.push_back({i == 2 ? "4268-41151-0" : "key-" + std::to_string(i), names[i], 0.25 * (i + 1), false});
+    BrightnessWidgetView view;
+    view.setSnapshot(snapshot);
+    EXPECT_EQ(view.width(), 170) << count;
+    EXPECT_EQ(view.height(), height) << count;
+    const auto steps = buttons(view);
+    ASSERT_EQ(steps.size(), 2 * count) << count;
+    for (auto* step : steps) EXPECT_TRUE(view.rect().contains(step->geometry())) << count;
+    if (count == 3) renderViews(view, "widget-brightness-three-outputs");
+  }
 }
 
 TEST(WidgetViews, PresetsFullAndEmptyWithTheActiveTileSelected) {

@@ -109,6 +109,25 @@ TEST_F(PresetsPageTest, AnEmptyPresetIsNamedAfterTheCountAndCancellingAddsNothin
   second.editor()->reject();
 }
 
+TEST_F(PresetsPageTest, TypingIntoANewPresetsNameReplacesTheProposedOne) {
+  auto& presets = model({preset("Работа")});
+  PresetsPage page(presets, {}, nullptr);
+  page.resize(720, 420);
+  page.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+  page.createEmpty();
+  auto* editor = page.editor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+  EXPECT_EQ(editor->nameField()->selectedText(), QStringLiteral("Пресет 2"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == editor->nameField(); }));
+  renderViews(*editor, "preset-editor-new-name-selected");
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Work"));
+  EXPECT_EQ(editor->nameField()->text(), QStringLiteral("Work"));
+  QTest::keyClick(editor->nameField(), Qt::Key_Return);
+  EXPECT_THAT(names(), ElementsAre("Работа", "Work"));
+}
+
 TEST_F(PresetsPageTest, TheDeleteMessageNamesHotkeysOnlyWhenOneAppliesThePresetByID) {
   const auto work = preset("Работа");
   const std::vector byID{HotkeyBinding(Uuid::random(), std::nullopt,
