@@ -24,6 +24,7 @@
 #include "Features/Brightness/BrightnessModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Features/MainWindow/UnavailableFeatures.hpp"
 #include "Features/RestoreConfiguration/RestoreModel.hpp"
 #include "Features/RestoreConfiguration/RestoreToast.hpp"
 #include "Features/Studio/StudioModel.hpp"
@@ -173,7 +174,8 @@ void MainWindowScreen::reflectTour() {
   tourSheet_->setFixedSize(WelcomeTour::fixedSize);
   auto* layout = new QVBoxLayout(tourSheet_);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* tour = new WelcomeTour(true, markSeen, *defaults_, environmentModel<LaunchAtLoginModel>(this), tourSheet_);
+  auto* tour = new WelcomeTour(true, markSeen, *defaults_, environmentModel<LaunchAtLoginModel>(this), tourSheet_,
+                               WelcomeTour::desktopOf(this));
   layout->addWidget(tour);
   // Closed by any means, the tour counts as seen.
   connect(tourSheet_, &QDialog::finished, this, markSeen);
@@ -257,7 +259,10 @@ QWidget* MainWindowScreen::makePage(std::optional<MainSection> shown, const Cont
       if (auto* opener = environmentModel<URLOpener>(this))
         return new StudioPage(*studio, *opener, environmentModel<ConnectionModel>(this),
                               environmentModel<DesktopPictures>(this));
-  return new UnavailablePage(chosen.title, chosen.symbol);
+  // A studio the world cannot offer says why.
+  const auto* unavailable = environmentModel<UnavailableFeatures>(this);
+  return new UnavailablePage(chosen.title, chosen.symbol,
+                             shown == MainSection::studio && unavailable ? unavailable->screenCapture : QString());
 }
 
 std::optional<Display> MainWindowScreen::shownDisplay(std::optional<MainSection> shown) const {

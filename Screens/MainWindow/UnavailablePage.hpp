@@ -1,11 +1,15 @@
 #pragma once
-// What the detail column shows where it has no page: a large symbol and the title, centred
-// ("Экран отключён" for a display that is gone, the section's own title for a page not built).
+// What the detail column shows where it has no page, and a tab shows where its feature is
+// missing: a large symbol and the title, centred, and under them the reason when there is one
+// ("Экран отключён" for a display that is gone, the section's own title for a page not built,
+// with why the feature is unavailable here).
 
 #include <string>
 
 #include <QString>
 #include <QWidget>
+
+class QLabel;
 
 namespace tarnivox {
 
@@ -13,21 +17,26 @@ class UnavailablePage : public QWidget {
   Q_OBJECT
 
  public:
-  UnavailablePage(QString title, std::string symbol, QWidget* parent = nullptr);
+  UnavailablePage(QString title, std::string symbol, QString description = {}, QWidget* parent = nullptr);
 
   const QString& title() const { return title_; }
   const std::string& symbol() const { return symbol_; }
+  // The reason under the title; hidden while it is empty.
+  QLabel* descriptionLabel() const { return description_; }
 
   static constexpr double symbolPoints = 44;
   static constexpr double titlePoints = 17;
-  static constexpr double spacing = 12;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
+  static constexpr double descriptionPoints = 13;
+  static constexpr int spacing = 12;
+  static constexpr int descriptionSpacing = 6;
+  // The reason wraps within this width, narrower where the page is.
+  static constexpr int descriptionWidth = 360;
+  static constexpr int padding = 24;
 
  private:
   QString title_;
   std::string symbol_;
+  QLabel* description_;
 };
 
 }  // namespace tarnivox

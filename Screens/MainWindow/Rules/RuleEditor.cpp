@@ -500,7 +500,7 @@ void RuleEditor::buildDetails(QVBoxLayout& card) {
     case Kind::focusOff: {
       // The desktop has no Focus settings to open: a script of the desktop reports Focus over the bus.
       auto* hint = Panel::captionLabel(QStringLiteral(
-          "Фокус сообщает скрипт рабочего стола: SetFocusFilter(true) или SetFocusFilter(false) в "
+          "Режим «Не беспокоить» сообщает скрипт рабочего стола: SetFocusFilter(true) или SetFocusFilter(false) в "
           "io.tarnivox.Tarnivox.Intents на шине сеанса"));
       hint->setWordWrap(true);
       card.addWidget(hint);

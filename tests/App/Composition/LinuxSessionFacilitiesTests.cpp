@@ -11,6 +11,7 @@
 
 #include "App/Composition/LinuxFacilities.hpp"
 #include "Support/DRMSysfsTree.hpp"
+#include "Entities/Services/Display/VirtualDisplayService.hpp"
 #include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Entities/XDR/XDRBoostBlock.hpp"
@@ -159,6 +160,32 @@ TEST(LinuxFrontmostApplication, IsKnownOnAnXSessionButNotInAWaylandSession) {
                                           world.clock, world.defaults);
     EXPECT_EQ(made.knowsFrontmostApplication, c.knows);
   }
+}
+
+// What the Linux world lacks it says, in the user's words, for the pages that would show it: no
+// screen capture for the studio, the filters and picture-in-picture, no virtual displays.
+TEST(LinuxMissingFacilities, SayWhyInTheUsersWords) {
+  testing::XorgDummyServer xorg;
+  if (!xorg.isRunning()) GTEST_SKIP() << xorg.whyNotRunning();
+  testing::LogindMock logind;
+  if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
+  LinuxWorldDesk world;
+  testing::DRMSysfsTree tree(world.dir.path("sys").toStdString());
+  auto x11 = RandRDisplays::open(xorg.display(), false);
+  ASSERT_TRUE(x11);
+  const SimulatedDeskWorld deskWorld{world.desk, world.windows, world.workspace, world.power, world.transfers,
+                                     logind.address()};
+  const auto made = makeLinuxFacilities(LinuxWorld{deskWorld, xorg.display(), tree.root(),
+                                                   world.dir.path("run").toStdString(), logind.address(), false, {},
+                                                   std::move(x11)},
+                                        world.clock, world.defaults);
+  EXPECT_EQ(made.studioCompositor, nullptr);
+  EXPECT_EQ(made.videoFilters, nullptr);
+  EXPECT_EQ(made.pictureInPicture, nullptr);
+  EXPECT_EQ(made.screenCaptureUnavailable, "Нужен захват экрана, которого нет в этом сеансе");
+  EXPECT_FALSE(made.virtualDisplays->isSupported());
+  EXPECT_EQ(made.virtualDisplays->unavailableReason(),
+            "Нужен виртуальный экран от графической системы, а в этом сеансе его не создать");
 }
 
 }  // namespace

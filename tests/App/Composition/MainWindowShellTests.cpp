@@ -361,7 +361,7 @@ TEST_F(MainWindowShell, TheGeneralSectionShowsTheGeneralPageOverTheComposedModel
   // The hotkeys' default binding names the control panel's combination; the Dock tiles write the
   // Dock presence; the HUD section is there with the key model.
   defaults.setValue(MenuBarIcon::defaultsKey, PropertyValue(false));
-  EXPECT_EQ(page->hiddenIconCaption()->text().toStdString(), "Без значка «Пульт» открывается сочетанием ⌥⌘D");
+  EXPECT_EQ(page->hiddenIconCaption()->text().toStdString(), "Без значка «Пульт» открывается сочетанием Super+Alt+D");
   page->iconTiles()->dockTiles()[1]->click();
   EXPECT_EQ(app->dockPresence().mode(), DockIconMode::always);
   ASSERT_NE(page->hudPicker(), nullptr);
