@@ -3,6 +3,7 @@
 #include <QActionGroup>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetricsF>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -111,10 +112,16 @@ class CategoryTile : public PanelChip {
     }
     painter.drawRoundedRect(icon, 9, 9);
     Symbols::paint(painter, look_.symbol, icon.center(), 16, selected ? QColor(Qt::white) : colour, QFont::Medium);
+    // A title wider than the tile ("Не беспокоить" in a narrow sheet) is set smaller, down to
+    // 8 points, before it is cut.
+    const QRectF title(2, 8 + 34 + 5, width() - 4, 16);
     auto font = Panel::systemFont(11, selected ? QFont::DemiBold : QFont::Normal);
+    for (double points = 11; points > 8 && QFontMetricsF(font).horizontalAdvance(text()) > title.width();) {
+      points -= 0.5;
+      font = Panel::systemFont(points, selected ? QFont::DemiBold : QFont::Normal);
+    }
     painter.setFont(font);
     painter.setPen(palette().color(QPalette::WindowText));
-    const QRectF title(2, 8 + 34 + 5, width() - 4, 16);
     painter.drawText(title, Qt::AlignHCenter | Qt::AlignVCenter,
                      QFontMetrics(font).elidedText(text(), Qt::ElideRight, int(title.width())));
   }

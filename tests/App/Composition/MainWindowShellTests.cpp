@@ -136,7 +136,7 @@ TEST_F(MainWindowShell, TheSidebarListsTheDeskTheDisplaysTheSettingsAndTheFeatur
       {"Пульт", "menubar.rectangle", tileTeal(), MainSection::panel, {}},
       {"Пресеты", "square.stack.3d.up.fill", tileOrange(), MainSection::presets, 2},
       {"Правила", "bolt.fill", tilePurple(), MainSection::rules, {}},  // no rules: no badge
-      {"Горячие клавиши", "command", tileIndigo(), MainSection::hotkeys, {}},
+      {"Горячие клавиши", "keyboard", tileIndigo(), MainSection::hotkeys, {}},
       {"Виртуальные экраны", "plus.rectangle.fill.on.rectangle.fill", tileGreen(), MainSection::virtualScreens, {}},
       {"Студия", "rectangle.split.3x1.fill", tilePink(), MainSection::studio, {}},
       {"Консоль", "terminal.fill", tileGray(), MainSection::console, {}},
