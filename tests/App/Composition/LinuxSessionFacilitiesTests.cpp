@@ -7,6 +7,9 @@
 
 #include <QDBusVariant>
 
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "App/Composition/LinuxFacilities.hpp"
@@ -45,6 +48,16 @@ struct LinuxWorldDesk {
   InPlaceTransferExecutor transfers;
   VirtualClock clock;
   MemorySettingsStore defaults;
+
+  // The Linux world's bundle over this desk: the X server `display` (through `x11`, when
+  // open), the kernel's files under `sysfs`, the login manager at `systemBus`.
+  PlatformFacilities facilities(const std::string& display, const std::filesystem::path& sysfs,
+                                const QString& systemBus, std::optional<RandRDisplays> x11) {
+    const SimulatedDeskWorld deskWorld{desk, windows, workspace, power, transfers, systemBus};
+    return makeLinuxFacilities(LinuxWorld{deskWorld, display, sysfs, dir.path("run").toStdString(), systemBus, false,
+                                          {}, std::move(x11)},
+                               clock, defaults);
+  }
 };
 
 void setPowerProfile(testing::DBusMock& daemon, const QString& profile) {
@@ -69,12 +82,7 @@ TEST(LinuxExtraBrightness, ComesFromTheXServersDisplaysAndIsRefusedInPowerSaver)
   std::string why;
   auto x11 = RandRDisplays::open(xorg.display(), false, &why);
   ASSERT_TRUE(x11) << why;
-  const SimulatedDeskWorld deskWorld{world.desk, world.windows, world.workspace, world.power, world.transfers,
-                                     logind.address()};
-  auto made = makeLinuxFacilities(LinuxWorld{deskWorld, xorg.display(), world.dir.path("sys").toStdString(),
-                                             world.dir.path("run").toStdString(), logind.address(), false, {},
-                                             std::move(x11)},
-                                  world.clock, world.defaults);
+  auto made = world.facilities(xorg.display(), world.dir.path("sys").toStdString(), logind.address(), std::move(x11));
   const auto displays = made.displays->displays();
   ASSERT_EQ(displays.size(), 2u);  // DUMMY0 and DUMMY1
   std::vector<DisplayID> ids;
@@ -152,12 +160,7 @@ TEST(LinuxFrontmostApplication, IsKnownOnAnXSessionButNotInAWaylandSession) {
       x11 = RandRDisplays::open(xorg.display(), c.wayland.has_value());
       ASSERT_TRUE(x11);
     }
-    const SimulatedDeskWorld deskWorld{world.desk, world.windows, world.workspace, world.power, world.transfers,
-                                       logind.address()};
-    const auto made = makeLinuxFacilities(LinuxWorld{deskWorld, xorg.display(), tree.root(),
-                                                     world.dir.path("run").toStdString(), logind.address(), false, {},
-                                                     std::move(x11)},
-                                          world.clock, world.defaults);
+    const auto made = world.facilities(xorg.display(), tree.root(), logind.address(), std::move(x11));
     EXPECT_EQ(made.knowsFrontmostApplication, c.knows);
   }
 }
@@ -173,12 +176,7 @@ TEST(LinuxMissingFacilities, SayWhyInTheUsersWords) {
   testing::DRMSysfsTree tree(world.dir.path("sys").toStdString());
   auto x11 = RandRDisplays::open(xorg.display(), false);
   ASSERT_TRUE(x11);
-  const SimulatedDeskWorld deskWorld{world.desk, world.windows, world.workspace, world.power, world.transfers,
-                                     logind.address()};
-  const auto made = makeLinuxFacilities(LinuxWorld{deskWorld, xorg.display(), tree.root(),
-                                                   world.dir.path("run").toStdString(), logind.address(), false, {},
-                                                   std::move(x11)},
-                                        world.clock, world.defaults);
+  const auto made = world.facilities(xorg.display(), tree.root(), logind.address(), std::move(x11));
   EXPECT_EQ(made.studioCompositor, nullptr);
   EXPECT_EQ(made.videoFilters, nullptr);
   EXPECT_EQ(made.pictureInPicture, nullptr);
