@@ -106,8 +106,8 @@ const QRegularExpression& foreignWords() {
     for (const char* pattern :
          {"⌘", "⌥", "⌃", "⇧", "⎋", "⌫", "⌦", "Night Shift", "True Tone", "\\biPad\\b", "\\bSidecar\\b", "Retina",
           "QuickTime", "Hammerspoon", "SketchyBar", "shortcuts://", "Spotlight", "\\bFinder\\b", "Mission Control",
-          "AirPlay", "AppleScript", "macOS", "Apple ID", "MacBook", "command not found", "Stream Deck",
-          "[Сс]истемн\\w* настройк", "[Сс]трок\\w* меню", "меню-бар", "\\bФокус\\w*"})
+          "AirPlay", "AppleScript", "macOS", "\\bApple\\b", "MacBook", "\\bDock\\b", "command not found",
+          "Stream Deck", "[Сс]истемн\\w* настройк", "[Сс]трок\\w* меню", "меню-бар", "видеоповтор", "\\bФокус\\w*"})
       list.append(QString::fromUtf8(pattern));
     return QRegularExpression(list.join(QLatin1Char('|')), QRegularExpression::UseUnicodePropertiesOption);
   }();
