@@ -127,7 +127,9 @@ TEST(WelcomeTourContent, TheFeaturesStepSaysWhichAreUnavailableHereAndWhy) {
     const auto paragraph = Content::heading(Step::features, desktop).paragraph;
     EXPECT_TRUE(paragraph.startsWith(QStringLiteral("Обе — в боковой панели главного окна")));
     EXPECT_EQ(paragraph.contains(QStringLiteral("недоступн")), c.note != nullptr);
-    if (c.note) EXPECT_TRUE(paragraph.contains(QString::fromUtf8(c.note)));
+    if (c.note) {
+      EXPECT_TRUE(paragraph.contains(QString::fromUtf8(c.note)));
+    }
   }
 }
 
