@@ -55,6 +55,7 @@
 #include "Features/RotateDisplay/RotationModel.hpp"
 #include "Features/Sidecar/SidecarModel.hpp"
 #include "Features/SignalFormat/SignalFormatModel.hpp"
+#include "Features/MainWindow/UnavailableFeatures.hpp"
 #include "Features/Studio/StudioModel.hpp"
 #include "Features/SwitchMode/DisplayModesModel.hpp"
 #include "Features/SwitchMode/NotchHidingModel.hpp"

@@ -119,6 +119,7 @@ class VideoFilterModel;
 class PictureInPictureModel;
 class SidecarModel;
 class StudioModel;
+struct UnavailableFeatures;
 class PresetStudio;
 class UnixSocketCommandServer;
 class URLOpener;
@@ -346,6 +347,8 @@ class AppComposition {
   std::unique_ptr<ReferenceModeModel> referenceModes_;
   std::unique_ptr<StudioModel> studio_;
   std::unique_ptr<PictureInPictureModel> pictureInPicture_;
+  // Why the world offers no studio, filters or picture-in-picture, for the pages that say so.
+  std::unique_ptr<UnavailableFeatures> unavailableFeatures_;
   std::unique_ptr<SidecarModel> sidecar_;
   std::unique_ptr<DisplayGroupsModel> displayGroups_;
   std::unique_ptr<ConnectionModel> connection_;

@@ -26,6 +26,7 @@
 #include "Features/RestoreConfiguration/RestoreModel.hpp"
 #include "Features/Sidecar/SidecarModel.hpp"
 #include "Features/SignalFormat/SignalFormatModel.hpp"
+#include "Features/MainWindow/UnavailableFeatures.hpp"
 #include "Features/Studio/StudioModel.hpp"
 #include "Features/SwitchMode/DisplayModesModel.hpp"
 #include "Features/SwitchMode/NotchHidingModel.hpp"
@@ -78,7 +79,10 @@ void AppComposition::buildDisplayFeatures() {
     };
   }
 
-  // Picture-in-picture, over its windows; iPads as displays.
+  unavailableFeatures_ = std::make_unique<UnavailableFeatures>(
+      UnavailableFeatures{QString::fromStdString(facilities_.screenCaptureUnavailable)});
+
+  // Picture-in-picture, over its windows; tablets as displays.
   if (facilities_.pictureInPicture)
     pictureInPicture_ = std::make_unique<PictureInPictureModel>(*facilities_.pictureInPicture, defaults);
   sidecar_ = std::make_unique<SidecarModel>(*facilities_.sidecar, clock);

@@ -129,7 +129,8 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
   PlatformFacilities made;
   made.windows = &windows;
   // Screen capture is not real here: the studio, the filter windows and picture-in-picture are
-  // not composed.
+  // not composed, and their pages say why.
+  made.screenCaptureUnavailable = "Нужен захват экрана, которого нет в этом сеансе";
 
   // The display list and what changes the configuration: RandR's, or the connectors' alone.
   DisplaySide side;
@@ -206,7 +207,8 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
   addDeskKeys(made, world.desk);
   made.desktopPictures = std::make_unique<WorkspaceDesktopPictures>(desk, world.desk.workspace);
   made.audioOutput = std::make_unique<AudioOutputMatcher>(std::make_shared<PulseDefaultSink>());
-  made.virtualDisplays = std::make_unique<NoVirtualDisplays>();
+  made.virtualDisplays =
+      std::make_unique<NoVirtualDisplays>("Нужен виртуальный экран от графической системы, а в этом сеансе его не создать");
 
   made.arrangement = std::move(side.arrangement);
   made.protectionRotation = std::move(side.protectionRotation);

@@ -84,6 +84,9 @@ struct PlatformFacilities {
   DockService* dock = nullptr;
   VideoFilterService* videoFilters = nullptr;
   PictureInPictureService* pictureInPicture = nullptr;
+  // Why the world offers none of those three, for the user ("Нужен захват экрана, которого нет в
+  // этом сеансе"); empty where it offers them.
+  std::string screenCaptureUnavailable;
 
   // The monitors' override files.
   std::unique_ptr<LibraryDisplayOverrides> overrideFiles;

@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "Entities/Services/ColorAdjust/SystemColorService.hpp"
 #include "Entities/Services/Display/DisplayArrangementService.hpp"
@@ -21,15 +23,21 @@
 
 namespace tarnivox {
 
+// `reason` tells the user why: what the world lacks for them.
 class NoVirtualDisplays : public VirtualDisplayService {
  public:
+  explicit NoVirtualDisplays(std::string reason) : reason_(std::move(reason)) {}
   bool isSupported() const override { return false; }
+  std::string unavailableReason() const override { return reason_; }
   DisplayID create(const VirtualScreenConfig& config) override;
   void destroy(const Uuid&) override {}
   void updateModes(const VirtualScreenConfig& config) override;
   bool isVirtual(DisplayID) const override { return false; }
   MirrorState mirrorState(DisplayID) const override { return {}; }
   void mirror(DisplayID display, std::optional<DisplayID> master) override;
+
+ private:
+  std::string reason_;
 };
 
 class NoSidecar : public SidecarService {

@@ -47,6 +47,7 @@
 #include "Features/RotateDisplay/RotationModel.hpp"
 #include "Features/Sidecar/SidecarModel.hpp"
 #include "Features/SignalFormat/SignalFormatModel.hpp"
+#include "Features/MainWindow/UnavailableFeatures.hpp"
 #include "Features/Studio/StudioModel.hpp"
 #include "Features/SwitchMode/DisplayModesModel.hpp"
 #include "Features/SwitchMode/NotchHidingModel.hpp"
@@ -119,6 +120,7 @@ ViewEnvironment AppComposition::controlPanelEnvironment() const {
   environment.put(xdrBoost_.get());
   environment.put(virtualScreens_.get());
   environment.put(studio_.get());
+  environment.put(unavailableFeatures_.get());
   environment.put(pictureInPicture_.get());
   environment.put(blackout_.get());
   environment.put(hiDPI_.get());
@@ -185,6 +187,7 @@ ViewEnvironment AppComposition::mainWindowEnvironment() const {
   environment.put(launchAtLogin_.get());
   environment.put(updates_.get());
   environment.put(studio_.get());
+  environment.put(unavailableFeatures_.get());
   environment.put(pictureInPicture_.get());
   environment.put(videoFilters_.get());
   environment.put(sidecar_.get());

@@ -28,7 +28,7 @@ struct HotkeyBinding {
   // Nothing when the stored words no longer form a command.
   std::optional<AppCommand> command() const { return AppCommand::parse(arguments); }
 
-  // ⌥⌘D opens the control panel; a fresh id in every run.
+  // Super+Alt+D opens the control panel; a fresh id in every run.
   static const std::vector<HotkeyBinding>& defaults();
   // Ids of bindings whose combination an earlier binding already has.
   static std::set<Uuid> duplicates(const std::vector<HotkeyBinding>& bindings);

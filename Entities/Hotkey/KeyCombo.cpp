@@ -26,6 +26,18 @@ constexpr std::array<KeyNames, 47> kCharacterKeys{
      {31, "O"}, {32, "U"}, {33, "["}, {34, "I"}, {35, "P"}, {37, "L"}, {38, "J"}, {39, "'"}, {40, "K"}, {41, ";"},
      {42, "\\"}, {43, ","}, {44, "/"}, {45, "N"}, {46, "M"}, {47, "."}, {50, "`"}}};
 
+// How Linux desktops label the keys that have a symbol in the tables above.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kKeyLabels{{{"↩", "Enter"},
+                                                                                  {"⇥", "Tab"},
+                                                                                  {"Space", "Пробел"},
+                                                                                  {"⌫", "Backspace"},
+                                                                                  {"⎋", "Esc"},
+                                                                                  {"⌦", "Delete"},
+                                                                                  {"↖", "Home"},
+                                                                                  {"↘", "End"},
+                                                                                  {"⇞", "Page Up"},
+                                                                                  {"⇟", "Page Down"}}};
+
 template <std::size_t N>
 const std::string_view* lookUp(const std::array<KeyNames, N>& table, std::uint32_t code) {
   for (const auto& [candidate, name] : table)
@@ -58,13 +70,20 @@ std::optional<std::uint32_t> KeyCombo::keyCodeNamed(std::string_view name) {
   return std::nullopt;
 }
 
-std::string KeyCombo::glyphs() const {
+std::string KeyCombo::keyLabel() const {
+  const auto name = keyName();
+  for (const auto& [symbol, label] : kKeyLabels)
+    if (symbol == name) return std::string(label);
+  return name;
+}
+
+std::string KeyCombo::label() const {
   std::string out;
-  if (modifiers_ & control) out += "⌃";
-  if (modifiers_ & option) out += "⌥";
-  if (modifiers_ & shift) out += "⇧";
-  if (modifiers_ & command) out += "⌘";
-  return out + keyName();
+  if (modifiers_ & command) out += "Super+";
+  if (modifiers_ & control) out += "Ctrl+";
+  if (modifiers_ & option) out += "Alt+";
+  if (modifiers_ & shift) out += "Shift+";
+  return out + keyLabel();
 }
 
 KeyCombo KeyCombo::fromJson(const Json& value) {

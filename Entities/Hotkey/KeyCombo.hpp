@@ -17,7 +17,7 @@ class KeyCombo {
   static constexpr std::uint32_t control = 0x1000;
   static constexpr std::uint32_t modifierMask = command | shift | option | control;
 
-  // ⌥⌘D, the control panel's hotkey.
+  // Super+Alt+D, the control panel's hotkey.
   static const KeyCombo controlPanel;
 
   // Keeps only the four modifier bits.
@@ -26,11 +26,15 @@ class KeyCombo {
   std::uint32_t keyCode() const { return keyCode_; }
   std::uint32_t modifiers() const { return modifiers_; }
 
-  // A combination with ⌘, ⌥ or ⌃, or a function key on its own.
+  // A combination with Super, Alt or Ctrl, or a function key on its own.
   bool isAcceptable() const;
-  // Modifier glyphs in the order ⌃⌥⇧⌘, then the key: "⌥⌘D".
-  std::string glyphs() const;
-  // The key alone: "F1", "Space", "D", or "#<code>" for a key without a name.
+  // The combination as Linux desktops write it, for the user and the log: the modifiers in the
+  // order Super, Ctrl, Alt, Shift, then the key's label, joined by "+": "Super+Alt+D".
+  std::string label() const;
+  // The key alone as the user reads it: "F1", "Пробел", "Esc", "D", or "#<code>".
+  std::string keyLabel() const;
+  // The key alone by the name the key tables use: "F1", "Space", "D", or "#<code>" for a key
+  // without a name.
   std::string keyName() const;
   // The key code of a named key ("F5", "⎋", "D"); nothing for a name no key has.
   static std::optional<std::uint32_t> keyCodeNamed(std::string_view name);

@@ -30,7 +30,7 @@ struct FocusRulesFilter {
   bool runsRules = false;
   // What a Focus shows for the filter.
   std::string_view displayTitle() const {
-    return runsRules ? "Запускает правила «Фокус»" : "Правила «Фокус» не запускает";
+    return runsRules ? "Запускает правила «Не беспокоить»" : "Правила «Не беспокоить» не запускает";
   }
   // The filter proposed for any Focus.
   static std::vector<FocusRulesFilter> suggested() { return {FocusRulesFilter{true}}; }

@@ -18,7 +18,7 @@ const std::vector<IntentAction::Descriptor>& IntentAction::catalogue() {
       {"SetBrightnessIntent", "Задать яркость", {displayParameter, {"level", "Яркость", Kind::integer}},
        "Яркость {display}: {level} %"},
       {"SetXDRBoostIntent", "Экстра-яркость", {{"on", "Включить", Kind::boolean}}, "Экстра-яркость: {on}"},
-      {"SetSystemColorIntent", "Night Shift, True Tone, оттенки серого",
+      {"SetSystemColorIntent", "Ночной свет, адаптивный белый, оттенки серого",
        {{"setting", "Настройка", Kind::systemColorSetting}, stateParameter}, "{state} {setting}"},
       {"SwitchInputIntent", "Переключить вход монитора", {{"input", "Вход", Kind::input}}, "Переключить на {input}"},
       {"MonitorPowerOffIntent", "Выключить монитор", {displayParameter}, "Выключить {display}"},

@@ -18,8 +18,8 @@ constexpr std::array<Row<SwitchState::Case>, 3> switchRows{{
 }};
 
 constexpr std::array<Row<SystemColorSetting::Case>, 3> colorRows{{
-    {SystemColorSetting::Case::nightShift, "nightShift", "Night Shift"},
-    {SystemColorSetting::Case::trueTone, "trueTone", "True Tone"},
+    {SystemColorSetting::Case::nightShift, "nightShift", "Ночной свет"},
+    {SystemColorSetting::Case::trueTone, "trueTone", "Адаптивный белый"},
     {SystemColorSetting::Case::grayscale, "grayscale", "Оттенки серого"},
 }};
 

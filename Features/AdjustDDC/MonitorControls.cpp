@@ -247,7 +247,7 @@ void MonitorControls::buildInput(const MonitorControlsModel::State&) {
   gridLayout->setVerticalSpacing(6);
   gridLayout->setColumnStretch(2, 1);
   namesColumn->addWidget(grid);
-  namesColumn->addWidget(caption(QStringLiteral("Например, «MacBook» или «PS5» — так вход проще узнать в меню"), names));
+  namesColumn->addWidget(caption(QStringLiteral("Например, «Ноутбук» или «PS5» — так вход проще узнать в меню"), names));
   namesGroup_ = new PanelDisclosureGroup(label, names, content);
   column->addWidget(namesGroup_);
   inputGroup_ = new TuneGroup(QStringLiteral("Вход"), QStringLiteral("cable.connector"), Panel::blue(), content, this);

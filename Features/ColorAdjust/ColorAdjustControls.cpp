@@ -166,7 +166,7 @@ void ColorAdjustControls::build(QWidget* nightShift, QWidget* more) {
   fineTuning_->setExpanded(true);
   column->addWidget(fineTuning_);
 
-  caption_ = new QLabel(QStringLiteral("Пока цвет изменён, Night Shift на этом экране может не действовать"));
+  caption_ = new QLabel(QStringLiteral("Пока цвет изменён, ночной свет на этом экране может не действовать"));
   caption_->setTextFormat(Qt::PlainText);
   caption_->setWordWrap(true);
   Panel::styleAsCaption(*caption_);

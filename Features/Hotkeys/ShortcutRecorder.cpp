@@ -105,19 +105,19 @@ std::optional<KeyCombo> ShortcutRecorder::combo() const {
 
 void ShortcutRecorder::reflectModel() {
   const auto current = combo();
-  const auto glyphs = current ? QString::fromStdString(current->glyphs()) : QString();
+  const auto label = current ? QString::fromStdString(current->label()) : QString();
   if (isRecording_) {
     recordButton_->setText(QStringLiteral("Нажмите сочетание…"));
     recordButton_->setKind(PanelChip::Kind::selected);
-    recordButton_->setToolTip(QStringLiteral("⎋ — отменить, ⌫ — очистить"));
+    recordButton_->setToolTip(QStringLiteral("Esc — отменить, Backspace — очистить"));
     recordButton_->setAccessibleName(QStringLiteral("Запись сочетания"));
   } else {
-    recordButton_->setText(current ? glyphs : QStringLiteral("Задать"));
+    recordButton_->setText(current ? label : QStringLiteral("Задать"));
     recordButton_->setKind(PanelChip::Kind::plain);
     recordButton_->setToolTip(QStringLiteral("Нажмите, чтобы записать сочетание"));
     recordButton_->setAccessibleName(QStringLiteral("Сочетание"));
   }
-  recordButton_->setAccessibleDescription(current ? glyphs : QStringLiteral("Не задано"));
+  recordButton_->setAccessibleDescription(current ? label : QStringLiteral("Не задано"));
   clearButton_->setVisible(current && !isRecording_);
 }
 
@@ -178,7 +178,7 @@ void ShortcutRecorder::handle(const QKeyEvent& event) {
     }
   }
   if (!candidate->isAcceptable()) {
-    setHint(QStringLiteral("Добавьте ⌘, ⌥ или ⌃"));
+    setHint(QStringLiteral("Добавьте Super, Alt или Ctrl"));
     return;
   }
   if (model_.owner(*candidate, id_)) {

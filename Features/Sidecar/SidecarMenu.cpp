@@ -25,9 +25,9 @@ const char* const kNoticeSymbol = "exclamationmark.triangle";
 }  // namespace
 
 SidecarButton::SidecarButton(QWidget* parent) : QAbstractButton(parent), spinner_(new WorkingSpinner(this)) {
-  setText(QStringLiteral("iPad как монитор"));
+  setText(QStringLiteral("Планшет как монитор"));
   setFont(Panel::systemFont(fontPoints, QFont::Medium));
-  setToolTip(QStringLiteral("Использовать iPad как ещё один экран (Sidecar)"));
+  setToolTip(QStringLiteral("Использовать планшет как ещё один экран"));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   usePointingHandWhileEnabled(*this);
   spinner_->hide();
@@ -149,7 +149,7 @@ QMenu* SidecarMenu::buildMenu() {
   if (!model_) return menu_;
   const QColor ink = Panel::primary(palette());
   const auto& devices = model_->devices();
-  if (devices.empty()) menu_->addAction(QStringLiteral("Рядом нет iPad с тем же Apple ID"))->setEnabled(false);
+  if (devices.empty()) menu_->addAction(QStringLiteral("Рядом нет планшета с той же учётной записью"))->setEnabled(false);
   for (const auto& device : devices) {
     const QString name = literalTitle(device.name);
     auto* action = device.isConnected

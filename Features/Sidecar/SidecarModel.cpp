@@ -41,9 +41,9 @@ QCoro::Task<void> SidecarModel::toggle(SidecarDevice device) {
     log_.error("Sidecar {} failed: {}", disconnecting ? "disconnect" : "connect", *failure);
     assignIfChanged(error_,
                     std::optional<std::string>(disconnecting
-                                                   ? "Не удалось отключить iPad"
-                                                   : "Не удалось подключить iPad. Он должен быть рядом, "
-                                                     "разблокирован и с тем же Apple ID"),
+                                                   ? "Не удалось отключить планшет"
+                                                   : "Не удалось подключить планшет. Он должен быть рядом, "
+                                                     "разблокирован и с той же учётной записью"),
                     [&] { emit errorChanged(); });
   }
   busy_.reset();

@@ -86,7 +86,7 @@ StudioHelp::StudioHelp(bool animates, std::function<void()> onMore, std::functio
                                       "никуда не сохраняется."),
                        recordingArt()));
   pages_->addPage(page(QStringLiteral("Как выйти"),
-                       QStringLiteral("Переключатель «Студия» в «Пульте» (⌥⌘D открывает «Пульт»). Если закрыть "
+                       QStringLiteral("Переключатель «Студия» в «Пульте» (Super+Alt+D открывает «Пульт»). Если закрыть "
                                       "приложение, всё вернётся как было."),
                        keyboardArt()));
   column->addWidget(pages_, 1);
@@ -134,7 +134,7 @@ QWidget* StudioHelp::recordingArt() {
 QWidget* StudioHelp::keyboardArt() {
   const QFont badgeFont = Panel::systemFont(badgePoints, QFont::DemiBold);
   return new Drawing(QSize(160, 90), [badgeFont](QPainter& painter, const QWidget& widget) {
-    const QString keys = QStringLiteral("⌥⌘D");
+    const QString keys = QStringLiteral("Super+Alt+D");
     const QFontMetricsF metrics(badgeFont);
     const QSizeF badgeSize(metrics.horizontalAdvance(keys) + 2 * badgePadX, metrics.height() + 2 * badgePadY);
     // The keyboard's body reaches this far from its centre; the badge's bottom-trailing corner

@@ -11,7 +11,6 @@ namespace tarnivox {
 
 namespace {
 
-const QString unsupportedText = QStringLiteral("Не поддерживается в этой версии системы");
 const QString unstableText = QStringLiteral("«Студия» не запустилась: экран менял режим при каждом запуске");
 const QString noTargetText = QStringLiteral("Выберите экран для «Студии»");
 const QString startFailedText = QStringLiteral("Не удалось запустить «Студию»");
@@ -238,7 +237,7 @@ QCoro::Task<void> StudioModel::start() {
   noticeTimer_.reset();
 
   if (!virtualDisplays_.isSupported()) {
-    refuse(unsupportedText);
+    refuse(QString::fromStdString(virtualDisplays_.unavailableReason()));
     co_return;
   }
   const Instant now = clock_.monotonicNow();

@@ -362,7 +362,7 @@ void StudioSection::reflectModel() {
   const bool error = model_->lastError().has_value();
   statusCaption_->setVisible((state == State::off && !error) || state == State::running);
   if (state == State::running)
-    statusCaption_->setText(QStringLiteral("Работает. Выключить — этим переключателем, ⌥⌘D открывает «Пульт»"));
+    statusCaption_->setText(QStringLiteral("Работает. Выключить — этим переключателем, Super+Alt+D открывает «Пульт»"));
   else
     statusCaption_->setText(QStringLiteral("Один широкий экран — несколько отдельных"));
   permissionRow_->setVisible(state == State::needsPermission);

@@ -44,7 +44,7 @@ NightShiftControls::NightShiftControls(SystemColorModel& model, QWidget* parent)
   divider->setFrameShadow(QFrame::Plain);
   divider->setForegroundRole(QPalette::Mid);
 
-  auto* title = new QLabel(QStringLiteral("Night Shift"));
+  auto* title = new QLabel(QStringLiteral("Ночной свет"));
   schedule_ = captionLabel({});
   auto* titles = new QVBoxLayout;
   titles->setContentsMargins(0, 0, 0, 0);
@@ -52,7 +52,7 @@ NightShiftControls::NightShiftControls(SystemColorModel& model, QWidget* parent)
   titles->addWidget(title);
   titles->addWidget(schedule_);
 
-  switch_ = new PanelSwitch(QStringLiteral("Night Shift"));
+  switch_ = new PanelSwitch(QStringLiteral("Ночной свет"));
   connect(switch_, &QAbstractButton::clicked, this, [this](bool on) {
     model_.setNightShift(on);
     reflectModel();  // the click moved the switch itself; the model decides

@@ -24,10 +24,10 @@ struct TileText {
 std::optional<TileText> textOf(PanelWidget widget) {
   switch (widget) {
     case PanelWidget::nightShift:
-      return TileText{QStringLiteral("Night Shift"), QStringLiteral("moon.fill"),
+      return TileText{QStringLiteral("Ночной свет"), QStringLiteral("moon.fill"),
                       QStringLiteral("Делает картинку теплее, чтобы вечером меньше уставали глаза")};
     case PanelWidget::trueTone:
-      return TileText{QStringLiteral("True Tone"), QStringLiteral("lightspectrum.horizontal"),
+      return TileText{QStringLiteral("Адаптивный белый"), QStringLiteral("lightspectrum.horizontal"),
                       QStringLiteral("Подстраивает белый под освещение в комнате")};
     case PanelWidget::grayscale:
       return TileText{QStringLiteral("Ч/б"), QStringLiteral("circle.lefthalf.filled"),

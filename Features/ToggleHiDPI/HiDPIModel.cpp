@@ -9,10 +9,9 @@ namespace tarnivox {
 
 namespace {
 
-const QString unsupportedText = QStringLiteral("Не поддерживается в этой версии системы");
 const QString unreadableModesText = QStringLiteral("Не удалось прочитать разрешение экрана");
 const QString mirroredText = QStringLiteral(
-    "Экран уже в видеоповторе. Выключите видеоповтор в настройках экранов и включите HiDPI снова.");
+    "Экран уже зеркалирует другой. Выключите зеркалирование на «Столе» и включите HiDPI снова.");
 const QString enableFailedText = QStringLiteral("Не удалось включить HiDPI");
 const QString reconnectedText =
     QStringLiteral("Экран переподключился, как только включился HiDPI. На таком экране HiDPI не держится.");
@@ -156,7 +155,7 @@ QCoro::Task<void> HiDPIModel::enable(Display display, std::string key, bool reap
     co_return;
   }
   if (!service_.isSupported()) {
-    fail(id, key, unsupportedText);
+    fail(id, key, QString::fromStdString(service_.unavailableReason()));
     co_return;
   }
   const auto usable = [&] {

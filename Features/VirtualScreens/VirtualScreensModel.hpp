@@ -42,6 +42,8 @@ class VirtualScreensModel : public QObject {
   const std::map<Uuid, DisplayID>& displays() const { return displays_; }
   const std::optional<QString>& lastError() const { return lastError_; }
   bool isSupported() const { return service_.isSupported(); }
+  // Why no screen can be added here, for the user; empty while screens can be added.
+  QString unavailableReason() const { return QString::fromStdString(service_.unavailableReason()); }
 
   // Makes the displays of every stored screen; one that fails stays listed without a display.
   void recreateAll();

@@ -51,7 +51,7 @@ struct Reason {
 };
 constexpr std::array<Reason, 4> reasons{{
     {"record.circle", "Запись и трансляции",
-     "OBS, QuickTime или созвон могут показывать именно этот экран — в нужном разрешении, даже 4K, независимо от "
+     "OBS, запись экрана или созвон могут показывать именно этот экран — в нужном разрешении, даже 4K, независимо от "
      "вашего экрана."},
     {"macwindow.on.rectangle", "Место для фоновых окон", "Уберите туда то, что должно работать, но не мешать."},
     {"aspectratio", "Другое разрешение", "Через запись видно, как приложение выглядит на экране другого размера."},
@@ -240,7 +240,7 @@ QWidget* VirtualScreensOnboarding::sizePage() {
   column->setSpacing(0);
   sizeScene_ = new SizeScene(selected_);
   auto* art = illustrated(QStringLiteral("Выберите размер"), sizeScene_,
-                          QStringLiteral("HiDPI — чёткий текст, как на Retina. Экран можно удалить в любой момент."));
+                          QStringLiteral("HiDPI — чёткий текст: вдвое больше точек на каждую букву. Экран можно удалить в любой момент."));
   // The illustrated page ends in a stretch; here the chips follow it 10 points lower.
   delete art->layout()->takeAt(art->layout()->count() - 1);
   column->addWidget(art);

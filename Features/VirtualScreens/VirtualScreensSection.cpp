@@ -208,7 +208,8 @@ void VirtualScreensSection::build() {
   auto* column = new QVBoxLayout(this);
   rows_ = new QVBoxLayout;
   rows_->setContentsMargins(0, 0, 0, 0);
-  unsupported_ = Panel::captionLabel(QStringLiteral("Не поддерживается в этой версии системы"), this);
+  unsupported_ = Panel::captionLabel(model_->unavailableReason(), this);
+  unsupported_->setWordWrap(true);
   error_ = RowParts::errorLine(this);
   form_ = customForm();
   if (style_ == Style::panel) {

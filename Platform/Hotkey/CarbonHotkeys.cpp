@@ -57,7 +57,7 @@ std::set<Uuid> CarbonHotkeys::registerCombos(const std::map<Uuid, KeyCombo>& com
     if (status == DeskKeyboard::noErr) {
       registered_.emplace(id, std::pair(binding, ref));
     } else {
-      logger_.error("Hotkey {} not registered: {}", combo.glyphs(), status);
+      logger_.error("Hotkey {} not registered: {}", combo.label(), status);
       refused.insert(binding);
     }
   }

@@ -34,7 +34,7 @@ std::set<Uuid> XHotkeys::registerCombos(const std::map<Uuid, KeyCombo>& combos) 
       grabbed_.emplace(std::pair(codes.front(), modifiers), binding);
       continue;
     }
-    logger_.error("Hotkey {} not registered: {}", combo.glyphs(), codes.empty() ? 0 : badAccess);
+    logger_.error("Hotkey {} not registered: {}", combo.label(), codes.empty() ? 0 : badAccess);
     refused.insert(binding);
   }
   return refused;

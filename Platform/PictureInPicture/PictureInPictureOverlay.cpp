@@ -156,7 +156,7 @@ PictureInPictureOverlay::PictureInPictureOverlay(PictureInPictureState& state, U
     }
     row->addWidget(button);
   }
-  buttons_[fullMenu]->setToolTip(QStringLiteral("Показать на весь экран на… (⌘F)"));
+  buttons_[fullMenu]->setToolTip(QStringLiteral("Показать на весь экран на… (Ctrl+F)"));
   const auto send = [this](Kind kind) { state_.perform(PictureInPictureState::Command::plain(kind)); };
   const std::pair<Item, Kind> plain[] = {{rotate, Kind::rotate},       {flipH, Kind::flipHorizontally},
                                          {flipV, Kind::flipVertically}, {crop, Kind::startCrop},

@@ -50,9 +50,9 @@ Face face(PanelWidget widget) {
     case PanelWidget::displays:
       return {QStringLiteral("Экраны"), QStringLiteral("Яркость и разрешение"), tileOrange(), "sun.max.fill"};
     case PanelWidget::nightShift:
-      return {QStringLiteral("Night Shift"), QStringLiteral("Теплее вечером"), tileIndigo(), "moon.fill"};
+      return {QStringLiteral("Ночной свет"), QStringLiteral("Теплее вечером"), tileIndigo(), "moon.fill"};
     case PanelWidget::trueTone:
-      return {QStringLiteral("True Tone"), QStringLiteral("Белый под освещение"), tilePurple(),
+      return {QStringLiteral("Адаптивный белый"), QStringLiteral("Белый под освещение"), tilePurple(),
               "lightspectrum.horizontal"};
     case PanelWidget::grayscale:
       return {QStringLiteral("Ч/б"), QStringLiteral("Оттенки серого"), tileGray(), "circle.lefthalf.filled"};

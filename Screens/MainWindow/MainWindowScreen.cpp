@@ -25,6 +25,7 @@
 #include "Features/Brightness/BrightnessModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Features/MainWindow/UnavailableFeatures.hpp"
 #include "Features/RestoreConfiguration/RestoreModel.hpp"
 #include "Features/RestoreConfiguration/RestoreToast.hpp"
 #include "Features/Studio/StudioModel.hpp"
@@ -185,7 +186,8 @@ void MainWindowScreen::reflectTour() {
   tourSheet_->setFixedSize(WelcomeTour::fixedSize);
   auto* layout = new QVBoxLayout(tourSheet_);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* tour = new WelcomeTour(true, markSeen, *defaults_, environmentModel<LaunchAtLoginModel>(this), tourSheet_);
+  auto* tour = new WelcomeTour(true, markSeen, *defaults_, environmentModel<LaunchAtLoginModel>(this), tourSheet_,
+                               WelcomeTour::desktopOf(this));
   layout->addWidget(tour);
   // Closed by any means, the tour counts as seen.
   connect(tourSheet_, &QDialog::finished, this, markSeen);
@@ -279,7 +281,10 @@ QWidget* MainWindowScreen::makePage(std::optional<MainSection> shown, const Cont
       if (auto* opener = environmentModel<URLOpener>(this))
         return new StudioPage(*studio, *opener, environmentModel<ConnectionModel>(this),
                               environmentModel<DesktopPictures>(this));
-  auto* unavailable = new UnavailablePage(chosen.title, chosen.symbol);
+  // A studio the world cannot offer says why.
+  const auto* lacking = environmentModel<UnavailableFeatures>(this);
+  auto* unavailable = new UnavailablePage(chosen.title, chosen.symbol,
+                                          shown == MainSection::studio && lacking ? lacking->screenCapture : QString());
   // A display turned off from its own page can be brought back, or kept off, from there.
   if (const auto display = shown ? shown->displayID() : std::nullopt)
     if (auto* connection = environmentModel<ConnectionModel>(this))

@@ -80,7 +80,7 @@ std::vector<SidebarRow> rows(const MainWindowSources& sources, bool experimental
   rows.push_back(row(QStringLiteral("Правила"), "bolt.fill", tilePurple(), MainSection::rules,
                      int(sources.presets.rules().size())));
   if (experimental) rows.push_back(row(QStringLiteral("Интеграции"), "link", tileTeal(), MainSection::links));
-  rows.push_back(row(QStringLiteral("Горячие клавиши"), "command", tileIndigo(), MainSection::hotkeys));
+  rows.push_back(row(QStringLiteral("Горячие клавиши"), "keyboard", tileIndigo(), MainSection::hotkeys));
   rows.push_back(groupTitle(QStringLiteral("Возможности")));
   rows.push_back(row(QStringLiteral("Виртуальные экраны"), "plus.rectangle.fill.on.rectangle.fill", tileGreen(),
                      MainSection::virtualScreens));

@@ -1,59 +1,67 @@
 #include "Screens/MainWindow/UnavailablePage.hpp"
 
 #include <cmath>
+#include <utility>
 
-#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "Shared/Controls/Drawing.hpp"
+#include "Shared/Controls/ReflectionGuard.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
 
 namespace tarnivox {
 
-namespace {
-
-QFont titleFont() { return Panel::systemFont(UnavailablePage::titlePoints, QFont::Bold); }
-
-}  // namespace
-
-UnavailablePage::UnavailablePage(QString title, std::string symbol, QWidget* parent)
-    : QWidget(parent), title_(std::move(title)), symbol_(std::move(symbol)), column_(new QVBoxLayout(this)),
-      heading_(new QWidget) {
+UnavailablePage::UnavailablePage(QString title, std::string symbol, QString description, QWidget* parent)
+    : QWidget(parent), title_(std::move(title)), symbol_(std::move(symbol)) {
   setAccessibleName(title_);
-  column_->setContentsMargins(margin, margin, margin, margin);
-  column_->setSpacing(static_cast<int>(spacing));
-  const double textHeight = QFontMetricsF(titleFont()).height();
-  heading_->setFixedHeight(static_cast<int>(std::ceil(symbolPoints + spacing + textHeight)));
-  heading_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  column_->addStretch(1);
-  column_->addWidget(heading_);
-  column_->addStretch(1);
+  const int side = int(std::ceil(symbolPoints));
+  auto* art = new Drawing(QSize(side, side), [symbol = symbol_](QPainter& painter, const QWidget& widget) {
+    Symbols::paint(painter, symbol, QRectF(widget.rect()).center(), symbolPoints, Panel::secondary(widget.palette()));
+  });
+  auto* heading = new QLabel(title_);
+  heading->setTextFormat(Qt::PlainText);
+  heading->setFont(Panel::systemFont(titlePoints, QFont::Bold));
+  heading->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  description_ = new QLabel(description);
+  description_->setTextFormat(Qt::PlainText);
+  description_->setFont(Panel::systemFont(descriptionPoints));
+  description_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  description_->setWordWrap(true);
+  description_->setMaximumWidth(descriptionWidth);
+  // The secondary colour as a role, so it follows a change of appearance by itself.
+  description_->setForegroundRole(QPalette::PlaceholderText);
+  description_->setVisible(!description.isEmpty());
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(padding, padding, padding, padding);
+  column->setSpacing(0);
+  column->addStretch(1);
+  column->addWidget(art, 0, Qt::AlignHCenter);
+  column->addSpacing(spacing);
+  column->addWidget(heading);
+  column->addSpacing(descriptionSpacing);
+  // Centred, as wide as it may be: stretches either side.
+  auto* line = new QHBoxLayout;
+  line->addStretch(1);
+  line->addWidget(description_, 100);
+  line->addStretch(1);
+  column->addLayout(line);
+  // What may be done about it, once there is something.
+  contentSlot_ = new QVBoxLayout;
+  contentSlot_->setContentsMargins(0, spacing, 0, 0);
+  column->addLayout(contentSlot_);
+  column->addStretch(1);
 }
 
 void UnavailablePage::setContent(QWidget* content) {
-  if (content_) {
-    column_->removeWidget(content_);
-    delete content_;
-  }
-  content_ = content;
+  retireWidget(std::exchange(content_, content));
   if (!content_) return;
   content_->setFixedWidth(contentWidth);
-  column_->insertWidget(column_->indexOf(heading_) + 1, content_, 0, Qt::AlignHCenter);
-}
-
-void UnavailablePage::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QFont font = titleFont();
-  const double textHeight = QFontMetricsF(font).height();
-  const double top = heading_->geometry().top();
-  const QColor ink = Panel::secondary(palette());
-  Symbols::paint(painter, symbol_, QPointF(width() / 2.0, top + symbolPoints / 2), symbolPoints, ink);
-  painter.setFont(font);
-  painter.setPen(Panel::primary(palette()));
-  painter.drawText(QRectF(0, top + symbolPoints + spacing, width(), textHeight), Qt::AlignHCenter | Qt::AlignTop,
-                   title_);
+  contentSlot_->addWidget(content_, 0, Qt::AlignHCenter);
 }
 
 }  // namespace tarnivox

@@ -219,7 +219,7 @@ void DisplayCard::rebuildNow() {
 
   if (display_.isSidecar()) {
     auto* text = Panel::captionLabel(
-        QStringLiteral("Яркость iPad меняется только на самом iPad: Sidecar не даёт управлять ей с компьютера"));
+        QStringLiteral("Яркость планшета меняется только на самом планшете: с компьютера ей не управлять"));
     text->setContentsMargins(2, 0, 2, 0);
     column->addWidget(text);
   } else if (!isVirtualDisplay || backend) {

@@ -1,5 +1,7 @@
 #pragma once
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "Entities/Common/Uuid.hpp"
 #include "Entities/Display/DisplayID.hpp"
@@ -15,6 +17,12 @@ class VirtualDisplayService {
   virtual ~VirtualDisplayService() = default;
 
   virtual bool isSupported() const = 0;
+  // Why virtual displays cannot be made here, in the user's words, while `isSupported()` is
+  // false: the world's own reason, else the general one. Empty while they can be made.
+  virtual std::string unavailableReason() const {
+    return isSupported() ? std::string() : std::string(generalUnavailableReason);
+  }
+  static constexpr std::string_view generalUnavailableReason = "Виртуальные экраны в этом сеансе недоступны";
   // Creates (or finds, for a known config id) the display; kept alive until destroy().
   // Throws VirtualDisplayError.
   virtual DisplayID create(const VirtualScreenConfig& config) = 0;

@@ -51,7 +51,7 @@ QString interfaceName(EDID::Interface interface) {
 }
 
 QString connectorName(DisplayLink::Connector connector) {
-  if (connector == DisplayLink::Connector::virtual_) return QStringLiteral("Виртуальный (Sidecar, DisplayLink)");
+  if (connector == DisplayLink::Connector::virtual_) return QStringLiteral("Виртуальный (планшет, DisplayLink)");
   const auto name = DisplayLink::connectorText(connector);
   return QString::fromUtf8(name.data(), qsizetype(name.size()));
 }

@@ -67,6 +67,8 @@
 #include "Features/ProtectConfiguration/ProtectionModel.hpp"
 #include "Features/VideoFilters/VideoFilterModel.hpp"
 #include "Features/VideoFilters/VideoFilterSection.hpp"
+#include "Features/MainWindow/UnavailableFeatures.hpp"
+#include "Screens/MainWindow/UnavailablePage.hpp"
 #include "Features/Studio/StudioModel.hpp"
 #include "Features/SwitchMode/DisplayModesModel.hpp"
 #include "Features/SwitchReferenceMode/ReferenceModeModel.hpp"
@@ -339,6 +341,7 @@ DisplayPage::DisplayPage(Display display, BrightnessModel& brightness, DisplayMo
       studio_(environmentModel<StudioModel>(this)),
       pictureInPicture_(environmentModel<PictureInPictureModel>(this)),
       filters_(environmentModel<VideoFilterModel>(this)),
+      unavailable_(environmentModel<UnavailableFeatures>(this)),
       opener_(environmentModel<URLOpener>(this)),
       access_(environmentModel<MonitorAccess>(this)),
       sync_(environmentModel<BrightnessSyncModel>(this)),
@@ -788,7 +791,10 @@ DisplayPage::Plan DisplayPage::plan() const {
       break;
     }
     case Tab::filters:
-      if (filters_) plan.sections.push_back(SectionKind::filters);
+      if (filters_)
+        plan.sections.push_back(SectionKind::filters);
+      else if (unavailable_ && !unavailable_->screenCapture.isEmpty())
+        plan.sections.push_back(SectionKind::filtersUnavailable);
       break;
     case Tab::layout:
       if (placement) {
@@ -903,6 +909,11 @@ void DisplayPage::buildSections(const Plan& plan) {
              "camera.filters", tilePurple()},
             new VideoFilterSection(display_.id(), filters_));
         break;
+      case SectionKind::filtersUnavailable:
+        tabContent_->addWidget(new UnavailablePage(QStringLiteral("Фильтры"), "camera.filters",
+                                                   unavailable_->screenCapture));
+        first = false;
+        continue;
       case SectionKind::edid:
         section = new PageSection(
             {QStringLiteral("Переопределение EDID"), std::nullopt,

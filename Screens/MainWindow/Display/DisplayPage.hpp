@@ -73,6 +73,7 @@ class StudioModel;
 class SystemColorModel;
 class URLOpener;
 class VideoFilterModel;
+struct UnavailableFeatures;
 class XDRBoostModel;
 
 class DisplayPage : public QWidget {
@@ -150,8 +151,9 @@ class DisplayPage : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  enum class SectionKind { brightness, colour, monitor, resolution, edid, defaultResolution, filters, layout,
-                           protection, connection, info };
+  // `filtersUnavailable`: the filters tab of a world without screen capture, which says why.
+  enum class SectionKind { brightness, colour, monitor, resolution, edid, defaultResolution, filters,
+                           filtersUnavailable, layout, protection, connection, info };
   // What the layout tab's rows depend on.
   struct LayoutState {
     std::vector<DisplayPlacement> placements;
@@ -235,6 +237,7 @@ class DisplayPage : public QWidget {
   StudioModel* studio_;
   PictureInPictureModel* pictureInPicture_;
   VideoFilterModel* filters_;
+  const UnavailableFeatures* unavailable_;
   URLOpener* opener_;
   const MonitorAccess* access_;
   BrightnessSyncModel* sync_;

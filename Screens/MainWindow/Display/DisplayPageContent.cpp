@@ -105,7 +105,7 @@ std::optional<BrightnessBackend> backend(const DisplayPageSources& sources) {
 std::optional<QString> backendCaption(const Display& display, std::optional<BrightnessBackend> backend,
                                       const std::optional<std::string>& uncontrollable) {
   if (display.isSidecar())
-    return QStringLiteral("Яркость iPad меняется только на самом iPad: Sidecar не даёт управлять ей с компьютера");
+    return QStringLiteral("Яркость планшета меняется только на самом планшете: с компьютера ей не управлять");
   if (uncontrollable && (!backend || *backend == BrightnessBackend::software)) {
     auto caption = QString::fromStdString(*uncontrollable);
     if (backend)
@@ -154,7 +154,7 @@ std::vector<Tile> tiles(const DisplayPageSources& sources) {
   }
   if (offersHiDPI(sources))
     tiles.push_back({TileKind::hiDPI, "sparkle.magnifyingglass", tileBlue(), QStringLiteral("HiDPI"),
-                     QStringLiteral("Чёткий текст, как на Retina"), sources.hiDPI->isOn(id), {}});
+                     QStringLiteral("Чёткий текст, вдвое больше точек"), sources.hiDPI->isOn(id), {}});
   if (sources.deepDim) {
     const auto driven = backend(sources);
     const bool dimsInHardware = driven == BrightnessBackend::hardware || driven == BrightnessBackend::ddc;

@@ -333,7 +333,7 @@ QWidget* GeneralPage::moreSection() {
   experimentalRow_ = switchRow(
       QStringLiteral("Экспериментальные функции"), QStringLiteral("Недокументированные возможности системы"), "flask.fill",
       tilePurple(),
-      QStringLiteral("Отключение экрана без кабеля, принудительный HDR, iPad как монитор, EDID, цветовой формат "
+      QStringLiteral("Отключение экрана без кабеля, принудительный HDR, планшет как монитор, EDID, цветовой формат "
                      "сигнала и страница «Интеграции». Могут вести себя странно после обновления системы."),
       [this](bool on) { defaults_.setValue(Experimental::defaultsKey, PropertyValue(on)); });
   group->addRow(experimentalRow_);

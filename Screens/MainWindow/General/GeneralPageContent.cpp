@@ -9,7 +9,7 @@ namespace tarnivox::GeneralPageContent {
 
 namespace {
 
-QString glyphs(const KeyCombo& combo) { return QString::fromStdString(combo.glyphs()); }
+QString label(const KeyCombo& combo) { return QString::fromStdString(combo.label()); }
 
 }  // namespace
 
@@ -30,7 +30,7 @@ std::optional<KeyCombo> controlPanelCombo(const std::vector<HotkeyBinding>& bind
 
 QString hiddenIconCaption(const std::optional<KeyCombo>& combo) {
   if (!combo) return QStringLiteral("Без значка окно открывается из меню приложений");
-  return QStringLiteral("Без значка «Пульт» открывается сочетанием ") + glyphs(*combo);
+  return QStringLiteral("Без значка «Пульт» открывается сочетанием ") + label(*combo);
 }
 
 QString menuBarHelp(const std::optional<KeyCombo>& combo) {
@@ -38,7 +38,7 @@ QString menuBarHelp(const std::optional<KeyCombo>& combo) {
     return QStringLiteral(
         "Без значка окно открывается, если снова открыть приложение из меню приложений. Сочетание для "
         "«Пульта» можно задать в «Горячих клавишах».");
-  return QStringLiteral("Без значка «Пульт» открывается сочетанием ") + glyphs(*combo) +
+  return QStringLiteral("Без значка «Пульт» открывается сочетанием ") + label(*combo) +
          QStringLiteral(
              ", а окно — если снова открыть приложение из меню приложений. Это работает всегда, даже если "
              "удалить сочетание в «Горячих клавишах».");

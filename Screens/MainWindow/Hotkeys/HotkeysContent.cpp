@@ -79,9 +79,9 @@ QString title(const std::optional<AppCommand>& command, const HotkeysSources& so
         } else if constexpr (std::is_same_v<C, AppCommand::SetXDRBoost>) {
           return QStringLiteral("Экстра-яркость");
         } else if constexpr (std::is_same_v<C, AppCommand::NightShift>) {
-          return QStringLiteral("Night Shift");
+          return QStringLiteral("Ночной свет");
         } else if constexpr (std::is_same_v<C, AppCommand::TrueTone>) {
-          return QStringLiteral("True Tone");
+          return QStringLiteral("Адаптивный белый");
         } else if constexpr (std::is_same_v<C, AppCommand::Grayscale>) {
           return QStringLiteral("Оттенки серого");
         } else if constexpr (std::is_same_v<C, AppCommand::SwitchInput>) {
@@ -141,8 +141,8 @@ std::vector<HotkeyMenuItem> addMenu(const HotkeysSources& sources) {
       {QStringLiteral("Яркость +"), "sun.max", AppCommand::stepBrightness(true), {}},
       {QStringLiteral("Яркость \u2212"), "sun.min", AppCommand::stepBrightness(false), {}},
       {QStringLiteral("Экстра-яркость"), "sun.max.fill", AppCommand::setXDRBoost(Switch::toggle), {}},
-      {QStringLiteral("Night Shift"), "moon", AppCommand::nightShift(Switch::toggle), {}},
-      {QStringLiteral("True Tone"), "circle.lefthalf.filled", AppCommand::trueTone(Switch::toggle), {}},
+      {QStringLiteral("Ночной свет"), "moon", AppCommand::nightShift(Switch::toggle), {}},
+      {QStringLiteral("Адаптивный белый"), "circle.lefthalf.filled", AppCommand::trueTone(Switch::toggle), {}},
       {QStringLiteral("Оттенки серого"), "circle.righthalf.filled", AppCommand::grayscale(Switch::toggle), {}},
   };
   HotkeyMenuItem presets{QStringLiteral("Пресет"), "rectangle.stack", std::nullopt, {}};

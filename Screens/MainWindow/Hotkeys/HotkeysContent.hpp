@@ -56,9 +56,9 @@ QString problemText(HotkeyProblem problem);
 
 inline const QString emptyTitle = QStringLiteral("Сочетаний нет");
 inline const QString emptyText = QStringLiteral("Нажмите «Добавить», выберите действие и запишите сочетание клавиш.");
-inline const QString emptyExample = QStringLiteral("Например: ⌃⌥1 — пресет «Работа», ⌃⌥I — вход HDMI на мониторе");
+inline const QString emptyExample = QStringLiteral("Например: Ctrl+Alt+1 — пресет «Работа», Ctrl+Alt+I — вход HDMI на мониторе");
 inline const QString caption =
-    QStringLiteral("Сочетание без ⌘, ⌥ или ⌃ не подойдёт: оно мешало бы печатать. Клавиши F1–F20 можно и без них.");
+    QStringLiteral("Сочетание без Super, Alt или Ctrl не подойдёт: оно мешало бы печатать. Клавиши F1–F20 можно и без них.");
 
 }  // namespace HotkeysContent
 

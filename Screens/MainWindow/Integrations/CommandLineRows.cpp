@@ -66,7 +66,7 @@ CommandLineRows::CommandLineRows(CommandLineModel& model, Clock& clock, RowGroup
   auto* systemLink = new QVBoxLayout(systemLinkRow_);
   systemLink->setSpacing(4);
   auto* caption = Panel::captionLabel(
-      QStringLiteral("Если терминал отвечает «command not found: tvx», выполните в нём эту команду (спросит пароль):"));
+      QStringLiteral("Если терминал не находит команду tvx, выполните в нём эту команду (спросит пароль):"));
   systemLink->addWidget(caption);
   auto* command = new QHBoxLayout;
   command->setSpacing(6);

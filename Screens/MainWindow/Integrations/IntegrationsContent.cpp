@@ -99,7 +99,7 @@ std::vector<IntegrationExample> commandLineExamples(const MainWindowSources& sou
           same("tvx preset " + preset, "Применить пресет"),
           same("tvx brightness " + display + " 70", "Задать яркость"),
           same("tvx input " + display + " hdmi1", "Переключить вход монитора"),
-          same("tvx nightshift toggle", "Включить или выключить Night Shift"),
+          same("tvx nightshift toggle", "Включить или выключить ночной свет"),
           same("tvx help", "Все команды")};
 }
 
@@ -145,8 +145,8 @@ std::optional<std::int64_t> typedPort(const QString& text) {
 QString notificationsCaption() {
   const auto identifier = QString::fromUtf8(AppIdentity::identifier.data(), AppIdentity::identifier.size());
   return QStringLiteral("Сообщает о яркости, пресетах и подключении экранов (<code>%1.*</code>) и выполняет ссылки "
-                        "tarnivox://, присланные в <code>%1.command</code>: для Hammerspoon, SketchyBar и своих "
-                        "скриптов.")
+                        "tarnivox://, присланные в <code>%1.command</code>: для панелей задач, программ горячих клавиш "
+                        "и своих скриптов.")
       .arg(identifier);
 }
 
@@ -155,7 +155,7 @@ const std::vector<ShortcutAction>& shortcutActions() {
       {QStringLiteral("Применить пресет"), "rectangle.stack"},
       {QStringLiteral("Задать яркость"), "sun.max"},
       {QStringLiteral("Экстра-яркость"), "sun.max.fill"},
-      {QStringLiteral("Night Shift, True Tone, оттенки серого"), "moon"},
+      {QStringLiteral("Ночной свет, адаптивный белый, оттенки серого"), "moon"},
       {QStringLiteral("Переключить вход монитора"), "cable.connector"},
       {QStringLiteral("Выключить монитор"), "power"},
       {QStringLiteral("Задать разрешение"), "display"},

@@ -65,14 +65,14 @@ struct ShortcutAction {
 };
 const std::vector<ShortcutAction>& shortcutActions();
 
-// Where "Создать быструю команду" goes, and where "Открыть «Быстрые команды»" goes: the program
+// Where "Создать быструю команду" goes, and where "Открыть программу быстрых команд" goes: the program
 // that takes the scheme.
 inline constexpr std::string_view createShortcutLink = "shortcuts://create-shortcut";
 inline constexpr std::string_view shortcutsLink = "shortcuts://";
 // Shown instead of the two buttons where no program here takes that scheme.
 inline constexpr std::string_view shortcutsUnavailable =
-    "Быструю команду здесь не собрать: на этом компьютере нет программы, которая открывает ссылки "
-    "shortcuts://. Те же действия доступны по ссылкам, командой tvx и по HTTP ниже.";
+    "Быструю команду здесь не собрать: на этом компьютере нет программы быстрых команд. Те же действия "
+    "доступны по ссылкам, командой tvx и по HTTP ниже.";
 
 }  // namespace IntegrationsContent
 

@@ -137,7 +137,7 @@ QWidget* IntegrationsPage::shortcutsSection() {
   connect(createShortcut_, &QPushButton::clicked, this, [this] {
     if (models_.urlOpener) models_.urlOpener->open(std::string(Content::createShortcutLink));
   });
-  openShortcuts_ = new QPushButton(QStringLiteral("Открыть «Быстрые команды»"));
+  openShortcuts_ = new QPushButton(QStringLiteral("Открыть программу быстрых команд"));
   connect(openShortcuts_, &QPushButton::clicked, this, [this] {
     if (models_.urlOpener) models_.urlOpener->open(std::string(Content::shortcutsLink));
   });
@@ -176,7 +176,7 @@ QWidget* IntegrationsPage::linksSection() {
                       14);
   return new PageSection(
       {QStringLiteral("Ссылки"), QStringLiteral("Действие в одно нажатие"),
-       QStringLiteral("Вставьте ссылку в программу запуска, Stream Deck, закладку браузера или заметку. Открыть её может "
+       QStringLiteral("Вставьте ссылку в программу запуска, на панель кнопок, в закладку браузера или заметку. Открыть её может "
                       "любое приложение или сайт, и она сработает без вопросов, поэтому ссылки умеют только безопасное: "
                       "применить пресет, задать яркость и открыть окно."),
        "link", TilePalette::tileTeal()},

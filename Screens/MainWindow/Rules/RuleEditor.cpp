@@ -3,6 +3,7 @@
 #include <QActionGroup>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetricsF>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -112,10 +113,16 @@ class CategoryTile : public PanelChip {
     }
     painter.drawRoundedRect(icon, 9, 9);
     Symbols::paint(painter, look_.symbol, icon.center(), 16, selected ? QColor(Qt::white) : colour, QFont::Medium);
+    // A title wider than the tile ("Не беспокоить" in a narrow sheet) is set smaller, down to
+    // 8 points, before it is cut.
+    const QRectF title(2, 8 + 34 + 5, width() - 4, 16);
     auto font = Panel::systemFont(11, selected ? QFont::DemiBold : QFont::Normal);
+    for (double points = 11; points > 8 && QFontMetricsF(font).horizontalAdvance(text()) > title.width();) {
+      points -= 0.5;
+      font = Panel::systemFont(points, selected ? QFont::DemiBold : QFont::Normal);
+    }
     painter.setFont(font);
     painter.setPen(palette().color(QPalette::WindowText));
-    const QRectF title(2, 8 + 34 + 5, width() - 4, 16);
     painter.drawText(title, Qt::AlignHCenter | Qt::AlignVCenter,
                      QFontMetrics(font).elidedText(text(), Qt::ElideRight, int(title.width())));
   }
@@ -500,7 +507,7 @@ void RuleEditor::buildDetails(QVBoxLayout& card) {
     case Kind::focusOff: {
       // The desktop has no Focus settings to open: a script of the desktop reports Focus over the bus.
       auto* hint = Panel::captionLabel(QStringLiteral(
-          "Фокус сообщает скрипт рабочего стола: SetFocusFilter(true) или SetFocusFilter(false) в "
+          "Режим «Не беспокоить» сообщает скрипт рабочего стола: SetFocusFilter(true) или SetFocusFilter(false) в "
           "io.tarnivox.Tarnivox.Intents на шине сеанса"));
       hint->setWordWrap(true);
       card.addWidget(hint);

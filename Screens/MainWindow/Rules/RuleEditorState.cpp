@@ -51,7 +51,7 @@ QString RuleEditorState::title(Category category) {
     case Category::app: return QStringLiteral("Приложение");
     case Category::schedule: return QStringLiteral("Время");
     case Category::power: return QStringLiteral("Питание");
-    case Category::focus: return QStringLiteral("Фокус");
+    case Category::focus: return QStringLiteral("Не беспокоить");
     case Category::sleep: return QStringLiteral("Сон");
   }
   return {};
@@ -80,8 +80,8 @@ QString RuleEditorState::title(Kind kind) {
     case Kind::schedule: return QStringLiteral("По расписанию");
     case Kind::charging: return QStringLiteral("На зарядке");
     case Kind::battery: return QStringLiteral("От батареи");
-    case Kind::focusOn: return QStringLiteral("Включён Фокус");
-    case Kind::focusOff: return QStringLiteral("Выключен Фокус");
+    case Kind::focusOn: return QStringLiteral("Включено «Не беспокоить»");
+    case Kind::focusOff: return QStringLiteral("Выключено «Не беспокоить»");
     case Kind::screensAsleep: return QStringLiteral("Экраны погасли");
     case Kind::screensAwake: return QStringLiteral("Экраны включились");
     case Kind::displayAsleep: return QStringLiteral("Экран погас");

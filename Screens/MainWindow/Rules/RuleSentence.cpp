@@ -70,8 +70,8 @@ std::vector<RuleSentencePart> RuleSentence::trigger(const RuleTrigger& trigger,
                                                ? chip("battery.50percent", QStringLiteral("От батареи"))
                                                : chip("powerplug", QStringLiteral("На зарядке"))};
   if (const auto* focus = trigger.as<RuleTrigger::Focus>())
-    return {word(QStringLiteral("Когда")), focus->isOn ? chip("moon.fill", QStringLiteral("Включён Фокус"))
-                                                       : chip("moon", QStringLiteral("Выключен Фокус"))};
+    return {word(QStringLiteral("Когда")), focus->isOn ? chip("moon.fill", QStringLiteral("Включено «Не беспокоить»"))
+                                                       : chip("moon", QStringLiteral("Выключено «Не беспокоить»"))};
   if (const auto* sleep = trigger.as<RuleTrigger::ScreensSleep>())
     return {word(QStringLiteral("Когда")), sleep->asleep ? chip("moon.zzz", QStringLiteral("Экраны погасли"))
                                                          : chip("sun.max", QStringLiteral("Экраны включились"))};

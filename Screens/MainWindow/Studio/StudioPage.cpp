@@ -59,7 +59,7 @@ struct Note {
 };
 constexpr Note noteTable[] = {
     {"Как выйти", "power",
-     "Кнопка «Выключить» здесь или переключатель «Студия» в «Пульте». ⌥⌘D открывает «Пульт» откуда угодно. Если "
+     "Кнопка «Выключить» здесь или переключатель «Студия» в «Пульте». Super+Alt+D открывает «Пульт» откуда угодно. Если "
      "закрыть приложение, всё вернётся как было."},
     {"Запись экрана", "record.circle",
      "Нужно разрешение «Запись экрана»: экраны показываются через запись. На панели задач горит индикатор записи, система "
@@ -351,7 +351,7 @@ QWidget* StudioPage::optionsSection() {
                                  [this](bool on) { model_.setTurnsOffOthers(on); });
   turnOffRow_ = new SettingRow(QStringLiteral("Выключать остальные экраны"), QStringLiteral("Пока «Студия» работает"),
                                "laptopcomputer.slash", TilePalette::tileBlue(), turnOffSwitch_);
-  turnOffRow_->setToolTip(QStringLiteral("Пока «Студия» работает, другие экраны (например, MacBook) выключены. "
+  turnOffRow_->setToolTip(QStringLiteral("Пока «Студия» работает, другие экраны (например, экран ноутбука) выключены. "
                                          "Выключили «Студию» или отсоединили её экран — включатся снова"));
   group->addRow(turnOffRow_);
   rateSwitch_ = new RowSwitch(QStringLiteral("Экономный режим: 60 Гц"), [this](bool on) { model_.setLimitsTo60Hz(on); });

@@ -27,7 +27,7 @@ constexpr double keyPadX = 10;
 constexpr double keyPadY = 5;
 constexpr double keyInset = 18;
 const QString clock = QStringLiteral("12:00");
-const QString keys = QStringLiteral("⌥⌘D");
+const QString keys = QStringLiteral("Super+Alt+D");
 
 // The centres of the menu-bar strip's battery, sun and Wi-Fi symbols, leading the clock.
 std::array<QPointF, 3> stripSymbolCentres(double width) {

@@ -11,12 +11,18 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QShortcut>
+#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
 #include "Entities/Services/Settings/SettingsStore.hpp"
+#include "Features/Hotkeys/HotkeysModel.hpp"
 #include "Features/LaunchAtLogin/LaunchAtLoginModel.hpp"
+#include "Features/MainWindow/UnavailableFeatures.hpp"
+#include "Features/Studio/StudioModel.hpp"
+#include "Features/VirtualScreens/VirtualScreensModel.hpp"
 #include "Features/Studio/SplitArt.hpp"
 #include "Features/VirtualScreens/VirtualScreenScene.hpp"
+#include "Screens/MainWindow/General/GeneralPageContent.hpp"
 #include "Screens/MainWindow/Tour/DeskScene.hpp"
 #include "Screens/MainWindow/Tour/PanelScene.hpp"
 #include "Screens/MainWindow/Tour/PresetsScene.hpp"
@@ -27,6 +33,7 @@
 #include "Shared/Controls/Drawing.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/AccessibleElement.hpp"
+#include "Shared/Controls/ViewEnvironment.hpp"
 #include "Shared/Controls/PanelSwitch.hpp"
 #include "Shared/Controls/StepDots.hpp"
 #include "Shared/Controls/StepFooter.hpp"
@@ -108,8 +115,7 @@ QLabel* label(const QString& text, const QFont& font, QWidget* parent) {
   return label;
 }
 
-QWidget* heading(Content::Step step, QWidget* parent) {
-  const auto texts = Content::heading(step);
+QWidget* heading(const Content::Heading& texts, QWidget* parent) {
   auto* box = new QWidget(parent);
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(0, 0, 0, 0);
@@ -129,12 +135,13 @@ QWidget* heading(Content::Step step, QWidget* parent) {
 }  // namespace
 
 WelcomeTour::WelcomeTour(bool animates, std::function<void()> onDone, SettingsStore& defaults,
-                         LaunchAtLoginModel* launchAtLogin, QWidget* parent)
+                         LaunchAtLoginModel* launchAtLogin, QWidget* parent, Content::Desktop desktop)
     : QWidget(parent),
       animates_(animates),
       onDone_(std::move(onDone)),
       defaults_(defaults),
-      launchAtLogin_(launchAtLogin) {
+      launchAtLogin_(launchAtLogin),
+      desktop_(std::move(desktop)) {
   setFixedSize(fixedSize);
   setFocusPolicy(Qt::StrongFocus);
   // An absent or broken setting reads on, and is stored as such at once.
@@ -188,6 +195,23 @@ WelcomeTour::WelcomeTour(bool animates, std::function<void()> onDone, SettingsSt
   reflect();
 }
 
+Content::Desktop WelcomeTour::desktopOf(const QWidget* view) {
+  Content::Desktop desktop;
+  desktop.hasSystemTray = QSystemTrayIcon::isSystemTrayAvailable();
+  if (const auto* hotkeys = environmentModel<HotkeysModel>(view)) {
+    const auto combo = GeneralPageContent::controlPanelCombo(hotkeys->bindings(), hotkeys->problems());
+    desktop.panelKeys = combo ? std::optional(QString::fromStdString(combo->label())) : std::nullopt;
+  }
+  const auto* virtualScreens = environmentModel<VirtualScreensModel>(view);
+  if (virtualScreens) desktop.virtualScreensUnavailable = virtualScreens->unavailableReason();
+  // The studio needs screen capture for its picture and virtual displays for its tiles.
+  if (environmentModel<StudioModel>(view))
+    desktop.studioUnavailable = desktop.virtualScreensUnavailable;
+  else if (const auto* unavailable = environmentModel<UnavailableFeatures>(view))
+    desktop.studioUnavailable = unavailable->screenCapture;
+  return desktop;
+}
+
 bool WelcomeTour::animatesNow() const { return animates_ && !AnimationDriver::shared().reducedMotion(); }
 
 QWidget* WelcomeTour::scenePage(Step step, TourScene* scene) {
@@ -198,7 +222,7 @@ QWidget* WelcomeTour::scenePage(Step step, TourScene* scene) {
   auto* stage = new TourStage(scene, page);
   stage->setFixedHeight(stageHeight);
   column->addWidget(stage);
-  column->addWidget(heading(step, page));
+  column->addWidget(heading(Content::heading(step, desktop_), page));
   column->addStretch(1);
   scenes_.push_back(scene);
   loops_.push_back(new SceneLoop(*scene, sceneTiming, animates_, [scene](double flag) { scene->setFlag(flag); }));
@@ -221,7 +245,7 @@ QWidget* WelcomeTour::featuresPage() {
   auto* ghost = new VirtualScreenScene(VirtualScreenScene::Kind::ghost, animatesNow(), nullptr, ghostScale);
   ghost->setFixedSize(ghost->sizeHint());
   QWidget* arts[] = {ghost, split};
-  const auto features = Content::features();
+  const auto features = Content::features(desktop_);
   for (std::size_t i = 0; i < features.size(); ++i) {
     auto* card = new QWidget(cards);
     auto* stack = new QVBoxLayout(card);
@@ -229,6 +253,8 @@ QWidget* WelcomeTour::featuresPage() {
     stack->setSpacing(featureInnerSpacing);
     stack->addWidget(new TourStage(arts[i], card), 1);
     auto* title = label(features[i].title, Panel::systemFont(featureTitlePoints, QFont::DemiBold), card);
+    // A feature this desktop lacks reads as such: its title in the secondary colour, its reason under it.
+    if (!features[i].available) title->setForegroundRole(QPalette::PlaceholderText);
     stack->addWidget(title);
     auto* caption = Panel::captionLabel(features[i].caption, card);
     caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -239,7 +265,7 @@ QWidget* WelcomeTour::featuresPage() {
     row->addWidget(card, 1);
   }
   column->addWidget(cards);
-  column->addWidget(heading(Step::features, page));
+  column->addWidget(heading(Content::heading(Step::features, desktop_), page));
   column->addStretch(1);
   return page;
 }
@@ -252,7 +278,7 @@ QWidget* WelcomeTour::setupPage() {
   column->addWidget(new Drawing(QSize(iconSide, iconSide), [](QPainter& painter, const QWidget& icon) {
     AppIcon::paint(painter, QRectF(icon.rect()));
   }), 0, Qt::AlignHCenter);
-  column->addWidget(heading(Step::setup, page));
+  column->addWidget(heading(Content::heading(Step::setup, desktop_), page));
   auto* form = new QWidget(page);
   auto* rows = new QVBoxLayout(form);
   rows->setContentsMargins(0, 0, 0, 0);

@@ -33,8 +33,14 @@ class WelcomeTour : public QWidget {
   static constexpr QSize fixedSize{620, 520};
 
   // `launchAtLogin` may be null: the setup step then offers only the remembered settings.
+  // `desktop` is what the steps tell of this desktop (`desktopOf`).
   WelcomeTour(bool animates, std::function<void()> onDone, SettingsStore& defaults,
-              LaunchAtLoginModel* launchAtLogin, QWidget* parent = nullptr);
+              LaunchAtLoginModel* launchAtLogin, QWidget* parent = nullptr,
+              WelcomeTourContent::Desktop desktop = {});
+
+  // This desktop as the models in the environment of `view` know it: its system tray, the keys
+  // bound to the «Пульт», and why virtual screens and the studio are unavailable here.
+  static WelcomeTourContent::Desktop desktopOf(const QWidget* view);
 
   Step step() const { return step_; }
   // Moves by `offset` steps; a step outside the seven is ignored.
@@ -69,6 +75,7 @@ class WelcomeTour : public QWidget {
   std::function<void()> onDone_;
   SettingsStore& defaults_;
   LaunchAtLoginModel* launchAtLogin_;
+  WelcomeTourContent::Desktop desktop_;
   Step step_ = Step::panel;
   StepPages* pages_ = nullptr;
   StepDots* dots_ = nullptr;

@@ -9,12 +9,31 @@ std::optional<Step> step(int raw) {
 
 std::optional<Step> moved(Step from, int offset) { return step(int(from) + offset); }
 
-Heading heading(Step step) {
+namespace {
+
+Heading panelHeading(const Desktop& desktop) {
+  const QString panel = QStringLiteral("Яркость, громкость, разрешение и пресеты всех экранов — в одной панели");
+  if (desktop.hasSystemTray) {
+    const QString keys = desktop.panelKeys ? QStringLiteral(" %1 открывает её откуда угодно, даже если значок спрятан.")
+                                                 .arg(*desktop.panelKeys)
+                                           : QString();
+    return {QStringLiteral("«Пульт» живёт в системном трее"), panel + QStringLiteral(" под значком в системном трее.") + keys};
+  }
+  // Without a tray there is no icon to click: the keys are the way to it.
+  const QString keys = desktop.panelKeys
+                           ? QStringLiteral("её открывает %1 откуда угодно.").arg(*desktop.panelKeys)
+                           : QStringLiteral("задайте сочетание для неё в «Горячих клавишах» — оно откроет её откуда "
+                                            "угодно.");
+  return {QStringLiteral("«Пульт» открывается сочетанием клавиш"),
+          panel + QStringLiteral(". Системного трея на этом рабочем столе нет, поэтому ") + keys};
+}
+
+}  // namespace
+
+Heading heading(Step step, const Desktop& desktop) {
   switch (step) {
     case Step::panel:
-      return {QStringLiteral("«Пульт» живёт в системном трее"),
-              QStringLiteral("Яркость, громкость, разрешение и пресеты всех экранов — в одной панели под значком в "
-                             "системном трее. ⌥⌘D открывает её откуда угодно, даже если значок спрятан.")};
+      return panelHeading(desktop);
     case Step::desk:
       return {QStringLiteral("«Стол» расставляет экраны"),
               QStringLiteral("Перетаскивайте экраны, чтобы они стояли как на столе. Инструмент «Зеркало»: перетащите "
@@ -33,9 +52,15 @@ Heading heading(Step step) {
       return {QStringLiteral("Пресеты и правила"),
               QStringLiteral("Пресет — снимок настроек всех экранов, применяется одним нажатием. Правила применяют его "
                              "сами: при подключении монитора, по приложению или по времени.")};
-    case Step::features:
-      return {QStringLiteral("Ещё две возможности"),
-              QStringLiteral("Обе — в боковой панели главного окна, в разделе «Возможности».")};
+    case Step::features: {
+      const QString where = QStringLiteral("Обе — в боковой панели главного окна, в разделе «Возможности».");
+      const int missing = int(!desktop.virtualScreensUnavailable.isEmpty()) + int(!desktop.studioUnavailable.isEmpty());
+      const QString note = missing == 2   ? QStringLiteral(" В этом сеансе обе недоступны: почему — под названием.")
+                           : missing == 1 ? QStringLiteral(" Одна из них в этом сеансе недоступна: почему — под "
+                                                           "названием.")
+                                          : QString();
+      return {QStringLiteral("Ещё две возможности"), where + note};
+    }
     case Step::setup:
       return {QStringLiteral("Всё готово"),
               QStringLiteral("Пара настроек напоследок — обе можно поменять позже в «Основных».")};
@@ -43,10 +68,14 @@ Heading heading(Step step) {
   return {};
 }
 
-std::array<Feature, 2> features() {
-  return {Feature{QStringLiteral("Виртуальные экраны"),
-                  QStringLiteral("Мониторы, которых нет: для записи экрана и фоновых окон")},
-          Feature{QStringLiteral("Студия"), QStringLiteral("Делит широкий экран на 2–4 отдельных")}};
+std::array<Feature, 2> features(const Desktop& desktop) {
+  const auto feature = [](const QString& title, const QString& caption, const QString& unavailable) {
+    return unavailable.isEmpty() ? Feature{title, caption, true} : Feature{title, unavailable, false};
+  };
+  return {feature(QStringLiteral("Виртуальные экраны"), QStringLiteral("Мониторы, которых нет: для записи экрана и фоновых окон"),
+                  desktop.virtualScreensUnavailable),
+          feature(QStringLiteral("Студия"), QStringLiteral("Делит широкий экран на 2–4 отдельных"),
+                  desktop.studioUnavailable)};
 }
 
 Buttons buttons(Step step) { return {step != Step::setup, step != Step::panel, step == Step::setup}; }

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include "Entities/Hotkey/KeyCombo.hpp"
+
 namespace tarnivox::WelcomeTourContent {
 
 enum class Step { panel = 0, desk = 1, displays = 2, remember = 3, presets = 4, features = 5, setup = 6 };
@@ -21,18 +23,29 @@ std::optional<Step> step(int raw);
 // The step `offset` steps from `from`; none when that leaves the steps.
 std::optional<Step> moved(Step from, int offset);
 
+// What the tour tells of this desktop: whether it shows a system tray, the keys that open the
+// «Пульт» (none while no combination does), and why each of the two features of the features
+// step is unavailable here (empty while it is available).
+struct Desktop {
+  bool hasSystemTray = true;
+  std::optional<QString> panelKeys = QString::fromStdString(KeyCombo::controlPanel.label());
+  QString virtualScreensUnavailable;
+  QString studioUnavailable;
+};
+
 struct Heading {
   QString title;
   QString paragraph;
 };
-Heading heading(Step step);
+Heading heading(Step step, const Desktop& desktop = {});
 
-// The two cards of the features step.
+// The two cards of the features step: an unavailable feature's caption is its reason.
 struct Feature {
   QString title;
   QString caption;
+  bool available = true;
 };
-std::array<Feature, 2> features();
+std::array<Feature, 2> features(const Desktop& desktop = {});
 
 // Which footer buttons a step shows: "Пропустить", "Назад", and "Начать" in place of "Дальше".
 struct Buttons {

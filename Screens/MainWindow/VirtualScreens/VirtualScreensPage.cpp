@@ -90,7 +90,7 @@ QLabel* wrapping(const QString& text, const QFont& font) {
 std::vector<VirtualScreensPage::UseCase> VirtualScreensPage::uses() {
   return {
       {"record.circle", TilePalette::tilePink(), QStringLiteral("Запись и трансляции"),
-       QStringLiteral("OBS, QuickTime или созвон показывают именно этот экран — в нужном разрешении, даже 4K.")},
+       QStringLiteral("OBS, запись экрана или созвон показывают именно этот экран — в нужном разрешении, даже 4K.")},
       {"macwindow.on.rectangle", TilePalette::tileTeal(), QStringLiteral("Место для фоновых окон"),
        QStringLiteral("Уберите туда то, что должно работать, но не мешать.")},
       {"aspectratio", TilePalette::tileBlue(), QStringLiteral("Другое разрешение"),

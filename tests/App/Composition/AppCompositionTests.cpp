@@ -26,6 +26,7 @@
 #include "Features/UpdateApp/UpdatesModel.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Features/MainWindow/UnavailableFeatures.hpp"
 #include "Features/ProtectConfiguration/LayoutAnchorModel.hpp"
 #include "Features/ProtectConfiguration/ProtectionModel.hpp"
 #include "Features/RestoreConfiguration/RestoreModel.hpp"
@@ -361,13 +362,17 @@ TEST_F(Composition, EachRootViewFindsExactlyItsOwnModels) {
   // Why a monitor cannot be controlled: for the display page, the main window's alone.
   EXPECT_NE(window.find<MonitorAccess>(), nullptr);
   EXPECT_EQ(panel.find<MonitorAccess>(), nullptr);
-  EXPECT_EQ(window.types().size(), 48u);
+  // Why the world lacks screen capture: under both roots, empty on a desk that has it.
+  ASSERT_NE(window.find<UnavailableFeatures>(), nullptr);
+  EXPECT_EQ(panel.find<UnavailableFeatures>(), window.find<UnavailableFeatures>());
+  EXPECT_TRUE(window.find<UnavailableFeatures>()->screenCapture.isEmpty());
+  EXPECT_EQ(window.types().size(), 49u);
   // The desktop pictures the display thumbnails show: under both roots.
   EXPECT_NE(panel.find<DesktopPictures>(), nullptr);
   EXPECT_EQ(window.find<DesktopPictures>(), panel.find<DesktopPictures>());
-  // The control panel's 19 models and the desktop pictures, less the studio and the
-  // picture-in-picture models, which need services this desk does not give.
-  EXPECT_EQ(panel.types().size(), 18u);
+  // The control panel's 19 models, what the world lacks and the desktop pictures, less the studio
+  // and the picture-in-picture models, which need services this desk does not give.
+  EXPECT_EQ(panel.types().size(), 19u);
 
   // A view inside the control panel looks its models up through the root.
   std::unique_ptr<QWidget> content(app->controlPanelContent());

@@ -775,7 +775,7 @@ TEST_F(SpareDisplaysTest, AVirtualScreensPageAndCardLeaveOutWhatOnlyHardwareHas)
 
 TEST_F(SpareDisplaysTest, AnIPadsPageAndCardExplainThatItsBrightnessStaysOnTheIPad) {
   startWithSpareDisplays();
-  const QString iPadText = "Яркость iPad меняется только на самом iPad: Sidecar не даёт управлять ей с компьютера";
+  const QString iPadText = "Яркость планшета меняется только на самом планшете: с компьютера ей не управлять";
   auto* shown = page(iPad);
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->scaffold()->subtitle()->text(), "Внешний монитор");
@@ -813,8 +813,8 @@ TEST(DisplayPageContentTest, TheBrightnessSectionExplainsEachBackend) {
   };
   const std::vector<Case> cases{
       {sidecar, BrightnessBackend::software,
-       "Яркость iPad меняется только на самом iPad: Sidecar не даёт управлять ей с компьютера"},
-      {sidecar, std::nullopt, "Яркость iPad меняется только на самом iPad: Sidecar не даёт управлять ей с компьютера"},
+       "Яркость планшета меняется только на самом планшете: с компьютера ей не управлять"},
+      {sidecar, std::nullopt, "Яркость планшета меняется только на самом планшете: с компьютера ей не управлять"},
       {monitor, std::nullopt, std::nullopt},
       {builtIn, BrightnessBackend::hardware, "Меняется подсветка экрана — так же, как клавишами яркости"},
       {monitor, BrightnessBackend::hardware, "Меняется подсветка монитора — так же, как его собственными кнопками"},

@@ -69,7 +69,7 @@ TEST_F(Keys, AFailingLinkShowsItsTextOnTheDisplayUnderThePointer) {
 }
 
 TEST_F(Keys, AHotkeyRunsItsCommandAndADeletedPresetLosesItsHotkeys) {
-  ASSERT_EQ(app->hotkeys().bindings().size(), 1u);  // ⌥⌘D opens the control panel
+  ASSERT_EQ(app->hotkeys().bindings().size(), 1u);  // Super+Alt+D opens the control panel
   const auto preset = Uuid::random();
   const auto id = app->hotkeys().add(AppCommand::applyPreset(AppCommand::PresetReference::byID(preset)));
   app->hotkeys().setCombo(KeyCombo(96, KeyCombo::control), id);

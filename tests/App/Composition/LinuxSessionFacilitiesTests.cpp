@@ -7,12 +7,15 @@
 
 #include <QDBusVariant>
 
+#include <filesystem>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "App/Composition/LinuxFacilities.hpp"
 #include "Support/DRMSysfsTree.hpp"
+#include "Entities/Services/Display/VirtualDisplayService.hpp"
 #include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Entities/XDR/XDRBoostBlock.hpp"
@@ -47,16 +50,23 @@ struct LinuxWorldDesk {
   VirtualClock clock;
   MemorySettingsStore defaults;
 
+  // The Linux world's bundle over this desk: the X server `display` (through `x11`, when
+  // open), the kernel's files under `sysfs`, the login manager at `systemBus`.
+  PlatformFacilities facilities(const std::string& display, const std::filesystem::path& sysfs,
+                                const QString& systemBus, std::optional<RandRDisplays> x11) {
+    const SimulatedDeskWorld deskWorld{desk, windows, workspace, power, transfers, systemBus};
+    return makeLinuxFacilities(LinuxWorld{deskWorld, display, sysfs, dir.path("run").toStdString(), systemBus, false,
+                                          {}, std::move(x11)},
+                               clock, defaults);
+  }
+
   // The Linux world's facilities over the test's X server and system bus, as the application
   // makes them; nothing, with the reason, when the X server cannot be opened.
   std::optional<PlatformFacilities> facilitiesOn(const std::string& x11Display, const QString& systemBus,
                                                  std::string& why) {
     auto x11 = RandRDisplays::open(x11Display, false, &why);
     if (!x11) return std::nullopt;
-    const SimulatedDeskWorld deskWorld{desk, windows, workspace, power, transfers, systemBus};
-    return makeLinuxFacilities(LinuxWorld{deskWorld, x11Display, dir.path("sys").toStdString(),
-                                          dir.path("run").toStdString(), systemBus, false, {}, std::move(x11)},
-                               clock, defaults);
+    return facilities(x11Display, dir.path("sys").toStdString(), systemBus, std::move(x11));
   }
 };
 
@@ -249,14 +259,30 @@ TEST(LinuxFrontmostApplication, IsKnownOnAnXSessionButNotInAWaylandSession) {
       x11 = RandRDisplays::open(xorg.display(), c.wayland.has_value());
       ASSERT_TRUE(x11);
     }
-    const SimulatedDeskWorld deskWorld{world.desk, world.windows, world.workspace, world.power, world.transfers,
-                                       logind.address()};
-    const auto made = makeLinuxFacilities(LinuxWorld{deskWorld, xorg.display(), tree.root(),
-                                                     world.dir.path("run").toStdString(), logind.address(), false, {},
-                                                     std::move(x11)},
-                                          world.clock, world.defaults);
+    const auto made = world.facilities(xorg.display(), tree.root(), logind.address(), std::move(x11));
     EXPECT_EQ(made.knowsFrontmostApplication, c.knows);
   }
+}
+
+// What the Linux world lacks it says, in the user's words, for the pages that would show it: no
+// screen capture for the studio, the filters and picture-in-picture, no virtual displays.
+TEST(LinuxMissingFacilities, SayWhyInTheUsersWords) {
+  testing::XorgDummyServer xorg;
+  if (!xorg.isRunning()) GTEST_SKIP() << xorg.whyNotRunning();
+  testing::LogindMock logind;
+  if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
+  LinuxWorldDesk world;
+  testing::DRMSysfsTree tree(world.dir.path("sys").toStdString());
+  auto x11 = RandRDisplays::open(xorg.display(), false);
+  ASSERT_TRUE(x11);
+  const auto made = world.facilities(xorg.display(), tree.root(), logind.address(), std::move(x11));
+  EXPECT_EQ(made.studioCompositor, nullptr);
+  EXPECT_EQ(made.videoFilters, nullptr);
+  EXPECT_EQ(made.pictureInPicture, nullptr);
+  EXPECT_EQ(made.screenCaptureUnavailable, "Нужен захват экрана, которого нет в этом сеансе");
+  EXPECT_FALSE(made.virtualDisplays->isSupported());
+  EXPECT_EQ(made.virtualDisplays->unavailableReason(),
+            "Нужен виртуальный экран от графической системы, а в этом сеансе его не создать");
 }
 
 }  // namespace

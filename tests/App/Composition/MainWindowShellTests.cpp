@@ -138,7 +138,7 @@ TEST_F(MainWindowShell, TheSidebarListsTheDeskTheDisplaysTheSettingsAndTheFeatur
       {"Пульт", "menubar.rectangle", tileTeal(), MainSection::panel, {}},
       {"Пресеты", "square.stack.3d.up.fill", tileOrange(), MainSection::presets, 2},
       {"Правила", "bolt.fill", tilePurple(), MainSection::rules, {}},  // no rules: no badge
-      {"Горячие клавиши", "command", tileIndigo(), MainSection::hotkeys, {}},
+      {"Горячие клавиши", "keyboard", tileIndigo(), MainSection::hotkeys, {}},
       {"Виртуальные экраны", "plus.rectangle.fill.on.rectangle.fill", tileGreen(), MainSection::virtualScreens, {}},
       {"Студия", "rectangle.split.3x1.fill", tilePink(), MainSection::studio, {}},
       {"Консоль", "terminal.fill", tileGray(), MainSection::console, {}},
@@ -450,7 +450,7 @@ TEST_F(MainWindowShell, TheGeneralSectionShowsTheGeneralPageOverTheComposedModel
   // The hotkeys' default binding names the control panel's combination; the Dock tiles write the
   // Dock presence; the HUD section is there with the key model.
   defaults.setValue(MenuBarIcon::defaultsKey, PropertyValue(false));
-  EXPECT_EQ(page->hiddenIconCaption()->text().toStdString(), "Без значка «Пульт» открывается сочетанием ⌥⌘D");
+  EXPECT_EQ(page->hiddenIconCaption()->text().toStdString(), "Без значка «Пульт» открывается сочетанием Super+Alt+D");
   page->iconTiles()->dockTiles()[1]->click();
   EXPECT_EQ(app->dockPresence().mode(), DockIconMode::always);
   ASSERT_NE(page->hudPicker(), nullptr);

@@ -48,15 +48,15 @@ TEST_F(ControlPanelOnScreen, TheStoredWidgetsShowWithGrayscaleAndSettingsOpensTh
         if (!button(QStringLiteral("Открыть Стол"), window)) return false;
         for (const char* display : {"Built-in Display", "DELL U2720Q", "Office 24"})
           if (!app.find(Role::label, QString::fromUtf8(display), window)) return false;
-        const auto nightShift = button(QStringLiteral("Night Shift"), window);
+        const auto nightShift = button(QStringLiteral("Ночной свет"), window);
         const auto grayscale = button(QStringLiteral("Ч/б"), window);
         if (!nightShift || !grayscale) return false;
         // Side by side in one row.
         const QRect left = app.extents(*nightShift), right = app.extents(*grayscale);
         return left.center().y() == right.center().y() && left.right() < right.left() &&
-               !button(QStringLiteral("True Tone"), window);
+               !button(QStringLiteral("Адаптивный белый"), window);
       },
-      "the desk map, three cards, «Night Shift» and «Ч/б» side by side, no «True Tone»");
+      "the desk map, three cards, «Ночной свет» and «Ч/б» side by side, no «Адаптивный белый»");
   app.shot("pult", QStringLiteral("Пульт"));
 
   app.click(app.get(Role::pushButton, QStringLiteral("Настройки"), window));

@@ -416,5 +416,52 @@ TEST_F(RealScreenPages, AScreenLeavingAndComingBackAndANewMainScreenLeaveEveryPa
   app.shot("real-desk-new-main");
 }
 
+// This world has neither screen capture nor virtual displays: where those features would show,
+// they say why in this desktop's words. The tour says where the «Пульт» is on a desktop without a
+// tray and which features are unavailable here; the studio page, the virtual screens page and a
+// display's filters tab each give their reason.
+TEST_F(RealScreenPages, WhatThisWorldLacksSaysWhyWhereItWouldShow) {
+  const QString noCapture = QStringLiteral("Нужен захват экрана, которого нет в этом сеансе");
+  const QString noVirtual =
+      QStringLiteral("Нужен виртуальный экран от графической системы, а в этом сеансе его не создать");
+  const auto shows = [&](const QString& text) {
+    app.waitUntil([&] { return app.find(Role::label, text).has_value(); }, "the text «" + text.toStdString() + "»");
+  };
+  app.settings["welcomeSeen"] = false;
+  app.start();
+
+  // The tour, on a window manager without a system tray.
+  const QString tour = QStringLiteral("Знакомство");
+  shows(QStringLiteral("«Пульт» открывается сочетанием клавиш"));
+  EXPECT_FALSE(app.find(Role::label, QStringLiteral("«Пульт» живёт в системном трее")));
+  app.shot("real-tour-panel", tour);
+  for (int step = 0; step < 5; ++step) app.key("Right", tour);
+  shows(noVirtual);
+  shows(noCapture);
+  app.shot("real-tour-features", tour);
+  app.key("Escape", tour);
+
+  ASSERT_EQ(app.tvx({"open", "studio"}).status, 0);
+  shows(noCapture);
+  app.shot("real-studio-unavailable");
+  ASSERT_EQ(app.tvx({"open", "virtual"}).status, 0);
+  shows(noVirtual);
+  app.shot("real-virtual-screens-unsupported");
+  app.click(app.get(Role::listItem, QStringLiteral("DUMMY1")));
+  app.waitUntil([&] { return app.isSelected(app.find(Role::listItem, QStringLiteral("DUMMY1"))); },
+                "«DUMMY1» selected");
+  std::optional<OnScreenApp::Element> filtersTab;
+  app.waitUntil(
+      [&] {
+        for (const char* role : {Role::pageTab, Role::pushButton, Role::toggleButton, Role::radioButton})
+          if ((filtersTab = app.find(role, QStringLiteral("Фильтры")))) return true;
+        return false;
+      },
+      "the filters tab");
+  app.click(*filtersTab);
+  shows(noCapture);
+  app.shot("real-filters-unavailable");
+}
+
 }  // namespace
 }  // namespace tarnivox

@@ -1,18 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "Entities/Hotkey/KeyCombo.hpp"
 
 namespace tarnivox {
 namespace {
 
-TEST(KeyCombo, KeepsOnlyModifierBitsAndPrintsGlyphsInFixedOrder) {
+TEST(KeyCombo, KeepsOnlyModifierBitsAndNamesTheKeysAsLinuxDesktopsDo) {
   const KeyCombo all(2, 0x1B01);
   EXPECT_EQ(all.modifiers(), 0x1B00u);
-  EXPECT_EQ(all.glyphs(), "⌃⌥⇧⌘D");
-  EXPECT_EQ(KeyCombo::controlPanel.glyphs(), "⌥⌘D");
+  EXPECT_EQ(all.label(), "Super+Ctrl+Alt+Shift+D");
+  EXPECT_EQ(KeyCombo::controlPanel.label(), "Super+Alt+D");
   EXPECT_EQ(KeyCombo::controlPanel.modifiers(), 0x900u);
-  EXPECT_EQ(KeyCombo(49, KeyCombo::command).glyphs(), "⌘Space");
-  EXPECT_EQ(KeyCombo(76, 0).glyphs(), "#76");
+  EXPECT_EQ(KeyCombo(49, KeyCombo::command).label(), "Super+Пробел");
+  EXPECT_EQ(KeyCombo(76, 0).label(), "#76");
+  // Keys the tables name by a symbol read as their names on a Linux keyboard.
+  const std::vector<std::pair<std::uint32_t, std::string>> labels{
+      {36, "Enter"},   {48, "Tab"},     {51, "Backspace"}, {53, "Esc"}, {117, "Delete"}, {115, "Home"},
+      {119, "End"},    {116, "Page Up"}, {121, "Page Down"}, {123, "←"}, {122, "F1"},     {0, "A"}};
+  for (const auto& [code, label] : labels) EXPECT_EQ(KeyCombo(code, KeyCombo::control).label(), "Ctrl+" + label);
   EXPECT_EQ(KeyCombo(10, 0).keyName(), "#10");
   EXPECT_EQ(KeyCombo(42, 0).keyName(), "\\");
   EXPECT_EQ(KeyCombo(126, 0).keyName(), "↑");

@@ -166,8 +166,8 @@ TEST(TarnivoxShortcuts, PresetPhrasesFollowThePresets) {
 }
 
 TEST(FocusRulesFilter, ShowsWhatItDoesAndSuggestsRunningTheRules) {
-  EXPECT_EQ(FocusRulesFilter{true}.displayTitle(), "Запускает правила «Фокус»");
-  EXPECT_EQ(FocusRulesFilter{false}.displayTitle(), "Правила «Фокус» не запускает");
+  EXPECT_EQ(FocusRulesFilter{true}.displayTitle(), "Запускает правила «Не беспокоить»");
+  EXPECT_EQ(FocusRulesFilter{false}.displayTitle(), "Правила «Не беспокоить» не запускает");
   ASSERT_EQ(FocusRulesFilter::suggested().size(), 1u);
   EXPECT_TRUE(FocusRulesFilter::suggested()[0].runsRules);
 }

@@ -143,7 +143,7 @@ TEST_F(ColorAdjustControlsTest, ChoosingNightSelectsItShowsTheResetAndTheCaption
   clock.advance(1s);
   EXPECT_EQ(view->changedShare(), 1);
   EXPECT_TRUE(view->caption()->isVisible());
-  EXPECT_EQ(view->caption()->text(), "Пока цвет изменён, Night Shift на этом экране может не действовать");
+  EXPECT_EQ(view->caption()->text(), "Пока цвет изменён, ночной свет на этом экране может не действовать");
   render(*view, "color-adjust-night");
 
   clock.advance(16ms);

@@ -50,7 +50,7 @@ TEST_F(ShortcutRecorderTest, AKeyWithoutACommandModifierIsRefusedAndAFunctionKey
   testing::renderViews(*recorder, "shortcut-recorder-recording");
   for (const auto modifiers : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
     press(Qt::Key_D, modifiers);
-    EXPECT_EQ(recorder->hint(), "Добавьте ⌘, ⌥ или ⌃");
+    EXPECT_EQ(recorder->hint(), "Добавьте Super, Alt или Ctrl");
     EXPECT_TRUE(recorder->isRecording());
   }
   testing::renderViews(*recorder, "shortcut-recorder-hint");
@@ -104,7 +104,7 @@ TEST_F(ShortcutRecorderTest, WhileRecordingNoOtherControlGetsTheKeys) {
   startRecording();
   QTest::keyClick(field, Qt::Key_X);
   EXPECT_TRUE(field->text().isEmpty());
-  EXPECT_EQ(recorder->hint(), "Добавьте ⌘, ⌥ или ⌃");
+  EXPECT_EQ(recorder->hint(), "Добавьте Super, Alt или Ctrl");
   press(Qt::Key_Escape);
   QTest::keyClick(field, Qt::Key_X);
   EXPECT_EQ(field->text(), "x");
@@ -134,8 +134,8 @@ TEST_F(ShortcutRecorderTest, LeavingTheScreenEndsRecordingAndRestoresTheHotkeys)
 }
 
 TEST_F(ShortcutRecorderTest, IdleItShowsTheGlyphsAndTheClearButtonClears) {
-  EXPECT_EQ(recorder->recordButton()->text(), "⌃F5");
-  EXPECT_EQ(recorder->recordButton()->accessibleDescription(), "⌃F5");
+  EXPECT_EQ(recorder->recordButton()->text(), "Ctrl+F5");
+  EXPECT_EQ(recorder->recordButton()->accessibleDescription(), "Ctrl+F5");
   ASSERT_TRUE(recorder->clearButton()->isVisible());
   testing::renderViews(*recorder, "shortcut-recorder-idle");
   QTest::mouseClick(recorder->clearButton(), Qt::LeftButton);

@@ -81,7 +81,7 @@ TEST_F(SidecarMenuTest, ItemsSwitchAndAFailureShowsAboveTheButton) {
   ASSERT_TRUE(testing::pumpUntil([&] { return model.error().has_value(); }));
   EXPECT_TRUE(menu->errorLabel()->isVisible());
   EXPECT_EQ(menu->errorLabel()->text(),
-            "Не удалось подключить iPad. Он должен быть рядом, разблокирован и с тем же Apple ID");
+            "Не удалось подключить планшет. Он должен быть рядом, разблокирован и с той же учётной записью");
   EXPECT_EQ(model.busy(), std::nullopt);
   host.resize(host.sizeHint());
   const QImage image = testing::renderViews(host, "sidecar-menu-error");
@@ -93,7 +93,7 @@ TEST_F(SidecarMenuTest, ItemsSwitchAndAFailureShowsAboveTheButton) {
 
   service.deviceList.clear();
   model.refresh();
-  EXPECT_THAT(titles(menu->buildMenu()), ElementsAre("Рядом нет iPad с тем же Apple ID", "—", "Обновить список"));
+  EXPECT_THAT(titles(menu->buildMenu()), ElementsAre("Рядом нет планшета с той же учётной записью", "—", "Обновить список"));
 }
 
 TEST_F(SidecarMenuTest, WhileASwitchRunsTheRingTurnsInPlaceOfTheSymbol) {

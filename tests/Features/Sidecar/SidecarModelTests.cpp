@@ -32,8 +32,8 @@ TEST_F(SidecarModelTest, AFailedSwitchSaysWhyClearsBusyAndRefreshes) {
     const char* logged;
   };
   for (const auto& c :
-       {Case{false, "Не удалось подключить iPad. Он должен быть рядом, разблокирован и с тем же Apple ID", "connect"},
-        Case{true, "Не удалось отключить iPad", "disconnect"}}) {
+       {Case{false, "Не удалось подключить планшет. Он должен быть рядом, разблокирован и с той же учётной записью", "connect"},
+        Case{true, "Не удалось отключить планшет", "disconnect"}}) {
     SCOPED_TRACE(c.logged);
     service.deviceList = {{"A", "iPad", c.connected}};
     service.failWithCode = 5;

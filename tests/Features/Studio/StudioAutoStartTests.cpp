@@ -105,7 +105,7 @@ TEST_F(StudioAutoStartTest, ARefusedAutomaticStartLeavesLayoutAndTargetAsTheyWer
   refusing.displaysChanged(repository.displays());
   auto task = refusing.restoreSettled();
   EXPECT_TRUE(task.isReady());
-  EXPECT_EQ(refusing.lastError(), QStringLiteral("Не поддерживается в этой версии системы"));
+  EXPECT_EQ(refusing.lastError(), QStringLiteral("Виртуальные экраны в этом сеансе недоступны"));
   EXPECT_EQ(refusing.layout(), StudioLayout::two);
   EXPECT_EQ(refusing.target()->id(), side);
 }

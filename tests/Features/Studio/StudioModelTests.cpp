@@ -139,7 +139,7 @@ TEST_F(StudioModelTest, StartRefusesWithoutSupportTargetOrPermission) {
   StudioModel other(unsupported, arrangement, repository, compositor, dock, defaults, clock, settle);
   other.displaysChanged(repository.displays());
   auto refused = other.start();
-  EXPECT_EQ(other.lastError(), QStringLiteral("Не поддерживается в этой версии системы"));
+  EXPECT_EQ(other.lastError(), QStringLiteral("Виртуальные экраны в этом сеансе недоступны"));
 }
 
 TEST_F(StudioModelTest, TwoQuickStopsWithinAMinuteRefuseTheNextStart) {

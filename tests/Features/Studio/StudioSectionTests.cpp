@@ -209,7 +209,7 @@ TEST_F(StudioSectionTest, RunningShowsWhereTheDockIsAndLocksTheChoices) {
   relayout();
   EXPECT_TRUE(card.powerSwitch()->isChecked());
   EXPECT_EQ(card.statusCaption()->text(),
-            QStringLiteral("Работает. Выключить — этим переключателем, ⌥⌘D открывает «Пульт»"));
+            QStringLiteral("Работает. Выключить — этим переключателем, Super+Alt+D открывает «Пульт»"));
   EXPECT_TRUE(shown(card.mainTileLine()));
   EXPECT_EQ(card.mainTileLine()->text(), QStringLiteral("Панель задач и переключатель окон — на экране 3 студии"));
   EXPECT_FALSE(card.layoutChip(StudioLayout::two)->isEnabled());

@@ -66,9 +66,9 @@ TEST_F(SystemColorViewsTest, TilesShowTheirSettingAndOnlyWhenOffered) {
   };
   service.trueToneState.reset();
   model->refresh();
-  for (const auto& c : {Case{PanelWidget::nightShift, "Night Shift", "moon.fill",
+  for (const auto& c : {Case{PanelWidget::nightShift, "Ночной свет", "moon.fill",
                              "Делает картинку теплее, чтобы вечером меньше уставали глаза", true},
-                        Case{PanelWidget::trueTone, "True Tone", "lightspectrum.horizontal",
+                        Case{PanelWidget::trueTone, "Адаптивный белый", "lightspectrum.horizontal",
                              "Подстраивает белый под освещение в комнате", std::nullopt},
                         Case{PanelWidget::grayscale, "Ч/б", "circle.lefthalf.filled",
                              "Оттенки серого на всех экранах: меньше отвлекает, но цвета пропадают", true},

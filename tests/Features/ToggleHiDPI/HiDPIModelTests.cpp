@@ -213,7 +213,7 @@ TEST_F(HiDPIModelTest, ADisplayMirroringAnotherIsRefusedWithTheMirrorText) {
   EXPECT_TRUE(model.set(true, display(office)).isReady());
   EXPECT_FALSE(model.isOn(office));
   EXPECT_EQ(model.errors().at(office),
-            QStringLiteral("Экран уже в видеоповторе. Выключите видеоповтор в настройках экранов и включите HiDPI "
+            QStringLiteral("Экран уже зеркалирует другой. Выключите зеркалирование на «Столе» и включите HiDPI "
                            "снова."));
   // Turning it on again clears the line before trying.
   desk.modify([](Desk& d, auto&) { d.display(office)->mirrorOf = 0; });

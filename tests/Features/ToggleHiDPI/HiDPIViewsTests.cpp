@@ -103,7 +103,7 @@ TEST_F(HiDPIViews, TheErrorLineComesAndGoesWithTheModelsText) {
   desk.modify([](Desk& d, auto&) { d.display(office)->mirrorOf = 2; });
   EXPECT_TRUE(model.set(true, display(office)).isReady());
   EXPECT_FALSE(line->isHidden());
-  EXPECT_THAT(line->text().toStdString(), ::testing::StartsWith("Экран уже в видеоповторе."));
+  EXPECT_THAT(line->text().toStdString(), ::testing::StartsWith("Экран уже зеркалирует другой."));
   line->setFixedWidth(300);
   testing::fitToWidth(*line, 300);
   testing::renderViews(*line, "hidpi-error-line");

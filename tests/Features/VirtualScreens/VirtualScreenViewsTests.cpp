@@ -500,7 +500,7 @@ TEST_F(VirtualScreenViews, WithoutVirtualDisplaysNoAddControlShowsAndTheCaptionD
     std::unique_ptr<VirtualScreensSection> section(
         onScreen(new VirtualScreensSection(model.get(), defaults, style), QSize(420, 160)));
     EXPECT_TRUE(section->unsupportedCaption()->isVisibleTo(section.get()));
-    EXPECT_EQ(section->unsupportedCaption()->text(), "Не поддерживается в этой версии системы");
+    EXPECT_EQ(section->unsupportedCaption()->text(), "Виртуальные экраны в этом сеансе недоступны");
     for (auto* chip : section->findChildren<PanelChip*>())
       if (chip->symbol() == "plus") {
         EXPECT_FALSE(chip->isVisibleTo(section.get())) << chip->text().toStdString();

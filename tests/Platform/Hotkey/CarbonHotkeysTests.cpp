@@ -53,7 +53,7 @@ TEST_F(CarbonHotkeysTest, AComboAnotherApplicationHoldsIsRefusedWithAnErrorLine)
   const auto binding = Uuid::random();
   ScopedLogCapture log;
   EXPECT_EQ(hotkeys.registerCombos({{binding, controlF5}}), std::set<Uuid>{binding});
-  EXPECT_EQ(log.messages("Hotkey"), std::vector<std::string>{"Hotkey ⌃F5 not registered: -9878"});
+  EXPECT_EQ(log.messages("Hotkey"), std::vector<std::string>{"Hotkey Ctrl+F5 not registered: -9878"});
 }
 
 TEST_F(CarbonHotkeysTest, AHandlerThatCannotBeInstalledIsLoggedAndRegistrationStillWorks) {

@@ -56,7 +56,7 @@ TEST_F(XKeyGrabsTest, AComboAnotherClientGrabbedFirstIsTaken) {
   ScopedLogCapture log;
   EXPECT_EQ(hotkeys.registerCombos({{binding, optionCommandD}, {Uuid::random(), KeyCombo(96, KeyCombo::control)}}),
             std::set<Uuid>{binding});
-  EXPECT_EQ(log.messages("Hotkey"), std::vector<std::string>{"Hotkey ⌥⌘D not registered: 10"});
+  EXPECT_EQ(log.messages("Hotkey"), std::vector<std::string>{"Hotkey Super+Alt+D not registered: 10"});
 }
 
 TEST_F(XKeyGrabsTest, TheBrightnessKeyReachesTheHandler) {

@@ -192,14 +192,14 @@ TEST(GeneralPageContent, TheHiddenIconTextsNameTheFirstUsableControlPanelCombina
     EXPECT_EQ(Content::controlPanelCombo(c.bindings, c.problems), c.combo);
   }
   EXPECT_EQ(Content::hiddenIconCaption(KeyCombo::controlPanel).toStdString(),
-            "Без значка «Пульт» открывается сочетанием ⌥⌘D");
+            "Без значка «Пульт» открывается сочетанием Super+Alt+D");
   EXPECT_EQ(Content::hiddenIconCaption(std::nullopt).toStdString(),
             "Без значка окно открывается из меню приложений");
   EXPECT_EQ(Content::menuBarHelp(std::nullopt).toStdString(),
             "Без значка окно открывается, если снова открыть приложение из меню приложений. Сочетание для "
             "«Пульта» можно задать в «Горячих клавишах».");
   EXPECT_EQ(Content::menuBarHelp(KeyCombo::controlPanel).toStdString(),
-            "Без значка «Пульт» открывается сочетанием ⌥⌘D, а окно — если снова открыть приложение из меню "
+            "Без значка «Пульт» открывается сочетанием Super+Alt+D, а окно — если снова открыть приложение из меню "
             "приложений. Это работает всегда, даже если удалить сочетание в «Горячих клавишах».");
 }
 
@@ -328,7 +328,7 @@ TEST_F(GeneralPageTest, TheHiddenIconCaptionNamesTheDefaultBinding) {
   QTest::mouseClick(page->iconTiles()->menuBarTile(), Qt::LeftButton);
   EXPECT_FALSE(MenuBarIcon::isShown(defaults.value(MenuBarIcon::defaultsKey)));
   ASSERT_TRUE(shown(page->hiddenIconCaption()));
-  EXPECT_EQ(page->hiddenIconCaption()->text().toStdString(), "Без значка «Пульт» открывается сочетанием ⌥⌘D");
+  EXPECT_EQ(page->hiddenIconCaption()->text().toStdString(), "Без значка «Пульт» открывается сочетанием Super+Alt+D");
   EXPECT_EQ(page->iconTiles()->menuBarColumn()->toolTip(), Content::menuBarHelp(KeyCombo::controlPanel));
 }
 

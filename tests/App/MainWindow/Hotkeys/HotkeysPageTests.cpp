@@ -68,7 +68,7 @@ TEST_F(HotkeysPageTest, ABindingIsNamedFromItsWords) {
       {{"brightness", "down"}, "Яркость \u2212", "sun.min"},
       {{"brightness", "up"}, "Яркость +", "sun.max"},
       {{"brightness", office, "70"}, "Яркость Office 24: 70 %", "sun.max"},
-      {{"nightshift", "on"}, "Night Shift", "moon"},
+      {{"nightshift", "on"}, "Ночной свет", "moon"},
       {{"resolution", office, "1920x1080"}, "Office 24: 1920×1080", "display"},
   };
   // Stored as an imported settings file would leave them, words that form no command included.
@@ -96,8 +96,8 @@ TEST_F(HotkeysPageTest, TheAddMenuAddsARowPerChoiceAndTheExperimentalItemsFollow
   EXPECT_EQ(page.emptyHint()->title()->text(), "Сочетаний нет");
   testing::renderViews(*screen, "hotkeys-empty");
 
-  const std::vector<QString> always{"Открыть «Пульт»", "Яркость +", "Яркость \u2212", "Экстра-яркость", "Night Shift",
-                                    "True Tone", "Оттенки серого", "Вход монитора", "Выключить монитор",
+  const std::vector<QString> always{"Открыть «Пульт»", "Яркость +", "Яркость \u2212", "Экстра-яркость", "Ночной свет",
+                                    "Адаптивный белый", "Оттенки серого", "Вход монитора", "Выключить монитор",
                                     "Погасить экран"};
   EXPECT_EQ(titles(page.addMenu()), always);
   const auto menu = page.addMenu();
@@ -141,7 +141,7 @@ TEST_F(HotkeysPageTest, ABindingWithTheSameCombinationShowsItsProblem) {
   start();
   auto& page = this->page();
   auto& hotkeys = app->hotkeys();
-  const auto combo = hotkeys.bindings().front().combo;  // the default binding's ⌥⌘D
+  const auto combo = hotkeys.bindings().front().combo;  // the default binding's Super+Alt+D
   ASSERT_TRUE(combo);
   const auto second = hotkeys.add(AppCommand::nightShift(AppCommand::Switch::toggle));
   hotkeys.setCombo(combo, second);

@@ -323,7 +323,7 @@ TEST_F(IntegrationsPageTest, TheShortcutButtonsShowOnlyWhereAProgramTakesTheirLi
     EXPECT_EQ(page.createShortcutButton()->isVisible(), handles);
     EXPECT_EQ(page.openShortcutsButton()->isVisible(), handles);
     EXPECT_EQ(page.shortcutsUnavailableCaption()->isVisible(), !handles);
-    EXPECT_TRUE(page.shortcutsUnavailableCaption()->text().contains("shortcuts://"));
+    EXPECT_TRUE(page.shortcutsUnavailableCaption()->text().contains("нет программы быстрых команд"));
     testing::renderViews(page, handles ? "integrations-shortcuts-handled" : "integrations-shortcuts-unavailable");
   }
 }

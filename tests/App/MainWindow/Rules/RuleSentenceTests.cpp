@@ -38,8 +38,8 @@ TEST(RuleSentence, EachTriggerReadsAsItsSentence) {
       {RuleTrigger::appActivated("org.example.Editor.desktop"), "Когда активно [org.example.Editor.desktop] →"},
       {RuleTrigger::powerSource(true), "Когда [От батареи] →"},
       {RuleTrigger::powerSource(false), "Когда [На зарядке] →"},
-      {RuleTrigger::focus(true), "Когда [Включён Фокус] →"},
-      {RuleTrigger::focus(false), "Когда [Выключен Фокус] →"},
+      {RuleTrigger::focus(true), "Когда [Включено «Не беспокоить»] →"},
+      {RuleTrigger::focus(false), "Когда [Выключено «Не беспокоить»] →"},
       {RuleTrigger::screensSleep(true), "Когда [Экраны погасли] →"},
       {RuleTrigger::screensSleep(false), "Когда [Экраны включились] →"},
       {RuleTrigger::displaySleep(stranger, true), "Когда погас экран [LG HDR 4K] →"},
@@ -52,11 +52,11 @@ TEST(RuleSentence, ActionsFollowTheArrow) {
   const Preset work{Uuid::random(), "Работа", {}};
   const auto trigger = RuleTrigger::focus(true);
   EXPECT_EQ(read(rule(trigger, work.id, std::string("echo hi"), true), {work}),
-            QStringLiteral("Когда [Включён Фокус] и при запуске → [Пресет «Работа»] [echo hi]"));
+            QStringLiteral("Когда [Включено «Не беспокоить»] и при запуске → [Пресет «Работа»] [echo hi]"));
   EXPECT_EQ(read(rule(trigger, work.id, std::nullopt, false), {work}),
-            QStringLiteral("Когда [Включён Фокус] → [Пресет «Работа»]"));
+            QStringLiteral("Когда [Включено «Не беспокоить»] → [Пресет «Работа»]"));
   // A deleted preset and no command: nothing after the arrow.
-  EXPECT_EQ(read(rule(trigger, Uuid::random()), {work}), QStringLiteral("Когда [Включён Фокус] →"));
+  EXPECT_EQ(read(rule(trigger, Uuid::random()), {work}), QStringLiteral("Когда [Включено «Не беспокоить»] →"));
   // An empty command still has its chip.
   const auto parts = RuleSentence::parts(rule(trigger, std::nullopt, std::string()), {}, {}, noApp);
   ASSERT_EQ(parts.size(), 4u);

@@ -205,7 +205,7 @@ TEST_F(RulesPageTest, TheSheetsTilesChipsAndDetails) {
   EXPECT_EQ(sheet->categoryTiles().size(), 6u);
   EXPECT_EQ(editor(rule(RuleTrigger::powerSource(false)))->categoryTiles().size(), 7u);
   EXPECT_EQ(editor(rule(RuleTrigger::focus(false)), true)->categoryTiles().size(), 7u);
-  // "Фокус" again keeps the kind; "Сон" selects its first kind.
+  // "Не беспокоить" again keeps the kind; "Сон" selects its first kind.
   sheet->chooseCategory(RuleEditorState::Category::focus);
   EXPECT_EQ(sheet->state().kind, Kind::focusOff);
   // No Focus settings to open on this desktop: the hint names the bus call instead of a chip.

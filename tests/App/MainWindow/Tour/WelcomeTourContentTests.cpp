@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "Screens/MainWindow/Tour/WelcomeTourContent.hpp"
 
 namespace tarnivox {
@@ -53,8 +56,81 @@ TEST(WelcomeTourContent, TitlesAndButtonsOfEachStep) {
     EXPECT_EQ(buttons.back, c.back);
     EXPECT_EQ(buttons.start, c.start);
   }
-  // The default binding stands in the first paragraph as written.
-  EXPECT_TRUE(Content::heading(Step::panel).paragraph.contains(QStringLiteral("⌥⌘D")));
+  // The default binding stands in the first paragraph as this desktop names the keys.
+  EXPECT_TRUE(Content::heading(Step::panel).paragraph.contains(QStringLiteral("Super+Alt+D")));
+}
+
+// Where the «Пульт» is on this desktop: under the tray's icon where there is a tray, else behind
+// the keys that open it, or the way to bind them; never a tray the desktop does not show.
+TEST(WelcomeTourContent, ThePanelStepSaysWhereThePanelIsOnThisDesktop) {
+  const struct {
+    const char* name;
+    bool tray;
+    std::optional<QString> keys;
+    const char* title;
+    std::vector<const char*> says;
+    std::vector<const char*> never;
+  } cases[] = {
+      {"a tray and the default keys", true, QStringLiteral("Super+Alt+D"), "«Пульт» живёт в системном трее",
+       {"под значком в системном трее", "Super+Alt+D открывает её откуда угодно"}, {}},
+      {"a tray and no keys", true, std::nullopt, "«Пульт» живёт в системном трее", {"под значком в системном трее"},
+       {"Super", "откуда угодно"}},
+      {"no tray, other keys", false, QStringLiteral("Ctrl+Alt+P"), "«Пульт» открывается сочетанием клавиш",
+       {"Системного трея на этом рабочем столе нет", "её открывает Ctrl+Alt+P откуда угодно"},
+       {"живёт в системном трее", "под значком", "Super+Alt+D"}},
+      {"no tray and no keys", false, std::nullopt, "«Пульт» открывается сочетанием клавиш",
+       {"Системного трея на этом рабочем столе нет", "«Горячих клавишах»"}, {"под значком", "Super"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Content::Desktop desktop;
+    desktop.hasSystemTray = c.tray;
+    desktop.panelKeys = c.keys;
+    const auto heading = Content::heading(Step::panel, desktop);
+    EXPECT_EQ(heading.title, QString::fromUtf8(c.title));
+    for (const auto* part : c.says) EXPECT_TRUE(heading.paragraph.contains(QString::fromUtf8(part))) << part;
+    for (const auto* part : c.never) EXPECT_FALSE(heading.paragraph.contains(QString::fromUtf8(part))) << part;
+  }
+}
+
+// A feature this desktop lacks keeps its title and says why in place of what it does, and the
+// step says that it is unavailable here.
+TEST(WelcomeTourContent, TheFeaturesStepSaysWhichAreUnavailableHereAndWhy) {
+  const QString noVirtual = QStringLiteral("Нет виртуальных экранов");
+  const QString noCapture = QStringLiteral("Нужен захват экрана, которого нет в этом сеансе");
+  const struct {
+    const char* name;
+    QString virtualScreens;
+    QString studio;
+    std::vector<QString> captions;
+    std::vector<bool> available;
+    const char* note;
+  } cases[] = {
+      {"both here", {}, {}, {"Мониторы, которых нет: для записи экрана и фоновых окон", "Делит широкий экран на 2–4 отдельных"},
+       {true, true}, nullptr},
+      {"no studio", {}, noCapture, {"Мониторы, которых нет: для записи экрана и фоновых окон", noCapture}, {true, false},
+       "Одна из них в этом сеансе недоступна"},
+      {"neither", noVirtual, noCapture, {noVirtual, noCapture}, {false, false}, "В этом сеансе обе недоступны"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Content::Desktop desktop;
+    desktop.virtualScreensUnavailable = c.virtualScreens;
+    desktop.studioUnavailable = c.studio;
+    const auto features = Content::features(desktop);
+    EXPECT_EQ(features[0].title, QStringLiteral("Виртуальные экраны"));
+    EXPECT_EQ(features[1].title, QStringLiteral("Студия"));
+    for (std::size_t i = 0; i < features.size(); ++i) {
+      EXPECT_EQ(features[i].caption, c.captions[i]);
+      EXPECT_EQ(features[i].available, c.available[i]);
+    }
+    const auto paragraph = Content::heading(Step::features, desktop).paragraph;
+    EXPECT_TRUE(paragraph.startsWith(QStringLiteral("Обе — в боковой панели главного окна")));
+    EXPECT_EQ(paragraph.contains(QStringLiteral("недоступн")), c.note != nullptr);
+    if (c.note) {
+      EXPECT_TRUE(paragraph.contains(QString::fromUtf8(c.note)));
+    }
+  }
 }
 
 TEST(WelcomeTourContent, DotsAreNamedByTheirPlace) {

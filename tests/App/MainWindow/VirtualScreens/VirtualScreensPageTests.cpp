@@ -185,7 +185,7 @@ TEST_F(VirtualScreensPageTest, AnEmptyListOffersToCreateAndAnUnsupportedOneSaysS
   displays.supported = false;
   screens.reset();
   build();
-  EXPECT_TRUE(showsText("Не поддерживается в этой версии системы"));
+  EXPECT_TRUE(showsText("Виртуальные экраны в этом сеансе недоступны"));
   EXPECT_EQ(page->explainerCards().size(), 2u);
 }
 
