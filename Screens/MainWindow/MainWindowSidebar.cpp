@@ -17,6 +17,7 @@
 #include "Features/MainWindow/MainWindowRouter.hpp"
 #include "Shared/Controls/FocusRing.hpp"
 #include "Shared/Controls/OverlayScrollBar.hpp"
+#include "Shared/Controls/ResizingScrollArea.hpp"
 #include "Shared/Controls/SelectableAccessible.hpp"
 #include "Shared/Controls/SidebarTile.hpp"
 #include "Shared/Style/Panel.hpp"
@@ -253,7 +254,7 @@ MainWindowSidebar::MainWindowSidebar(MainWindowRouter& router, QWidget* parent)
     : QWidget(parent),
       router_(router),
       list_(new QVBoxLayout),
-      scroll_(new QScrollArea),
+      scroll_(new ResizingScrollArea),
       count_(Panel::captionLabel({})),
       preset_(Panel::captionLabel({})) {
   // One stop for Tab, like a list: the arrows move within it, and the ring goes around the
@@ -272,9 +273,6 @@ MainWindowSidebar::MainWindowSidebar(MainWindowRouter& router, QWidget* parent)
   auto* scroll = scroll_;
   scroll->setWidget(content);
   content->setAutoFillBackground(false);  // setWidget turns it on; the sidebar paints its own
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // When the rows run past the bottom, a slim bar lies over the list's trailing margin, so the
   // rows keep their width.
   new OverlayScrollBar(*scroll);
