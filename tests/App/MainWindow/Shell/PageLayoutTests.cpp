@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <functional>
 
 #include "Entities/Settings/Experimental.hpp"
@@ -244,6 +245,15 @@ std::string realValuesDesk() {
      "ddc": {"vcp": {"10": [100, 100]}, "capabilities": "(vcp(10))"}}]})desk";
 }
 
+// The pages a sweep of the window opens: by default all of them.
+struct Sweep {
+  std::optional<QStringList> pages;  // by name; every page when absent
+  // The displays whose pages are opened; each display's when absent.
+  std::optional<std::vector<DisplayID>> displays;
+  std::optional<std::vector<DisplayPageTab>> tabs;  // the tabs of their pages; each when absent
+  bool scrolled = true;  // each tab also scrolled to its end
+};
+
 class PageLayoutTest : public testing::PagesDesk {
  protected:
   explicit PageLayoutTest(const std::string& deskText = std::string(DeskFile::builtInText())) : PagesDesk(deskText) {}
@@ -362,9 +372,9 @@ class PageLayoutTest : public testing::PagesDesk {
     return {{smallest, "smallest", false}, {MainWindowScreen::defaultSize, "default", true}};
   }
 
-  // Opens every page, each display's page with each of its tabs (at its top and, `scrolled`, at
+  // Opens every page, each display's page with each of its tabs (at its top and, scrolled, at
   // its end), at each size, and checks each; renders are named "<prefix><page>-<size>".
-  void checkEveryPage(const std::vector<Size>& sizes, const QString& prefix, bool scrolled = true) {
+  void checkEveryPage(const std::vector<Size>& sizes, const QString& prefix, const Sweep& sweep = {}) {
     struct Page {
       QString name;
       MainSection section;
@@ -391,8 +401,11 @@ class PageLayoutTest : public testing::PagesDesk {
                                QTest::keyClick(console->field(), Qt::Key_Return);
                                settle([&] { return console->runs()->rowCount() > 0; });
                              }}};
+    std::erase_if(pages, [&](const Page& page) { return sweep.pages && !sweep.pages->contains(page.name); });
     std::vector<DisplayID> displays;
-    for (const auto& display : app->displayList().displays()) displays.push_back(display.id());
+    for (const auto& display : app->displayList().displays())
+      if (!sweep.displays || std::ranges::find(*sweep.displays, display.id()) != sweep.displays->end())
+        displays.push_back(display.id());
     const auto smallest = sizes.front().size;
 
     for (const auto& size : sizes) {
@@ -413,10 +426,11 @@ class PageLayoutTest : public testing::PagesDesk {
         const QString name = prefix + QStringLiteral("display-%1-").arg(id);
         check(*screen, name + size.name, size.roomy);
         for (auto tab : shown->tabs()) {
+          if (sweep.tabs && std::ranges::find(*sweep.tabs, tab) == sweep.tabs->end()) continue;
           shown->show(tab);
           settleViews();
           check(*screen, name + DisplayPageContent::title(tab) + "-" + size.name, size.roomy);
-          if (!scrolled) continue;
+          if (!sweep.scrolled) continue;
           // Scrolled to the end: the tab bar pinned over the top with the display's identity.
           auto* scroll = shown->scaffold()->verticalScrollBar();
           scroll->setValue(scroll->maximum());
@@ -478,17 +492,25 @@ TEST_F(PageLayoutOnRealValuesTest, EveryPageShowsLongNamesAndOddRatesWhole) {
 }
 
 // Each switch that adds content to pages or takes it away, flipped while the window is open (a
-// page made before the switch, or made hidden and shown after it, lays out its new content).
+// page made before the switch, or made hidden and shown after it, lays out its new content). After
+// each switch the pages it changes are opened: experimental features add the integrations page,
+// rows of the general and hotkeys pages, and rows of an external display's resolution and layout
+// tabs; the tvx command adds rows to the integrations page.
 TEST_F(PageLayoutTest, EveryPageLiesInsideTheWindowAfterEachSwitchThatChangesItsContent) {
   testing::ScopedAnimationClock animations(clock);
   defaults.setValue(Experimental::defaultsKey, PropertyValue(false));
   startShown();
-  // The integrations page chosen while it is hidden, and every page seen once before the switches.
+  // The integrations page chosen while it is hidden, and each page seen once before the switches.
   app->router().setSection(MainSection::links);
   settleViews();
   const std::vector<Size> roomy{{MainWindowScreen::defaultSize, "default", true}};
   screen->resize(MainWindowScreen::defaultSize);
-  checkEveryPage(roomy, "switches-before-", false);
+  const DisplayID external = 2;  // «DELL U2720Q», with DDC/CI
+  ASSERT_TRUE(std::ranges::any_of(app->displayList().displays(), [](const Display& d) { return d.id() == external; }));
+  const Sweep experimentalPages{QStringList{"general", "integrations", "hotkeys"}, std::vector{external},
+                                std::vector{DisplayPageTab::resolution, DisplayPageTab::layout}, false};
+  const Sweep commandLinePages{QStringList{"integrations"}, std::vector<DisplayID>{}, std::nullopt, false};
+  checkEveryPage(roomy, "switches-before-", experimentalPages);
   // Each flipped where the user flips it: experimental features on the general page, the tvx
   // command on the integrations page.
   const auto experimental = [&](bool on) {
@@ -505,15 +527,20 @@ TEST_F(PageLayoutTest, EveryPageLiesInsideTheWindowAfterEachSwitchThatChangesIts
       model<CommandLineModel>().setEnabled(on);
     };
   };
-  const std::vector<std::pair<QString, std::function<void()>>> switches{{"experimental-on", experimental(true)},
-                                                                        {"tvx-on", commandLine(true)},
-                                                                        {"tvx-off", commandLine(false)},
-                                                                        {"experimental-off", experimental(false)},
-                                                                        {"experimental-on-again", experimental(true)}};
-  for (const auto& [name, flip] : switches) {
+  struct Switch {
+    QString name;
+    std::function<void()> flip;
+    const Sweep& pages;
+  };
+  const std::vector<Switch> switches{{"experimental-on", experimental(true), experimentalPages},
+                                     {"tvx-on", commandLine(true), commandLinePages},
+                                     {"tvx-off", commandLine(false), commandLinePages},
+                                     {"experimental-off", experimental(false), experimentalPages},
+                                     {"experimental-on-again", experimental(true), experimentalPages}};
+  for (const auto& [name, flip, pages] : switches) {
     flip();
     settleViews();
-    checkEveryPage(roomy, "switches-" + name + "-", false);
+    checkEveryPage(roomy, "switches-" + name + "-", pages);
   }
   expectNoFaults();
 }
