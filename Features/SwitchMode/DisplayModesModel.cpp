@@ -57,11 +57,19 @@ const std::vector<ResolutionGroup>& DisplayModesModel::groups(DisplayID display)
   return it == groups_.end() ? none : it->second;
 }
 
+std::optional<PixelSize> DisplayModesModel::panelPixels(DisplayID display) const {
+  const auto it = panelPixels_.find(display);
+  return it == panelPixels_.end() ? std::nullopt : it->second;
+}
+
 void DisplayModesModel::refresh(DisplayID display) {
   auto built = ResolutionGroup::groups(repository_.modes(display));
+  auto panel = repository_.panelPixels(display);
   const auto it = groups_.find(display);
-  if (it != groups_.end() && it->second == built) return;
+  const auto known = panelPixels_.find(display);
+  if (it != groups_.end() && it->second == built && known != panelPixels_.end() && known->second == panel) return;
   groups_[display] = std::move(built);
+  panelPixels_[display] = panel;
   emit groupsChanged();
 }
 

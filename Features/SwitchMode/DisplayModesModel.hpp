@@ -46,8 +46,11 @@ class DisplayModesModel : public QObject {
   // One display's groups; empty before its first refresh.
   const std::vector<ResolutionGroup>& groups(DisplayID display) const;
   const PinMap& pinned() const { return pinned_; }
+  // The display's panel size in pixels as its last refresh read it; nothing before its first
+  // refresh and when the display reports none.
+  std::optional<PixelSize> panelPixels(DisplayID display) const;
 
-  // Lists the display's modes again.
+  // Lists the display's modes (and reads its panel size) again.
   void refresh(DisplayID display);
   std::set<std::string> pinnedIDs(DisplayID display) const;
   // Pins the group on the display's monitor, or unpins it when it is pinned.
@@ -89,6 +92,7 @@ class DisplayModesModel : public QObject {
   DisplayRepository& repository_;
   SettingsStore& defaults_;
   GroupMap groups_;
+  std::map<DisplayID, std::optional<PixelSize>> panelPixels_;
   PinMap pinned_;
   Logger logger_{"DisplayModes"};
 };

@@ -119,6 +119,19 @@ std::vector<DisplayMode> RandRDisplayRepository::modes(DisplayID display) const 
   return out;
 }
 
+std::optional<PixelSize> RandRDisplayRepository::panelPixelsOf(const RandRState& state, const RandROutput& output) {
+  if (output.preferredCount == 0 || output.modes.empty()) return std::nullopt;
+  const auto* preferred = state.mode(output.modes.front());
+  if (!preferred || preferred->width == 0 || preferred->height == 0) return std::nullopt;
+  return PixelSize{preferred->width, preferred->height};
+}
+
+std::optional<PixelSize> RandRDisplayRepository::panelPixels(DisplayID display) const {
+  const auto screen = read();
+  const auto* output = screen ? screen->output(display) : nullptr;
+  return output ? panelPixelsOf(screen->state, *output) : std::nullopt;
+}
+
 std::string RandRDisplayRepository::hardwareKey(DisplayID display) const {
   const auto screen = read();
   const auto* output = screen ? screen->output(display) : nullptr;

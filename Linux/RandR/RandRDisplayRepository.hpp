@@ -39,6 +39,11 @@ class RandRDisplayRepository : public DisplayRepository {
   std::vector<Display> displays() const override;
   EventStream<std::monostate> changes() override;
   std::vector<DisplayMode> modes(DisplayID display) const override;
+  // The size of the output's preferred mode, which the monitor names in its EDID as its native
+  // one; nothing for an output without a preferred mode (no EDID, a virtual or dummy output):
+  // its other modes are the server's stock, which say nothing of a panel.
+  std::optional<PixelSize> panelPixels(DisplayID display) const override;
+  static std::optional<PixelSize> panelPixelsOf(const RandRState& state, const RandROutput& output);
   std::string hardwareKey(DisplayID display) const override;
   // Throws DisplayModeError: modeNotFound, or failed with the refused step's status (RandRStatus).
   void apply(const DisplayMode& mode, DisplayID display) override;

@@ -29,6 +29,7 @@
 #include "Screens/ControlPanel/PanelBlock.hpp"
 #include "Screens/ControlPanel/PanelGrid.hpp"
 #include "Shared/Controls/PanelChip.hpp"
+#include "Shared/Controls/ResizingScrollArea.hpp"
 #include "Shared/Style/Panel.hpp"
 
 namespace tarnivox {
@@ -38,12 +39,13 @@ namespace Content = ControlPanelContent;
 namespace {
 
 // A scroll area as tall as its content, at most the cap, asked afresh at every layout pass.
-class RowsScrollArea : public QScrollArea {
+class RowsScrollArea : public ResizingScrollArea {
  public:
-  explicit RowsScrollArea(std::function<int()> height, QWidget* parent) : QScrollArea(parent), height_(std::move(height)) {
+  explicit RowsScrollArea(std::function<int()> height, QWidget* parent)
+      : ResizingScrollArea(parent), height_(std::move(height)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   }
-  QSize sizeHint() const override { return QSize(QScrollArea::sizeHint().width(), height_()); }
+  QSize sizeHint() const override { return QSize(ResizingScrollArea::sizeHint().width(), height_()); }
   QSize minimumSizeHint() const override { return QSize(0, height_()); }
 
  private:
@@ -111,9 +113,6 @@ ControlPanelScreen::ControlPanelScreen(DisplayListModel& displayList, Brightness
 
   // The rows scroll once they are taller than the cap.
   scroll_ = new RowsScrollArea([this] { return scrollHeight(); }, this);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setVerticalScrollBar(new MarginScrollBar(scroll_));
   scroll_->viewport()->setAutoFillBackground(false);
   rows_ = new QWidget;

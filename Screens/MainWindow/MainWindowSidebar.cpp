@@ -11,11 +11,13 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include "Features/MainWindow/MainWindowRouter.hpp"
 #include "Shared/Controls/FocusRing.hpp"
 #include "Shared/Controls/OverlayScrollBar.hpp"
+#include "Shared/Controls/ResizingScrollArea.hpp"
 #include "Shared/Controls/SelectableAccessible.hpp"
 #include "Shared/Controls/SidebarTile.hpp"
 #include "Shared/Controls/ReflectionGuard.hpp"
@@ -60,10 +62,51 @@ double sidebarBadgeWidth(int count) {
 
 bool isDisplayRow(const SidebarRow& row) { return row.section && row.section->displayID(); }
 
+// A row of two lines (a display's name and summary), else of one.
+bool hasTwoTexts(const SidebarRow& row) {
+  return row.kind != SidebarRow::Kind::groupTitle && (!row.summary.isEmpty() || row.section->displayID());
+}
+
 int heightOf(const SidebarRow& row) {
   if (row.kind == SidebarRow::Kind::groupTitle) return SidebarRowView::groupTitleHeight;
-  return row.summary.isEmpty() && !row.section->displayID() ? SidebarRowView::rowHeight
-                                                            : SidebarRowView::displayRowHeight;
+  return hasTwoTexts(row) ? SidebarRowView::displayRowHeight : SidebarRowView::rowHeight;
+}
+
+// The text wrapped between words into at most `limit` lines of `width`; the last one ends in "…"
+// when the text runs on, and so does a word longer than a line.
+QStringList wrappedLines(const QString& text, const QFont& font, double width, int limit) {
+  const QFontMetricsF metrics(font);
+  QStringList lines;
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    if (lines.size() == limit - 1) {
+      lines << metrics.elidedText(text.mid(line.textStart()).trimmed(), Qt::ElideRight, width);
+      break;
+    }
+    lines << metrics.elidedText(text.mid(line.textStart(), line.textLength()).trimmed(), Qt::ElideRight, width);
+  }
+  layout.endLayout();
+  return lines;
+}
+
+// The summary's parts (joined by " · ") on as many lines as they need; only a part wider than a
+// line alone ends in "…".
+QStringList summaryLines(const QString& summary, const QFont& font, double width) {
+  static const QString separator = QStringLiteral(" · ");
+  const QFontMetricsF metrics(font);
+  QStringList lines;
+  for (const auto& part : summary.split(separator, Qt::SkipEmptyParts)) {
+    if (!lines.isEmpty() && metrics.horizontalAdvance(lines.back() + separator + part) <= width)
+      lines.back() += separator + part;
+    else
+      lines << metrics.elidedText(part, Qt::ElideRight, width);
+  }
+  return lines;
 }
 
 }  // namespace
@@ -75,7 +118,16 @@ SidebarRowView::SidebarRowView(SidebarRow row, MainWindowRouter& router, QWidget
     return true;
   }();
   (void)installed;
-  setFixedHeight(heightOf(row_));
+  if (hasTwoTexts(row_)) {
+    auto policy = sizePolicy();
+    // Not Fixed: a fixed height is capped at the height for the row's ideal width, below what
+    // a narrower row's lines need. The list's trailing stretch takes the room to spare.
+    policy.setVerticalPolicy(QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  } else {
+    setFixedHeight(heightOf(row_));
+  }
   setAccessibleName(row_.title);
   if (row_.section) setCursor(Qt::ArrowCursor);
 }
@@ -90,13 +142,43 @@ QSize SidebarRowView::sizeHint() const {
     text = std::max(text, QFontMetricsF(Panel::captionFont()).horizontalAdvance(row_.summary));
   double width = horizontalPadding + 2 + SidebarTile::size + tileSpacing + text + horizontalPadding + 2;
   if (row_.badge) width += sidebarBadgeWidth(*row_.badge) + badgeSpacing;
-  return {int(std::ceil(width)), height()};
+  return {int(std::ceil(width)), hasTwoTexts(row_) ? heightForWidth(int(std::ceil(width))) : height()};
+}
+
+bool SidebarRowView::hasHeightForWidth() const { return hasTwoTexts(row_); }
+
+int SidebarRowView::heightForWidth(int width) const {
+  if (!hasTwoTexts(row_)) return heightOf(row_);
+  const auto lines = displayLines(width);
+  const double text = QFontMetricsF(sidebarTitleFont()).height() * double(lines.title.size()) + 1 +
+                      QFontMetricsF(Panel::captionFont()).height() * double(std::max<qsizetype>(1, lines.summary.size()));
+  return std::max(displayRowHeight, int(std::ceil(text + 2 * displayRowPadding)));
+}
+
+SidebarRowView::TextLines SidebarRowView::displayLines(int width) const {
+  double right = width - horizontalPadding - 2;
+  if (row_.badge) right -= sidebarBadgeWidth(*row_.badge) + badgeSpacing;
+  const double textWidth = std::max(1.0, right - (horizontalPadding + 2 + SidebarTile::size + tileSpacing));
+  return {wrappedLines(row_.title, sidebarTitleFont(), textWidth, titleLineLimit),
+          summaryLines(row_.summary, Panel::captionFont(), textWidth)};
+}
+
+bool SidebarRowView::shortensText() const {
+  const QChar ellipsis(0x2026);
+  if (!hasTwoTexts(row_)) return width() < sizeHint().width();
+  const auto lines = displayLines(width());
+  const auto cut = [&](const QStringList& shown, const QString& whole) {
+    return std::any_of(shown.begin(), shown.end(), [&](const QString& line) { return line.endsWith(ellipsis); }) &&
+           !whole.endsWith(ellipsis);
+  };
+  return cut(lines.title, row_.title) || cut(lines.summary, row_.summary) || height() < heightForWidth(width());
 }
 
 QSize SidebarRowView::minimumSizeHint() const {
-  // A display's name and summary give way ("…"); every other title shows whole.
+  // A display's name and summary wrap and give way ("…"); every other title shows whole.
   if (!isDisplayRow(row_)) return sizeHint();
-  return {int(std::ceil(horizontalPadding + 2 + SidebarTile::size + tileSpacing + horizontalPadding + 2)), height()};
+  return {int(std::ceil(horizontalPadding + 2 + SidebarTile::size + tileSpacing + horizontalPadding + 2)),
+          heightOf(row_)};
 }
 
 void SidebarRowView::setSelected(bool selected) {
@@ -145,27 +227,35 @@ void SidebarRowView::paintEvent(QPaintEvent*) {
   painter.setFont(titleFont);
   painter.setPen(Panel::primary(colours));
   const double textWidth = std::max(0.0, right - textLeft);
-  if (row_.summary.isEmpty() && !row_.section->displayID()) {
+  if (!hasTwoTexts(row_)) {
     painter.drawText(QRectF(textLeft, 0, textWidth, height()), Qt::AlignLeft | Qt::AlignVCenter,
                      titleMetrics.elidedText(row_.title, Qt::ElideRight, textWidth));
     return;
   }
   const QFont captionFont = Panel::captionFont();
   const QFontMetricsF captionMetrics(captionFont);
-  const double top = (height() - titleMetrics.height() - 1 - captionMetrics.height()) / 2;
-  painter.drawText(QRectF(textLeft, top, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   titleMetrics.elidedText(row_.title, Qt::ElideRight, textWidth));
+  const auto lines = displayLines(width());
+  const double summaryLines = double(std::max<qsizetype>(1, lines.summary.size()));
+  double top = (height() - titleMetrics.height() * double(lines.title.size()) - 1 -
+                captionMetrics.height() * summaryLines) / 2;
+  for (const auto& line : lines.title) {
+    painter.drawText(QRectF(textLeft, top, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+    top += titleMetrics.height();
+  }
+  top += 1;
   painter.setFont(captionFont);
   painter.setPen(Panel::secondary(colours));
-  painter.drawText(QRectF(textLeft, top + titleMetrics.height() + 1, textWidth, captionMetrics.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, captionMetrics.elidedText(row_.summary, Qt::ElideRight, textWidth));
+  for (const auto& line : lines.summary) {
+    painter.drawText(QRectF(textLeft, top, textWidth, captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+    top += captionMetrics.height();
+  }
 }
 
 MainWindowSidebar::MainWindowSidebar(MainWindowRouter& router, QWidget* parent)
     : QWidget(parent),
       router_(router),
       list_(new QVBoxLayout),
-      scroll_(new QScrollArea),
+      scroll_(new ResizingScrollArea),
       count_(Panel::captionLabel({})),
       preset_(Panel::captionLabel({})) {
   // One stop for Tab, like a list: the arrows move within it, and the ring goes around the
@@ -184,9 +274,6 @@ MainWindowSidebar::MainWindowSidebar(MainWindowRouter& router, QWidget* parent)
   auto* scroll = scroll_;
   scroll->setWidget(content);
   content->setAutoFillBackground(false);  // setWidget turns it on; the sidebar paints its own
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // When the rows run past the bottom, a slim bar lies over the list's trailing margin, so the
   // rows keep their width.
   new OverlayScrollBar(*scroll);

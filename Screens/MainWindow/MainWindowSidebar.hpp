@@ -39,10 +39,25 @@ class SidebarRowView : public QWidget {
   static constexpr double selectionRadius = 7;
   static constexpr double badgeSpacing = 6;
 
-  // The width that shows the whole title and summary; a display's row may be narrower (its name
-  // and summary then end in "…"), any other row not.
+  // The width that shows the whole title and summary on a line each; a display's row may be
+  // narrower (its name then takes two lines and its summary as many as its parts need, and only a
+  // name longer than two lines or a part wider than the row ends in "…"), any other row not.
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override;
+  int heightForWidth(int width) const override;
+
+  // A display's name and summary as drawn at the row's width, a line each.
+  struct TextLines {
+    QStringList title;
+    QStringList summary;
+  };
+  TextLines displayLines(int width) const;
+  // Whether any text of the row is cut short at its width.
+  bool shortensText() const;
+
+  static constexpr int titleLineLimit = 2;
+  static constexpr double displayRowPadding = 5;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -74,9 +89,9 @@ class MainWindowSidebar : public QWidget {
   QStringList footer() const;
 
   static constexpr int minimumWidth = 220;
-  // Room for a display's whole summary in the system font here; the window's default width
-  // leaves the detail column its minimum beside it.
-  static constexpr int idealWidth = 300;
+  // The window's default width leaves the detail column its ideal width beside it; a display's
+  // summary that does not fit takes a second line.
+  static constexpr int idealWidth = 250;
   static constexpr int maximumWidth = 320;
   static constexpr double backgroundOpacity = 0.035;
   static constexpr int contentMargin = 6;

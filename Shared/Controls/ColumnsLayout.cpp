@@ -18,6 +18,19 @@ int ColumnsLayout::columnsFor(int width, const Spacing& spacing) {
   return std::max(1, (width + spacing.columnGap) / (spacing.minimumWidth + spacing.columnGap));
 }
 
+int ColumnsLayout::columnsFor(int width) const {
+  Spacing spacing = spacing_;
+  for (const auto* item : items()) {
+    // A view not shown yet counts (its parent may not be either); one hidden on purpose does not.
+    const auto* widget = item->widget();
+    if (widget && widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide)) continue;
+    spacing.minimumWidth = std::max(spacing.minimumWidth, item->minimumSize().width());
+    // A least width set on the view hides what its content needs.
+    if (widget) spacing.minimumWidth = std::max(spacing.minimumWidth, widget->minimumSizeHint().width());
+  }
+  return columnsFor(width, spacing);
+}
+
 QSize ColumnsLayout::sizeHint() const {
   return QSize(spacing_.minimumWidth, heightForWidth(spacing_.minimumWidth));
 }

@@ -20,7 +20,9 @@ class ColumnsLayout : public ItemListLayout {
 
   // How many columns a width holds.
   static int columnsFor(int width, const Spacing& spacing);
-  int columnsFor(int width) const { return columnsFor(width, spacing_); }
+  // The same for this grid's items: a column is never narrower than the least width an item
+  // needs (a word of its text that cannot break), even where that is above the minimum width.
+  int columnsFor(int width) const;
 
   QSize sizeHint() const override;
   QSize minimumSize() const override;

@@ -10,10 +10,7 @@ namespace tarnivox {
 
 PageScaffold::PageScaffold(const QString& title, const QString& subtitle, QWidget* actions, QWidget* content,
                            QWidget* parent)
-    : QScrollArea(parent), title_(new QLabel(title)), subtitle_(Panel::captionLabel(subtitle)) {
-  setFrameShape(QFrame::NoFrame);
-  setWidgetResizable(true);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    : ResizingScrollArea(parent), title_(new QLabel(title)), subtitle_(Panel::captionLabel(subtitle)) {
   viewport()->setAutoFillBackground(false);
   title_->setFont(Panel::systemFont(22, QFont::Bold));
   subtitle_->setWordWrap(false);

@@ -2,14 +2,15 @@
 // The frame of a whole main-window page: a vertical scroll area holding the header (a 22-point
 // title, the subtitle under it, the actions at the trailing end) and then the page's content.
 
-#include <QScrollArea>
 #include <QString>
+
+#include "Shared/Controls/ResizingScrollArea.hpp"
 
 class QLabel;
 
 namespace tarnivox {
 
-class PageScaffold : public QScrollArea {
+class PageScaffold : public ResizingScrollArea {
   Q_OBJECT
 
  public:

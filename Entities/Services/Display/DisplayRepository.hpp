@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -6,6 +7,7 @@
 #include "Entities/Display/Display.hpp"
 #include "Entities/Display/DisplayMode.hpp"
 #include "Entities/Display/DisplayModeError.hpp"
+#include "Entities/Display/ResolutionGroup.hpp"
 #include "Entities/Services/Common/EventStream.hpp"
 
 namespace tarnivox {
@@ -22,6 +24,11 @@ class DisplayRepository {
   virtual EventStream<std::monostate> changes() = 0;
   // All modes in the system's order; empty for an unknown display.
   virtual std::vector<DisplayMode> modes(DisplayID display) const = 0;
+  // The panel's own size in pixels, as the display reports it; nothing when it reports none. By
+  // default the largest of its modes, which a system that lists only a panel's own modes gives.
+  virtual std::optional<PixelSize> panelPixels(DisplayID display) const {
+    return ResolutionGroup::nativePixels(ResolutionGroup::groups(modes(display)));
+  }
   // "vendor-model-serial" in decimal.
   virtual std::string hardwareKey(DisplayID display) const = 0;
   // Switches to the listed mode with the same id, permanently. Throws DisplayModeError.

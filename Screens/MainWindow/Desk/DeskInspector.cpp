@@ -1,5 +1,7 @@
 #include "Screens/MainWindow/Desk/DeskInspector.hpp"
 
+#include <QBoxLayout>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -45,6 +47,43 @@ PanelChip* menuChip(const QString& text) {
   usePointingHandWhileEnabled(*chip);
   return chip;
 }
+
+// A title and its value side by side while both fit on the row, else the value under its title;
+// decided again whenever either's size changes (a value's text, a font), never from the sizes
+// they had when the row was made.
+class InspectorRow : public QWidget {
+ public:
+  InspectorRow(QLabel* caption, QWidget* value, int room)
+      : caption_(caption), value_(value), room_(room), layout_(new QBoxLayout(QBoxLayout::LeftToRight, this)) {
+    setMinimumHeight(static_cast<int>(Panel::inspectorRowHeight));
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(4);
+    layout_->addWidget(caption);
+    layout_->addStretch(1);
+    layout_->addWidget(value);
+    arrange();
+  }
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Polish ||
+        event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+      arrange();
+    return QWidget::event(event);
+  }
+
+ private:
+  void arrange() {
+    const bool fits = caption_->sizeHint().width() + minimumGap + value_->sizeHint().width() <= room_;
+    layout_->setDirection(fits ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  }
+
+  static constexpr int minimumGap = 8;
+  QLabel* caption_;
+  QWidget* value_;
+  int room_;
+  QBoxLayout* layout_;
+};
 
 }  // namespace
 
@@ -195,19 +234,7 @@ void DeskInspector::reflectError() {
 void DeskInspector::addRow(const QString& title, QWidget* value) {
   auto* caption = new QLabel(title);
   Panel::styleAsCaption(*caption);
-  auto* row = new QWidget;
-  row->setMinimumHeight(static_cast<int>(Panel::inspectorRowHeight));
-  const int room = panelWidth - 2 * padding;
-  // Side by side when both fit, else the value under its title.
-  QBoxLayout* layout = caption->sizeHint().width() + 8 + value->sizeHint().width() <= room
-                           ? static_cast<QBoxLayout*>(new QHBoxLayout(row))
-                           : static_cast<QBoxLayout*>(new QVBoxLayout(row));
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(4);
-  layout->addWidget(caption);
-  if (qobject_cast<QHBoxLayout*>(layout)) layout->addStretch(1);
-  layout->addWidget(value);
-  static_cast<QVBoxLayout*>(this->layout())->addWidget(row);
+  static_cast<QVBoxLayout*>(this->layout())->addWidget(new InspectorRow(caption, value, panelWidth - 2 * padding));
   rows_.emplace_back(title, value);
 }
 

@@ -168,6 +168,9 @@ class StatView : public QWidget {
   QString shownValue() const {
     return QFontMetricsF(valueFont(scale_)).elidedText(stat_.value, Qt::ElideRight, width());
   }
+  QString shownTitle() const {
+    return QFontMetricsF(Panel::captionFont()).elidedText(stat_.title, Qt::ElideRight, width());
+  }
   static constexpr double minimumScale = 0.7;
 
  protected:
@@ -181,8 +184,7 @@ class StatView : public QWidget {
     p.setFont(Panel::captionFont());
     p.setPen(Panel::secondary(palette()));
     const QRectF titleRect(0, valueRect.bottom() + spacing, width(), height() - valueRect.bottom() - spacing);
-    p.drawText(titleRect, Qt::AlignLeft | Qt::AlignTop,
-               QFontMetricsF(Panel::captionFont()).elidedText(stat_.title, Qt::ElideRight, width()));
+    p.drawText(titleRect, Qt::AlignLeft | Qt::AlignTop, shownTitle());
   }
 
  private:
@@ -461,7 +463,7 @@ DisplayRenameDialog* DisplayPage::renameDialog() const { return renameDialog_.da
 std::vector<DisplayPage::ShownStat> DisplayPage::shownStatValues() const {
   std::vector<ShownStat> shown;
   for (const auto* view : static_cast<StatsRow*>(statsRow_)->views())
-    shown.push_back({view->shownValue(), view->scale()});
+    shown.push_back({view->shownValue(), view->scale(), view->shownTitle()});
   return shown;
 }
 

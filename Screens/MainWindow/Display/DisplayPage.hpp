@@ -127,11 +127,12 @@ class DisplayPage : public QWidget {
   // The statistics and facts as shown.
   std::vector<DisplayPageContent::Stat> shownStats() const { return stats_; }
   std::vector<DisplayPageContent::Fact> shownFacts() const { return facts_; }
-  // Each statistic's value as drawn (cut short with "…" only past its smallest size) and the
-  // size its value is drawn at, 0.7 to 1.
+  // Each statistic's value as drawn (cut short with "…" only past its smallest size), the
+  // size its value is drawn at, 0.7 to 1, and its title as drawn.
   struct ShownStat {
     QString value;
     double scale;
+    QString title;
   };
   std::vector<ShownStat> shownStatValues() const;
 

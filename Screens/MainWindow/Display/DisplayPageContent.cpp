@@ -6,7 +6,6 @@
 #include <QStringList>
 
 #include "Entities/Arrangement/DisplayPlacement.hpp"
-#include "Entities/Display/ResolutionGroup.hpp"
 #include "Features/ArrangeDisplays/ArrangementModel.hpp"
 #include "Features/Blackout/BlackoutModel.hpp"
 #include "Features/Brightness/BrightnessModel.hpp"
@@ -64,7 +63,7 @@ std::vector<Stat> stats(const DisplayPageSources& sources) {
   }
   if (const auto level = sources.brightness.level(sources.display.id()))
     stats.push_back({QStringLiteral("Яркость"), percentText(level->value())});
-  if (const auto native = ResolutionGroup::nativePixels(sources.modes.groups(sources.display.id())))
+  if (const auto native = sources.modes.panelPixels(sources.display.id()))
     stats.push_back({QStringLiteral("Пикселей на панели"), sizeText(native->width, native->height)});
   return stats;
 }

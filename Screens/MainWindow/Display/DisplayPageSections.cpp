@@ -264,7 +264,7 @@ QWidget* DisplayPage::infoContent(const Plan& plan) {
   hero.isVirtual = DisplayPageContent::isVirtual(sources());
   if (placement && placement->physicalSizeMM)
     hero.sizeMM = QSizeF(placement->physicalSizeMM->width, placement->physicalSizeMM->height);
-  hero.pixels = ResolutionGroup::nativePixels(modes_.groups(display_.id()));
+  hero.pixels = modes_.panelPixels(display_.id());
   hero.info = plan.info;
   add(content, new MonitorHero(hero));
   if (plan.link && DisplayLinkPanel::hasFacts(*plan.link))

@@ -188,7 +188,10 @@ QSize AppIconTile::sizeHint() const {
 
 QSize AppIconTile::minimumSizeHint() const {
   // Room for the name at the smallest size it may shrink to.
-  const double name = QFontMetricsF(Panel::nameFont()).horizontalAdvance(text()) * shrinkLimit;
+  // Measured in the shrunk font itself: text widths do not shrink in proportion to the size.
+  QFont smallest = Panel::nameFont();
+  smallest.setPointSizeF(smallest.pointSizeF() * shrinkLimit);
+  const double name = QFontMetricsF(smallest).horizontalAdvance(text());
   return QSize(int(std::ceil(std::max(minimumWidth, name))), sizeHint().height());
 }
 

@@ -26,6 +26,7 @@
 #include "Shared/Animation/Motion.hpp"
 #include "Shared/Controls/ColumnsLayout.hpp"
 #include "Shared/Controls/PanelChip.hpp"
+#include "Shared/Controls/ResizingScrollArea.hpp"
 #include "Shared/Controls/OverlayScrollBar.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Controls/ReflectionGuard.hpp"
@@ -66,10 +67,7 @@ class PreviewCard : public QWidget {
 };
 
 QScrollArea* clearScrollArea(QWidget* parent) {
-  auto* scroll = new QScrollArea(parent);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* scroll = new ResizingScrollArea(parent);
   scroll->viewport()->setAutoFillBackground(false);
   scroll->setAutoFillBackground(false);
   return scroll;

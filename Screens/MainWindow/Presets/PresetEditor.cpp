@@ -28,6 +28,7 @@
 #include "Shared/Common/NumberText.hpp"
 #include "Shared/Controls/CapsuleSlider.hpp"
 #include "Shared/Controls/PanelChip.hpp"
+#include "Shared/Controls/ResizingScrollArea.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Controls/ReflectionGuard.hpp"
 
@@ -85,10 +86,7 @@ PresetEditor::PresetEditor(Preset original, PresetsModel& model, Models models, 
   frame->setContentsMargins(0, 0, 0, 0);
   frame->setSpacing(0);
 
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* scroll = new ResizingScrollArea;
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   auto* content = new QWidget;
   content->setLayout(column_);

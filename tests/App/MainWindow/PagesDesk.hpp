@@ -1,5 +1,5 @@
 #pragma once
-// The composed application on the built-in desk with its main window, for the pages' tests: a
+// The composed application on a desk (the built-in one unless told) with its main window, for the pages' tests: a
 // page is opened through the router as a click in the sidebar would, and reads the real models.
 
 #include <memory>
@@ -19,7 +19,7 @@ namespace tarnivox::testing {
 
 class PagesDesk : public CompositionDesk {
  protected:
-  PagesDesk() : CompositionDesk(std::string(DeskFile::builtInText())) {}
+  explicit PagesDesk(const std::string& deskText = std::string(DeskFile::builtInText())) : CompositionDesk(deskText) {}
   void TearDown() override {
     screen.reset();
     finishExchanges();

@@ -196,6 +196,23 @@ TEST_F(DisplayModesModelTest, ADisplayWithoutUsableModesHasAnEmptyList) {
   EXPECT_TRUE(model().groups(3).empty());
 }
 
+TEST_F(DisplayModesModelTest, ThePanelSizeIsWhatTheDisplayReportsAsOfItsLastRefresh) {
+  repository.modeLists[2] = {mode(20, 1920, 1080, 1920, 1080, 59.963), mode(21, 2048, 1536, 2048, 1536, 60)};
+  repository.panelSizes[2] = std::nullopt;  // an output that names no native mode
+  QSignalSpy groupsChanged(&model(), &DisplayModesModel::groupsChanged);
+  EXPECT_EQ(model().panelPixels(1), std::nullopt);  // before its first refresh
+  model().refresh(1);
+  model().refresh(2);
+  EXPECT_EQ(model().panelPixels(1), (PixelSize{2560, 1440}));  // the largest mode at one pixel a point
+  EXPECT_EQ(model().panelPixels(2), std::nullopt);
+  EXPECT_EQ(groupsChanged.count(), 2);
+  // A new report alone is a change.
+  repository.panelSizes[2] = PixelSize{1920, 1080};
+  model().refresh(2);
+  EXPECT_EQ(model().panelPixels(2), (PixelSize{1920, 1080}));
+  EXPECT_EQ(groupsChanged.count(), 3);
+}
+
 // Three monitors: the reference of 597 × 336 mm at 2560 × 1440 points (about 109 points per
 // inch); a 527 × 296 mm monitor and one behind a backing display, both offering 1920 × 1080
 // (about 87) and 2560 × 1440 (about 116, the closest).

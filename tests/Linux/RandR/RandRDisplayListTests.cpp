@@ -64,7 +64,52 @@ TEST(RandRIdentityTest, XWaylandIsToldByTheSessionTheVendorTheOutputsOrTheExtens
   EXPECT_TRUE(RandRDisplays::isXWaylandServer(false, "The X.Org Foundation", {"DP-1"}, true));
 }
 
+// A panel's pixels are its preferred mode, the one its EDID names as native; an output that
+// prefers none tells nothing of a panel, whatever modes it lists.
+TEST(RandRPanelTest, ThePanelIsTheOutputsPreferredModeAndUnknownWithoutOne) {
+  RandRState state;
+  state.modes[1] = RandRMode{.id = 1, .name = "2048x1536", .width = 2048, .height = 1536};
+  state.modes[2] = RandRMode{.id = 2, .name = "1920x1080", .width = 1920, .height = 1080};
+  struct Case {
+    const char* what;
+    std::vector<std::uint32_t> modes;
+    std::uint16_t preferredCount;
+    std::optional<PixelSize> panel;
+  };
+  const std::vector<Case> cases{
+      {"no preferred mode, a larger one listed", {1, 2}, 0, std::nullopt},
+      {"the preferred mode, a larger one after it", {2, 1}, 1, PixelSize{1920, 1080}},
+      {"two preferred modes: the first", {1, 2}, 2, PixelSize{2048, 1536}},
+      {"a preferred mode the server does not list", {9, 2}, 1, std::nullopt},
+      {"no modes", {}, 0, std::nullopt},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    RandROutput output;
+    output.modes = test.modes;
+    output.preferredCount = test.preferredCount;
+    EXPECT_EQ(RandRDisplayRepository::panelPixelsOf(state, output), test.panel);
+  }
+}
+
 using RandRDisplayListTest = RandRFixture;
+
+TEST_F(RandRDisplayListTest, AnOutputThatPrefersNoModeReportsNoPanelSize) {
+  // A 1920×1080 output that also lists a larger mode, without an EDID.
+  ASSERT_TRUE(server.defineMode(2048, 1536));
+  ASSERT_TRUE(server.xrandr({"--addmode", "DUMMY1", "2048x1536"}));
+  ASSERT_TRUE(enable("DUMMY1", 1920, 1080, 1024, 0));
+  const auto verbose = server.xrandr({"--verbose"});
+  ASSERT_TRUE(verbose);
+  ASSERT_FALSE(verbose->contains("+preferred")) << verbose->toStdString();
+  auto world = open();
+  ASSERT_TRUE(world.repository);
+  const auto id = idOf(world, "DUMMY1");
+  ASSERT_NE(id, 0u);
+  const auto modes = world.repository->modes(id);
+  ASSERT_TRUE(std::any_of(modes.begin(), modes.end(), [](const DisplayMode& m) { return m.pixelWidth == 2048; }));
+  EXPECT_EQ(world.repository->panelPixels(id), std::nullopt);
+}
 
 TEST_F(RandRDisplayListTest, EachConnectedOutputWithACrtcIsADisplay) {
   ASSERT_TRUE(enable("DUMMY1", 1280, 720, 1024, 0));

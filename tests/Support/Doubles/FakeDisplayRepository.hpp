@@ -13,6 +13,8 @@ class FakeDisplayRepository : public DisplayRepository {
   std::vector<Display> displayList;
   std::map<DisplayID, std::vector<DisplayMode>> modeLists;
   std::map<DisplayID, std::string> hardwareKeys;
+  // Panel sizes as displays report them; a display not listed here reports the largest of its modes.
+  std::map<DisplayID, std::optional<PixelSize>> panelSizes;
   std::optional<DisplayModeError> applyFailure;  // thrown by the next apply()s
   std::vector<std::pair<DisplayID, DisplayMode>> applied;
 
@@ -27,6 +29,11 @@ class FakeDisplayRepository : public DisplayRepository {
   std::vector<DisplayMode> modes(DisplayID display) const override {
     const auto it = modeLists.find(display);
     return it == modeLists.end() ? std::vector<DisplayMode>{} : it->second;
+  }
+
+  std::optional<PixelSize> panelPixels(DisplayID display) const override {
+    const auto it = panelSizes.find(display);
+    return it == panelSizes.end() ? DisplayRepository::panelPixels(display) : it->second;
   }
 
   std::string hardwareKey(DisplayID display) const override {

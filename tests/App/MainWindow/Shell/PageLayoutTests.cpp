@@ -19,10 +19,12 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <functional>
 
 #include "Entities/Settings/Experimental.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
+#include "Features/ArrangeDisplays/ArrangementModel.hpp"
 #include "Features/CommandLine/CommandLineModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "../PagesDesk.hpp"
@@ -140,13 +142,16 @@ QString textFault(QWidget& widget, bool roomy) {
                                   QFontMetricsF(Panel::captionFont()).horizontalAdvance(styleTile->caption()));
     if (needs > styleTile->width())
       return QStringLiteral("name cut: needs %1, has %2").arg(needs).arg(styleTile->width());
-  } else if (widget.inherits("tarnivox::SidebarRowView")) {
-    // A display's name and summary (its description) may give way in a narrow sidebar; the
-    // titles never.
-    auto* accessible = QAccessible::queryAccessibleInterface(&widget);
-    const bool display = accessible && !accessible->text(QAccessible::Description).isEmpty();
-    if ((roomy || !display) && widget.width() < widget.sizeHint().width())
-      return QStringLiteral("text shortened: %1 wide, needs %2").arg(widget.width()).arg(widget.sizeHint().width());
+  } else if (auto* row = qobject_cast<SidebarRowView*>(&widget)) {
+    // A display's name and summary (its description) wrap, and may give way in a narrow sidebar;
+    // the titles never.
+    const bool display = row->row().section && row->row().section->displayID();
+    if ((roomy || !display) && row->shortensText()) {
+      const auto lines = row->displayLines(row->width());
+      return QStringLiteral("text shortened: %1 wide, shows «%2»")
+          .arg(row->width())
+          .arg((lines.title + lines.summary).join(QStringLiteral(" / ")));
+    }
   } else if (auto* button = qobject_cast<QAbstractButton*>(&widget);
              button && (qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button))) {
     // A plain button's size is its text's; a drawn one tells its least width.
@@ -170,7 +175,8 @@ QStringList brokenWords(const QString& text, const QStringList& lines, const QFo
       ++at;
       continue;
     }
-    if (isBreak(text[at - 1]) || isBreak(text[at])) continue;
+    // A path may break after a slash, as the line-breaking rules allow.
+    if (isBreak(text[at - 1]) || isBreak(text[at]) || text[at - 1] == QLatin1Char('/')) continue;
     qsizetype start = at, end = at;
     while (start > 0 && !isBreak(text[start - 1])) --start;
     while (end < text.size() && !isBreak(text[end])) ++end;
@@ -216,8 +222,42 @@ QStringList layoutFaults(const QWidget& root, bool roomy) {
   return faults;
 }
 
+// A desk of the values a real X server gives: outputs named by their connectors, a monitor named
+// by the 13 characters its EDID holds at most, rates that are not round, an 8K mode, and one
+// display mirroring the main one at another size.
+std::string realValuesDesk() {
+  return R"desk({"displays": [
+    {"id": 1, "vendor": 7789, "model": 1, "serial": 1, "main": true, "screenName": "DUMMY0", "physicalSize": [0, 0],
+     "modes": [{"id": 10, "width": 2560, "height": 1440, "refreshRate": 59.961},
+               {"id": 11, "width": 1920, "height": 1080, "refreshRate": 59.963},
+               {"id": 12, "width": 7680, "height": 4320, "refreshRate": 29.97}],
+     "ddc": {"vcp": {"10": [100, 100]}, "capabilities": "(vcp(10))"}},
+    {"id": 2, "vendor": 16652, "model": 2328, "serial": 7, "origin": [2560, 0], "screenName": "Philips 328E1",
+     "physicalSize": [697, 392],
+     "modes": [{"id": 20, "width": 7680, "height": 4320, "refreshRate": 143.981},
+               {"id": 21, "width": 3840, "height": 2160, "refreshRate": 143.981},
+               {"id": 22, "width": 2560, "height": 1440, "refreshRate": 59.951}],
+     "ddc": {"vcp": {"10": [100, 100], "12": [100, 100]}, "capabilities": "(vcp(10 12))"}},
+    {"id": 3, "vendor": 7789, "model": 3, "serial": 3, "mirrorOf": 1, "screenName": "DP-3-1-8",
+     "physicalSize": [0, 0],
+     "modes": [{"id": 30, "width": 1920, "height": 1080, "refreshRate": 59.963},
+               {"id": 31, "width": 1280, "height": 720, "refreshRate": 60.002}],
+     "ddc": {"vcp": {"10": [100, 100]}, "capabilities": "(vcp(10))"}}]})desk";
+}
+
+// The pages a sweep of the window opens: by default all of them.
+struct Sweep {
+  std::optional<QStringList> pages;  // by name; every page when absent
+  // The displays whose pages are opened; each display's when absent.
+  std::optional<std::vector<DisplayID>> displays;
+  std::optional<std::vector<DisplayPageTab>> tabs;  // the tabs of their pages; each when absent
+  bool scrolled = true;  // each tab also scrolled to its end
+};
+
 class PageLayoutTest : public testing::PagesDesk {
  protected:
+  explicit PageLayoutTest(const std::string& deskText = std::string(DeskFile::builtInText())) : PagesDesk(deskText) {}
+
   void SetUp() override {
     PagesDesk::SetUp();
     defaults.setValue(GeneralPageContent::welcomeSeenKey, PropertyValue(true));
@@ -246,8 +286,10 @@ class PageLayoutTest : public testing::PagesDesk {
     for (int pass = 0; pass < 8; ++pass) QCoreApplication::processEvents();
   }
 
-  // Lays out `root` in each appearance, collects its faults under `name` and renders it.
+  // Collects the faults of `root` under `name` as it was opened (before anything else lays it out
+  // again), then lays it out in each appearance, collects its faults again and renders it.
   void check(QWidget& root, const QString& name, bool roomy = false) {
+    for (const auto& fault : layoutFaults(root, roomy)) faults << name + "-as-opened: " + fault;
     for (auto appearance : {RenderAppearance::light, RenderAppearance::dark}) {
       const bool dark = appearance == RenderAppearance::dark;
       testing::renderWidget(root, 1, appearance);  // applies the palette
@@ -255,7 +297,10 @@ class PageLayoutTest : public testing::PagesDesk {
       const QImage image = testing::renderWidget(root, 1, appearance);
       const QString shown = name + (dark ? "-dark" : "");
       for (const auto& fault : layoutFaults(root, roomy)) faults << shown + ": " + fault;
-      if (screen && &root == screen.get()) checkConsole(shown);
+      if (screen && &root == screen.get()) {
+        checkConsole(shown);
+        checkStats(shown, roomy);
+      }
       QDir().mkpath(testing::rendersFolder());
       EXPECT_TRUE(image.save(testing::rendersFolder() + "/page-layout-" + shown + ".png"));
       if (screen && &root == screen.get() && !name.contains("-end-")) renderWhole(root, shown);
@@ -277,6 +322,22 @@ class PageLayoutTest : public testing::PagesDesk {
         faults << name + ": a record breaks the word «" + word + "»";
   }
 
+  // A display page's statistics show their values and titles whole in a roomy window; a narrower
+  // one may cut them short once the values are at their smallest size.
+  void checkStats(const QString& name, bool roomy) {
+    auto* page = qobject_cast<DisplayPage*>(screen->page());
+    if (!page) return;
+    const auto stats = page->shownStats();
+    const auto drawn = page->shownStatValues();
+    for (std::size_t i = 0; i < std::min(stats.size(), drawn.size()); ++i) {
+      if (drawn[i].value != stats[i].value && (roomy || drawn[i].scale > 0.7))
+        faults << name + ": the statistic «" + stats[i].title + "» shows «" + drawn[i].value + "» of «" +
+                      stats[i].value + "»";
+      if (drawn[i].title != stats[i].title && (roomy || drawn[i].scale > 0.7))
+        faults << name + ": the statistic's title «" + stats[i].title + "» shows as «" + drawn[i].title + "»";
+    }
+  }
+
   // The whole length of a page that scrolls, for review.
   void renderWhole(const QWidget& root, const QString& name) {
     auto* page = screen->page();
@@ -286,6 +347,112 @@ class PageLayoutTest : public testing::PagesDesk {
     whole.fill(root.palette().color(QPalette::Window));
     scroll->widget()->render(&whole, QPoint(), QRegion(), QWidget::DrawChildren);
     EXPECT_TRUE(whole.save(testing::rendersFolder() + "/page-layout-" + name + "-whole.png"));
+  }
+
+  // Builds the application with its main window open (the window made off screen).
+  void startShown() {
+    start();
+    app->presets().applyInBackground(*Uuid::parse("0B7C4E7E-2D1B-4D0A-9E57-6A1A3E0F0001"));
+    ASSERT_TRUE(settle([&] { return app->presets().activePresetID().has_value(); }));
+    screen->setAttribute(Qt::WA_DontShowOnScreen);
+    screen->show();
+    settleViews();
+  }
+
+  struct Size {
+    QSize size;
+    QString name;
+    bool roomy;
+  };
+  // The sidebar at its least width beside the detail column's, and the window's default size.
+  std::vector<Size> sizes() const {
+    const QSize smallest(screen->sidebar()->minimumSizeHint().width() + MainWindowScreen::detailMinimumWidth,
+                         MainWindowScreen::minimumHeight);
+    EXPECT_LE(smallest.width(), MainWindowScreen::defaultSize.width());
+    return {{smallest, "smallest", false}, {MainWindowScreen::defaultSize, "default", true}};
+  }
+
+  // Opens every page, each display's page with each of its tabs (at its top and, scrolled, at
+  // its end), at each size, and checks each; renders are named "<prefix><page>-<size>".
+  void checkEveryPage(const std::vector<Size>& sizes, const QString& prefix, const Sweep& sweep = {}) {
+    struct Page {
+      QString name;
+      MainSection section;
+      std::function<void()> prepare = nullptr;
+    };
+    std::vector<Page> pages{{"desk", MainSection::desk},
+                            {"general", MainSection::general},
+                            {"panel-editor", MainSection::panel},
+                            {"presets", MainSection::presets},
+                            {"rules", MainSection::rules},
+                            {"integrations", MainSection::links},
+                            {"hotkeys", MainSection::hotkeys},
+                            {"virtual-screens", MainSection::virtualScreens},
+                            {"studio", MainSection::studio},
+                            {"console", MainSection::console, [&] {
+                               // A reply of many lines, and the log below.
+                               auto* console = qobject_cast<ConsolePage*>(screen->page());
+                               ASSERT_NE(console, nullptr);
+                               if (console->runs()->rowCount() > 0) return;
+                               Logger("Layout").notice(
+                                   "Restore: the arrangement of Office 24 and DELL U2720Q came back as it was left "
+                                   "before the restart, and nothing else changed on either display");
+                               QTest::keyClicks(console->field(), "help");
+                               QTest::keyClick(console->field(), Qt::Key_Return);
+                               settle([&] { return console->runs()->rowCount() > 0; });
+                             }}};
+    std::erase_if(pages, [&](const Page& page) { return sweep.pages && !sweep.pages->contains(page.name); });
+    std::vector<DisplayID> displays;
+    for (const auto& display : app->displayList().displays())
+      if (!sweep.displays || std::ranges::find(*sweep.displays, display.id()) != sweep.displays->end())
+        displays.push_back(display.id());
+    const auto smallest = sizes.front().size;
+
+    for (const auto& size : sizes) {
+      screen->resize(size.size);
+      for (const auto& page : pages) {
+        app->router().setSection(page.section);
+        settleViews();
+        if (page.prepare) page.prepare();
+        settleViews();
+        check(*screen, prefix + page.name + "-" + size.name, size.roomy);
+        EXPECT_LE(screen->minimumSizeHint().width(), smallest.width()) << page.name.toStdString();
+      }
+      for (auto id : displays) {
+        app->router().setSection(MainSection::display(id));
+        runFor(std::chrono::seconds(2));
+        auto* shown = qobject_cast<DisplayPage*>(screen->page());
+        if (!shown) continue;  // a backing display has no page
+        const QString name = prefix + QStringLiteral("display-%1-").arg(id);
+        check(*screen, name + size.name, size.roomy);
+        for (auto tab : shown->tabs()) {
+          if (sweep.tabs && std::ranges::find(*sweep.tabs, tab) == sweep.tabs->end()) continue;
+          shown->show(tab);
+          settleViews();
+          check(*screen, name + DisplayPageContent::title(tab) + "-" + size.name, size.roomy);
+          if (!sweep.scrolled) continue;
+          // Scrolled to the end: the tab bar pinned over the top with the display's identity.
+          auto* scroll = shown->scaffold()->verticalScrollBar();
+          scroll->setValue(scroll->maximum());
+          settleViews();
+          check(*screen, name + DisplayPageContent::title(tab) + "-end-" + size.name, size.roomy);
+        }
+        EXPECT_LE(screen->minimumSizeHint().width(), smallest.width()) << name.toStdString();
+      }
+    }
+  }
+
+  // The «Пульт», at its own width and the height it opens at.
+  void checkControlPanel(const QString& name) {
+    panel.reset(app->controlPanelContent());
+    testing::onScreen(panel.get(), QSize(ControlPanelScreen::width, 700));
+    settleViews();
+    panel->resize(ControlPanelScreen::width, panel->sizeHint().height());
+    check(*panel, name);
+  }
+
+  void expectNoFaults() const {
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join("\n").toStdString();
   }
 
   QStringList faults;
@@ -304,85 +471,78 @@ TEST_F(PageLayoutTest, EveryPageLiesInsideTheWindowFromItsSmallestSizeUp) {
   screen->show();
   settleViews();
   check(*screen, "integrations-made-before-shown", true);
-  // The sidebar at its least width beside the detail column's.
-  const QSize smallest(screen->sidebar()->minimumSizeHint().width() + MainWindowScreen::detailMinimumWidth,
-                       MainWindowScreen::minimumHeight);
-  EXPECT_LE(smallest.width(), MainWindowScreen::defaultSize.width());
-  struct Size {
-    QSize size;
-    QString name;
-    bool roomy;
-  };
-  const std::vector<Size> sizes{{smallest, "smallest", false}, {MainWindowScreen::defaultSize, "default", true}};
-
-  struct Page {
-    QString name;
-    MainSection section;
-    std::function<void()> prepare = nullptr;
-  };
-  std::vector<Page> pages{{"desk", MainSection::desk},
-                          {"general", MainSection::general},
-                          {"panel-editor", MainSection::panel},
-                          {"presets", MainSection::presets},
-                          {"rules", MainSection::rules},
-                          {"integrations", MainSection::links},
-                          {"hotkeys", MainSection::hotkeys},
-                          {"virtual-screens", MainSection::virtualScreens},
-                          {"studio", MainSection::studio},
-                          {"console", MainSection::console, [&] {
-                             // A reply of many lines, and the log below.
-                             auto* console = qobject_cast<ConsolePage*>(screen->page());
-                             ASSERT_NE(console, nullptr);
-                             Logger("Layout").notice(
-                                 "Restore: the arrangement of Office 24 and DELL U2720Q came back as it was left "
-                                 "before the restart, and nothing else changed on either display");
-                             QTest::keyClicks(console->field(), "help");
-                             QTest::keyClick(console->field(), Qt::Key_Return);
-                             settle([&] { return console->runs()->rowCount() > 0; });
-                           }}};
-  std::vector<DisplayID> displays;
-  for (const auto& display : app->displayList().displays()) displays.push_back(display.id());
-
-  for (const auto& size : sizes) {
-    screen->resize(size.size);
-    for (const auto& page : pages) {
-      app->router().setSection(page.section);
-      settleViews();
-      if (page.prepare) page.prepare();
-      settleViews();
-      check(*screen, page.name + "-" + size.name, size.roomy);
-      EXPECT_LE(screen->minimumSizeHint().width(), smallest.width()) << page.name.toStdString();
-    }
-    for (auto id : displays) {
-      app->router().setSection(MainSection::display(id));
-      runFor(std::chrono::seconds(2));
-      auto* shown = qobject_cast<DisplayPage*>(screen->page());
-      if (!shown) continue;  // a backing display has no page
-      const QString name = QStringLiteral("display-%1-").arg(id);
-      check(*screen, name + size.name, size.roomy);
-      for (auto tab : shown->tabs()) {
-        shown->show(tab);
-        settleViews();
-        check(*screen, name + DisplayPageContent::title(tab) + "-" + size.name, size.roomy);
-        // Scrolled to the end: the tab bar pinned over the top with the display's identity.
-        auto* scroll = shown->scaffold()->verticalScrollBar();
-        scroll->setValue(scroll->maximum());
-        settleViews();
-        check(*screen, name + DisplayPageContent::title(tab) + "-end-" + size.name, size.roomy);
-      }
-      EXPECT_LE(screen->minimumSizeHint().width(), smallest.width()) << name.toStdString();
-    }
-  }
-
-  // The «Пульт», at its own width and the height it opens at.
-  panel.reset(app->controlPanelContent());
-  testing::onScreen(panel.get(), QSize(ControlPanelScreen::width, 700));
-  settleViews();
-  panel->resize(ControlPanelScreen::width, panel->sizeHint().height());
-  check(*panel, "pult");
-
-  EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.join("\n").toStdString();
+  checkEveryPage(sizes(), "");
+  checkControlPanel("pult");
+  expectNoFaults();
 }
 
+class PageLayoutOnRealValuesTest : public PageLayoutTest {
+ protected:
+  PageLayoutOnRealValuesTest() : PageLayoutTest(realValuesDesk()) {}
+};
+
+TEST_F(PageLayoutOnRealValuesTest, EveryPageShowsLongNamesAndOddRatesWhole) {
+  testing::ScopedAnimationClock animations(clock);
+  startShown();
+  // The mirror set's banner and a display's inspector on the desk.
+  app->arrangement().setSelection(2);
+  checkEveryPage(sizes(), "real-");
+  checkControlPanel("real-pult");
+  expectNoFaults();
+}
+
+// Each switch that adds content to pages or takes it away, flipped while the window is open (a
+// page made before the switch, or made hidden and shown after it, lays out its new content). After
+// each switch the pages it changes are opened: experimental features add the integrations page,
+// rows of the general and hotkeys pages, and rows of an external display's resolution and layout
+// tabs; the tvx command adds rows to the integrations page.
+TEST_F(PageLayoutTest, EveryPageLiesInsideTheWindowAfterEachSwitchThatChangesItsContent) {
+  testing::ScopedAnimationClock animations(clock);
+  defaults.setValue(Experimental::defaultsKey, PropertyValue(false));
+  startShown();
+  // The integrations page chosen while it is hidden, and each page seen once before the switches.
+  app->router().setSection(MainSection::links);
+  settleViews();
+  const std::vector<Size> roomy{{MainWindowScreen::defaultSize, "default", true}};
+  screen->resize(MainWindowScreen::defaultSize);
+  const DisplayID external = 2;  // «DELL U2720Q», with DDC/CI
+  ASSERT_TRUE(std::ranges::any_of(app->displayList().displays(), [](const Display& d) { return d.id() == external; }));
+  const Sweep experimentalPages{QStringList{"general", "integrations", "hotkeys"}, std::vector{external},
+                                std::vector{DisplayPageTab::resolution, DisplayPageTab::layout}, false};
+  const Sweep commandLinePages{QStringList{"integrations"}, std::vector<DisplayID>{}, std::nullopt, false};
+  checkEveryPage(roomy, "switches-before-", experimentalPages);
+  // Each flipped where the user flips it: experimental features on the general page, the tvx
+  // command on the integrations page.
+  const auto experimental = [&](bool on) {
+    return [this, on] {
+      app->router().setSection(MainSection::general);
+      settleViews();
+      defaults.setValue(Experimental::defaultsKey, PropertyValue(on));
+    };
+  };
+  const auto commandLine = [&](bool on) {
+    return [this, on] {
+      app->router().setSection(MainSection::links);
+      settleViews();
+      model<CommandLineModel>().setEnabled(on);
+    };
+  };
+  struct Switch {
+    QString name;
+    std::function<void()> flip;
+    const Sweep& pages;
+  };
+  const std::vector<Switch> switches{{"experimental-on", experimental(true), experimentalPages},
+                                     {"tvx-on", commandLine(true), commandLinePages},
+                                     {"tvx-off", commandLine(false), commandLinePages},
+                                     {"experimental-off", experimental(false), experimentalPages},
+                                     {"experimental-on-again", experimental(true), experimentalPages}};
+  for (const auto& [name, flip, pages] : switches) {
+    flip();
+    settleViews();
+    checkEveryPage(roomy, "switches-" + name + "-", pages);
+  }
+  expectNoFaults();
+}
 }  // namespace
 }  // namespace tarnivox
