@@ -2,6 +2,8 @@
 
 #include "Support/OnScreenApp.hpp"
 
+#include <signal.h>
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -412,6 +414,18 @@ void OnScreenApp::startApplication(const QStringList& arguments) {
         return std::any_of(shown.begin(), shown.end(), [&](const auto& window) { return name(window) == "Tarnivox"; });
       },
       arguments.isEmpty() ? "AT-SPI shows the window «Tarnivox»" : "the application is on the accessibility bus");
+}
+
+OnScreenApp::Hold::Hold(qint64 pid) : pid_(pid) {
+  if (pid_ > 0) ::kill(static_cast<pid_t>(pid_), SIGSTOP);
+}
+
+OnScreenApp::Hold::~Hold() {
+  if (pid_ > 0) ::kill(static_cast<pid_t>(pid_), SIGCONT);
+}
+
+OnScreenApp::Hold OnScreenApp::hold() const {
+  return Hold(application_ && application_->state() == QProcess::Running ? application_->processId() : 0);
 }
 
 void OnScreenApp::stopApplication() {
