@@ -2,17 +2,12 @@
 // the link that opens the desk) to the running copy and exits. The first copy builds the
 // composition root over the world chosen at start (the real displays, or the simulated desk) and
 // runs until it is asked to quit.
-#include <pthread.h>
-#include <sched.h>
-
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFontDatabase>
 #include <QFileInfo>
 #include <QPointer>
 #include <QThreadPool>
-#include <QTimer>
 #include <QTranslator>
 
 #include <algorithm>
@@ -21,10 +16,10 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "App/AppComposition.hpp"
 #include "App/Composition/ChooseWorld.hpp"
+#include "App/FontDatabaseWarmUp.hpp"
 #include "App/AppDelegate.hpp"
 #include "App/AppOptions.hpp"
 #include "App/PaintTrace.hpp"
@@ -149,20 +144,10 @@ int main(int argc, char** argv) {
     return QApplication::exec();
   }
   // The first text laid out waits for the font database, which reads the system's font
-  // configuration. The database is safe to use from any thread: it is filled on a thread of its
-  // own once the event loop runs, while the first display refresh waits for the monitors (nothing
-  // lays out text before the main window, which waits for that refresh), rather than taking
-  // processor time from the start-up before the control socket answers: it runs at the idle
-  // scheduling class, only when a processor would otherwise have nothing to do. Joined before the
-  // application object goes.
-  std::jthread fontDatabase;
-  QTimer::singleShot(0, [&fontDatabase] {
-    fontDatabase = std::jthread([] {
-      const sched_param idle{};
-      (void)::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &idle);
-      (void)QFontDatabase::families();
-    });
-  });
+  // configuration: it is filled on a thread of its own once the event loop runs, while the first
+  // display refresh waits for the monitors (nothing lays out text before the main window, which
+  // waits for that refresh). Joined before the application object goes.
+  const FontDatabaseWarmUp fontDatabase;
 
   startup.begin("settings");
 

@@ -2,6 +2,8 @@
 
 #include "Support/OnScreenApp.hpp"
 
+#include <signal.h>
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -415,6 +417,18 @@ void OnScreenApp::startApplication(const QStringList& arguments) {
 }
 
 bool OnScreenApp::isRunning() const { return application_ && application_->state() != QProcess::NotRunning; }
+
+OnScreenApp::Hold::Hold(qint64 pid) : pid_(pid) {
+  if (pid_ > 0) ::kill(static_cast<pid_t>(pid_), SIGSTOP);
+}
+
+OnScreenApp::Hold::~Hold() {
+  if (pid_ > 0) ::kill(static_cast<pid_t>(pid_), SIGCONT);
+}
+
+OnScreenApp::Hold OnScreenApp::hold() const {
+  return Hold(application_ && application_->state() == QProcess::Running ? application_->processId() : 0);
+}
 
 void OnScreenApp::stopApplication() {
   if (!application_) return;

@@ -134,6 +134,23 @@ class OnScreenApp {
   // empty until it has registered with the accessibility registry.
   std::vector<Element> programWindows(std::size_t index);
 
+  // While a hold lives the application is stopped (SIGSTOP, and SIGCONT when the hold goes): what
+  // it has put on the screen stays as it is, whatever its timers would take down meanwhile, so
+  // that readings from the X server may take as long as a busy machine makes them. Nothing that
+  // needs the application's answer (AT-SPI, `tvx`) is read while it holds.
+  class Hold {
+   public:
+    explicit Hold(qint64 pid);
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    qint64 pid_;
+  };
+  // A hold on the running application (on nothing before `start`).
+  [[nodiscard]] Hold hold() const;
+
   // --- Reading ---
   // The application's top-level windows that AT-SPI shows as visible.
   std::vector<Element> windows();

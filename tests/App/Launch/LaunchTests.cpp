@@ -38,6 +38,9 @@ namespace {
 
 class Launch : public ::testing::Test {
  protected:
+  // How long a start, a command or a quit may take before the run counts as broken: a bound that
+  // holds on a machine ten times slower than a busy one, never a pause.
+  static constexpr int bound = 60'000;
   static constexpr char settingsText[] = R"({"commandLineEnabled": true})";
   // A desk of one built-in display.
   static constexpr char oneDisplayDesk[] = R"({"displays": [{"id": 1, "builtIn": true, "main": true,
@@ -70,7 +73,7 @@ class Launch : public ::testing::Test {
   void start(QProcess& process, const QStringList& arguments = {}) const {
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(TARNIVOX_APP_PATH), arguments);
-    ASSERT_TRUE(process.waitForStarted(10'000));
+    ASSERT_TRUE(process.waitForStarted(bound));
   }
 
   struct Result {
@@ -81,13 +84,13 @@ class Launch : public ::testing::Test {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(TARNIVOX_TVX_PATH), words);
-    if (!process.waitForFinished(10'000)) return {};
+    if (!process.waitForFinished(bound)) return {};
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
   }
 
   // Reads what the process has written to standard error until it contains `text`.
-  static bool waitForLog(QProcess& process, QString& log, const QString& text, int timeoutMs = 30'000) {
+  static bool waitForLog(QProcess& process, QString& log, const QString& text, int timeoutMs = bound) {
     // Real time, however many pieces the log arrives in.
     const QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
@@ -98,6 +101,18 @@ class Launch : public ::testing::Test {
     return false;
   }
 
+  // `tvx list` again until it answers (the channel opens once the commands are ready), within the
+  // bound; its last result.
+  Result listWhenAnswered() const {
+    const QDeadlineTimer deadline(bound);
+    Result listing = tvx({"list"});
+    while (listing.status != 0 && !deadline.hasExpired()) {
+      QThread::msleep(100);
+      listing = tvx({"list"});
+    }
+    return listing;
+  }
+
   QString settingsPath() const { return home.path(".config/io.tarnivox.Tarnivox/settings.json"); }
 
   // Starts the application and waits until it is ready and `tvx list` gives the desk's three
@@ -105,11 +120,7 @@ class Launch : public ::testing::Test {
   void startAndList(QProcess& process, QString& log) const {
     start(process);
     ASSERT_TRUE(waitForLog(process, log, "Tarnivox is ready")) << log.toStdString();
-    Result listing;
-    for (int attempt = 0; attempt < 100 && listing.status != 0; ++attempt) {
-      listing = tvx({"list"});
-      if (listing.status != 0) QThread::msleep(100);
-    }
+    const Result listing = listWhenAnswered();
     ASSERT_EQ(listing.status, 0) << log.toStdString();
     EXPECT_EQ(listing.out.count('\n'), 3) << listing.out.toStdString();
   }
@@ -137,7 +148,7 @@ TEST_F(Launch, ASecondLaunchHandsTheDeskLinkToTheFirstAndSIGTERMLeavesNoSocket) 
 
   QProcess second;
   start(second);
-  ASSERT_TRUE(second.waitForFinished(10'000));
+  ASSERT_TRUE(second.waitForFinished(bound));
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
   const auto secondLog = QString::fromUtf8(second.readAllStandardError());
@@ -148,7 +159,7 @@ TEST_F(Launch, ASecondLaunchHandsTheDeskLinkToTheFirstAndSIGTERMLeavesNoSocket) 
   EXPECT_TRUE(waitForLog(first, firstLog, "Received tarnivox://open/desk from another launch")) << firstLog.toStdString();
 
   first.terminate();  // SIGTERM
-  ASSERT_TRUE(first.waitForFinished(10'000));
+  ASSERT_TRUE(first.waitForFinished(bound));
   firstLog += QString::fromUtf8(first.readAllStandardError());
   EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(first.exitCode(), 0) << firstLog.toStdString();
@@ -165,7 +176,7 @@ TEST_F(Launch, ASecondLaunchHandsTheDeskLinkToTheFirstAndSIGTERMLeavesNoSocket) 
   QString nextLog;
   EXPECT_TRUE(waitForLog(next, nextLog, "Tarnivox is ready")) << nextLog.toStdString();
   next.terminate();
-  EXPECT_TRUE(next.waitForFinished(10'000));
+  EXPECT_TRUE(next.waitForFinished(bound));
 }
 
 TEST_F(Launch, ALinkGivenToASecondLaunchReachesTheFirst) {
@@ -176,11 +187,11 @@ TEST_F(Launch, ALinkGivenToASecondLaunchReachesTheFirst) {
 
   QProcess second;
   start(second, {"tarnivox://open/pult"});
-  ASSERT_TRUE(second.waitForFinished(10'000));
+  ASSERT_TRUE(second.waitForFinished(bound));
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_TRUE(waitForLog(first, firstLog, "Received tarnivox://open/pult from another launch")) << firstLog.toStdString();
   first.terminate();
-  EXPECT_TRUE(first.waitForFinished(10'000));
+  EXPECT_TRUE(first.waitForFinished(bound));
 }
 
 // The libraries of the real machine's facilities are opened when one is first used: a start on the
@@ -195,7 +206,7 @@ TEST_F(Launch, AHeadlessStartOnTheDeskLoadsNoLibraryOfTheRealFacilities) {
        {"/libudev.so", "/libxcb-randr.so", "/libxcb-dpms.so", "/libxcb-keysyms.so", "/libpulse.so"})
     EXPECT_THAT(maps, ::testing::Not(HasSubstr(library)));
   app.terminate();
-  EXPECT_TRUE(app.waitForFinished(10'000));
+  EXPECT_TRUE(app.waitForFinished(bound));
 }
 
 TEST_F(Launch, ASignalDuringStartUpQuitsInOrderAndLeavesNoSocket) {
@@ -224,7 +235,7 @@ TEST_F(Launch, ASignalDuringStartUpQuitsInOrderAndLeavesNoSocket) {
     ::close(pipe);
   }
 
-  ASSERT_TRUE(app.waitForFinished(60'000));
+  ASSERT_TRUE(app.waitForFinished(bound));
   const auto log = QString::fromUtf8(app.readAllStandardError()).toStdString();
   EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << log;
   EXPECT_EQ(app.exitCode(), 0) << log;
@@ -280,7 +291,7 @@ TEST_F(Launch, HostileStoredFilesStopNoStart) {
       if (writer >= 0) ::close(writer);
     }
     app.terminate();
-    EXPECT_TRUE(app.waitForFinished(60'000) || (app.kill(), app.waitForFinished(10'000)));
+    EXPECT_TRUE(app.waitForFinished(bound) || (app.kill(), app.waitForFinished(bound)));
     log += QString::fromUtf8(app.readAllStandardError());
     EXPECT_TRUE(ready) << log.toStdString();
     EXPECT_EQ(log.count(c.logged), 1) << log.toStdString();
@@ -317,7 +328,7 @@ TEST_F(Launch, AQuitDoesNotWaitForBackgroundWorkThatNeverEnds) {
   app.terminate();  // SIGTERM
   const bool ended = app.waitForFinished(120'000);
   ::close(writer);
-  ASSERT_TRUE(ended || app.waitForFinished(10'000));
+  ASSERT_TRUE(ended || app.waitForFinished(bound));
   log += QString::fromUtf8(app.readAllStandardError());
   ASSERT_TRUE(ended) << "the process waited for the picture: " << log.toStdString();
   EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
@@ -340,7 +351,7 @@ TEST_F(Launch, TvxResolutionSwitchesTheMonitorAndNamesASizeItLacks) {
   // The listing follows once the display list has heard of the change.
   const QString row = "DELL U2720Q\t4268-16816-1112687436\t";
   QString listing;
-  const QDeadlineTimer deadline(30'000);
+  const QDeadlineTimer deadline(bound);
   while (!deadline.hasExpired()) {
     listing = tvx({"list"}).out;
     const auto line = listing.mid(listing.indexOf(row)).section('\n', 0, 0);
@@ -354,7 +365,7 @@ TEST_F(Launch, TvxResolutionSwitchesTheMonitorAndNamesASizeItLacks) {
   EXPECT_EQ(missing.err.toStdString(), "tvx: У «DELL U2720Q» нет разрешения 1280×720\n");
   EXPECT_TRUE(missing.out.isEmpty());
   app.terminate();
-  EXPECT_TRUE(app.waitForFinished(10'000));
+  EXPECT_TRUE(app.waitForFinished(bound));
 }
 
 // Without $XDG_RUNTIME_DIR the sockets and the lock lie in the data folder, and tvx finds them there.
@@ -367,7 +378,7 @@ TEST_F(Launch, WithoutARuntimeFolderTvxListFindsTheSocketInTheDataFolder) {
   EXPECT_TRUE(exists(dataFolder() / "instance.lock"));
   EXPECT_FALSE(exists(runtimeFolder()));
   first.terminate();
-  EXPECT_TRUE(first.waitForFinished(10'000));
+  EXPECT_TRUE(first.waitForFinished(bound));
   EXPECT_FALSE(exists(path("Logs")));
 }
 
@@ -385,16 +396,12 @@ TEST_F(Launch, ASavedVirtualScreenIsListedByTheFirstTvxList) {
   QString log;
   start(first);
   ASSERT_TRUE(waitForLog(first, log, "Tarnivox is ready")) << log.toStdString();
-  Result listing;
-  for (int attempt = 0; attempt < 100 && listing.status != 0; ++attempt) {
-    listing = tvx({"list"});
-    if (listing.status != 0) QThread::msleep(100);
-  }
+  const Result listing = listWhenAnswered();
   ASSERT_EQ(listing.status, 0) << log.toStdString();
   EXPECT_EQ(listing.out.count('\n'), 4) << listing.out.toStdString();
   EXPECT_THAT(listing.out.toStdString(), HasSubstr("Виртуальный 1\t45917-22099-7\t"));
   first.terminate();
-  EXPECT_TRUE(first.waitForFinished(10'000));
+  EXPECT_TRUE(first.waitForFinished(bound));
 }
 
 // A home of the earlier layout: presets and their backup in ~/.local/share/Tarnivox, the log in
@@ -430,7 +437,7 @@ TEST_F(Launch, AHomeOfTheEarlierLayoutKeepsEveryPresetAndSetting) {
   EXPECT_THAT(listing, HasSubstr("7789-23305-16843009\t40 %"));
 
   first.terminate();
-  ASSERT_TRUE(first.waitForFinished(10'000));
+  ASSERT_TRUE(first.waitForFinished(bound));
   QFile moved(home.path(".local/share/io.tarnivox.Tarnivox/presets.json"));
   ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
   EXPECT_EQ(moved.readAll(), presets);
@@ -475,7 +482,7 @@ TEST_F(Launch, KeepAwakeHoldsTheLoginManagersLockWhileRunningAndSIGTERMReleasesI
           log += QString::fromUtf8(app.readAllStandardError());
           return log.contains(text);
         },
-        30'000);
+        bound);
   };
   ASSERT_TRUE(logged("Preventing idle sleep")) << log.toStdString();
   EXPECT_EQ(login1.held(), 1);
@@ -485,7 +492,7 @@ TEST_F(Launch, KeepAwakeHoldsTheLoginManagersLockWhileRunningAndSIGTERMReleasesI
 
   app.terminate();  // SIGTERM
   EXPECT_TRUE(logged("Tarnivox has quit")) << log.toStdString();
-  EXPECT_TRUE(app.waitForFinished(10'000));
+  EXPECT_TRUE(app.waitForFinished(bound));
   // Released by the quit work, not only by the process ending.
   EXPECT_THAT(log.toStdString(), HasSubstr("Idle sleep allowed again"));
   EXPECT_LT(log.indexOf("Idle sleep allowed again"), log.indexOf("Tarnivox has quit"));
@@ -535,7 +542,7 @@ TEST_F(Launch, AFirstStartAndADisplayChangePrintOnlyErrorsOnTheTerminal) {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
   };
   const auto waitForFile = [&](const QString& text, int count) {
-    const QDeadlineTimer deadline(60'000);
+    const QDeadlineTimer deadline(bound);
     while (!deadline.hasExpired() && fileLog().count(text) < count && !app.waitForFinished(50)) {
     }
     return fileLog().count(text) >= count;
@@ -555,7 +562,7 @@ TEST_F(Launch, AFirstStartAndADisplayChangePrintOnlyErrorsOnTheTerminal) {
   ASSERT_TRUE(waitForFile(silent, 2)) << fileLog().toStdString();
 
   app.terminate();  // SIGTERM
-  ASSERT_TRUE(app.waitForFinished(30'000));
+  ASSERT_TRUE(app.waitForFinished(bound));
   const auto terminal = QString::fromUtf8(app.readAllStandardError());
   const QRegularExpression errorLine(QStringLiteral(R"(^\d\d:\d\d:\d\d\.\d{3} (error|fault) \[)"));
   for (const auto& line : terminal.split('\n', Qt::SkipEmptyParts))

@@ -4,8 +4,10 @@
 // notification the manager leaves alone, clicks pass through it, nothing but the island covers
 // what lies below, it goes after the HUD's time, and it stays inside the real screen.
 //
-// The HUD goes by itself after its time, so every reading of it is taken while it stands: a
-// reading that finds it gone, or sees it go meanwhile, is taken again after a new command.
+// The HUD goes by itself after its time, which is shorter than the readings take on a busy
+// machine: the application is held still from a command's answer until the readings are done, so
+// that the HUD stands while they run. A reading that finds it gone already, or not yet where it
+// goes, is taken again after a new command.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,34 +23,30 @@ const QString hudTitle = QStringLiteral("Tarnivox HUD");
 
 class NotchHUD : public ::testing::Test {
  protected:
-  // Brightness commands for `display` until the one visible HUD window stands at `frame`; then
-  // `reading` runs, and counts when the window still stands there after it. Answers its id.
+  // Brightness commands for `display` until, with the application held after one, the one
+  // visible HUD window stands at `frame` and `reading` (when given) counts what it read. Answers
+  // the window's id.
   QString whileShownAt(const QString& display, const QRect& frame,
-                       const std::function<void(const QString& id)>& reading = {}) {
-    const auto standing = [&]() -> QString {
-      const auto ids = app.visibleWindows(hudTitle);
-      return ids.size() == 1 && app.windowFrame(ids.constFirst()) == frame ? ids.constFirst() : QString();
-    };
+                       const std::function<bool(const QString& id)>& reading = {}) {
     QString id;
     app.waitUntil(
         [&] {
-          id = standing();
-          if (id.isEmpty()) {
-            // Each command changes the level, so each one shows the HUD.
-            level_ = level_ == 40 ? 41 : 40;
-            const auto run = app.tvx({"brightness", display, QString::number(level_)});
-            if (run.status != 0) throw testing::OnScreenFailure("tvx brightness failed: " + run.err.toStdString());
-            return false;
-          }
-          if (reading) reading(id);
-          return standing() == id;
+          // Each command changes the level, so each one shows the HUD, or keeps it up.
+          level_ = level_ == 40 ? 41 : 40;
+          const auto run = app.tvx({"brightness", display, QString::number(level_)});
+          if (run.status != 0) throw testing::OnScreenFailure("tvx brightness failed: " + run.err.toStdString());
+          const auto held = app.hold();
+          const auto ids = app.visibleWindows(hudTitle);
+          if (ids.size() != 1 || app.windowFrame(ids.constFirst()) != frame) return false;
+          id = ids.constFirst();
+          return !reading || reading(id);
         },
-        QStringLiteral("one HUD window at %1x%2+%3+%4 for %5")
+        QStringLiteral("one HUD window at %1x%2+%3+%4 for %5%6")
             .arg(frame.width())
             .arg(frame.height())
             .arg(frame.x())
             .arg(frame.y())
-            .arg(display)
+            .arg(display, reading ? QStringLiteral(", its reading counted") : QString())
             .toStdString());
     return id;
   }
@@ -65,6 +63,7 @@ TEST_F(NotchHUD, ABrightnessCommandShowsThePanelOnItsDisplayWithoutTakingTheFocu
   const auto id = whileShownAt("Built-in Display", underNotch, [&](const QString& window) {
     hints = app.windowProperty(window, "WM_HINTS");
     shown = app.grab(underNotch);
+    return true;
   });
   app.keepShot("hud", shown);
   EXPECT_TRUE(hints.contains("Client accepts input or input focus: False")) << hints.toStdString();
@@ -91,12 +90,16 @@ TEST_F(NotchHUDOnADesktop, IsAnUnmanagedClickThroughIslandThatGoesAfterItsTime) 
   QStringList managed;
   QImage shown;
   const auto id = whileShownAt("DELL U2720Q", frame, [&](const QString& window) {
+    // Right after its first event the island may not have grown as far as the pill's centre:
+    // the shot comes first, so that the hold is short when it does not count.
+    shown = app.grab(frame);
+    if (shown.size() != frame.size() || qGray(shown.pixel(pillCentre - frame.topLeft())) >= 48) return false;
     info = app.windowInfo(window);
     type = app.windowProperty(window, "_NET_WM_WINDOW_TYPE");
     managed = app.managedWindows();
     underPanel = app.windowUnderPointer(panelCentre);
     underPill = app.windowUnderPointer(pillCentre);
-    shown = app.grab(frame);
+    return true;
   });
   app.keepShot("hud-desktop", shown);
 
@@ -114,7 +117,6 @@ TEST_F(NotchHUDOnADesktop, IsAnUnmanagedClickThroughIslandThatGoesAfterItsTime) 
   EXPECT_NE(underPill, id);
 
   // Without a compositor nothing outside the island is black: the white root shows there.
-  ASSERT_EQ(shown.size(), frame.size());
   const QRect allowed = pill.adjusted(-12, -3, 12, 3);  // the spring's overshoot and the edges' shading
   int blackOutside = 0;
   for (int y = 0; y < shown.height(); ++y)
@@ -122,7 +124,6 @@ TEST_F(NotchHUDOnADesktop, IsAnUnmanagedClickThroughIslandThatGoesAfterItsTime) 
       if (qGray(shown.pixel(x, y)) < 48 && !allowed.contains(x, y)) ++blackOutside;
   EXPECT_EQ(blackOutside, 0);
   EXPECT_EQ(QColor(shown.pixel(320, 45)), QColor(Qt::white));
-  EXPECT_LT(qGray(shown.pixel(320, 22)), 48) << "the island is drawn";
 
   app.waitUntil([&] { return app.visibleWindows(hudTitle).isEmpty(); }, "the HUD gone after its time");
   EXPECT_EQ(underPanel, app.windowUnderPointer(panelCentre));
