@@ -10,6 +10,10 @@ namespace {
 
 Json rampJson(const std::vector<std::uint16_t>& ramp) { return Json(ramp); }
 
+Json rampsJson(const GammaRamps& ramps) {
+  return {{"red", rampJson(ramps.red)}, {"green", rampJson(ramps.green)}, {"blue", rampJson(ramps.blue)}};
+}
+
 std::vector<std::uint16_t> rampFrom(const Json& crtc, std::string_view key) {
   const auto it = crtc.find(std::string(key));
   if (it == crtc.end() || !it->is_array()) throw DecodingError("\"" + std::string(key) + "\" is not a list");
@@ -30,18 +34,19 @@ std::vector<std::uint16_t> rampFrom(const Json& crtc, std::string_view key) {
 
 std::string SavedGammaRamps::text() const {
   Json list = Json::array();
-  for (const Crtc& entry : crtcs)
-    list.push_back({{"crtc", entry.crtc},
-                    {"output", entry.output},
-                    {"red", rampJson(entry.original.red)},
-                    {"green", rampJson(entry.original.green)},
-                    {"blue", rampJson(entry.original.blue)}});
+  for (const Crtc& entry : crtcs) {
+    Json crtc = rampsJson(entry.original);
+    crtc["crtc"] = entry.crtc;
+    crtc["output"] = entry.output;
+    if (entry.set) crtc["set"] = rampsJson(*entry.set);
+    list.push_back(std::move(crtc));
+  }
   return Json{{"display", display}, {"crtcs", std::move(list)}}.dump();
 }
 
 SavedGammaRamps SavedGammaRamps::parse(std::string_view text) {
   if (text.size() > maximumFileBytes) throw DecodingError("The file is larger than its limit");
-  const Json root = json::parse(text, 4);
+  const Json root = json::parse(text, 5);
   json::requireObject(root, "the saved ramps");
   SavedGammaRamps saved;
   saved.display = json::required<std::string>(root, "display");
@@ -57,6 +62,12 @@ SavedGammaRamps SavedGammaRamps::parse(std::string_view text) {
     crtc.original = {rampFrom(entry, "red"), rampFrom(entry, "green"), rampFrom(entry, "blue")};
     if (!crtc.original.isWellFormed())
       throw DecodingError("The ramps of CRTC " + std::to_string(crtc.crtc) + " differ in length");
+    if (const auto set = entry.find("set"); set != entry.end()) {
+      json::requireObject(*set, "the ramps set");
+      crtc.set = GammaRamps{rampFrom(*set, "red"), rampFrom(*set, "green"), rampFrom(*set, "blue")};
+      if (!crtc.set->isWellFormed() || crtc.set->size() != crtc.original.size())
+        throw DecodingError("The ramps set on CRTC " + std::to_string(crtc.crtc) + " differ in length");
+    }
     if (!seen.insert(crtc.crtc).second) throw DecodingError("CRTC " + std::to_string(crtc.crtc) + " is named twice");
     saved.crtcs.push_back(std::move(crtc));
   }

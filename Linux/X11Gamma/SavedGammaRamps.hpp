@@ -4,7 +4,12 @@
 // One file per X display:
 //
 //   {"display": ":1", "crtcs": [{"crtc": 63, "output": "DUMMY1",
-//                                "red": [0, 257, …], "green": […], "blue": […]}]}
+//                                "red": [0, 257, …], "green": […], "blue": […],
+//                                "set": {"red": […], "green": […], "blue": […]}}]}
+//
+// "set" is what this run set on the CRTC last: a CRTC that shows something else now (another
+// program's ramps, a new server on the same display) is no longer ours to restore. Files of
+// earlier versions lack it.
 //
 // The file comes from disk and may have been damaged or replaced: `parse` takes any bytes and
 // either gives ramps that are safe to put back (every table 2...maximumSize entries of 0...65535,
@@ -13,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +37,7 @@ struct SavedGammaRamps {
     std::uint32_t crtc = 0;
     std::string output;
     GammaRamps original;
+    std::optional<GammaRamps> set;  // as long as `original` when present
     friend bool operator==(const Crtc&, const Crtc&) = default;
   };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <system_error>
 
 #include "Entities/Common/Json.hpp"
@@ -21,6 +22,16 @@ bool isUsable(const RandRGammaConnection::Output& output) {
 }
 
 QString qPath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+// Whether the CRTC shows `set` still: the same ramps, each entry within the rounding of a 16-bit
+// table's level.
+bool stillShows(const GammaRamps& shown, const GammaRamps& set) {
+  if (shown.size() != set.size()) return false;
+  const auto near = [](const std::vector<std::uint16_t>& a, const std::vector<std::uint16_t>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](int x, int y) { return std::abs(x - y) <= 1; });
+  };
+  return near(shown.red, set.red) && near(shown.green, set.green) && near(shown.blue, set.blue);
+}
 
 // The server key as a file-name part: ":1" is "1", "host:10" "host-10".
 std::string fileNamePart(const std::string& key) {
@@ -145,7 +156,11 @@ std::int32_t X11GammaTables::put(std::uint32_t crtc, const GammaRamps& ramps) {
     logger_.notice("Another program changed the gamma ramps of {} (CRTC {}); Tarnivox's ramps replace them",
                    held.output, crtc);
   const int status = connection_->setGamma(crtc, ramps);
-  if (status == 0) held.lastSet = ramps;
+  if (status == 0 && held.lastSet != ramps) {
+    held.lastSet = ramps;
+    // What was set goes to the file too: only a CRTC that still shows it is restored after a crash.
+    save();
+  }
   return status < 0 ? disconnected : status;
 }
 
@@ -159,7 +174,7 @@ bool X11GammaTables::save() {
     return true;
   }
   SavedGammaRamps saved{connection_->serverKey(), {}};
-  for (const auto& [crtc, held] : held_) saved.crtcs.push_back({crtc, held.output, held.original});
+  for (const auto& [crtc, held] : held_) saved.crtcs.push_back({crtc, held.output, held.original, held.lastSet});
   std::error_code error;
   if (!std::filesystem::is_directory(runtimeFolder_, error)) {
     std::filesystem::create_directories(runtimeFolder_, error);
@@ -181,7 +196,7 @@ int X11GammaTables::restoreLeftovers() {
   const auto discard = [&] { std::filesystem::remove(path, error); };
   SavedGammaRamps saved;
   try {
-    saved = SavedGammaRamps::parse(readRegularFile(qPath(path), SavedGammaRamps::maximumFileBytes));
+    saved = SavedGammaRamps::parse(readOwnRegularFile(qPath(path), SavedGammaRamps::maximumFileBytes));
   } catch (const std::exception& failure) {
     logger_.error("Skipped the saved gamma ramps in {}, nothing restored: {}", path.string(), failure.what());
     discard();
@@ -193,17 +208,27 @@ int X11GammaTables::restoreLeftovers() {
     discard();
     return 0;
   }
-  const auto crtcs = connection_->crtcs();
+  const auto outputs = connection_->outputs();
   int restored = 0;
   for (const auto& entry : saved.crtcs) {
-    const auto found = std::find_if(crtcs.begin(), crtcs.end(), [&](const auto& crtc) { return crtc.first == entry.crtc; });
-    if (found == crtcs.end()) {
-      logger_.error("Skipped the saved gamma ramps of {} (CRTC {}): the CRTC is gone", entry.output, entry.crtc);
+    const auto found = std::find_if(outputs.begin(), outputs.end(), [&](const auto& output) {
+      return output.name == entry.output && output.crtc == entry.crtc;
+    });
+    if (found == outputs.end()) {
+      logger_.error("Skipped the saved gamma ramps of {} (CRTC {}): the output does not drive that CRTC", entry.output,
+                    entry.crtc);
       continue;
     }
-    if (found->second != entry.original.size()) {
+    if (found->gammaSize != entry.original.size()) {
       logger_.error("Skipped the saved gamma ramps of {} (CRTC {}): {} entries, the CRTC takes {}", entry.output,
-                    entry.crtc, entry.original.size(), found->second);
+                    entry.crtc, entry.original.size(), found->gammaSize);
+      continue;
+    }
+    const auto shown = connection_->gamma(entry.crtc);
+    if (!entry.set || !shown || !stillShows(*shown, *entry.set)) {
+      logger_.notice("Left the gamma ramps of {} (CRTC {}) as they are: they are not the ones an earlier run set "
+                     "(another program's, or another X server's)",
+                     entry.output, entry.crtc);
       continue;
     }
     if (const int status = connection_->setGamma(entry.crtc, entry.original); status != 0) {

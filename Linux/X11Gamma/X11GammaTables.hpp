@@ -5,7 +5,8 @@
 //
 // The first time a CRTC is changed its original ramps are written to the runtime folder
 // ("gamma-ramps-<server>.json", atomically) before anything is set, and the file lists exactly
-// the CRTCs that do not show their originals because of this run. The order of a run:
+// the CRTCs that do not show their originals because of this run, with the ramps set on each
+// last. The order of a run:
 // restoreLeftovers() first at start (what an earlier run that crashed or was killed left changed
 // goes back, then the file goes), restoreAll() last at quit (every CRTC gets its original ramps
 // back exactly, then the file goes). Before each write the ramps are read back: ramps that
@@ -50,9 +51,12 @@ class X11GammaTables : public GammaTables {
   // there is one).
   void restoreSystemTables() override;
 
-  // Puts back the ramps that the saved file of this server holds, logging each CRTC; a file that
-  // cannot be read, or an entry whose CRTC is gone or takes another size, is skipped with a log
-  // line. The file is removed afterwards. How many CRTCs were restored.
+  // Puts back the ramps that the saved file of this server holds, logging each CRTC: only on a
+  // CRTC that its output still drives and that still shows what was set there (the same server,
+  // and no other program's ramps since). A file that cannot be read (also a symbolic link or a
+  // file of another user), or an entry whose output no longer drives its CRTC, whose CRTC takes
+  // another size or shows other ramps, is skipped with a log line. The file is removed
+  // afterwards. How many CRTCs were restored.
   int restoreLeftovers();
   // Every CRTC this run changed gets its original ramps back and the warmth ends; the file is
   // removed (kept with the CRTCs that could not be restored).

@@ -28,15 +28,15 @@ struct OpenDescriptor {
   }
 };
 
-}  // namespace
-
-std::string readRegularFile(const QString& path, std::size_t limit) {
+std::string read(const QString& path, std::size_t limit, bool ownOnly) {
   // Not blocking: opening a pipe without a writer would wait for one.
-  const OpenDescriptor file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
-  if (file.fd < 0) fail(path, std::strerror(errno));
+  const OpenDescriptor file{::open(QFile::encodeName(path).constData(),
+                                   O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (ownOnly ? O_NOFOLLOW : 0))};
+  if (file.fd < 0) fail(path, ownOnly && errno == ELOOP ? "a symbolic link" : std::strerror(errno));
   struct stat status {};
   if (::fstat(file.fd, &status) != 0) fail(path, std::strerror(errno));
   if (!S_ISREG(status.st_mode)) fail(path, "not a regular file");
+  if (ownOnly && status.st_uid != ::geteuid()) fail(path, "owned by another user");
   const auto tooLarge = [&] { fail(path, "larger than " + std::to_string(limit) + " bytes"); };
   if (status.st_size > 0 && static_cast<std::uintmax_t>(status.st_size) > limit) tooLarge();
 
@@ -55,5 +55,11 @@ std::string readRegularFile(const QString& path, std::size_t limit) {
     bytes.append(buffer, static_cast<std::size_t>(got));
   }
 }
+
+}  // namespace
+
+std::string readRegularFile(const QString& path, std::size_t limit) { return read(path, limit, false); }
+
+std::string readOwnRegularFile(const QString& path, std::size_t limit) { return read(path, limit, true); }
 
 }  // namespace tarnivox

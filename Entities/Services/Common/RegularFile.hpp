@@ -11,5 +11,8 @@ namespace tarnivox {
 // waiting on it, a file larger than the limit is refused before it is read, and nothing past the
 // limit is read from one that grows meanwhile.
 std::string readRegularFile(const QString& path, std::size_t limit);
+// The same for a file only this user can have put there: a symbolic link is refused, not
+// followed, and so is a file of another owner.
+std::string readOwnRegularFile(const QString& path, std::size_t limit);
 
 }  // namespace tarnivox

@@ -7,6 +7,7 @@
 #include <QProcess>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -163,8 +164,9 @@ TEST_F(X11GammaTest, ADamagedOrHostileSavedFileIsSkippedAndNothingIsApplied) {
   const auto path = tables->savedFile();
   // What a saved file holds for DUMMY1, with dark ramps: were they applied, the screen went dark.
   const auto dark = RandRProbe::curve(size, 1.0, 0.05);
-  const auto file = [&](std::string key, std::uint32_t crtc, GammaRamps ramps) {
-    return SavedGammaRamps{std::move(key), {{crtc, "DUMMY1", std::move(ramps)}}}.text();
+  const auto file = [&](std::string key, std::uint32_t crtc, GammaRamps ramps,
+                        std::optional<GammaRamps> set = std::nullopt) {
+    return SavedGammaRamps{std::move(key), {{crtc, "DUMMY1", std::move(ramps), set ? set : original1}}}.text();
   };
   // The server key of the file a run on this server writes.
   std::string key = server.display();
@@ -189,7 +191,10 @@ TEST_F(X11GammaTest, ADamagedOrHostileSavedFileIsSkippedAndNothingIsApplied) {
        "Skipped the saved gamma ramps in"},
       {"a value past 16 bits", [&] { write(outOfRange); }, "Skipped the saved gamma ramps in"},
       {"another size than the CRTC's",
-       [&] { write(file(key, crtc1, RandRProbe::curve(size == 100 ? 101 : 100, 1.0, 0.05))); },
+       [&] {
+         const int other = size == 100 ? 101 : 100;
+         write(file(key, crtc1, RandRProbe::curve(other, 1.0, 0.05), RandRProbe::curve(other, 2.2)));
+       },
        "Skipped the saved gamma ramps of DUMMY1"},
       {"a CRTC that is not there", [&] { write(file(key, 0x7ffffff, dark)); }, "Skipped the saved gamma ramps of"},
       {"another server's", [&] { write(file("elsewhere:7", crtc1, dark)); }, "belong to X server elsewhere:7"},
@@ -216,6 +221,85 @@ TEST_F(X11GammaTest, ADamagedOrHostileSavedFileIsSkippedAndNothingIsApplied) {
   write(valid);
   EXPECT_EQ(tables->restoreLeftovers(), 1);
   EXPECT_EQ(probe->gamma(crtc1), dark);
+}
+
+// MARK: - Only what an earlier run left, where it left it
+
+TEST_F(X11GammaTest, ASavedRampIsRestoredOnlyWhereTheCrtcStillShowsWhatWasSetThere) {
+  auto tables = connectTables();
+  const auto path = tables->savedFile();
+  // The originals an earlier run saved, dark: were they applied where they do not belong, the
+  // screen went dark.
+  const auto dark = RandRProbe::curve(size, 1.0, 0.05);
+  const auto dimmed = RandRProbe::curve(size, 2.2, 0.5);
+  const auto dimmed0 = RandRProbe::curve(probe->gammaSize(crtc0), 1.8, 0.5);
+  GammaRamps tint = RandRProbe::curve(size, 1.0);
+  for (auto& value : tint.green) value = static_cast<std::uint16_t>(value / 2);
+  for (auto& value : tint.blue) value = static_cast<std::uint16_t>(value / 2);
+  const auto write = [&](const SavedGammaRamps& saved) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << saved.text();
+  };
+  const auto entry = [&](std::uint32_t crtc, std::string output, std::optional<GammaRamps> set) {
+    return SavedGammaRamps{server.display(), {{crtc, std::move(output), dark, std::move(set)}}};
+  };
+
+  struct Case {
+    const char* name;
+    std::uint32_t crtc;     // the CRTC the saved entry names, and whose ramps are looked at
+    GammaRamps showing;     // what that CRTC shows when the run starts
+    std::function<bool()> make;  // false: this machine cannot make the case
+    bool restored;
+    const char* logged;
+  };
+  const std::vector<Case> cases{
+      {"still showing what was set", crtc1, dimmed, [&] { return write(entry(crtc1, "DUMMY1", dimmed)), true; }, true,
+       "Restored the gamma ramps of DUMMY1"},
+      {"a new server with its own ramps", crtc1, original1, [&] { return write(entry(crtc1, "DUMMY1", dimmed)), true; }, false,
+       "Left the gamma ramps of DUMMY1"},
+      {"another program's tint since", crtc1, tint, [&] { return write(entry(crtc1, "DUMMY1", dimmed)), true; }, false,
+       "Left the gamma ramps of DUMMY1"},
+      {"a file that does not say what was set", crtc1, dimmed, [&] { return write(entry(crtc1, "DUMMY1", std::nullopt)), true; },
+       false, "Left the gamma ramps of DUMMY1"},
+      {"another output's entry on this CRTC", crtc0, dimmed0, [&] { return write(entry(crtc0, "DUMMY9", dimmed0)), true; }, false,
+       "Skipped the saved gamma ramps of DUMMY9"},
+      {"the output now on another CRTC", crtc0, dimmed0, [&] { return write(entry(crtc0, "DUMMY1", dimmed0)), true; }, false,
+       "Skipped the saved gamma ramps of DUMMY1"},
+      {"a symbolic link to a valid file", crtc1, dimmed,
+       [&] {
+         const auto target = path.parent_path() / "elsewhere.json";
+         std::filesystem::create_directories(path.parent_path());
+         std::ofstream(target, std::ios::binary | std::ios::trunc) << entry(crtc1, "DUMMY1", dimmed).text();
+         std::filesystem::create_symlink(target, path);
+         return true;
+       },
+       false, "Skipped the saved gamma ramps in"},
+      {"a valid file of another user", crtc1, dimmed,
+       [&] {
+         write(entry(crtc1, "DUMMY1", dimmed));
+         // Only root can give a file away to another user.
+         return ::chown(path.c_str(), 65534, 65534) == 0;
+       },
+       false, "Skipped the saved gamma ramps in"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    ASSERT_TRUE(probe->setGamma(crtc0, original0));
+    ASSERT_TRUE(probe->setGamma(crtc1, original1));
+    ASSERT_TRUE(probe->setGamma(test.crtc, test.showing));
+    if (!test.make()) {
+      std::filesystem::remove(path);
+      std::cout << "Not tried here: " << test.name << std::endl;
+      continue;
+    }
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path)));
+    const ScopedLogCapture log;
+    EXPECT_EQ(tables->restoreLeftovers(), test.restored ? 1 : 0);
+    EXPECT_EQ(probe->gamma(test.crtc), test.restored ? dark : test.showing);
+    EXPECT_EQ(probe->gamma(test.crtc == crtc1 ? crtc0 : crtc1), test.crtc == crtc1 ? original0 : original1);
+    EXPECT_EQ(countContaining(log.messages("Gamma"), test.logged), 1u) << ::testing::PrintToString(log.messages("Gamma"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path)));
+  }
 }
 
 // MARK: - Another program
