@@ -23,8 +23,7 @@ constexpr std::int64_t minPlace = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t maxPlace = std::numeric_limits<std::int32_t>::max();
 
 bool fitsInt32(double value) {
-  return std::isfinite(value) && value >= std::numeric_limits<std::int32_t>::min() &&
-         value <= std::numeric_limits<std::int32_t>::max();
+  return std::isfinite(value) && value >= static_cast<double>(minPlace) && value <= static_cast<double>(maxPlace);
 }
 
 }  // namespace
@@ -272,7 +271,8 @@ void RandRArrangementService::stopMirror(const RandRDisplayRepository::Screen& s
     const auto x = std::int64_t(masterCrtc->x) + record->second.fromMasterX;
     const auto y = std::int64_t(masterCrtc->y) + record->second.fromMasterY;
     // A place left of or above the screen's corner is shifted back when the desktop settles.
-    if (x >= minPlace && x <= maxPlace && y >= minPlace && y <= maxPlace && !taken(placed(x, y))) setting = placed(x, y);
+    if (fitsInt32(static_cast<double>(x)) && fitsInt32(static_cast<double>(y)) && !taken(placed(x, y)))
+      setting = placed(x, y);
   }
   if (!setting) {
     std::int64_t right = 0;
