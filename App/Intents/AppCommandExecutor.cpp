@@ -82,6 +82,13 @@ Failure Failure::unavailable() { return {Case::unavailable, "На этом ко�
 namespace {
 
 constexpr std::string_view monitorDidNotAnswer = "Монитор не ответил";
+
+// "Монитор не ответил", followed by what went wrong with the write in the log's words, when
+// the model knows it.
+Failure monitorFailure(const MonitorControlsModel& monitors, DisplayID display) {
+  const auto why = monitors.failure(display);
+  return Failure::failed(std::string(monitorDidNotAnswer) + (why.empty() ? "" : " — " + why));
+}
 constexpr std::string_view presetReachedNoDisplay = "Экраны не подключены";
 constexpr std::string_view systemColorRefused = "Система не дала переключить настройку";
 
@@ -436,7 +443,7 @@ QCoro::Task<void> AppCommandExecutor::switchInput(AppCommand::SwitchInput comman
   const auto alive = alive_;
   co_await monitors.selectInput(*code, display.id());
   if (!*alive) co_return;
-  if (monitors.failed().contains(display.id())) throw Failure::failed(std::string(monitorDidNotAnswer));
+  if (monitors.failed().contains(display.id())) throw monitorFailure(monitors, display.id());
 }
 
 QCoro::Task<void> AppCommandExecutor::monitorPowerOff(AppCommand::MonitorPowerOff command, Instant deadline) {
@@ -452,7 +459,7 @@ QCoro::Task<void> AppCommandExecutor::monitorPowerOff(AppCommand::MonitorPowerOf
   const auto alive = alive_;
   co_await monitors.turnOff(display.id());
   if (!*alive) co_return;
-  if (monitors.failed().contains(display.id())) throw Failure::failed(std::string(monitorDidNotAnswer));
+  if (monitors.failed().contains(display.id())) throw monitorFailure(monitors, display.id());
 }
 
 void AppCommandExecutor::setResolution(const AppCommand::SetResolution& command) {

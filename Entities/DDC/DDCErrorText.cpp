@@ -4,10 +4,10 @@ namespace tarnivox {
 
 std::string ddcErrorText(const DDCError& error) {
   switch (error.kind()) {
-    case DDCError::Kind::ioFailed: return "ioFailed(" + std::to_string(error.code()) + ")";
+    case DDCError::Kind::ioFailed: return error.status().text();
     case DDCError::Kind::unsupported: return "unsupported";
-    case DDCError::Kind::noReply: return "noReply";
-    case DDCError::Kind::badChecksum: return "badChecksum";
+    case DDCError::Kind::noReply: return DDCStatus::noReply().text();
+    case DDCError::Kind::badChecksum: return "bad checksum in the reply";
   }
   return "unsupported";
 }

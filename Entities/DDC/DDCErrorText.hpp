@@ -1,6 +1,7 @@
 #pragma once
-// A DDC/CI failure as log lines write it: its case name, with the I/O status for ioFailed
-// ("noReply", "ioFailed(-536870212)").
+// A DDC/CI failure as log lines write it, in words: what happened on the bus for ioFailed
+// ("I2C bus error: Input/output error (errno 5)", "bus busy"), "no reply from the monitor",
+// "bad checksum in the reply", "unsupported".
 
 #include <exception>
 #include <string>

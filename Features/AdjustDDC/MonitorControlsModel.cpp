@@ -136,13 +136,21 @@ void MonitorControlsModel::setLoading(std::set<DisplayID> loading) {
   assignIfChanged(loading_, std::move(loading), [&] { emit loadingChanged(); });
 }
 
-void MonitorControlsModel::setFailed(DisplayID display, bool failed) {
+void MonitorControlsModel::setFailed(DisplayID display, std::optional<std::string> failure) {
   auto set = failed_;
-  if (failed)
+  if (failure) {
     set.insert(display);
-  else
+    failures_[display] = std::move(*failure);
+  } else {
     set.erase(display);
+    failures_.erase(display);
+  }
   assignIfChanged(failed_, std::move(set), [&] { emit failedChanged(); });
+}
+
+std::string MonitorControlsModel::failure(DisplayID display) const {
+  const auto it = failures_.find(display);
+  return it == failures_.end() ? std::string() : it->second;
 }
 
 // Reading.
@@ -171,6 +179,7 @@ QCoro::Task<void> MonitorControlsModel::refresh() {
   }
   if (generation_ != token) co_return;
   setStates(std::move(fresh));
+  failures_.clear();
   assignIfChanged(failed_, std::set<DisplayID>{}, [&] { emit failedChanged(); });
 }
 
@@ -254,12 +263,13 @@ QCoro::Task<void> MonitorControlsModel::reread(DisplayID display) {
 
 QCoro::Task<bool> MonitorControlsModel::write(VCPCode code, std::uint16_t value, DisplayID display) {
   // The outcome of an earlier write says nothing about this one.
-  setFailed(display, false);
+  setFailed(display, std::nullopt);
   try {
     co_await service_.write(code, value, display);
   } catch (const std::exception& error) {
-    logger_.error("DDC write {} failed on {}: {}", vcpCodeName(code), display, ddcErrorText(error));
-    setFailed(display, true);
+    const auto failure = ddcErrorText(error);
+    logger_.error("DDC write {} failed on {}: {}", vcpCodeName(code), display, failure);
+    setFailed(display, failure);
     co_return false;
   }
   co_return true;

@@ -63,6 +63,9 @@ class MonitorControlsModel : public QObject {
   // The displays whose most recent write failed. A mark stays until the next write to the
   // display starts (or a refresh completes), whatever asks for nothing to be written meanwhile.
   const std::set<DisplayID>& failed() const { return failed_; }
+  // What went wrong with the display's failed write, as the log words it ("bus busy"); empty
+  // when the display is not in `failed`.
+  std::string failure(DisplayID display) const;
   // Whether the display's controls are still to be read: until a refresh has listed the
   // monitors (from creation, and again from expectRefresh()), and while the refresh in progress
   // has not read the display yet.
@@ -125,12 +128,14 @@ class MonitorControlsModel : public QObject {
   void setStates(StateMap states);
   void setState(DisplayID display, std::optional<State> state);
   void setLoading(std::set<DisplayID> loading);
-  void setFailed(DisplayID display, bool failed);
+  // Marks the display failed with what went wrong, or clears its mark when that is nothing.
+  void setFailed(DisplayID display, std::optional<std::string> failure);
   void loadNames();
 
   StateMap states_;
   std::set<DisplayID> loading_;
   std::set<DisplayID> failed_;
+  std::map<DisplayID, std::string> failures_;  // what went wrong, for each display in failed_
   bool listed_ = false;
   int expected_ = 0;  // counts expectRefresh()
   bool confirmsInputSwitch_ = true;

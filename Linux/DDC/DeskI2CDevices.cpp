@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "Linux/DRM/DRMConnectors.hpp"
+#include "Platform/DDC/AVServiceBus.hpp"
 #include "System/AVService/AVServiceLibrary.hpp"
 #include "System/IORegistry/RegistryPlane.hpp"
 
@@ -54,7 +55,7 @@ class DeskI2CDevices::Device : public I2CDevice {
   Result exchange(std::span<const std::uint8_t> out, std::span<std::uint8_t> in, WireTransfer& shown) {
     Result result;
     const std::uint16_t address = shown.address;
-    std::int32_t status = IOReturn::success;
+    std::int32_t status = 0;
     if (out.empty()) {
       status = library_.readI2C(service_, address, 0x51, in.data(), static_cast<std::uint32_t>(in.size()));
       shown.bytes.assign(in.begin(), in.end());
@@ -63,10 +64,9 @@ class DeskI2CDevices::Device : public I2CDevice {
       status = library_.writeI2C(service_, address, out.front(), out.data() + 1, static_cast<std::uint32_t>(out.size() - 1));
     }
     result.busTime = AVServiceLibrary::takeBusTime();
-    if (status == IOReturn::noDevice)
-      result.error = ENODEV;
-    else if (status != IOReturn::success)
-      result.error = EIO;
+    // The desk's status as the kernel would give it: the errno its bus adapter maps it to.
+    if (const auto mapped = AVServiceBus::statusOf(status); !mapped.succeeded())
+      result.error = mapped.kind() == DDCStatus::Kind::busError ? mapped.errorNumber() : EIO;
     else if (!owner_.desk_.read([&](const Desk& desk) {
                const auto* display = desk.display(display_);
                return display && display->ddc.has_value();

@@ -33,7 +33,7 @@ bool sameMonitor(const Bytes& a, const Bytes& b) {
 template <class Work>
 DDCBus::Transfer locked(const I2CChannel& channel, bool keep, Work work) {
   if (!channel.holding) {
-    if (const int error = channel.device->lock(); error != 0) return DDCBus::Transfer{error, false, {}};
+    if (const int error = channel.device->lock(); error != 0) return I2CDevBus::outcome(error);
   }
   const auto result = work();
   channel.holding = keep && result.error == 0;
@@ -112,20 +112,28 @@ DDCBus::Transfer I2CDevBus::read(const Channel& channel, std::span<std::uint8_t>
   return locked(own, false, [&] { return own.device->transfer(DDCPacket::chipAddress, {}, reply); });
 }
 
-bool I2CDevBus::meansGone(std::int32_t status) const {
-  return status == ENODEV || status == ENOENT || status == ESHUTDOWN;
+bool I2CDevBus::meansGone(const DDCStatus& status) const {
+  if (status.kind() != DDCStatus::Kind::busError) return false;
+  const int error = status.errorNumber();
+  return error == ENODEV || error == ENOENT || error == ESHUTDOWN;
 }
 
-DDCBus::Transfer I2CDevBus::outcome(int error, Duration busTime) {
-  Transfer transfer;
-  transfer.busTime = busTime;
-  // Nobody acknowledged the monitor's address: the monitor has no DDC/CI, is asleep or not there.
-  if (error == EREMOTEIO || error == ENXIO)
-    transfer.unanswered = true;
-  else
-    transfer.status = error;
-  return transfer;
+DDCStatus I2CDevBus::statusOf(int error) {
+  switch (error) {
+    case 0: return DDCStatus::success();
+    // Nobody acknowledged the monitor's address: the monitor has no DDC/CI, is asleep or not there.
+    case EREMOTEIO:
+    case ENXIO: return DDCStatus::noReply();
+    // Another master on the bus, an adapter in use, or another program holding the device's lock.
+    case EBUSY:
+    case EAGAIN: return DDCStatus::busy();
+    case EACCES:
+    case EPERM: return DDCStatus::refused();
+    default: return DDCStatus::busError(error);
+  }
 }
+
+DDCBus::Transfer I2CDevBus::outcome(int error, Duration busTime) { return Transfer{statusOf(error), busTime}; }
 
 std::optional<std::string> I2CDevBus::reasonText(int error, const std::filesystem::path& device) {
   const auto name = device.string();

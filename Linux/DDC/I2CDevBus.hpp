@@ -4,8 +4,10 @@
 // the data address 0x51 and the frame on the wire at the monitor's address 0x37, a read takes the
 // reply from there. The device's advisory lock is held for each write, and from a request until
 // its reply has been read, so that no other program's transfer comes between them. The kernel's errors
-// become the transport's: no acknowledgement (EREMOTEIO, ENXIO) is a no-reply, a device that has
-// gone (ENODEV, ENOENT, ESHUTDOWN) drops the match, any other error fails the transfer.
+// become the transport's status here and nowhere else (statusOf): no acknowledgement (EREMOTEIO,
+// ENXIO) is a no-reply, a device or bus in use (EBUSY, EAGAIN, the lock held too long) is busy,
+// EACCES and EPERM are refused, any other errno is a bus error that keeps it; a device that has
+// gone (ENODEV, ENOENT, ESHUTDOWN) drops the match.
 //
 // A device that is missing (the i2c-dev module is not loaded) or refused (the user is not in the
 // group that owns it) leaves its display uncontrollable; why is logged once and kept for the
@@ -47,7 +49,7 @@ class I2CDevBus : public DDCBus {
   Pairing pair() override;
   Transfer write(const Channel& channel, std::span<const std::uint8_t> frame, bool replyFollows) override;
   Transfer read(const Channel& channel, std::span<std::uint8_t> reply) override;
-  bool meansGone(std::int32_t status) const override;
+  bool meansGone(const DDCStatus& status) const override;
 
   // Why a display's monitor cannot be controlled, for the user (Russian), as of the last
   // pairing: its I2C device is missing or refused. Nothing for every other display.
@@ -55,6 +57,8 @@ class I2CDevBus : public DDCBus {
   // The user's text for a device that could not be opened with `error`; nothing when the error
   // has no fix the user can make.
   static std::optional<std::string> reasonText(int error, const std::filesystem::path& device);
+  // The transport's status for a transfer or lock that ended with the errno `error` (0: success).
+  static DDCStatus statusOf(int error);
   // How a transfer that ended with `error` reaches the transport.
   static Transfer outcome(int error, Duration busTime = {});
 

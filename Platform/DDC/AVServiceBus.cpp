@@ -91,8 +91,8 @@ DDCBus::Pairing AVServiceBus::pair() {
 DDCBus::Transfer AVServiceBus::write(const Channel& channel, std::span<const std::uint8_t> frame, bool) {
   const auto& service = static_cast<const AVServiceChannel&>(channel).service;
   Transfer transfer;
-  transfer.status = library_->writeI2C(service, DDCPacket::chipAddress, DDCPacket::hostAddress, frame.data(),
-                                       static_cast<std::uint32_t>(frame.size()));
+  transfer.status = statusOf(library_->writeI2C(service, DDCPacket::chipAddress, DDCPacket::hostAddress,
+                                                frame.data(), static_cast<std::uint32_t>(frame.size())));
   transfer.busTime = AVServiceLibrary::takeBusTime();
   return transfer;
 }
@@ -100,10 +100,17 @@ DDCBus::Transfer AVServiceBus::write(const Channel& channel, std::span<const std
 DDCBus::Transfer AVServiceBus::read(const Channel& channel, std::span<std::uint8_t> reply) {
   const auto& service = static_cast<const AVServiceChannel&>(channel).service;
   Transfer transfer;
-  transfer.status = library_->readI2C(service, DDCPacket::chipAddress, DDCPacket::hostAddress, reply.data(),
-                                      static_cast<std::uint32_t>(reply.size()));
+  transfer.status = statusOf(library_->readI2C(service, DDCPacket::chipAddress, DDCPacket::hostAddress,
+                                               reply.data(), static_cast<std::uint32_t>(reply.size())));
   transfer.busTime = AVServiceLibrary::takeBusTime();
   return transfer;
+}
+
+DDCStatus AVServiceBus::statusOf(std::int32_t deskStatus) {
+  if (deskStatus == IOReturn::success) return DDCStatus::success();
+  if (deskStatus == IOReturn::noDevice) return DDCStatus::busError(ENODEV);
+  if (deskStatus == IOReturn::badArgument) return DDCStatus::busError(EINVAL);
+  return DDCStatus::busError(EIO);  // notResponding, and whatever else the desk may say
 }
 
 }  // namespace tarnivox

@@ -1,7 +1,9 @@
 #pragma once
 // The DDC/CI channels of the simulated desk: the external AV services of its I/O registry, paired
 // with the online displays through the framebuffers' product attributes, and their I2C calls.
+// The desk's status codes end here: the transport gets its own status for them (statusOf).
 
+#include <cerrno>
 #include <optional>
 
 #include "Platform/DDC/DDCBus.hpp"
@@ -19,7 +21,12 @@ class AVServiceBus : public DDCBus {
   Pairing pair() override;
   Transfer write(const Channel& channel, std::span<const std::uint8_t> frame, bool replyFollows) override;
   Transfer read(const Channel& channel, std::span<std::uint8_t> reply) override;
-  bool meansGone(std::int32_t status) const override { return status == IOReturn::noDevice; }
+  bool meansGone(const DDCStatus& status) const override { return status == DDCStatus::busError(ENODEV); }
+
+  // The transport's status for a status of the desk's I2C calls: a service whose display has
+  // been plugged in again is a device that has gone (ENODEV), a transfer the monitor failed an
+  // I/O error (EIO), as the kernel's I2C devices report them.
+  static DDCStatus statusOf(std::int32_t deskStatus);
 
  private:
   DisplayServer server_;

@@ -2,7 +2,8 @@
 // How the DDC/CI transport reaches the monitors: which external displays are online, which of
 // them have a channel to their monitor's DDC/CI responder, and the bytes on that channel. The
 // transport (IOAVServiceDDC) owns everything around the bytes: the frames, the pauses, retries,
-// coalescing, the probe and the cached match. On the simulated desk the channels are the AV
+// coalescing, the probe and the cached match. Each bus turns its system's codes into the
+// transport's DDCStatus once, so that nothing above it sees them. On the simulated desk the channels are the AV
 // services of its registry (AVServiceBus); on Linux they are the kernel's I2C devices of the DRM
 // connectors (Linux/DDC/I2CDevBus).
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "Entities/Common/Date.hpp"
+#include "Entities/DDC/DDCStatus.hpp"
 #include "Entities/Display/DisplayID.hpp"
 
 namespace tarnivox {
@@ -31,9 +33,8 @@ class DDCBus {
 
   // How one transfer ended.
   struct Transfer {
-    std::int32_t status = 0;  // 0, or the system's status for a transfer that failed
-    bool unanswered = false;  // nothing answered at the monitor's address (a no-reply, not a failure)
-    Duration busTime{};       // how long the bus would have held a call that returned at once
+    DDCStatus status;     // the system's outcome, mapped by the bus
+    Duration busTime{};  // how long the bus would have held a call that returned at once
   };
 
   virtual ~DDCBus() = default;
@@ -54,7 +55,7 @@ class DDCBus {
   virtual Transfer read(const Channel& channel, std::span<std::uint8_t> reply) = 0;
   // Whether a failed transfer's status says that the channel's device has gone (the display was
   // unplugged): it will not answer again, and the displays are matched anew.
-  virtual bool meansGone(std::int32_t status) const = 0;
+  virtual bool meansGone(const DDCStatus& status) const = 0;
 };
 
 }  // namespace tarnivox

@@ -94,7 +94,7 @@ class IOAVServiceDDC::Pause {
     timer_ = ddc_.clock_.schedule(delay_, [this] { wake(); });
   }
   void await_resume() const {
-    if (ddc_.abandoned_) throw DDCError::ioFailed(IOReturn::aborted);
+    if (ddc_.abandoned_) throw DDCError::ioFailed(DDCStatus::abandoned());
   }
   void wake() {
     std::erase(ddc_.pauses_, this);
@@ -217,7 +217,7 @@ QCoro::Task<VCPValue> IOAVServiceDDC::exchangeRead(VCPCode code, AVService servi
     }
     // A monitor that may still be busy is asked again until it answers, within the bound; a
     // handle whose device has gone will not answer.
-    const bool vanished = failure->kind() == DDCError::Kind::ioFailed && bus_->meansGone(failure->code());
+    const bool vanished = failure->kind() == DDCError::Kind::ioFailed && bus_->meansGone(failure->status());
     if (attempt >= kReadAttempts && (vanished || !mayBeBusy(service.display))) throw *failure;
     co_await sleep(kRetryPause);
   }
@@ -274,7 +274,7 @@ QCoro::Task<void> IOAVServiceDDC::send(std::vector<std::uint8_t> frame, AVServic
     const Duration rest = it->second - clock_.monotonicNow();
     if (rest > Duration::zero()) co_await sleep(rest);
   }
-  if (abandoned_) throw DDCError::ioFailed(IOReturn::aborted);
+  if (abandoned_) throw DDCError::ioFailed(DDCStatus::abandoned());
   DDCBus::Transfer outcome;
   ++transfersInProgress_;
   auto transfer = [&] { outcome = bus_->write(*service.channel, frame, replyFollows); };
@@ -286,8 +286,8 @@ QCoro::Task<void> IOAVServiceDDC::send(std::vector<std::uint8_t> frame, AVServic
 }
 
 void IOAVServiceDDC::throwOnFailure(const DDCBus::Transfer& transfer) {
-  if (transfer.unanswered) throw DDCError::noReply();
-  if (transfer.status == 0) return;
+  if (transfer.status.succeeded()) return;
+  if (transfer.status.kind() == DDCStatus::Kind::noReply) throw DDCError::noReply();
   // A handle that no longer names a device belongs to a monitor that was unplugged: the
   // services are matched again on the next request, so a monitor plugged back in is found.
   if (bus_->meansGone(transfer.status)) services_.reset();

@@ -19,7 +19,6 @@
 #include "Platform/DDC/DDCBus.hpp"
 #include "Platform/DDC/SharedResult.hpp"
 #include "Platform/DDC/TransferExecutor.hpp"
-#include "System/AVService/AVServiceLibrary.hpp"
 #include "System/Desk/DeskState.hpp"
 
 namespace tarnivox {
@@ -38,7 +37,7 @@ class IOAVServiceDDC : public DDCService {
   QCoro::Task<void> invalidate() override;
 
   // For the end of the run: every exchange in progress ends at its next wait, and every later one
-  // at once, with ioFailed(IOReturn::aborted), so that no task is left waiting on a monitor. A
+  // at once, with ioFailed(abandoned), so that no task is left waiting on a monitor. A
   // transfer already handed to the bus runs to its end first.
   void abandon();
   // Whether an exchange waits on the clock or on the bus.
@@ -97,8 +96,8 @@ class IOAVServiceDDC : public DDCService {
   Clock& clock_;
   TransferExecutor& executor_;
   bool usable_ = false;
-  // Throws noReply for a transfer nothing answered, ioFailed for a failed one; a vanished
-  // device drops the match.
+  // Throws noReply for a transfer nothing answered, ioFailed with the bus's status for a failed
+  // one; a vanished device drops the match.
   void throwOnFailure(const DDCBus::Transfer& transfer);
   std::shared_ptr<MatchTask> services_;
   std::map<DisplayID, std::shared_ptr<Chain>> tails_;

@@ -1,5 +1,6 @@
 #include "App/Intents/AppCommandExecutor.hpp"
 
+#include <cerrno>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -118,7 +119,7 @@ TEST(AppCommandExecutor, RunsEveryCommandOverTheModels) {
        {1, "У «Стол» нет входа «0x10». Есть: DisplayPort 1, HDMI 1, HDMI 2"}},
       {"input on a display without DDC/CI", {"input", "Test", "hdmi1"},
        {1, "Монитор «Test» не переключает входы по DDC"}},
-      {"input on a monitor that does not answer", {"input", "Стол", "hdmi2"}, {1, "Монитор не ответил"},
+      {"input on a monitor that does not answer", {"input", "Стол", "hdmi2"}, {1, "Монитор не ответил — unsupported"},
        [](ExecutorDesk& desk) { desk.ddc.failure = DDCError::unsupported(); }},
       {"the input in use after a failed switch", {"input", "Стол", "hdmi1"}, {0, ""},
        [](ExecutorDesk& desk) {
@@ -133,8 +134,13 @@ TEST(AppCommandExecutor, RunsEveryCommandOverTheModels) {
          EXPECT_EQ(std::get<0>(desk.ddc.writes[0]), VCPCode::power);
        }},
       {"power off without DDC/CI", {"poweroff", "Проектор"}, {1, "Монитор «Проектор» не выключается по DDC"}},
-      {"power off on a monitor that does not answer", {"poweroff", "4268-200-22"}, {1, "Монитор не ответил"},
+      {"power off on a monitor that does not answer", {"poweroff", "4268-200-22"}, {1, "Монитор не ответил — unsupported"},
        [](ExecutorDesk& desk) { desk.ddc.failure = DDCError::unsupported(); }},
+      {"power off on a monitor whose bus fails", {"poweroff", "Стол"},
+       {1, "Монитор не ответил — I2C bus error: Input/output error (errno 5)"},
+       [](ExecutorDesk& desk) { desk.ddc.failure = DDCError::ioFailed(DDCStatus::busError(EIO)); }},
+      {"input on a monitor whose bus is busy", {"input", "Стол", "hdmi2"}, {1, "Монитор не ответил — bus busy"},
+       [](ExecutorDesk& desk) { desk.ddc.failure = DDCError::ioFailed(DDCStatus::busy()); }},
       // Extra brightness
       {"extra brightness on the built-in panel only", {"extra", "on"}, {0, ""}, {},
        [](ExecutorDesk& desk) { EXPECT_EQ(desk.xdr.enabled(), DisplaySet{1}); }},

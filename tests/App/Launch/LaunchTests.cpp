@@ -547,7 +547,7 @@ TEST_F(Launch, AFirstStartAndADisplayChangePrintOnlyErrorsOnTheTerminal) {
     }
     return fileLog().count(text) >= count;
   };
-  const QString silent = QStringLiteral("Display 3 doesn't answer DDC/CI: noReply");
+  const QString silent = QStringLiteral("Display 3 doesn't answer DDC/CI: no reply from the monitor");
   ASSERT_TRUE(waitForFile("Tarnivox is ready", 1)) << fileLog().toStdString();
   ASSERT_TRUE(waitForFile(silent, 1)) << fileLog().toStdString();
 

@@ -124,6 +124,7 @@ TEST_F(TwoMonitors, ARefreshOvertakenByANewerOneStopsAfterItsCurrentRead) {
   EXPECT_EQ(inputs, (std::vector<std::optional<std::uint8_t>>{18}));
   EXPECT_EQ(failedChanges, 1);
   EXPECT_TRUE(model->failed().empty());
+  EXPECT_EQ(model->failure(2), "");
   EXPECT_TRUE(model->loading().empty());
 }
 
@@ -138,6 +139,9 @@ TEST_F(TwoMonitors, AFailureMarkStaysUntilTheNextWriteStarts) {
   for (const DisplayID display : {2u, 3u}) desk.plug(display, true);
   ASSERT_TRUE(desk.rediscover());
   ASSERT_EQ(model->failed(), (std::set<DisplayID>{2, 3}));
+  // What went wrong, in the log's words: an unplugged monitor has no DDC/CI path.
+  EXPECT_EQ(model->failure(2), "unsupported");
+  EXPECT_EQ(model->failure(3), "unsupported");
   ASSERT_EQ(stateOf(2)->input, 17);
   struct Case {
     const char* what;
@@ -157,6 +161,8 @@ TEST_F(TwoMonitors, AFailureMarkStaysUntilTheNextWriteStarts) {
   EXPECT_TRUE(desk.setFrames(3).empty());
   settle(model->selectInput(18, 2));
   EXPECT_EQ(model->failed(), (std::set<DisplayID>{3}));
+  EXPECT_EQ(model->failure(2), "");
+  EXPECT_EQ(model->failure(3), "unsupported");
   EXPECT_EQ(desk.writes(2, VCPCode::input), (std::vector<int>{18}));
 }
 
@@ -185,7 +191,7 @@ TEST(MonitorControlsRefresh, AMonitorWithoutCapabilitiesIsProbedForPictureContro
   probed.gains = {{VCPCode::redGain, 1.0f}};
   EXPECT_EQ(model.states(), (MonitorControlsModel::StateMap{{2, probed}}));
   const auto messages = log.messages("DDC");
-  EXPECT_EQ(std::count(messages.begin(), messages.end(), "No capabilities from 2: noReply; probing instead"), 1);
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "No capabilities from 2: no reply from the monitor; probing instead"), 1);
   EXPECT_EQ(desk.reads(2, VCPCode::input), 0u);
 
   // The monitor's capabilities are not asked for again in this run, but it is probed again.

@@ -109,47 +109,76 @@ TEST_F(LinuxDDC, GetAndSetVCPPutTheStandardFramesOnTheWireAtTheMonitorsAddressUn
   EXPECT_EQ(desk.read([](const Desk& d) { return d.display(2)->ddc->vcp.at(0x10).current; }), 50);
 }
 
-TEST_F(LinuxDDC, TheKernelsErrorsBecomeTheTransportsNoReplyOrFailure) {
+TEST_F(LinuxDDC, TheKernelsErrorsBecomeTheTransportsStatusAndItsWords) {
   struct Case {
     int error;
-    bool unanswered;
+    DDCStatus status;
+    std::string words;
     bool gone;
   };
   const Case table[] = {
-      {0, false, false},         {EREMOTEIO, true, false}, {ENXIO, true, false},    {ETIMEDOUT, false, false},
-      {EIO, false, false},       {EAGAIN, false, false},   {EBUSY, false, false},   {ENODEV, false, true},
-      {ENOENT, false, true},     {ESHUTDOWN, false, true},
+      {0, DDCStatus::success(), "success", false},
+      {EREMOTEIO, DDCStatus::noReply(), "no reply from the monitor", false},
+      {ENXIO, DDCStatus::noReply(), "no reply from the monitor", false},
+      {ETIMEDOUT, DDCStatus::busError(ETIMEDOUT), "I2C bus error: Connection timed out (errno 110)", false},
+      {EIO, DDCStatus::busError(EIO), "I2C bus error: Input/output error (errno 5)", false},
+      {EPROTO, DDCStatus::busError(EPROTO), "I2C bus error: Protocol error (errno 71)", false},
+      {EAGAIN, DDCStatus::busy(), "bus busy", false},  // also a lock another program held too long
+      {EBUSY, DDCStatus::busy(), "bus busy", false},
+      {EACCES, DDCStatus::refused(), "refused by the I2C device", false},
+      {EPERM, DDCStatus::refused(), "refused by the I2C device", false},
+      {ENODEV, DDCStatus::busError(ENODEV), "I2C bus error: No such device (errno 19)", true},
+      {ENOENT, DDCStatus::busError(ENOENT), "I2C bus error: No such file or directory (errno 2)", true},
+      {ESHUTDOWN, DDCStatus::busError(ESHUTDOWN),
+       "I2C bus error: Cannot send after transport endpoint shutdown (errno 108)", true},
   };
-  for (const auto& [error, unanswered, gone] : table) {
+  for (const auto& [error, status, words, gone] : table) {
     SCOPED_TRACE(error);
+    EXPECT_EQ(I2CDevBus::statusOf(error), status);
+    EXPECT_EQ(status.text(), words);
     const auto outcome = I2CDevBus::outcome(error, 3ms);
-    EXPECT_EQ(outcome.unanswered, unanswered);
-    EXPECT_EQ(outcome.status, unanswered ? 0 : error);
+    EXPECT_EQ(outcome.status, status);
     EXPECT_EQ(outcome.busTime, 3ms);
-    EXPECT_EQ(bus->meansGone(error), gone);
+    EXPECT_EQ(bus->meansGone(status), gone);
   }
 
-  // Through the transport: what a read of the monitor on the failing device ends with.
+  // Through the transport: what a read of the monitor on the failing device ends with, and the
+  // words the log gives it.
   struct Through {
     int error;
     DDCError failure;
+    std::string logged;
   };
   const Through through[] = {
-      {EREMOTEIO, DDCError::noReply()},
-      {ENXIO, DDCError::noReply()},
-      {ETIMEDOUT, DDCError::ioFailed(ETIMEDOUT)},
-      {EIO, DDCError::ioFailed(EIO)},
-      {ENODEV, DDCError::ioFailed(ENODEV)},
+      {EREMOTEIO, DDCError::noReply(), "no reply from the monitor"},
+      {ENXIO, DDCError::noReply(), "no reply from the monitor"},
+      {ETIMEDOUT, DDCError::ioFailed(DDCStatus::busError(ETIMEDOUT)), "I2C bus error: Connection timed out (errno 110)"},
+      {EIO, DDCError::ioFailed(DDCStatus::busError(EIO)), "I2C bus error: Input/output error (errno 5)"},
+      {EBUSY, DDCError::ioFailed(DDCStatus::busy()), "bus busy"},
+      {EACCES, DDCError::ioFailed(DDCStatus::refused()), "refused by the I2C device"},
+      {ENODEV, DDCError::ioFailed(DDCStatus::busError(ENODEV)), "I2C bus error: No such device (errno 19)"},
   };
-  for (const auto& [error, failure] : through) {
+  for (const auto& [error, failure, logged] : through) {
     SCOPED_TRACE(error);
     (void)ddc.invalidate();
     ASSERT_EQ(discover(), (std::set<DisplayID>{2, 5}));
+    ScopedLogCapture log;
     devices->failTransfers(device(5), error);
     const auto read = readNow(VCPCode::brightness, 2);
     EXPECT_EQ(read.error, failure);
+    EXPECT_EQ(log.messages("DDC"), (std::vector<std::string>{"Get-VCP 10 on 2 failed: " + logged}));
     devices->failTransfers(device(5), 0);
   }
+}
+
+TEST_F(LinuxDDC, ATransferTheKernelFailsIsLoggedInWordsWithItsErrno) {
+  ASSERT_EQ(discover(), (std::set<DisplayID>{2, 5}));
+  ScopedLogCapture log;
+  devices->failTransfers(device(5), EIO);
+  const auto read = readNow(VCPCode::brightness, 2);
+  EXPECT_FALSE(read.value);
+  EXPECT_EQ(log.messages("DDC"),
+            (std::vector<std::string>{"Get-VCP 10 on 2 failed: I2C bus error: Input/output error (errno 5)"}));
 }
 
 TEST_F(LinuxDDC, AnAdapterNobodyAnswersOnIsLeftOutOfTheMatch) {
@@ -158,7 +187,7 @@ TEST_F(LinuxDDC, AnAdapterNobodyAnswersOnIsLeftOutOfTheMatch) {
   desk.modify([](Desk& d, auto&) { d.display(2)->ddc.reset(); });
   EXPECT_EQ(discover(), (std::set<DisplayID>{5}));
   const auto messages = log.messages("DDC");
-  EXPECT_NE(std::find(messages.begin(), messages.end(), "Display 2 doesn't answer DDC/CI: noReply"), messages.end());
+  EXPECT_NE(std::find(messages.begin(), messages.end(), "Display 2 doesn't answer DDC/CI: no reply from the monitor"), messages.end());
 }
 
 TEST_F(LinuxDDC, AMissingOrRefusedDeviceLeavesItsDisplayUncontrollableWithTheFixToldOnce) {
@@ -236,7 +265,7 @@ TEST_F(LinuxDDC, AConnectorRemovedMidTransferFailsThatTransferAndNothingElse) {
   clock.advance(1s);
   ASSERT_TRUE(removed);
   ASSERT_TRUE(fromDell.done);
-  EXPECT_EQ(fromDell.error, DDCError::ioFailed(ENODEV));
+  EXPECT_EQ(fromDell.error, DDCError::ioFailed(DDCStatus::busError(ENODEV)));
   ASSERT_TRUE(fromHP.value);
   EXPECT_EQ(fromHP.value->current, 70);
   for (const auto& transfer : devices->wire())

@@ -86,8 +86,8 @@ TEST_F(DDCBrightness, AMonitorThatStopsAnsweringLosesItsLevel) {
   EXPECT_FALSE(service.brightness(5));
   EXPECT_TRUE(service.brightness(2));
   EXPECT_THROW(service.setBrightness(Brightness(0.5f), 5), DDCError);
-  EXPECT_EQ(log.messages("DDC"), (std::vector<std::string>{"Get-VCP 10 on 5 failed: noReply",
-                                                           "DDC brightness read on 5 failed: noReply"}));
+  EXPECT_EQ(log.messages("DDC"), (std::vector<std::string>{"Get-VCP 10 on 5 failed: no reply from the monitor",
+                                                           "DDC brightness read on 5 failed: no reply from the monitor"}));
 }
 
 TEST_F(DDCBrightness, AFailedWriteIsLoggedAndTheLevelKept) {

@@ -61,7 +61,7 @@ TEST_F(DDCTransport, AbandoningEndsTheExchangesInProgressAndEveryLaterOneWithout
   const auto frames = busLines(desk).size();
 
   ddc.abandon();
-  const auto aborted = DDCError::ioFailed(IOReturn::aborted);
+  const auto aborted = DDCError::ioFailed(DDCStatus::abandoned());
   EXPECT_TRUE(read.done);
   EXPECT_EQ(read.error, aborted);
   EXPECT_TRUE(written.done);
@@ -135,7 +135,7 @@ TEST_F(DDCTransport, ThreeBadRepliesFailWithTheLastErrorAndOneLogLine) {
   clock.advance(1s);
   ASSERT_TRUE(read.error);
   EXPECT_EQ(*read.error, DDCError::badChecksum());
-  EXPECT_EQ(log.messages("DDC"), (std::vector<std::string>{"Get-VCP 10 on 2 failed: badChecksum"}));
+  EXPECT_EQ(log.messages("DDC"), (std::vector<std::string>{"Get-VCP 10 on 2 failed: bad checksum in the reply"}));
 }
 
 TEST_F(DDCTransport, AnUnsupportedCodeIsAskedOnce) {
@@ -198,7 +198,7 @@ TEST_F(DDCTransport, EmptyCapabilitiesAreNoReply) {
   auto task = capture(ddc.capabilities(2), caps, clock);
   clock.advance(1s);
   EXPECT_EQ(caps.error, DDCError::noReply());
-  EXPECT_EQ(log.messages("DDC"), (std::vector<std::string>{"Capabilities on 2 failed: noReply"}));
+  EXPECT_EQ(log.messages("DDC"), (std::vector<std::string>{"Capabilities on 2 failed: no reply from the monitor"}));
 }
 
 TEST_F(DDCTransport, TransfersToTwoDisplaysInterleaveButNeverOnOneDisplay) {
@@ -251,7 +251,7 @@ TEST_F(DDCTransport, SilentAndUnsupportedMonitors) {
   auto task = capture(ddc.controllableDisplays(), found, clock);
   clock.advance(1s);
   EXPECT_EQ(found.value, (std::set<DisplayID>{2}));
-  EXPECT_EQ(log.messages("DDC"), (std::vector<std::string>{"Display 5 doesn't answer DDC/CI: noReply",
+  EXPECT_EQ(log.messages("DDC"), (std::vector<std::string>{"Display 5 doesn't answer DDC/CI: no reply from the monitor",
                                                            "DDC controllable displays: [2]"}));
   Outcome<bool> write;
   auto writing = capture(ddc.write(VCPCode::brightness, 1, 5), write, clock);
@@ -275,7 +275,7 @@ TEST_F(DDCTransport, ASilentMonitorIsToldOnceUntilItAnswers) {
   for (const bool silent : {true, true, true, false, true}) probe(silent);
   std::vector<LogLevel> told;
   for (const auto& record : log.records())
-    if (record.message == "Display 5 doesn't answer DDC/CI: noReply") told.push_back(record.level);
+    if (record.message == "Display 5 doesn't answer DDC/CI: no reply from the monitor") told.push_back(record.level);
   EXPECT_EQ(told, (std::vector<LogLevel>{LogLevel::notice, LogLevel::debug, LogLevel::debug, LogLevel::notice}));
 }
 

@@ -2,12 +2,13 @@
 // busy monitors, hot-plugs and a registry that disagrees with the display server.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "DDCTestDesk.hpp"
 #include "DDCTransportFixture.hpp"
 #include "Entities/Common/LogStore.hpp"
 #include "Platform/DDC/DDCBrightnessService.hpp"
 #include "Platform/DDC/IOAVServiceDDC.hpp"
-#include "System/AVService/AVServiceLibrary.hpp"
 
 namespace tarnivox {
 namespace {
@@ -40,7 +41,7 @@ TEST_F(RealisticMonitor, ANullMessageMonitorWithoutBrightnessDropsOut) {
   auto task = capture(ddc.controllableDisplays(), found, clock);
   clock.advance(1s);
   EXPECT_EQ(found.value, (std::set<DisplayID>{5}));
-  EXPECT_EQ(log.messages("DDC"), (std::vector<std::string>{"Display 2 doesn't answer DDC/CI: noReply",
+  EXPECT_EQ(log.messages("DDC"), (std::vector<std::string>{"Display 2 doesn't answer DDC/CI: no reply from the monitor",
                                                            "DDC controllable displays: [5]"}));
   EXPECT_EQ(busLines(desk, "i2c write 2").size(), 3u);  // the probe's three attempts
 }
@@ -61,7 +62,8 @@ TEST_F(RealisticMonitor, AZerosMonitorWithoutBrightnessStaysControllableButHasNo
 
 TEST_F(RealisticMonitor, InjectedBusErrorsAreRetriedWithinTheAttempts) {
   discover();
-  const std::string notResponding = "ioFailed(" + std::to_string(IOReturn::notResponding) + ")";
+  // The desk's "not responding" reaches the transport as the kernel's I/O error would.
+  const std::string notResponding = "I2C bus error: Input/output error (errno 5)";
   struct Case {
     int errors;
     bool succeeds;
@@ -83,7 +85,7 @@ TEST_F(RealisticMonitor, InjectedBusErrorsAreRetriedWithinTheAttempts) {
       EXPECT_EQ(read.value, (VCPValue{30, 100}));
       EXPECT_TRUE(log.messages("DDC").empty());
     } else {
-      EXPECT_EQ(read.error, DDCError::ioFailed(IOReturn::notResponding));
+      EXPECT_EQ(read.error, DDCError::ioFailed(DDCStatus::busError(EIO)));
       EXPECT_EQ(log.messages("DDC"), (std::vector<std::string>{"Get-VCP 10 on 2 failed: " + notResponding}));
     }
   }
@@ -209,7 +211,7 @@ TEST_F(RealisticMonitor, AfterAHotPlugTheOldHandleFailsAndTheNextDiscoveryFindsT
   ASSERT_TRUE(desk.hotPlug(2));
   ScopedLogCapture log;
   const auto stale = readBrightness(2);
-  EXPECT_EQ(stale.error, DDCError::ioFailed(IOReturn::noDevice));
+  EXPECT_EQ(stale.error, DDCError::ioFailed(DDCStatus::busError(ENODEV)));
   EXPECT_TRUE(busLines(desk).empty());  // nothing reached the monitor
   // The vanished handle dropped the match: the next request discovers the monitor again.
   Outcome<std::set<DisplayID>> found;
@@ -257,7 +259,7 @@ TEST(BuiltInDeskDDC, OnlyThe27InchMonitorAnswersAndItsBrightnessIsRead) {
   auto task = capture(brightness.refresh(), refreshed, clock);
   clock.advance(2s);
   ASSERT_TRUE(refreshed.done);
-  EXPECT_EQ(log.messages("DDC"), (std::vector<std::string>{"Display 3 doesn't answer DDC/CI: noReply",
+  EXPECT_EQ(log.messages("DDC"), (std::vector<std::string>{"Display 3 doesn't answer DDC/CI: no reply from the monitor",
                                                            "DDC controllable displays: [2]"}));
   ASSERT_TRUE(brightness.brightness(2));
   EXPECT_FLOAT_EQ(brightness.brightness(2)->value(), 0.6f);

@@ -61,7 +61,7 @@ TEST(QtMessageFilter, DropsThePluginsUnsupportedOperationNoticesOnly) {
                           {QtWarningMsg, "QPainter::begin: Paint device returned engine == 0, type: 1"},
                           {QtCriticalMsg, "This plugin does not support raise()"}}));
   EXPECT_TRUE(QtMessageFilter::isUnsupportedWindowOperation("This plugin does not support lower()"));
-  EXPECT_FALSE(QtMessageFilter::isUnsupportedWindowOperation("Display 3 doesn't answer DDC/CI: noReply"));
+  EXPECT_FALSE(QtMessageFilter::isUnsupportedWindowOperation("Display 3 doesn't answer DDC/CI: no reply from the monitor"));
 }
 
 }  // namespace
