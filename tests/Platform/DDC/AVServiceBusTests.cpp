@@ -27,7 +27,9 @@ TEST(AVServiceBus, TheDesksStatusesBecomeTheTransportsStatusAndItsWords) {
     SCOPED_TRACE(IOReturn::name(deskStatus));
     EXPECT_EQ(AVServiceBus::statusOf(deskStatus), status);
     EXPECT_EQ(status.text(), words);
-    if (!status.succeeded()) EXPECT_EQ(ddcErrorText(DDCError::ioFailed(status)), words);
+    if (!status.succeeded()) {
+      EXPECT_EQ(ddcErrorText(DDCError::ioFailed(status)), words);
+    }
   }
 }
 
