@@ -82,6 +82,8 @@ Failure Failure::unavailable() { return {Case::unavailable, "На этом ко�
 namespace {
 
 constexpr std::string_view monitorDidNotAnswer = "Монитор не ответил";
+constexpr std::string_view presetReachedNoDisplay = "Экраны не подключены";
+constexpr std::string_view systemColorRefused = "Система не дала переключить настройку";
 
 // "Монитор не ответил", followed by what went wrong with the write in the log's words, when
 // the model knows it.
@@ -89,8 +91,6 @@ Failure monitorFailure(const MonitorControlsModel& monitors, DisplayID display) 
   const auto why = monitors.failure(display);
   return Failure::failed(std::string(monitorDidNotAnswer) + (why.empty() ? "" : " — " + why));
 }
-constexpr std::string_view presetReachedNoDisplay = "Экраны не подключены";
-constexpr std::string_view systemColorRefused = "Система не дала переключить настройку";
 
 // The command as the log shows it: its words.
 std::string description(const AppCommand& command) {
