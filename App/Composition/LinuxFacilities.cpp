@@ -34,7 +34,7 @@
 #include "Platform/Display/WorkspaceDesktopPictures.hpp"
 #include "Platform/Notch/NotchCoverWindows.hpp"
 #include "Platform/Notifications/DistributedNotificationChannel.hpp"
-#include "Platform/Windowing/CompositingManager.hpp"
+#include "Linux/Windowing/CompositingManager.hpp"
 #include "System/WindowServer/WindowServer.hpp"
 #include "Platform/XDR/BoostService.hpp"
 #include "Platform/XDR/EDROverlayBoostService.hpp"

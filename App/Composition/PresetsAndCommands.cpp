@@ -27,7 +27,7 @@
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
 #include "Platform/Display/CGDisplayRepository.hpp"
 #include "Screens/MainWindow/Display/MonitorAccess.hpp"
-#include "Platform/Power/LogindSleepPrevention.hpp"
+#include "Linux/Power/LogindSleepPrevention.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
 #include "Platform/Presets/ShellCommandRunner.hpp"
 #include "System/WindowServer/WindowServer.hpp"

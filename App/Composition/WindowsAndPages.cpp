@@ -60,7 +60,7 @@
 #include "Features/VirtualScreens/VirtualScreensModel.hpp"
 #include "Platform/Log/LogFileRecorder.hpp"
 #include "Platform/Power/PowerSourceObserver.hpp"
-#include "Platform/Windowing/CompositingManager.hpp"
+#include "Linux/Windowing/CompositingManager.hpp"
 #include "Screens/ControlPanel/ControlPanelScreen.hpp"
 #include "Screens/HUD/NotchHUDPanel.hpp"
 #include "Screens/MainWindow/Display/MonitorAccess.hpp"

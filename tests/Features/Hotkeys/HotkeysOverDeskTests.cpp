@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Features/Hotkeys/HotkeysModel.hpp"
+#include "Linux/Keyboard/XHotkeys.hpp"
 #include "Platform/Hotkey/CarbonHotkeys.hpp"
-#include "Platform/Hotkey/XHotkeys.hpp"
 #include "Support/XvfbServer.hpp"
 #include "Support/TempDir.hpp"
 #include "System/Desk/DeskFile.hpp"

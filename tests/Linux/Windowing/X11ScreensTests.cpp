@@ -25,7 +25,7 @@
 #include "Platform/Blackout/BlackoutWindows.hpp"
 #include "Platform/Brightness/DimmingOverlays.hpp"
 #include "Platform/Notch/NotchCoverWindows.hpp"
-#include "Platform/Windowing/CompositingManager.hpp"
+#include "Linux/Windowing/CompositingManager.hpp"
 #include "Support/X11WindowProbe.hpp"
 #include "System/Desk/DeskFile.hpp"
 #include "System/Desk/DeskState.hpp"

@@ -12,7 +12,7 @@
 #include "Entities/Common/Logger.hpp"
 #include "Entities/Display/DisplayID.hpp"
 #include "Entities/Services/HUD/MediaKeySource.hpp"
-#include "Platform/Keyboard/XKeyGrabs.hpp"
+#include "Linux/Keyboard/XKeyGrabs.hpp"
 
 namespace tarnivox {
 

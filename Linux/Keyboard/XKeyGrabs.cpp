@@ -1,4 +1,4 @@
-#include "Platform/Keyboard/XKeyGrabs.hpp"
+#include "Linux/Keyboard/XKeyGrabs.hpp"
 
 #include <array>
 #include <cstdlib>

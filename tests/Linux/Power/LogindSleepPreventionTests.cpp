@@ -5,7 +5,7 @@
 #include <QDBusPendingCallWatcher>
 
 #include "Entities/Common/LogStore.hpp"
-#include "Platform/Power/LogindSleepPrevention.hpp"
+#include "Linux/Power/LogindSleepPrevention.hpp"
 #include "Support/EventLoop.hpp"
 #include "Support/Login1StandIn.hpp"
 #include "Support/PrivateBus.hpp"

@@ -1,9 +1,9 @@
-#include "Platform/MediaKeys/XMediaKeyTap.hpp"
+#include "Linux/Keyboard/XMediaKeyTap.hpp"
 
 #include <array>
 #include <utility>
 
-#include "Platform/Keyboard/XKeySymbols.hpp"
+#include "Linux/Keyboard/XKeySymbols.hpp"
 
 namespace tarnivox {
 

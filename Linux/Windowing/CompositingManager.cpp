@@ -1,4 +1,4 @@
-#include "Platform/Windowing/CompositingManager.hpp"
+#include "Linux/Windowing/CompositingManager.hpp"
 
 #include <QGuiApplication>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "Platform/Hotkey/XHotkeys.hpp"
+#include "Linux/Keyboard/XHotkeys.hpp"
 
-#include "Platform/Keyboard/XKeySymbols.hpp"
+#include "Linux/Keyboard/XKeySymbols.hpp"
 
 namespace tarnivox {
 

@@ -10,7 +10,7 @@
 
 #include "Entities/Common/Logger.hpp"
 #include "Entities/Services/Hotkey/HotkeyRegistry.hpp"
-#include "Platform/Keyboard/XKeyGrabs.hpp"
+#include "Linux/Keyboard/XKeyGrabs.hpp"
 
 namespace tarnivox {
 

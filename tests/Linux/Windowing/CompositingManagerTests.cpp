@@ -6,7 +6,7 @@
 
 #include <xcb/xcb.h>
 
-#include "Platform/Windowing/CompositingManager.hpp"
+#include "Linux/Windowing/CompositingManager.hpp"
 #include "Support/XvfbServer.hpp"
 
 namespace tarnivox {

@@ -1,4 +1,4 @@
-#include "Platform/Power/LogindSleepPrevention.hpp"
+#include "Linux/Power/LogindSleepPrevention.hpp"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

@@ -1,10 +1,10 @@
-#include "Platform/Keyboard/XKeySymbols.hpp"
+#include "Linux/Keyboard/XKeySymbols.hpp"
 
 #include <array>
 #include <string_view>
 #include <utility>
 
-#include "Platform/Keyboard/XKeyGrabs.hpp"
+#include "Linux/Keyboard/XKeyGrabs.hpp"
 
 namespace tarnivox::XKeySymbols {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Entities/Common/LogStore.hpp"
-#include "Platform/Hotkey/XHotkeys.hpp"
-#include "Platform/Keyboard/XKeySymbols.hpp"
-#include "Platform/MediaKeys/XMediaKeyTap.hpp"
+#include "Linux/Keyboard/XHotkeys.hpp"
+#include "Linux/Keyboard/XKeySymbols.hpp"
+#include "Linux/Keyboard/XMediaKeyTap.hpp"
 #include "Support/XvfbServer.hpp"
 
 #include <xcb/xcb.h>
