@@ -25,6 +25,7 @@
 namespace tarnivox {
 
 class Clock;
+class DRMConnectorSnapshot;
 
 // What the display server (or, without one, the kernel) gives of the displays: the list, what
 // changes the configuration, and what the other facilities ask of a display.
@@ -68,7 +69,7 @@ class EDIDDisplayInfo : public DisplayInfoService {
 
 // The X server's displays; `x11` keeps the connection, its services move to the side.
 DisplaySide x11Displays(RandRDisplays& x11);
-// The connectors' displays under `root`; only in a build that reads them (LinuxWorld).
-DisplaySide drmDisplays(const std::filesystem::path& root, Clock& clock);
+// The displays of the connectors `connectors` reads; only in a build that reads them (LinuxWorld).
+DisplaySide drmDisplays(std::shared_ptr<DRMConnectorSnapshot> connectors, Clock& clock);
 
 }  // namespace tarnivox
