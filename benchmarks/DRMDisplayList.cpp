@@ -1,7 +1,7 @@
 // What `tvx list` asks of the display list without an X server, over a sysfs tree of N DRM
 // connectors (a panel on eDP and N−1 lit monitors on DisplayPort): the list, then for every
-// display whether it is the panel the backlight dims (LogindBacklight::builtInOf), its hardware
-// key and its modes. The counter "vs 4 connectors" is one listing's time over that of a
+// display whether it is the panel the backlight dims (as the application's backlight asks the
+// list), its hardware key and its modes. The counter "vs 4 connectors" is one listing's time over that of a
 // 4-connector tree measured in the same run: a list that grows with the connectors stays near
 // N/4, one that reads the tree at every question near (N/4)².
 #include <benchmark/benchmark.h>
@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "Entities/Services/Time/SystemClock.hpp"
-#include "Linux/Backlight/LogindBacklight.hpp"
 #include "Linux/DRM/DRMDisplayRepository.hpp"
 
 namespace {
@@ -52,10 +51,10 @@ void makeTree(const fs::path& root, int connectors) {
 }
 
 // One listing as `tvx list` makes it; the number of displays.
-std::size_t listing(const DRMDisplayRepository& repository, const LogindBacklight::PanelDisplay& isPanel) {
+std::size_t listing(const DRMDisplayRepository& repository) {
   const auto displays = repository.displays();
   for (const auto& display : displays) {
-    benchmark::DoNotOptimize(isPanel(display.id()));
+    benchmark::DoNotOptimize(repository.isBuiltIn(display.id()));
     benchmark::DoNotOptimize(repository.hardwareKey(display.id()));
     benchmark::DoNotOptimize(repository.modes(display.id()));
   }
@@ -64,45 +63,43 @@ std::size_t listing(const DRMDisplayRepository& repository, const LogindBackligh
 
 using Seconds = std::chrono::duration<double>;
 
-Seconds timeOf(const DRMDisplayRepository& repository, const LogindBacklight::PanelDisplay& isPanel) {
+Seconds timeOf(const DRMDisplayRepository& repository, std::size_t& listed) {
   const auto start = std::chrono::steady_clock::now();
-  listing(repository, isPanel);
+  listed = listing(repository);
   return std::chrono::steady_clock::now() - start;
 }
 
-// The median of a few listings over the 4-connector tree.
-Seconds anchor(Clock& clock) {
-  QTemporaryDir folder;
-  makeTree(folder.path().toStdString(), 4);
-  const DRMDisplayRepository repository(folder.path().toStdString(), clock);
-  const auto isPanel = LogindBacklight::builtInOf(repository);
-  std::vector<Seconds> times;
-  for (int i = 0; i < 15; ++i) times.push_back(timeOf(repository, isPanel));
-  std::nth_element(times.begin(), times.begin() + 7, times.end());
-  return times[7];
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
 }
 
-// Argument: the number of connectors.
+// Argument: the number of connectors. Each iteration lists the N-connector tree and then the
+// 4-connector one, so the two share the machine's load; the time shown is the N-connector one's,
+// the ratio that of the two medians.
 void DRMListing(benchmark::State& state) {
   application();
   SystemClock clock;
-  QTemporaryDir folder;
+  QTemporaryDir folder, anchorFolder;
   const int connectors = int(state.range(0));
   makeTree(folder.path().toStdString(), connectors);
+  makeTree(anchorFolder.path().toStdString(), 4);
   const DRMDisplayRepository repository(folder.path().toStdString(), clock);
-  const auto isPanel = LogindBacklight::builtInOf(repository);
-  const auto four = anchor(clock);
-  Seconds spent{};
-  std::size_t listed = 0;
+  const DRMDisplayRepository anchor(anchorFolder.path().toStdString(), clock);
+  std::vector<double> times, anchorTimes;
+  std::size_t listed = 0, anchorListed = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    listed = listing(repository, isPanel);
-    spent += std::chrono::steady_clock::now() - start;
+    const auto once = timeOf(repository, listed);
+    anchorTimes.push_back(timeOf(anchor, anchorListed).count());
+    times.push_back(once.count());
+    state.SetIterationTime(once.count());
   }
   state.counters["displays"] = double(listed);
-  state.counters["vs 4 connectors"] = spent.count() / double(state.iterations()) / four.count();
-  state.SetLabel("listing time over a 4-connector tree's; linear growth is " + std::to_string(connectors / 4) + "x");
+  // Medians: a run preempted on a busy machine moves neither.
+  state.counters["vs 4 connectors"] = median(times) / median(anchorTimes);
+  state.SetLabel("N-connector listing over a 4-connector one; linear growth is " + std::to_string(connectors / 4) + "x");
 }
-BENCHMARK(DRMListing)->Arg(4)->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
+BENCHMARK(DRMListing)->Arg(4)->Arg(32)->Arg(64)->Arg(128)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -101,6 +101,7 @@ DisplaySide drmDisplays(std::shared_ptr<DRMConnectorSnapshot> connectors, Clock&
     if (!connector) return std::nullopt;
     return std::move(connector->edid);
   };
+  side.isBuiltIn = [drm](DisplayID display) { return drm->isBuiltIn(display); };
   side.externals = [drm, connectorOf] {
     std::vector<I2CDevBus::ExternalDisplay> displays;
     for (const auto& display : drm->displays()) {

@@ -45,6 +45,8 @@ struct DisplaySide {
   std::function<DisplayID()> mainDisplay;
   // The display's EDID as the display reports it.
   std::function<std::optional<Bytes>(DisplayID)> edid;
+  // Whether a display is the built-in panel, for the backlight; unset: as the list says.
+  std::function<bool(DisplayID)> isBuiltIn;
   // The external displays, for DDC/CI's match.
   I2CDevBus::DisplaySource externals;
   // The X output of a display, for gamma; unset without an X server.

@@ -171,8 +171,8 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
   made.ddc = std::make_unique<IOAVServiceDDC>(parts->i2c, clock, world.desk.transfers);
   made.ddcBrightness = std::make_unique<DDCBrightnessService>(*made.ddc);
   made.gamma = std::make_unique<GammaDimmingService>(*made.displays, defaults, tables, windows);
-  made.panelBrightness =
-      LogindBacklight::service(world.sysfsRoot, LogindBacklight::builtInOf(*made.displays), world.systemBus);
+  made.panelBrightness = LogindBacklight::service(
+      world.sysfsRoot, side.isBuiltIn ? side.isBuiltIn : LogindBacklight::builtInOf(*made.displays), world.systemBus);
   made.brightness = std::make_unique<CompositeBrightnessService>(*made.panelBrightness, *made.ddcBrightness,
                                                                  *made.gamma, *made.displays, desk);
 

@@ -54,6 +54,7 @@ DRMDisplayRepository::~DRMDisplayRepository() { QObject::disconnect(following_);
 
 void DRMDisplayRepository::list() {
   listed_.clear();
+  byID_.clear();
   std::set<std::string> seen;
   reading_ = connectors_->connectors();
   for (const auto& connector : *reading_) {
@@ -77,12 +78,17 @@ void DRMDisplayRepository::list() {
   const auto panel = std::find_if(listed_.begin(), listed_.end(), [](const Entry& each) { return each.listed.display.isBuiltIn(); });
   if (panel != listed_.end()) panel->listed.isMain = true;
   else if (!listed_.empty()) listed_.front().listed.isMain = true;
+  for (std::size_t i = 0; i < listed_.size(); ++i) byID_.emplace(listed_[i].listed.display.id(), i);
 }
 
 const DRMDisplayRepository::Entry* DRMDisplayRepository::entryOf(DisplayID display) const {
-  for (const auto& entry : listed_)
-    if (entry.listed.display.id() == display) return &entry;
-  return nullptr;
+  const auto found = byID_.find(display);
+  return found == byID_.end() ? nullptr : &listed_[found->second];
+}
+
+bool DRMDisplayRepository::isBuiltIn(DisplayID display) const {
+  const auto* entry = entryOf(display);
+  return entry && entry->listed.display.isBuiltIn();
 }
 
 std::optional<DRMConnector> DRMDisplayRepository::connectorOf(DisplayID display) const {

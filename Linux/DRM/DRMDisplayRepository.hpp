@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -87,6 +88,9 @@ class DRMDisplayRepository : public DisplayRepository {
   // The displays of the connectors as last read, with the user's names.
   std::vector<Listed> read() const;
   std::optional<DisplayID> mainDisplay() const;
+  // Whether the display is the built-in panel, without a copy of the list (the backlight asks it
+  // of every display).
+  bool isBuiltIn(DisplayID display) const;
   // The connector a display of the last reading is on.
   std::optional<DRMConnector> connectorOf(DisplayID display) const;
 
@@ -118,6 +122,7 @@ class DRMDisplayRepository : public DisplayRepository {
   DisplayIDs ids_;
   DRMConnectorSnapshot::Connectors reading_;
   std::vector<Entry> listed_;
+  std::unordered_map<DisplayID, std::size_t> byID_;  // into `listed_`
   std::vector<Listed> last_;
   Timer settling_;
   bool isSettling_ = false;

@@ -51,8 +51,11 @@ TEST(DRMDisplaySide, AConnectorPluggedInReachesTheListsChangeStream) {
   ASSERT_EQ(externals.size(), 1u);
   EXPECT_EQ(externals.front().id, hp->id());
   EXPECT_EQ(externals.front().connector, "DP-1");
-  // The panel gives no EDID.
+  // The panel gives no EDID, and is the one the backlight dims.
   EXPECT_FALSE(side.edid(side.mainDisplay()));
+  EXPECT_TRUE(side.isBuiltIn(side.mainDisplay()));
+  EXPECT_FALSE(side.isBuiltIn(hp->id()));
+  EXPECT_FALSE(side.isBuiltIn(12345));
 }
 #endif
 
