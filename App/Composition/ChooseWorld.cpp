@@ -5,6 +5,7 @@
 #include "Entities/Common/Logger.hpp"
 #include "Linux/Backlight/BacklightDevice.hpp"
 #include "Linux/Common/KernelFiles.hpp"
+#include "Linux/DRM/DRMConnectorSnapshot.hpp"
 #include "Linux/DRM/DRMConnectors.hpp"
 #include "Linux/RandR/RandRDisplays.hpp"
 #include "Platform/Display/CGDisplayRepository.hpp"
@@ -80,9 +81,10 @@ PlatformFacilities chooseWorld(const WorldRequest& request, const SimulatedDeskW
     x11 = RandRDisplays::open(request.display, request.waylandSession, &facts.x11Refused);
     if (x11) facts.x11 = x11->description();
   }
-  std::vector<DRMConnector> connectors;
-  if (!facts.namedDesk) connectors = readDRMConnectors(request.sysfsRoot);
-  facts.drmConnectors = connectors.size();
+  // Read once here, and kept for the display list and DDC/CI.
+  auto snapshot = std::make_shared<DRMConnectorSnapshot>(request.sysfsRoot);
+  const auto connectors = facts.namedDesk ? std::make_shared<const std::vector<DRMConnector>>() : snapshot->connectors();
+  facts.drmConnectors = connectors->size();
   facts.drmDisplayList = LinuxWorld::readsDRMDisplayList;
 
   const auto choice = decideWorld(facts);
@@ -94,7 +96,7 @@ PlatformFacilities chooseWorld(const WorldRequest& request, const SimulatedDeskW
   }
   std::string line = "Platform: Linux (";
   line += x11 ? x11->description() : std::string("DRM");
-  line += ", " + plural(connectors.size(), "DRM connector", "DRM connectors");
+  line += ", " + plural(connectors->size(), "DRM connector", "DRM connectors");
   if (const auto backlight = BacklightDevice::builtIn(request.sysfsRoot)) line += ", backlight " + backlight->name;
   log().notice("{})", line);
   LinuxWorld world{desk,
@@ -104,7 +106,8 @@ PlatformFacilities chooseWorld(const WorldRequest& request, const SimulatedDeskW
                    request.systemBus,
                    request.deskI2C,
                    request.deskI2CWire,
-                   std::move(x11)};
+                   std::move(x11),
+                   std::move(snapshot)};
   return makeLinuxFacilities(std::move(world), clock, defaults);
 }
 

@@ -67,10 +67,10 @@ void adaptNamesAndChanges(DisplaySide& side, Repository* repository) {
     side.nameDisplays = [repository](auto names) { repository->customName = std::move(names); };
   else
     side.nameDisplays = [](auto) {};
-  // A repository that reads the connectors anew on request tells of a change only when the
-  // reading differs from the last.
-  if constexpr (requires { repository->refresh(); })
-    side.announceChange = [repository] { repository->refresh(); };
+  // A repository that reads the connectors anew on a notice reads them once for a burst of
+  // notices, and tells of a change only when the reading differs from the last.
+  if constexpr (requires { repository->noticeChange(); })
+    side.announceChange = [repository] { repository->noticeChange(); };
   else if constexpr (requires { repository->announceChange(); })
     side.announceChange = [repository] { repository->announceChange(); };
   else
@@ -84,28 +84,24 @@ void adaptNamesAndChanges(DisplaySide& side, Repository* repository) {
 }  // namespace
 
 // Without a display server: the connected connectors are the list; nothing changes the
-// configuration. The connector of a display is the one whose EDID gives its hardware key.
-DisplaySide drmDisplays(const std::filesystem::path& root, Clock& clock) {
+// configuration. Every question is answered from the list's own reading of the connectors.
+DisplaySide drmDisplays(std::shared_ptr<DRMConnectorSnapshot> connectors, Clock& clock) {
   DisplaySide side;
-  auto repository = std::make_unique<DRMDisplayRepository>(root, clock);
+  auto repository = std::make_unique<DRMDisplayRepository>(std::move(connectors), clock);
   auto* drm = repository.get();
   adaptNamesAndChanges(side, drm);
-  const auto connectorOf = [drm, root](DisplayID display) -> std::optional<DRMConnector> {
-    const auto key = drm->hardwareKey(display);
-    for (auto& connector : readDRMConnectors(root)) {
-      if (connector.edid.empty()) continue;
-      RandROutput output;
-      output.name = connector.connector;
-      output.edid.assign(connector.edid.begin(), connector.edid.begin() + std::min<std::size_t>(128, connector.edid.size()));
-      if (hardwareKeyOf(RandRDisplayRepository::identity(output)) == key) return std::move(connector);
-    }
-    return std::nullopt;
+  // A display's connector, when it gives an EDID.
+  const auto connectorOf = [drm](DisplayID display) -> std::optional<DRMConnector> {
+    auto connector = drm->connectorOf(display);
+    if (!connector || connector->edid.empty()) return std::nullopt;
+    return connector;
   };
   side.edid = [connectorOf](DisplayID display) -> std::optional<Bytes> {
     auto connector = connectorOf(display);
     if (!connector) return std::nullopt;
     return std::move(connector->edid);
   };
+  side.isBuiltIn = [drm](DisplayID display) { return drm->isBuiltIn(display); };
   side.externals = [drm, connectorOf] {
     std::vector<I2CDevBus::ExternalDisplay> displays;
     for (const auto& display : drm->displays()) {

@@ -25,6 +25,7 @@
 namespace tarnivox {
 
 class Clock;
+class DRMConnectorSnapshot;
 
 // What the display server (or, without one, the kernel) gives of the displays: the list, what
 // changes the configuration, and what the other facilities ask of a display.
@@ -44,6 +45,8 @@ struct DisplaySide {
   std::function<DisplayID()> mainDisplay;
   // The display's EDID as the display reports it.
   std::function<std::optional<Bytes>(DisplayID)> edid;
+  // Whether a display is the built-in panel, for the backlight; unset: as the list says.
+  std::function<bool(DisplayID)> isBuiltIn;
   // The external displays, for DDC/CI's match.
   I2CDevBus::DisplaySource externals;
   // The X output of a display, for gamma; unset without an X server.
@@ -68,7 +71,7 @@ class EDIDDisplayInfo : public DisplayInfoService {
 
 // The X server's displays; `x11` keeps the connection, its services move to the side.
 DisplaySide x11Displays(RandRDisplays& x11);
-// The connectors' displays under `root`; only in a build that reads them (LinuxWorld).
-DisplaySide drmDisplays(const std::filesystem::path& root, Clock& clock);
+// The displays of the connectors `connectors` reads; only in a build that reads them (LinuxWorld).
+DisplaySide drmDisplays(std::shared_ptr<DRMConnectorSnapshot> connectors, Clock& clock);
 
 }  // namespace tarnivox

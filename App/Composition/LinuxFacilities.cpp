@@ -16,6 +16,7 @@
 #include "Linux/DDC/DeskI2CDevices.hpp"
 #include "Linux/DDC/I2CDevBus.hpp"
 #include "Linux/DDC/I2CDevice.hpp"
+#include "Linux/DRM/DRMConnectorSnapshot.hpp"
 #include "Linux/DRM/DRMHotplug.hpp"
 #include "Linux/Power/LinuxPowerConditions.hpp"
 #include "Linux/Session/LogindSession.hpp"
@@ -132,7 +133,9 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
   // not composed, and their pages say why.
   made.screenCaptureUnavailable = "Нужен захват экрана, которого нет в этом сеансе";
 
-  // The display list and what changes the configuration: RandR's, or the connectors' alone.
+  // The display list and what changes the configuration: RandR's, or the connectors' alone. The
+  // connectors are read once per change for every question about them.
+  auto connectors = world.connectors ? world.connectors : std::make_shared<DRMConnectorSnapshot>(world.sysfsRoot);
   DisplaySide side;
   parts->x11 = std::move(world.x11);
   if (parts->x11) {
@@ -143,7 +146,7 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
     side = x11Displays(*parts->x11);
   } else {
 #if TARNIVOX_DRM_DISPLAY_LIST
-    side = drmDisplays(world.sysfsRoot, clock);
+    side = drmDisplays(connectors, clock);
 #endif
   }
   made.nameDisplays = std::move(side.nameDisplays);
@@ -163,12 +166,13 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
 
   // DDC/CI over the kernel's I2C devices; the panel through logind; gamma for the rest.
   parts->i2c = makeBus(world, side.externals, clock);
+  parts->i2c->readConnectorsFrom(connectors);
   made.uncontrollableReason = [bus = parts->i2c](DisplayID display) { return bus->unavailableReason(display); };
   made.ddc = std::make_unique<IOAVServiceDDC>(parts->i2c, clock, world.desk.transfers);
   made.ddcBrightness = std::make_unique<DDCBrightnessService>(*made.ddc);
   made.gamma = std::make_unique<GammaDimmingService>(*made.displays, defaults, tables, windows);
-  made.panelBrightness =
-      LogindBacklight::service(world.sysfsRoot, LogindBacklight::builtInOf(*made.displays), world.systemBus);
+  made.panelBrightness = LogindBacklight::service(
+      world.sysfsRoot, side.isBuiltIn ? side.isBuiltIn : LogindBacklight::builtInOf(*made.displays), world.systemBus);
   made.brightness = std::make_unique<CompositeBrightnessService>(*made.panelBrightness, *made.ddcBrightness,
                                                                  *made.gamma, *made.displays, desk);
 
@@ -236,7 +240,12 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
   }
 
   // Connectors plugged and unplugged: the display list reads the server again, DDC/CI matches anew.
+  // Without a display server the list reads the connectors again itself, once for a burst of
+  // notices; with one, the next question about the connectors does.
   parts->hotplug = makeDRMHotplugMonitor();
+  if (parts->x11)
+    QObject::connect(parts->hotplug.get(), &DRMHotplugMonitor::connectorsChanged, parts->hotplug.get(),
+                     [connectors] { connectors->markStale(); });
   invalidateOnHotplug(*parts->hotplug, *made.ddc);
   QObject::connect(parts->hotplug.get(), &DRMHotplugMonitor::connectorsChanged, parts->hotplug.get(),
                    side.announceChange);

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,8 @@
 #endif
 
 namespace tarnivox {
+
+class DRMConnectorSnapshot;
 
 struct LinuxWorld {
   // The desk behind what is not real yet (see above); with `deskI2C`, its monitors answer DDC/CI.
@@ -48,6 +51,9 @@ struct LinuxWorld {
   // The X server's displays. Without them the display list comes from the DRM connectors, where
   // this build can read it (`readsDRMDisplayList`).
   std::optional<RandRDisplays> x11;
+  // The connectors under `sysfsRoot` as the choice of the world read them, for every later
+  // question about them; a fresh reading of that root when none is given.
+  std::shared_ptr<DRMConnectorSnapshot> connectors;
 
   static constexpr bool readsDRMDisplayList = TARNIVOX_DRM_DISPLAY_LIST;
 };

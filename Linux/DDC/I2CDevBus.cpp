@@ -6,6 +6,7 @@
 
 #include "Entities/DDC/DDCPacket.hpp"
 #include "Linux/Common/KernelFiles.hpp"
+#include "Linux/DRM/DRMConnectorSnapshot.hpp"
 #include "Linux/DRM/DRMConnectors.hpp"
 
 namespace tarnivox {
@@ -56,9 +57,11 @@ std::vector<DisplayID> I2CDevBus::externalDisplays() const {
 
 DDCBus::Pairing I2CDevBus::pair() {
   std::vector<DRMConnector> candidates;
-  for (auto& connector : readDRMConnectors(sysfsRoot_))
+  const auto connectors = connectors_ ? connectors_->connectors()
+                                      : std::make_shared<const std::vector<DRMConnector>>(readDRMConnectors(sysfsRoot_));
+  for (const auto& connector : *connectors)
     if (connector.status == DRMConnector::Status::connected && !connector.builtIn && connector.adapter)
-      candidates.push_back(std::move(connector));
+      candidates.push_back(connector);
   const auto externals = displays_();
 
   // Display to connector: the only one for the only display, else the first with the display's

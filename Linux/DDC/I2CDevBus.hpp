@@ -29,6 +29,8 @@
 
 namespace tarnivox {
 
+class DRMConnectorSnapshot;
+
 class I2CDevBus : public DDCBus {
  public:
   // An external online display as the display list knows it.
@@ -43,6 +45,10 @@ class I2CDevBus : public DDCBus {
   // (/dev) through `devices`; `displays` gives the external online displays, in order.
   I2CDevBus(std::filesystem::path sysfsRoot, std::filesystem::path deviceRoot, std::shared_ptr<I2CDevices> devices,
             DisplaySource displays);
+
+  // Pairs over `connectors`, the reading shared with the display list, instead of reading the
+  // connectors at every pairing.
+  void readConnectorsFrom(std::shared_ptr<const DRMConnectorSnapshot> connectors) { connectors_ = std::move(connectors); }
 
   bool isUsable() const override { return true; }
   std::vector<DisplayID> externalDisplays() const override;
@@ -65,6 +71,7 @@ class I2CDevBus : public DDCBus {
  private:
   Logger logger_{"DDC"};
   std::filesystem::path sysfsRoot_;
+  std::shared_ptr<const DRMConnectorSnapshot> connectors_;
   std::filesystem::path deviceRoot_;
   std::shared_ptr<I2CDevices> devices_;
   DisplaySource displays_;

@@ -42,37 +42,71 @@ std::string namesOf(const std::vector<DRMDisplayRepository::Listed>& listed) {
 }  // namespace
 
 DRMDisplayRepository::DRMDisplayRepository(std::filesystem::path sysfsRoot, Clock& clock)
-    : root_(std::move(sysfsRoot)), clock_(clock) {
+    : DRMDisplayRepository(std::make_shared<DRMConnectorSnapshot>(std::move(sysfsRoot)), clock) {}
+
+DRMDisplayRepository::DRMDisplayRepository(std::shared_ptr<DRMConnectorSnapshot> connectors, Clock& clock)
+    : connectors_(std::move(connectors)), clock_(clock) {
+  list();
   last_ = read();
 }
 
 DRMDisplayRepository::~DRMDisplayRepository() { QObject::disconnect(following_); }
 
-std::vector<DRMDisplayRepository::Listed> DRMDisplayRepository::read() const {
-  std::vector<Listed> out;
+void DRMDisplayRepository::list() {
+  listed_.clear();
+  byID_.clear();
   std::set<std::string> seen;
-  for (const auto& connector : readDRMConnectors(root_)) {
+  reading_ = connectors_->connectors();
+  for (const auto& connector : *reading_) {
     if (!isDisplay(connector)) continue;
     // The connector's name is the X server's output name; two cards that both have a "DP-1"
     // keep apart by the second one's full name.
     const std::string name = seen.insert(connector.connector).second ? connector.connector : connector.name;
     const auto who = outputIdentityOf(name, connector.edid);
     const auto systemName = systemNameOf(who, name, connector.builtIn);
-    const auto custom = customName ? customName(hardwareKeyOf(who)) : std::nullopt;
     const auto& size = *connector.mode;
     const DisplayMode mode{currentModeID, size.width,  size.height,
                            size.width,    size.height, refreshRateOf(connector.edid, size).value_or(fallbackRefreshRate),
                            true};
-    Listed listed{Display(ids_.idFor(name, connector.edid), custom.value_or(systemName), connector.builtIn, mode,
-                          !custom && !who.name, systemName, /*isSidecar=*/false, /*isAsleep=*/false),
+    Listed listed{Display(ids_.idFor(name, connector.edid), systemName, connector.builtIn, mode, !who.name,
+                          systemName, /*isSidecar=*/false, /*isAsleep=*/false),
                   name, who, false, std::nullopt};
     if (const auto edid = EDID::parse(connector.edid); edid && edid->sizeCM)
       listed.physicalSizeMM = Size{double(edid->sizeCM->width) * 10, double(edid->sizeCM->height) * 10};
-    out.push_back(std::move(listed));
+    listed_.push_back({std::move(listed), hardwareKeyOf(who), &connector});
   }
-  const auto panel = std::find_if(out.begin(), out.end(), [](const Listed& each) { return each.display.isBuiltIn(); });
-  if (panel != out.end()) panel->isMain = true;
-  else if (!out.empty()) out.front().isMain = true;
+  const auto panel = std::find_if(listed_.begin(), listed_.end(), [](const Entry& each) { return each.listed.display.isBuiltIn(); });
+  if (panel != listed_.end()) panel->listed.isMain = true;
+  else if (!listed_.empty()) listed_.front().listed.isMain = true;
+  for (std::size_t i = 0; i < listed_.size(); ++i) byID_.emplace(listed_[i].listed.display.id(), i);
+}
+
+const DRMDisplayRepository::Entry* DRMDisplayRepository::entryOf(DisplayID display) const {
+  const auto found = byID_.find(display);
+  return found == byID_.end() ? nullptr : &listed_[found->second];
+}
+
+bool DRMDisplayRepository::isBuiltIn(DisplayID display) const {
+  const auto* entry = entryOf(display);
+  return entry && entry->listed.display.isBuiltIn();
+}
+
+std::optional<DRMConnector> DRMDisplayRepository::connectorOf(DisplayID display) const {
+  const auto* entry = entryOf(display);
+  return entry ? std::optional(*entry->connector) : std::nullopt;
+}
+
+std::vector<DRMDisplayRepository::Listed> DRMDisplayRepository::read() const {
+  std::vector<Listed> out;
+  out.reserve(listed_.size());
+  for (const auto& [listed, key, connector] : listed_) {
+    out.push_back(listed);
+    const auto custom = customName ? customName(key) : std::nullopt;
+    if (!custom) continue;
+    const auto& display = listed.display;
+    out.back().display = Display(display.id(), *custom, display.isBuiltIn(), display.currentMode(), false,
+                                 display.systemName(), display.isSidecar(), display.isAsleep());
+  }
   return out;
 }
 
@@ -83,21 +117,19 @@ std::vector<Display> DRMDisplayRepository::displays() const {
 }
 
 std::optional<DisplayID> DRMDisplayRepository::mainDisplay() const {
-  for (const auto& listed : read())
-    if (listed.isMain) return listed.display.id();
+  for (const auto& entry : listed_)
+    if (entry.listed.isMain) return entry.listed.display.id();
   return std::nullopt;
 }
 
 std::vector<DisplayMode> DRMDisplayRepository::modes(DisplayID display) const {
-  for (const auto& listed : read())
-    if (listed.display.id() == display) return {*listed.display.currentMode()};
-  return {};
+  const auto* entry = entryOf(display);
+  return entry ? std::vector{*entry->listed.display.currentMode()} : std::vector<DisplayMode>{};
 }
 
 std::string DRMDisplayRepository::hardwareKey(DisplayID display) const {
-  for (const auto& listed : read())
-    if (listed.display.id() == display) return hardwareKeyOf(listed.identity);
-  return hardwareKeyOf(OutputIdentity{});
+  const auto* entry = entryOf(display);
+  return entry ? entry->hardwareKey : hardwareKeyOf(OutputIdentity{});
 }
 
 void DRMDisplayRepository::apply(const DisplayMode& mode, DisplayID display) {
@@ -119,7 +151,18 @@ void DRMDisplayRepository::refresh() {
   for (const auto delay : lookAgainAfter) lookingAgain_.push_back(clock_.schedule(delay, [this] { compare(); }));
 }
 
+void DRMDisplayRepository::noticeChange() {
+  if (isSettling_) return;
+  isSettling_ = true;
+  settling_ = clock_.schedule(settleFor, [this] {
+    isSettling_ = false;
+    refresh();
+  });
+}
+
 void DRMDisplayRepository::compare() {
+  connectors_->reread();
+  list();
   auto now = read();
   if (now == last_) return;
   log_.notice("Displays of the DRM connectors: {}", namesOf(now));
@@ -136,7 +179,7 @@ void DRMDisplayRepository::announceChange() {
 
 void DRMDisplayRepository::follow(DRMHotplugMonitor& monitor) {
   QObject::disconnect(following_);
-  following_ = QObject::connect(&monitor, &DRMHotplugMonitor::connectorsChanged, &monitor, [this] { refresh(); });
+  following_ = QObject::connect(&monitor, &DRMHotplugMonitor::connectorsChanged, &monitor, [this] { noticeChange(); });
 }
 
 std::unique_ptr<DRMDisplayRepository> makeDRMDisplayRepository(Clock& clock, DRMHotplugMonitor* hotplug,

@@ -10,10 +10,13 @@
 // 60 Hz; it is the display's only mode. The main display is the built-in panel, else the first.
 //
 // Nothing can be changed through it: the kernel's files describe what the compositor or the
-// console set up. The list changes when refresh() finds it different from the last reading: the
-// hot-plug monitor calls it for every change of the connectors, and as the compositor or the
-// console lights up a new connector a little after the kernel's notice, with no notice of its
-// own, each refresh looks again after `lookAgainAfter`. Main thread only.
+// console set up. Every question is answered from the last reading of the connectors (a
+// DRMConnectorSnapshot, shared with whatever else asks about them); only refresh() reads them
+// again, and the list changes when it finds them different from the last reading. A hot-plug
+// notice refreshes `settleFor` after it, so that the burst of notices a dock or an MST hub
+// sends is one reading; and as the compositor or the console lights up a new connector a little
+// after the kernel's notice, with no notice of its own, each refresh looks again after
+// `lookAgainAfter`. Main thread only.
 
 #include <QObject>
 
@@ -24,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -32,6 +36,7 @@
 #include "Entities/Services/Display/DisplayRepository.hpp"
 #include "Entities/Services/Time/Clock.hpp"
 #include "Linux/Common/OutputIdentity.hpp"
+#include "Linux/DRM/DRMConnectorSnapshot.hpp"
 #include "Linux/DRM/DRMConnectors.hpp"
 
 namespace tarnivox {
@@ -41,6 +46,9 @@ class DRMHotplugMonitor;
 class DRMDisplayRepository : public DisplayRepository {
  public:
   static constexpr std::array<Duration, 2> lookAgainAfter{std::chrono::seconds(1), std::chrono::seconds(5)};
+  // How long after a hot-plug notice the connectors are read: the notices of one plug come
+  // within this, and it is well inside the first look again.
+  static constexpr Duration settleFor = std::chrono::milliseconds(250);
   // The refresh rate of a mode the EDID gives no timing for.
   static constexpr double fallbackRefreshRate = 60;
   // The id of a display's one mode.
@@ -49,6 +57,8 @@ class DRMDisplayRepository : public DisplayRepository {
   // `sysfsRoot` is the root the connectors are read under (sysfsRoot() in the application). The
   // list as it is now is the one refresh() compares with first.
   DRMDisplayRepository(std::filesystem::path sysfsRoot, Clock& clock);
+  // Over a reading shared with others; the repository alone reads it again.
+  DRMDisplayRepository(std::shared_ptr<DRMConnectorSnapshot> connectors, Clock& clock);
   ~DRMDisplayRepository() override;
   DRMDisplayRepository(const DRMDisplayRepository&) = delete;
   DRMDisplayRepository& operator=(const DRMDisplayRepository&) = delete;
@@ -75,13 +85,20 @@ class DRMDisplayRepository : public DisplayRepository {
     std::optional<Size> physicalSizeMM;  // the EDID's image size
     friend bool operator==(const Listed&, const Listed&) = default;
   };
-  // The displays of the connectors now.
+  // The displays of the connectors as last read, with the user's names.
   std::vector<Listed> read() const;
   std::optional<DisplayID> mainDisplay() const;
+  // Whether the display is the built-in panel, without a copy of the list (the backlight asks it
+  // of every display).
+  bool isBuiltIn(DisplayID display) const;
+  // The connector a display of the last reading is on.
+  std::optional<DRMConnector> connectorOf(DisplayID display) const;
 
   // Reads the connectors now and after `lookAgainAfter`; each reading that differs from the one
   // before is one change event.
   void refresh();
+  // Refreshes `settleFor` from the first of a burst of hot-plug notices.
+  void noticeChange();
   // One change event to every stream whatever the connectors hold: the observer of the list wakes
   // and, at the end of the run, ends.
   void announceChange();
@@ -90,12 +107,25 @@ class DRMDisplayRepository : public DisplayRepository {
 
  private:
   void compare();
+  // The displays of the connectors as last read, before the user's names.
+  void list();
+  struct Entry {
+    Listed listed;
+    std::string hardwareKey;
+    const DRMConnector* connector = nullptr;  // in `reading_`
+  };
+  const Entry* entryOf(DisplayID display) const;
 
-  std::filesystem::path root_;
+  std::shared_ptr<DRMConnectorSnapshot> connectors_;
   Clock& clock_;
   Logger log_{"DRM"};
-  mutable DisplayIDs ids_;
+  DisplayIDs ids_;
+  DRMConnectorSnapshot::Connectors reading_;
+  std::vector<Entry> listed_;
+  std::unordered_map<DisplayID, std::size_t> byID_;  // into `listed_`
   std::vector<Listed> last_;
+  Timer settling_;
+  bool isSettling_ = false;
   std::vector<EventStream<std::monostate>::Sender> senders_;
   std::vector<Timer> lookingAgain_;
   QMetaObject::Connection following_;

@@ -8,6 +8,8 @@
 #include "App/Composition/LinuxFacilities.hpp"
 #include "Entities/Display/EDIDFixture.hpp"
 #include "Entities/Services/Time/VirtualClock.hpp"
+#include "Linux/DRM/DRMConnectorSnapshot.hpp"
+#include "Linux/DRM/DRMDisplayRepository.hpp"
 #include "Support/DRMSysfsTree.hpp"
 #include "Support/TempDir.hpp"
 
@@ -20,20 +22,40 @@ TEST(DRMDisplaySide, AConnectorPluggedInReachesTheListsChangeStream) {
   testing::DRMSysfsTree tree(folder.path().toStdString());
   tree.add({.name = "card0-eDP-1", .modes = "1920x1080\n", .adapter = 3});
   VirtualClock clock;
-  auto side = drmDisplays(tree.root(), clock);
+  auto side = drmDisplays(std::make_shared<DRMConnectorSnapshot>(tree.root()), clock);
   auto changes = side.repository->changes();
   ASSERT_EQ(side.repository->displays().size(), 1u);
 
   // Nothing changed: a hot-plug notice alone is no change of the list.
   side.announceChange();
+  clock.advance(DRMDisplayRepository::settleFor);
   EXPECT_FALSE(changes.hasPending());
 
+  // The connectors are read once the notices have settled.
   tree.add({.name = "card0-DP-1", .edid = testing::edidFixture("Digital_HP_HPN3485_9016C35828FB").bytes, .adapter = 5});
   side.announceChange();
+  side.announceChange();
+  EXPECT_FALSE(changes.hasPending());
+  EXPECT_EQ(side.repository->displays().size(), 1u);
+  clock.advance(DRMDisplayRepository::settleFor);
   EXPECT_TRUE(changes.hasPending());
   const auto displays = side.repository->displays();
   ASSERT_EQ(displays.size(), 2u);
-  EXPECT_TRUE(std::any_of(displays.begin(), displays.end(), [](const Display& each) { return each.name() == "HP Z24n G2"; }));
+  const auto hp = std::find_if(displays.begin(), displays.end(), [](const Display& each) { return each.name() == "HP Z24n G2"; });
+  ASSERT_NE(hp, displays.end());
+  // Its EDID and its connector for DDC/CI come from the same reading.
+  const auto edid = side.edid(hp->id());
+  ASSERT_TRUE(edid);
+  EXPECT_EQ(*edid, testing::edidFixture("Digital_HP_HPN3485_9016C35828FB").bytes);
+  const auto externals = side.externals();
+  ASSERT_EQ(externals.size(), 1u);
+  EXPECT_EQ(externals.front().id, hp->id());
+  EXPECT_EQ(externals.front().connector, "DP-1");
+  // The panel gives no EDID, and is the one the backlight dims.
+  EXPECT_FALSE(side.edid(side.mainDisplay()));
+  EXPECT_TRUE(side.isBuiltIn(side.mainDisplay()));
+  EXPECT_FALSE(side.isBuiltIn(hp->id()));
+  EXPECT_FALSE(side.isBuiltIn(12345));
 }
 #endif
 

@@ -30,6 +30,7 @@
 #include "System/Desk/DeskState.hpp"
 #include "Entities/Display/EDIDFixture.hpp"
 #include "Linux/Common/OutputIdentity.hpp"
+#include "Support/ConnectorReadings.hpp"
 #include "Support/DRMSysfsTree.hpp"
 #include "Support/RandROutputEDID.hpp"
 #include "Support/DBusMock.hpp"
@@ -902,6 +903,44 @@ TEST_F(RealWorld, WithoutAnXServerTheConnectorsAreTheDisplays) {
   ASSERT_TRUE(application.waitForFinished(60'000));
   log += QString::fromUtf8(application.readAllStandardError());
   EXPECT_EQ(application.exitCode(), 0) << log.toStdString();
+}
+
+// A docking station's worth of connectors and more, without an X server: the application comes
+// up and answers `tvx list` with every display, and a listing reads none of the connectors' files
+// again (the kernel counts the openings).
+TEST_F(RealWorld, AHundredAndTwentyEightConnectorsAreListedWithoutReadingThemAgain) {
+  testing::LogindMock logind;
+  if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
+  fillSysfs();
+  testing::DRMSysfsTree tree(home.path("sys").toStdString());
+  tree.setStatus("card0-DP-1", "connected");
+  testing::DRMSysfsTree::write(tree.folder("card0-DP-1") / "modes", "1920x1080\n");
+  constexpr int connectors = 128;
+  for (int i = 2; i < connectors; ++i) tree.add({.name = "card0-DP-" + std::to_string(i), .adapter = 4 + i});
+  environment.insert("DBUS_SYSTEM_BUS_ADDRESS", logind.address());
+  testing::ConnectorReadings readings(tree.folder("card0-DP-64"));
+  ASSERT_TRUE(readings.isWatching());
+
+  QProcess application;
+  QString log;
+  start(application);
+  ASSERT_TRUE(waitForLog(application, log, "Tarnivox is ready", 120'000)) << log.toStdString();
+  Result list;
+  EXPECT_TRUE(eventually([&] {
+    list = listing();
+    return list.out.count('\n') == connectors;
+  }, 120'000)) << list.out.toStdString();
+  EXPECT_TRUE(list.out.contains("Встроенный экран\t")) << list.out.toStdString();
+  EXPECT_TRUE(list.out.contains("DP-127\t")) << list.out.toStdString();
+
+  readings.reset();
+  list = tvx({"list"});
+  EXPECT_EQ(list.status, 0) << list.err.toStdString();
+  EXPECT_EQ(list.out.count('\n'), connectors) << list.out.toStdString();
+  EXPECT_EQ(readings.count(), 0);
+
+  ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
+  ASSERT_TRUE(application.waitForFinished(60'000));
 }
 
 // "--desk builtin" keeps the simulated desk although an X server answers.

@@ -4,9 +4,11 @@
 
 #include "Entities/Common/LogStore.hpp"
 #include "Entities/Services/Time/SystemClock.hpp"
+#include "Linux/DRM/DRMConnectorSnapshot.hpp"
 #include "Linux/DRM/DRMHotplug.hpp"
 #include "LinuxDDCFixture.hpp"
 #include "Platform/DDC/ThreadTransferExecutor.hpp"
+#include "Support/ConnectorReadings.hpp"
 #include "Support/RunTask.hpp"
 #include "Support/TestUdevEventSource.hpp"
 
@@ -244,6 +246,32 @@ TEST_F(LinuxDDC, AHotPlugEventDropsTheMatchSoTheNextRequestFindsTheMonitorsAgain
   const auto read = readNow(VCPCode::brightness, 2);
   ASSERT_TRUE(read.value);
   EXPECT_EQ(read.value->current, 30);
+  EXPECT_EQ(devices->wire().back().device, device(8).string());
+}
+
+// Over the reading the display list shares, pairing reads no connector again until a hot-plug
+// notice has made that reading stale.
+TEST_F(LinuxDDC, PairingOverTheSharedReadingReadsTheConnectorsOncePerNotice) {
+  testing::ConnectorReadings readings(tree.folder("card0-HDMI-A-1"));
+  ASSERT_TRUE(readings.isWatching());
+  const auto connectors = std::make_shared<DRMConnectorSnapshot>(tree.root());
+  bus->readConnectorsFrom(connectors);
+  for (int i = 0; i < 3; ++i) {
+    (void)ddc.invalidate();
+    EXPECT_EQ(discover(), (std::set<DisplayID>{2, 5}));
+  }
+  EXPECT_EQ(readings.count(), 1);
+
+  // The Dell moves from DP-1 to HDMI-A-2; the kernel's notices make the next pairing read again.
+  tree.remove("card0-DP-1");
+  tree.add({"card0-HDMI-A-2", "connected", "enabled", dell, "2560x1440\n", 8, testing::DRMSysfsTree::Adapter::ddcLink});
+  devices->attach(device(8), 2);
+  for (int i = 0; i < 10; ++i) connectors->markStale();
+  (void)ddc.invalidate();
+  EXPECT_EQ(discover(), (std::set<DisplayID>{2, 5}));
+  EXPECT_EQ(readings.count(), 2);
+  const auto read = readNow(VCPCode::brightness, 2);
+  ASSERT_TRUE(read.value);
   EXPECT_EQ(devices->wire().back().device, device(8).string());
 }
 

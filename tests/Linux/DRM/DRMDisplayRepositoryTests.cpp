@@ -374,6 +374,10 @@ TEST_F(DRMDisplayRepositoryTest, TheHotplugMonitorsChangesRefreshTheListWhileItL
 
   tree.setStatus("card0-DP-1", "disconnected");
   source.deliver({"change", "drm", "card0", true});
+  // Read once the notices of that plug have come.
+  clock.advance(DRMDisplayRepository::settleFor - 1ms);
+  EXPECT_FALSE(stream.hasPending());
+  clock.advance(1ms);
   EXPECT_TRUE(tookOneChange(stream));
   EXPECT_FALSE(find(repository->read(), "DP-1"));
 
