@@ -101,7 +101,9 @@ welcome=true
 [ "$surface" = tour ] && welcome=false
 mapfile -t session < <(bench_home "$work/home" "{\"commandLineEnabled\": true, \"welcomeSeen\": $welcome}")
 # The environment of everything started from here on.
-for assignment in "${session[@]}"; do [[ $assignment == *=* ]] && export "${assignment?}"; done
+for assignment in "${session[@]}"; do
+  if [[ $assignment == *=* ]]; then export "${assignment?}"; fi
+done
 export QT_QPA_PLATFORM=xcb QT_ENABLE_HIGHDPI_SCALING=0
 unset WAYLAND_DISPLAY QT_LINUX_ACCESSIBILITY_ALWAYS_ON
 app_log=${log:-$work/app.log}

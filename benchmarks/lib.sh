@@ -1,4 +1,5 @@
 # shellcheck shell=bash
+# shellcheck disable=SC2034 # the variables it sets are for the scripts that source it
 # What the measuring scripts of this folder share; sourced by them, never run on its own.
 #
 # Every script measures the real application beside an anchor doing the same work, the two taking
@@ -108,7 +109,7 @@ bench_xvfb() {
   bench_keep $!
   read -r -t 60 number <"$fifo" || { echo "Xvfb did not start:" >&2; cat "$bench_work/Xvfb.log" >&2; exit 1; }
   bench_display=:$number
-  bench_x_server="Xvfb, one 1920x1080 screen"
+  bench_x_server="Xvfb, one ${1:-1920x1080} screen"
 }
 
 # Makes a 60 Hz mode named "<width>x<height>" (reduced blanking) known to the X server and gives
@@ -132,7 +133,7 @@ bench_x_outputs() {
   local outputs=$1 i
   if ! command -v Xorg >/dev/null 2>&1 || [ ! -f /usr/lib/xorg/modules/drivers/dummy_drv.so ]; then
     echo "Xorg with the dummy video driver is not installed (scripts/setup.sh installs it): Xvfb instead"
-    bench_xvfb
+    bench_xvfb 1920x1080
     return
   fi
   local folder=$bench_work/xorg fifo=$bench_work/xorg.display number
