@@ -166,6 +166,9 @@ CONF
   read -r -t 60 number <"$fifo" || { echo "Xorg did not start:" >&2; tail -n 20 "$folder/Xorg.log" >&2; exit 1; }
   bench_display=:$number
   for ((i = 0; i < outputs; i++)); do bench_xrandr_output "DUMMY$i" 1920 1080 $((i * 1920)); done
+  # A full probe, so that the server's current state (what a client that does not probe reads)
+  # holds the outputs too.
+  DISPLAY=$bench_display xrandr >/dev/null
   bench_x_server="Xorg with the dummy driver, $outputs outputs of 1920x1080"
 }
 

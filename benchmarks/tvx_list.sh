@@ -63,9 +63,9 @@ bench_await "the application's control socket" "$app_pid" "$bench_work/app.log" 
 ours=$(env "${session[@]}" "$tvx" list)
 theirs=$(env "${session[@]}" "$xrandr" --listmonitors)
 echo "$bench_x_server; tvx list prints:"
-printf '  %s\n' "$ours"
+sed 's/^/  /' <<<"$ours"
 echo "xrandr --listmonitors prints:"
-printf '  %s\n' "$theirs"
+sed 's/^/  /' <<<"$theirs"
 if [ "$bench_x_server" != "${bench_x_server#Xorg}" ]; then
   for ((i = 0; i < outputs; i++)); do
     if ! grep -q "DUMMY$i" <<<"$ours" || ! grep -q "DUMMY$i" <<<"$theirs"; then

@@ -100,10 +100,12 @@ static void waitForTrace(int other, int timeout) {
   if (poll(fds, other >= 0 ? 2 : 1, timeout) > 0 && fds[0].revents) drainTrace();
 }
 
-/* Blocks (through inotify) until `path` exists, following its folder's creation. Returns the
- * inotify instance, for the caller to close once it no longer times anything: closing one waits
- * for the kernel to retire its watches, which can take tens of milliseconds. */
+/* Blocks (through inotify) until `path` exists, following its folder's creation; gives up, ending
+ * the program, when it has not appeared within two minutes. Returns the inotify instance, for the
+ * caller to close once it no longer times anything: closing one waits for the kernel to retire its
+ * watches, which can take tens of milliseconds. */
 static int awaitPath(const char* path, pid_t child) {
+  const long long giveUpNs = nowNs() + 120LL * 1000000000LL;
   char folder[PATH_MAX], parent[PATH_MAX];
   snprintf(folder, sizeof folder, "%s", path);
   *strrchr(folder, '/') = 0;
@@ -119,6 +121,12 @@ static int awaitPath(const char* path, pid_t child) {
     if (stat(path, &status) == 0) break;
     if (waitpid(child, NULL, WNOHANG) == child) {
       fprintf(stderr, "the program ended before its socket appeared\n");
+      exit(1);
+    }
+    if (nowNs() > giveUpNs) {
+      fprintf(stderr, "no socket appeared at %s within two minutes\n", path);
+      kill(child, SIGKILL);
+      waitpid(child, NULL, 0);
       exit(1);
     }
     waitForTrace(watcher, 1000);
