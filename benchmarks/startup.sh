@@ -21,8 +21,8 @@
 # (the X server's displays, as a user would start it), and on the built-in desk (`--desk
 # builtin`), whose monitors answer DDC/CI at a monitor's pace.
 # Prints medians and the slowest run, the ratios to the bare window, the load average before and
-# after each part, and a verdict against the goal: the first drawing within 1.5× the bare
-# window's, the last within 2×. Not part of the tests; it measures and asserts nothing.
+# after each part, and a verdict against the goal on the X server's displays, where a user starts
+# it: the first drawing within 1.5× the bare window's, the last within 2×. Not part of the tests; it measures and asserts nothing.
 #
 # BENCH_CPUS=<list> pins the measured programs (taskset -c); TARNIVOX_APP=<path> measures another
 # build of the application (a before/after comparison).
@@ -81,7 +81,7 @@ slowest() { field "$1" "$2" | tail -n 1; }
 ratio() { awk -v a="$(median "$work/$1-app" "$2")" -v b="$(median "$work/$1-bare" "$2")" \
   'BEGIN { if (a < 0 || b <= 0) print "-1"; else printf "%.2f\n", a / b }'; }
 
-report() {  # part, title, load before, load after
+report() {  # part, title, load before, load after, whether the goal applies (verdict)
   local a="$work/$1-app" b="$work/$1-bare"
   printf '\n%s, %d runs of each, alternating (load average %s before, %s after; %d cores)\n' "$2" "$runs" "$3" "$4" "$(nproc)"
   printf '%-28s %14s %14s %8s\n' "median (slowest), ms" "bare window" "Tarnivox" "ratio"
@@ -101,6 +101,7 @@ report() {  # part, title, load before, load after
       fmt = n == "paints" ? "%6d (%5d)" : "%6.1f (%5.1f)"
       printf "%-28s " fmt " " fmt " %7.2f×\n", l, bm, bs, am, as, bm ? am / bm : 0 }'
   done
+  [ "${5:-}" = verdict ] || return 0
   local first last
   first=$(ratio "$1" first-paint) last=$(ratio "$1" last-paint)
   if [ "$first" = -1 ] || [ "$last" = -1 ]; then
@@ -112,9 +113,9 @@ report() {  # part, title, load before, load after
   bench_verdict "$met" "first drawing ${first}× the bare window's (goal ≤ ${first_goal}×), last ${last}× (goal ≤ ${last_goal}×)"
 }
 
-run_part() {  # platform, part, title, then the application's arguments
-  local platform=$1 part=$2 title=$3 before
-  shift 3
+run_part() {  # platform, part, title, "verdict" or "", then the application's arguments
+  local platform=$1 part=$2 title=$3 verdict=$4 before
+  shift 4
   : >"$work/$part-app"
   : >"$work/$part-bare"
   before=$(bench_load)
@@ -122,15 +123,18 @@ run_part() {  # platform, part, title, then the application's arguments
   bare_run() { measure bare "$1" "$platform" "$part"; }
   arguments=("$@")
   bench_alternate "$runs" bare_run app_run
-  report "$part" "$title" "$before" "$(bench_load)"
+  report "$part" "$title" "$before" "$(bench_load)" "$verdict"
 }
 
-run_part offscreen headless "Headless (offscreen), the built-in desk"
+# The goal is the X world's, where a user starts it: the other parts are shown beside it. The
+# built-in desk's window waits for its monitors' levels over DDC/CI, at a monitor's pace.
+run_part offscreen headless "Headless (offscreen), the built-in desk" ""
 
 if command -v Xvfb >/dev/null 2>&1 || command -v Xorg >/dev/null 2>&1; then
   bench_x_outputs 2
-  run_part "$bench_display" x11 "$bench_x_server, the X server's displays"
-  run_part "$bench_display" desk "$bench_x_server, the built-in desk" --desk builtin
+  run_part "$bench_display" x11 "$bench_x_server, the X server's displays" verdict
+  run_part "$bench_display" desk "$bench_x_server, the built-in desk" "" --desk builtin
 else
   printf '\nNeither Xorg nor Xvfb is installed: no drawing on an X server was measured.\n'
+  bench_verdict 1 "not measured: the goal is the X server's (first drawing ≤ ${first_goal}×, last ≤ ${last_goal}× the bare window's)"
 fi
