@@ -193,7 +193,7 @@ now_ns() { date +%s%N; }
 share=$(awk -v s="$seconds" -v r="$rounds" 'BEGIN { printf "%.3f", s / r }')
 
 # One sample of a side (app or bare): appends "<cpu %> <wake-ups/s> <involuntary/s> <threads>" to
-# $work/<side>, and "<name> <wake-ups> <seconds>" per thread to $work/<side>.threads. A thread there
+# $work/<side>, and "<name> <tid> <wake-ups>" per thread to $work/<side>.threads. A thread there
 # at both ends counts its difference; one started meanwhile counts all of its own. The main thread
 # is listed apart from the other threads of its name.
 sample() {
@@ -216,7 +216,7 @@ sample() {
       puts = $3 - (($1 in involuntary) ? involuntary[$1] : 0)
       name = ($1 == pid) ? "main_thread" : $4
       total += wakes; aside += puts; n++
-      printf "%s %d %.6f\n", name, wakes, elapsed / 1e6 >>threads
+      printf "%s %s %d\n", name, $1, wakes >>threads
     }
     END {
       s = elapsed / 1e6
@@ -241,9 +241,9 @@ printf '%-24s %14s %14s\n' "wake-ups /s" "$(median bare 2)" "$(median app 2)"
 printf '%-24s %14s %14s\n' "involuntary switches /s" "$(median bare 3)" "$(median app 3)"
 printf '%-24s %14s %14s\n' "threads" "$(median bare 4)" "$(median app 4)"
 echo "Tarnivox's wake-ups per thread name, all rounds:"
-awk -v seconds="$seconds" -v rounds="$rounds" '{ wakes[$1] += $2; seen[$1]++ }
-  END { for (name in wakes) printf "  %-16s %8.1f /s (%d thread%s)\n", name, wakes[name] / seconds, seen[name] / rounds,
-          (seen[name] > rounds ? "s" : "") }' "$work/app.threads" | sort -k2,2 -rn
+awk -v seconds="$seconds" '{ wakes[$1] += $3; if (!(($1, $2) in seen)) { seen[$1, $2] = 1; threads[$1]++ } }
+  END { for (name in wakes) printf "  %-16s %8.1f /s (%d thread%s)\n", name, wakes[name] / seconds, threads[name],
+          (threads[name] > 1 ? "s" : "") }' "$work/app.threads" | sort -k2,2 -rn
 difference=$(awk -v a="$(median app 1)" -v b="$(median bare 1)" 'BEGIN { printf "%.2f", a - b }')
 met=1
 bench_within "$difference" '<=' "$goal" && met=0
