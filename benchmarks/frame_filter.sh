@@ -6,8 +6,8 @@
 #
 # The build folder is a release tree configured from this checkout, anywhere outside it, e.g.
 #   cmake -S . -B /tmp/tarnivox-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNIVOX_TESTS=OFF
-# The script builds bench_FrameFilter there and writes nothing into the checkout, so it runs from
-# a read-only one.
+# The script builds bench_FrameFilter there (BUILD_JOBS jobs at most, default nproc:
+# benchmarks/lib.sh) and writes nothing into the checkout, so it runs from a read-only one.
 #
 # Like with like, filter time against filter time, both on one thread:
 # - ours: bench_FrameFilter's "cube, one thread" case (Filter/1/0), the pass over a frame held in
@@ -23,6 +23,8 @@
 # second, the ratio, and the load average before and after. --cpu pins both to one processor.
 # Without ffmpeg only our side is measured. Not part of the tests; asserts nothing.
 set -euo pipefail
+# shellcheck source=benchmarks/lib.sh
+source "$(dirname "$0")/lib.sh"
 
 rounds=5
 frames=10
@@ -42,7 +44,7 @@ if [ $# -ne 1 ] || [ ! -f "$1/CMakeCache.txt" ]; then
 fi
 build=$(cd "$1" && pwd)
 
-cmake --build "$build" --target bench_FrameFilter >/dev/null
+bench_make bench_FrameFilter
 bench=$build/benchmarks/bench_FrameFilter
 pin=()
 if [ -n "$cpu" ]; then pin=(taskset -c "$cpu"); fi

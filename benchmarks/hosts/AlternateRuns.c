@@ -1,4 +1,4 @@
-/* Times two commands run after run, in turn, for the start-up benchmarks (benchmarks/tvx_list.sh):
+/* Times two commands run after run, in turn, for benchmarks/tvx_list.sh (tvx list beside xrandr):
  * each run is one process, from its spawn to its exit, on the monotonic clock. The two sides take
  * turns run by run (A B, then B A, so neither always runs second), after a few warm-up runs of
  * each, and both must exit with 0 every time. Standard output of the commands is discarded.

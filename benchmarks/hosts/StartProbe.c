@@ -6,15 +6,13 @@
  *
  * The program inherits the write end of a pipe, named in TARNIVOX_TRACE_FD; it may write lines
  * "ready <ns>" (its event loop runs) and "paint <ns>" (one drawing of its main window), <ns> being
- * CLOCK_MONOTONIC in nanoseconds. With --socket the probe waits for the control socket to appear,
- * sends ["list"] and blocks until the reply line: that moment is "ready". It then sends a command
- * that waits for the displays (brightness of a display nobody has), whose reply is "commands".
- * Afterwards it waits until the program is quiet: no drawing and under 2 % of a core for <quiet>
+ * CLOCK_MONOTONIC in nanoseconds. With --socket the probe waits for the program's local socket
+ * to appear, sends ["list"] and blocks until the reply line: that moment is "ready". Afterwards it waits until the program is quiet: no drawing and under 2 % of a core for <quiet>
  * ms (1000), at most <limit> ms (15000) after the start, reads its resident memory and ends it
  * with SIGTERM; drawings that begin after that (the window closing) are not counted. Prints one
  * line of milliseconds since the exec (-1: did not happen):
  *
- *   ready <ms> commands <ms> first-paint <ms> last-paint <ms> paints <n> rss-kib <n> quiet <ms>
+ *   ready <ms> first-paint <ms> last-paint <ms> paints <n> rss-kib <n> quiet <ms>
  */
 #define _GNU_SOURCE
 #include <errno.h>
@@ -102,10 +100,12 @@ static void waitForTrace(int other, int timeout) {
   if (poll(fds, other >= 0 ? 2 : 1, timeout) > 0 && fds[0].revents) drainTrace();
 }
 
-/* Blocks (through inotify) until `path` exists, following its folder's creation. Returns the
- * inotify instance, for the caller to close once it no longer times anything: closing one waits
- * for the kernel to retire its watches, which can take tens of milliseconds. */
+/* Blocks (through inotify) until `path` exists, following its folder's creation; gives up, ending
+ * the program, when it has not appeared within two minutes. Returns the inotify instance, for the
+ * caller to close once it no longer times anything: closing one waits for the kernel to retire its
+ * watches, which can take tens of milliseconds. */
 static int awaitPath(const char* path, pid_t child) {
+  const long long giveUpNs = nowNs() + 120LL * 1000000000LL;
   char folder[PATH_MAX], parent[PATH_MAX];
   snprintf(folder, sizeof folder, "%s", path);
   *strrchr(folder, '/') = 0;
@@ -121,6 +121,12 @@ static int awaitPath(const char* path, pid_t child) {
     if (stat(path, &status) == 0) break;
     if (waitpid(child, NULL, WNOHANG) == child) {
       fprintf(stderr, "the program ended before its socket appeared\n");
+      exit(1);
+    }
+    if (nowNs() > giveUpNs) {
+      fprintf(stderr, "no socket appeared at %s within two minutes\n", path);
+      kill(child, SIGKILL);
+      waitpid(child, NULL, 0);
       exit(1);
     }
     waitForTrace(watcher, 1000);
@@ -220,13 +226,10 @@ int main(int argc, char** argv) {
   traceFd = trace[0];
   fcntl(traceFd, F_SETFL, O_NONBLOCK);
 
-  long long commandsNs = -1;
   if (socketPath) {
     const int watcher = awaitPath(socketPath, child);
     exchange(socketPath, "[\"list\"]\n");
     readyNs = nowNs();
-    exchange(socketPath, "[\"brightness\",\"no such display\",\"50\"]\n");
-    commandsNs = nowNs();
     close(watcher);
   } else {
     while (readyNs < 0 && traceFd >= 0) waitForTrace(-1, 1000);
@@ -261,8 +264,8 @@ int main(int argc, char** argv) {
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   for (int round = 0; round < 10 && drainTrace(); ++round) waitForTrace(-1, 100);
-  printf("ready %.1f commands %.1f first-paint %.1f last-paint %.1f paints %d rss-kib %ld quiet %.1f\n",
-         ms(readyNs, origin), ms(commandsNs, origin), ms(firstPaintNs, origin), ms(lastPaintNs, origin), paints, rss,
+  printf("ready %.1f first-paint %.1f last-paint %.1f paints %d rss-kib %ld quiet %.1f\n",
+         ms(readyNs, origin), ms(firstPaintNs, origin), ms(lastPaintNs, origin), paints, rss,
          ms(quietNs, origin));
   return 0;
 }
