@@ -210,7 +210,10 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
 
   addDeskKeys(made, world.desk);
   made.desktopPictures = std::make_unique<WorkspaceDesktopPictures>(desk, world.desk.workspace);
-  made.audioOutput = std::make_unique<AudioOutputMatcher>(std::make_shared<PulseDefaultSink>());
+  // The sound server is followed (and libpulse loaded) once a monitor the volume keys could reach
+  // is known.
+  made.audioOutput = std::make_unique<AudioOutputMatcher>(
+      std::make_shared<DeferredAudioOutput>([] { return std::make_unique<PulseDefaultSink>(); }));
   made.virtualDisplays =
       std::make_unique<NoVirtualDisplays>("Нужен виртуальный экран от графической системы, а в этом сеансе его не создать");
 

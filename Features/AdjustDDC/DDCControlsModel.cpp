@@ -28,6 +28,8 @@ DDCControlsModel::DDCControlsModel(DDCService& service, const AudioOutputSource*
 
 void DDCControlsModel::setControls(ControlsMap controls) {
   assignIfChanged(controls_, std::move(controls), [&] { emit controlsChanged(); });
+  // The volume keys may now go to a monitor: the sound's output is followed from here on.
+  if (audioOutput_ && !controls_.empty()) audioOutput_->follow();
 }
 
 QCoro::Task<std::optional<VCPValue>> DDCControlsModel::readControl(VCPCode code, DisplayID display) {

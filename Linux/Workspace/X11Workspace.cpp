@@ -39,7 +39,7 @@ bool processExists(std::int32_t processID) {
   return ::access(("/proc/" + std::to_string(processID)).c_str(), F_OK) == 0;
 }
 
-// libxcb-dpms is opened with the first workspace on an X server rather than with the program.
+// libxcb-dpms is opened when the screens' sleep is first watched rather than with the program.
 #define TARNIVOX_XCB_DPMS_FUNCTIONS(X) \
   X(xcb_dpms_, id)                     \
   X(xcb_dpms_, capable)                \
@@ -105,16 +105,6 @@ X11Workspace::X11Workspace(Clock& clock, const std::string& display, bool waylan
   activeAtom_ = atom("_NET_ACTIVE_WINDOW");
   pidAtom_ = atom("_NET_WM_PID");
   utf8Atom_ = atom("UTF8_STRING");
-
-  if (!xcbDPMS()) {
-    log_.notice("The screens' sleep is not known: {}", xcbDPMS().error());
-  } else if (const auto* dpms = xcb_get_extension_data(connection_, xcbDPMS()->id); dpms && dpms->present) {
-    XcbReply<xcb_dpms_capable_reply_t> capable(
-        xcbDPMS()->capable_reply(connection_, xcbDPMS()->capable(connection_), nullptr));
-    hasDPMS_ = capable && capable->capable;
-  }
-  if (!hasDPMS_ && xcbDPMS())
-    log_.notice("The X server reports no display power state (DPMS): the screens' sleep is not known");
 
   const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
   xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
@@ -239,6 +229,23 @@ void X11Workspace::processEnded(std::int32_t processID) {
   if (ended->bundleIdentifier) post(Notice::didTerminateApplication, ended);
 }
 
+bool X11Workspace::hasScreenSleep() {
+  if (!connection_ || dpmsProbed_) return hasDPMS_;
+  dpmsProbed_ = true;
+  if (!xcbDPMS()) {
+    log_.notice("The screens' sleep is not known: {}", xcbDPMS().error());
+  } else if (const auto* dpms = xcb_get_extension_data(connection_, xcbDPMS()->id); dpms && dpms->present) {
+    XcbReply<xcb_dpms_capable_reply_t> capable(
+        xcbDPMS()->capable_reply(connection_, xcbDPMS()->capable(connection_), nullptr));
+    hasDPMS_ = capable && capable->capable;
+  }
+  if (!hasDPMS_ && xcbDPMS())
+    log_.notice("The X server reports no display power state (DPMS): the screens' sleep is not known");
+  scheduleDispatch();
+  updateScreenWatch();
+  return hasDPMS_;
+}
+
 std::optional<bool> X11Workspace::readScreensAsleep() {
   if (!connection_ || !hasDPMS_) return std::nullopt;
   XcbReply<xcb_dpms_info_reply_t> info(xcbDPMS()->info_reply(connection_, xcbDPMS()->info(connection_), nullptr));
@@ -260,11 +267,23 @@ void X11Workspace::removeObserver(std::uint64_t token) {
 }
 
 void X11Workspace::updateScreenWatch() {
-  const bool watched = hasDPMS_ && std::any_of(observers_.begin(), observers_.end(), [](const auto& entry) {
-                         const auto notice = entry.second.first;
-                         return notice == Notice::screensDidSleep || notice == Notice::screensDidWake;
-                       });
-  screenSleep_.setWatched(watched);
+  const bool observed = connection_ && std::any_of(observers_.begin(), observers_.end(), [](const auto& entry) {
+                          const auto notice = entry.second.first;
+                          return notice == Notice::screensDidSleep || notice == Notice::screensDidWake;
+                        });
+  if (!observed) {
+    firstWatch_.reset();
+    screenSleep_.setWatched(false);
+    return;
+  }
+  if (dpmsProbed_) {
+    screenSleep_.setWatched(hasDPMS_);
+    return;
+  }
+  // The rules observe from start-up on: the server is asked for DPMS (and libxcb-dpms opened)
+  // one reading's interval later, so that a start neither loads nor waits for it. A change in
+  // that interval goes unreported, as one between two readings could.
+  if (!firstWatch_) firstWatch_ = clock_.schedule(ScreenSleepWatch::interval, [this] { hasScreenSleep(); });
 }
 
 void X11Workspace::post(Notice name, const std::optional<Application>& application) {

@@ -13,8 +13,8 @@
 // is an application without identity: its activation posts nothing, as for a bare executable.
 // A window whose WM_CLIENT_MACHINE names another machine has no process here.
 // The screens' sleep comes from the server's DPMS power level (ScreenSleepWatch), read only while
-// someone observes the screens' notices; a server without DPMS reports no screen sleep, said once
-// in the log. Machine sleep and wake come from the login session, not from here.
+// someone observes the screens' notices, from one reading's interval after the first observer
+// on; a server without DPMS reports no screen sleep, said once in the log. Machine sleep and wake come from the login session, not from here.
 //
 // A Wayland session (or an X server that is XWayland) tells ordinary programs nothing about the
 // frontmost application: there `isSupported()` is false, which is logged once, and nothing is
@@ -57,8 +57,9 @@ class X11Workspace final : public WorkspaceNotices {
   // Whether the frontmost application can be known here; when not, why (for the log).
   bool isSupported() const { return connection_ != nullptr; }
   const std::string& whyUnsupported() const { return why_; }
-  // Whether the server reports the screens' power state (DPMS).
-  bool hasScreenSleep() const { return hasDPMS_; }
+  // Whether the server reports the screens' power state (DPMS); asked (and libxcb-dpms opened)
+  // on the first call, which says in the log when it does not.
+  bool hasScreenSleep();
 
   std::optional<Application> frontmostApplication() const { return frontmost_; }
   // The screens' state as last read; nothing while nobody observes it or it is unknown.
@@ -96,11 +97,13 @@ class X11Workspace final : public WorkspaceNotices {
   std::uint32_t pidAtom_ = 0;
   std::uint32_t utf8Atom_ = 0;
   bool hasDPMS_ = false;
+  bool dpmsProbed_ = false;
   std::string why_;
   std::uint32_t activeWindow_ = 0;
   std::optional<Application> frontmost_;
   std::unique_ptr<ProcessWatch> process_;
   ScreenSleepWatch screenSleep_;
+  Timer firstWatch_;  // the screens' sleep watched first, one interval after the first observer
   std::map<std::uint64_t, std::pair<Notice, std::shared_ptr<Observer>>> observers_;
   std::uint64_t nextToken_ = 1;
   std::unique_ptr<QSocketNotifier> notifier_;

@@ -19,6 +19,7 @@ class AudioOutputMatcher : public AudioOutputSource {
   // Names are compared in lower case with only letters and digits kept: first an equal name,
   // in list order, then a name that contains the device's or lies within it.
   std::optional<DisplayID> outputDisplay(const std::vector<Display>& displays) const override;
+  void follow() const override { output_->follow(); }
 
  private:
   std::shared_ptr<const DefaultAudioOutput> output_;

@@ -18,4 +18,13 @@ std::optional<std::string> DeskAudioOutput::displayOutputName() const {
   return name;
 }
 
+const DefaultAudioOutput& DeferredAudioOutput::made() const {
+  if (!output_) output_ = make_();
+  return *output_;
+}
+
+void DeferredAudioOutput::follow() const { made().follow(); }
+
+std::optional<std::string> DeferredAudioOutput::displayOutputName() const { return made().displayOutputName(); }
+
 }  // namespace tarnivox

@@ -14,6 +14,10 @@ class AudioOutputSource {
 
   // The display among `displays` that the current audio output belongs to, or nothing.
   virtual std::optional<DisplayID> outputDisplay(const std::vector<Display>& displays) const = 0;
+  // Told once a display that could play the sound is known, ahead of the first question: a source
+  // that follows a sound server of its own begins here, so that its first answer is ready by the
+  // first key. A source that reads afresh at every question has nothing to do.
+  virtual void follow() const {}
 };
 
 }  // namespace tarnivox

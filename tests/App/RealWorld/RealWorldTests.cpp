@@ -428,6 +428,62 @@ TEST_F(RealWorld, MonitorsAnswerOverTheirConnectorsI2CDevicesOrSayWhyNot) {
   EXPECT_TRUE(application.waitForFinished(60'000));
 }
 
+// Whether the process has a library of this file name mapped ("libpulse.so": any version).
+bool mapsLibrary(qint64 process, const QString& library) {
+  QFile maps(QStringLiteral("/proc/%1/maps").arg(process));
+  if (!maps.open(QIODevice::ReadOnly)) return false;
+  for (const auto& line : QString::fromUtf8(maps.readAll()).split('\n'))
+    if (line.section('/', -1).startsWith(library)) return true;
+  return false;
+}
+
+// A start on an X server, with its window on the server, loads neither the sound server's library
+// (nor the codecs it brings) nor DPMS's: DPMS's comes once the rules' watch of the screens' sleep
+// takes its first reading, the sound server's only once a monitor answers over DDC/CI, whose
+// volume the volume keys could then set.
+TEST_F(RealWorld, TheSoundServersAndDPMSLibrariesAreLoadedOnlyWhenAFeatureNeedsThem) {
+  testing::XorgDummyServer xorg;
+  if (!xorg.isRunning()) GTEST_SKIP() << xorg.whyNotRunning();
+  testing::LogindMock logind;
+  if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
+  showDeskMonitor(xorg, logind);
+  environment.insert("QT_QPA_PLATFORM", "xcb");
+  const QStringList sound = {"libpulse.so", "libpulsecommon", "libsndfile.so"};
+  const QString dpms = "libxcb-dpms.so";
+  struct Case {
+    const char* what;
+    bool monitorAnswers;  // the desk's monitor answers at DP-1's adapter
+  };
+  for (const auto& run : {Case{"no monitor answers over DDC/CI", false}, Case{"a monitor answers", true}}) {
+    SCOPED_TRACE(run.what);
+    std::filesystem::remove_all(home.path("sys").toStdString());
+    if (run.monitorAnswers) {
+      const auto edid = deskMonitorEDID();
+      testing::DRMSysfsTree tree(home.path("sys").toStdString());
+      tree.add({.name = "card0-DP-1", .edid = std::vector<std::uint8_t>(edid.begin(), edid.end()), .adapter = 5});
+      environment.insert("TARNIVOX_TEST_I2C", "desk");
+    } else {
+      QDir().mkpath(home.path("sys"));
+      environment.remove("TARNIVOX_TEST_I2C");
+    }
+    QProcess application;
+    QString log;
+    start(application);
+    const auto pid = application.processId();
+    ASSERT_TRUE(waitForLog(application, log, "Tarnivox is ready")) << log.toStdString();
+    ASSERT_EQ(listing().status, 0);
+    if (!run.monitorAnswers) {
+      for (const auto& library : sound + QStringList{dpms}) EXPECT_FALSE(mapsLibrary(pid, library)) << library.toStdString();
+      EXPECT_TRUE(eventually([&] { return mapsLibrary(pid, dpms); }));
+      for (const auto& library : sound) EXPECT_FALSE(mapsLibrary(pid, library)) << library.toStdString();
+    } else {
+      EXPECT_TRUE(eventually([&] { return mapsLibrary(pid, "libpulse.so"); }));
+    }
+    ::kill(static_cast<pid_t>(pid), SIGTERM);
+    EXPECT_TRUE(application.waitForFinished(60'000));
+  }
+}
+
 // A rule for waking applies its preset when logind reports the machine awake again: the preset
 // dims the monitor (here through its gamma ramps, it has no I2C device).
 TEST_F(RealWorld, ARuleForWakingAppliesItsPresetWhenLogindReportsTheWake) {

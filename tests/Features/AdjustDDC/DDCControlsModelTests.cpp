@@ -294,5 +294,34 @@ TEST_F(DDCVolumeKeys, SoundElsewhereIsLeftToTheSystem) {
   EXPECT_TRUE(desk.setFrames(2).empty());
 }
 
+// A source that counts how often it is told to follow the sound's output.
+struct FollowCount : AudioOutputSource {
+  mutable int count = 0;
+  std::optional<DisplayID> outputDisplay(const std::vector<Display>&) const override { return std::nullopt; }
+  void follow() const override { ++count; }
+};
+
+// The sound's output is followed once a monitor with controls is known, not before, and not
+// where no monitor has any.
+TEST(DDCControlsFollow, TheSoundsOutputIsFollowedOnceAMonitorHasControls) {
+  struct Case {
+    const char* what;
+    std::string monitors;
+    bool followed;
+  };
+  const std::vector<Case> cases = {
+      {"a monitor with volume, mute and contrast", testing::kAcceptanceMonitor, true},
+      {"a monitor with none of the three", monitor(R"("10": [50, 100])", "(vcp(10))"), false},
+  };
+  for (const auto& c : cases) {
+    MonitorDesk desk(c.monitors);
+    FollowCount source;
+    DDCControlsModel model(desk.ddc, &source);
+    EXPECT_EQ(source.count, 0) << c.what;
+    ASSERT_TRUE(desk.settle(model.refresh())) << c.what;
+    EXPECT_EQ(source.count > 0, c.followed) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace tarnivox

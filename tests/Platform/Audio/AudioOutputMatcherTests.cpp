@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "Platform/Audio/AudioOutputMatcher.hpp"
 #include "System/Desk/DeskFile.hpp"
 #include "System/Desk/DeskState.hpp"
@@ -58,6 +61,47 @@ TEST(AudioOutputMatcher, AnUnreadableOutputIsSkippedWithTheRestOfTheDeskKept) {
   EXPECT_FALSE(desk.audioOutput);
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems[0].rfind("audioOutput skipped: ", 0), 0u);
+}
+
+// An output that counts how it is used.
+struct CountingOutput : DefaultAudioOutput {
+  int* followed;
+  std::optional<std::string> displayOutputName() const override { return "LG HDR 4K"; }
+  void follow() const override { ++*followed; }
+  explicit CountingOutput(int* count) : followed(count) {}
+};
+
+// A deferred output is made on the first follow or question, once, and passes both on; a matcher
+// asked about no display asks it nothing.
+TEST(AudioOutputMatcher, ADeferredOutputIsMadeOnlyWhenFollowedOrAskedAndOnce) {
+  const std::vector<Display> monitors = {display(1, "Built-in Display"), display(2, "LG HDR 4K")};
+  struct Case {
+    const char* what;
+    std::function<void(const AudioOutputMatcher&)> first;
+    int followed;  // what the made output was told
+  };
+  const std::vector<Case> cases = {
+      {"followed", [](const AudioOutputMatcher& matcher) { matcher.follow(); }, 1},
+      {"asked", [&](const AudioOutputMatcher& matcher) { (void)matcher.outputDisplay(monitors); }, 0},
+  };
+  for (const auto& c : cases) {
+    int made = 0, followed = 0;
+    const auto deferred = std::make_shared<DeferredAudioOutput>([&] {
+      ++made;
+      return std::make_unique<CountingOutput>(&followed);
+    });
+    const AudioOutputMatcher matcher(deferred);
+    EXPECT_EQ(matcher.outputDisplay({}), std::nullopt) << c.what;
+    EXPECT_FALSE(deferred->isMade()) << c.what;
+    EXPECT_EQ(made, 0) << c.what;
+    c.first(matcher);
+    EXPECT_TRUE(deferred->isMade()) << c.what;
+    EXPECT_EQ(followed, c.followed) << c.what;
+    EXPECT_EQ(matcher.outputDisplay(monitors), DisplayID(2)) << c.what;
+    matcher.follow();
+    EXPECT_EQ(made, 1) << c.what;
+    EXPECT_EQ(followed, c.followed + 1) << c.what;
+  }
 }
 
 }  // namespace
