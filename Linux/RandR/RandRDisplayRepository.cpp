@@ -48,8 +48,8 @@ std::optional<DisplayID> RandRDisplayRepository::Screen::mainDisplay() const {
   return id(online.front());
 }
 
-RandRDisplayRepository::RandRDisplayRepository(RandRConnection& connection, bool configurable)
-    : connection_(connection), configurable_(configurable) {
+RandRDisplayRepository::RandRDisplayRepository(RandRConnection& connection, bool configurable, Clock& clock)
+    : connection_(connection), configurable_(configurable), clock_(clock) {
   listening_ = connection_.listen([this](RandRNotice notice, std::uint32_t atom) {
     if (notice == RandRNotice::outputProperty && atom != connection_.atom("EDID")) return;
     announceChange();
@@ -68,6 +68,7 @@ RandRDisplayRepository::~RandRDisplayRepository() = default;
 DisplayID RandRDisplayRepository::idFor(const RandROutput& output) const { return ids_.idFor(output.name, output.edid); }
 
 std::optional<RandRDisplayRepository::Screen> RandRDisplayRepository::read() const {
+  ++readings_;
   auto state = RandRState::read(connection_);
   if (!state) return std::nullopt;
   Screen screen{std::move(*state), {}, {}};
@@ -78,6 +79,11 @@ std::optional<RandRDisplayRepository::Screen> RandRDisplayRepository::read() con
     if (shown && shown->isOn()) screen.online.push_back(output.id);
   }
   return screen;
+}
+
+std::shared_ptr<const RandRDisplayRepository::Screen> RandRDisplayRepository::snapshot() const {
+  auto screen = read();
+  return screen ? std::make_shared<const Screen>(std::move(*screen)) : nullptr;
 }
 
 Display RandRDisplayRepository::displayOf(const Screen& screen, const RandROutput& output) const {
@@ -93,7 +99,7 @@ Display RandRDisplayRepository::displayOf(const Screen& screen, const RandROutpu
 }
 
 std::vector<Display> RandRDisplayRepository::displays() const {
-  const auto screen = read();
+  const auto screen = snapshot();
   return screen ? displays(*screen) : std::vector<Display>{};
 }
 
@@ -105,7 +111,7 @@ std::vector<Display> RandRDisplayRepository::displays(const Screen& screen) cons
 }
 
 std::vector<DisplayMode> RandRDisplayRepository::modes(DisplayID display) const {
-  const auto screen = read();
+  const auto screen = snapshot();
   const auto* shown = screen ? screen->crtc(display) : nullptr;
   if (!shown) return {};
   std::vector<DisplayMode> out;
@@ -127,19 +133,19 @@ std::optional<PixelSize> RandRDisplayRepository::panelPixelsOf(const RandRState&
 }
 
 std::optional<PixelSize> RandRDisplayRepository::panelPixels(DisplayID display) const {
-  const auto screen = read();
+  const auto screen = snapshot();
   const auto* output = screen ? screen->output(display) : nullptr;
   return output ? panelPixelsOf(screen->state, *output) : std::nullopt;
 }
 
 std::string RandRDisplayRepository::hardwareKey(DisplayID display) const {
-  const auto screen = read();
+  const auto screen = snapshot();
   const auto* output = screen ? screen->output(display) : nullptr;
   return hardwareKeyOf(output ? identity(*output) : Identity{});
 }
 
 std::uint32_t RandRDisplayRepository::crtcOf(DisplayID display) const {
-  const auto screen = read();
+  const auto screen = snapshot();
   const auto* shown = screen ? screen->crtc(display) : nullptr;
   return shown ? shown->id : 0;
 }

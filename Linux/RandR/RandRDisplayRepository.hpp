@@ -10,6 +10,7 @@
 // change events. On XWayland the list is read but nothing can be changed: a display lists only its
 // current mode, and a switch is refused.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "Entities/Services/Display/DisplayRepository.hpp"
+#include "Entities/Services/Time/Clock.hpp"
 #include "Linux/Common/OutputIdentity.hpp"
 #include "Linux/RandR/RandRState.hpp"
 
@@ -30,8 +32,12 @@ class RandRConnection;
 
 class RandRDisplayRepository : public DisplayRepository {
  public:
-  // `configurable` false keeps the configuration as it is (XWayland).
-  RandRDisplayRepository(RandRConnection& connection, bool configurable);
+  // How long the server's notices must pause before a burst of them counts as one change.
+  static constexpr Duration settleTime = std::chrono::milliseconds(250);
+
+  // `configurable` false keeps the configuration as it is (XWayland). The clock times the settling
+  // of the server's notices.
+  RandRDisplayRepository(RandRConnection& connection, bool configurable, Clock& clock);
   ~RandRDisplayRepository() override;
   RandRDisplayRepository(const RandRDisplayRepository&) = delete;
   RandRDisplayRepository& operator=(const RandRDisplayRepository&) = delete;
@@ -74,8 +80,12 @@ class RandRDisplayRepository : public DisplayRepository {
     // The primary output's display, else the one at the screen's origin, else the first.
     std::optional<DisplayID> mainDisplay() const;
   };
-  // Nothing when the server is out of reach.
+  // A reading of the screen now; nothing when the server is out of reach.
   std::optional<Screen> read() const;
+  // The screen as the questions about it see it; null when the server is out of reach.
+  std::shared_ptr<const Screen> snapshot() const;
+  // How many times the screen has been read so far.
+  std::uint64_t readings() const { return readings_; }
   // The displays of one reading, as displays() lists them.
   std::vector<Display> displays(const Screen& screen) const;
 
@@ -90,7 +100,9 @@ class RandRDisplayRepository : public DisplayRepository {
 
   RandRConnection& connection_;
   bool configurable_;
+  Clock& clock_;
   mutable DisplayIDs ids_;
+  mutable std::uint64_t readings_ = 0;
   std::vector<EventStream<std::monostate>::Sender> senders_;
   std::shared_ptr<void> listening_;
 };
