@@ -150,8 +150,8 @@ class OtherProgram {
 bool waitForFanOut(RandRDisplays& world, const FanOut& fan, int before) {
   world.connection->sync();
   QDeadlineTimer deadline(30'000);
-  while (fan.count == before && !deadline.hasExpired())
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  // Asleep until something comes: the settling timer ends the wait at the latest.
+  while (fan.count == before && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   return fan.count > before;
 }
 

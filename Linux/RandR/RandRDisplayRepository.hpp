@@ -8,11 +8,12 @@
 // The main display is the primary output, or without one the display at the screen's origin.
 // RandR's notices of the screen, its CRTCs and outputs (plugged, unplugged, a new EDID) tell of
 // changes: a burst of them, once the server has been quiet for `settleTime`, is read once and is
-// one change event; the notices of Tarnivox's own change are one event on the next turn. Every question (the displays, their modes, panels and hardware keys, the
-// screen a service reads) is answered from the last reading, which is read again first when a
-// notice has come since, or Tarnivox has changed the configuration itself: a question never sees
-// a screen older than what the server has told. On XWayland the list is read but nothing can be
-// changed: a display lists only its current mode, and a switch is refused.
+// one change event; the notices of Tarnivox's own change are one event on the next turn. Every
+// question (the displays, their modes, panels and hardware keys, the screen a service reads) is
+// answered from the last reading, which is read again first when a notice has come since, or
+// Tarnivox has changed the configuration itself: a question never sees a screen older than what
+// the server has told. On XWayland the list is read but nothing can be changed: a display lists
+// only its current mode, and a switch is refused.
 
 #include <chrono>
 #include <cstdint>

@@ -80,7 +80,8 @@ class RandRSnapshotTest : public RandRFixture {
 
   std::string currentModeOf(DisplayID display) const {
     const auto displays = world.repository->displays();
-    const auto found = std::find_if(displays.begin(), displays.end(), [&](const Display& d) { return d.id() == display; });
+    const auto found =
+        std::find_if(displays.begin(), displays.end(), [&](const Display& d) { return d.id() == display; });
     if (found == displays.end() || !found->currentMode()) return "";
     return std::to_string(found->currentMode()->pixelWidth) + "x" + std::to_string(found->currentMode()->pixelHeight);
   }
@@ -158,7 +159,8 @@ TEST_F(RandRSnapshotTest, AQuestionRightAfterAChangeSeesItAndReadsOnce) {
   };
   const auto mode = [&](int width) {
     const auto modes = world.repository->modes(dummy1);
-    const auto found = std::find_if(modes.begin(), modes.end(), [&](const DisplayMode& m) { return m.pixelWidth == width; });
+    const auto found =
+        std::find_if(modes.begin(), modes.end(), [&](const DisplayMode& m) { return m.pixelWidth == width; });
     return found == modes.end() ? DisplayMode{} : *found;
   };
   const auto frame = [&]() -> std::optional<Rect> {
