@@ -78,7 +78,7 @@ PlatformFacilities chooseWorld(const WorldRequest& request, const SimulatedDeskW
   facts.namedDesk = request.namedDesk;
   std::optional<RandRDisplays> x11;
   if (!facts.namedDesk && !request.display.empty()) {
-    x11 = RandRDisplays::open(request.display, request.waylandSession, &facts.x11Refused);
+    x11 = RandRDisplays::open(request.display, request.waylandSession, clock, &facts.x11Refused);
     if (x11) facts.x11 = x11->description();
   }
   // Read once here, and kept for the display list and DDC/CI.

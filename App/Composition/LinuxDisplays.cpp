@@ -18,7 +18,7 @@ DisplaySide x11Displays(RandRDisplays& x11) {
   side.announceChange = [randr] { randr->announceChange(); };
   side.endObservation = side.announceChange;
   const auto output = [randr](DisplayID display) -> std::optional<RandROutput> {
-    const auto screen = randr->read();
+    const auto screen = randr->snapshot();
     const auto* found = screen ? screen->output(display) : nullptr;
     return found ? std::optional(*found) : std::nullopt;
   };
@@ -33,7 +33,7 @@ DisplaySide x11Displays(RandRDisplays& x11) {
   };
   side.externals = [randr] {
     std::vector<I2CDevBus::ExternalDisplay> displays;
-    const auto screen = randr->read();
+    const auto screen = randr->snapshot();
     if (!screen) return displays;
     for (const auto id : screen->online) {
       const auto* found = screen->state.output(id);
@@ -44,7 +44,7 @@ DisplaySide x11Displays(RandRDisplays& x11) {
     return displays;
   };
   side.mainDisplay = [randr] {
-    const auto screen = randr->read();
+    const auto screen = randr->snapshot();
     return (screen ? screen->mainDisplay() : std::nullopt).value_or(DisplayID(0));
   };
   side.protectionRotation = std::make_unique<RandRRotationService>(*randr);

@@ -63,7 +63,7 @@ std::map<DisplayID, DisplayID> RandRArrangementService::mirrorMasters(
 }
 
 std::vector<DisplayPlacement> RandRArrangementService::placements() const {
-  const auto screen = repository_.read();
+  const auto screen = repository_.snapshot();
   if (!screen) return {};
   const auto main = screen->mainDisplay();
   const auto* mainCrtc = main ? screen->crtc(*main) : nullptr;

@@ -221,6 +221,7 @@ std::optional<std::int32_t> runSteps(RandRConnection& connection, const RandRSta
       }
     }
   }
+  connection.changedConfiguration();
   connection.scheduleDispatch();
   return refusal;
 }

@@ -124,6 +124,8 @@ void RandRConnection::sync() {
   dispatch();
 }
 
+void RandRConnection::takeIn() { dispatch(); }
+
 void RandRConnection::dispatch() {
   if (!connection_) return;
   std::vector<std::pair<RandRNotice, std::uint32_t>> notices;

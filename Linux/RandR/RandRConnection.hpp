@@ -71,6 +71,13 @@ class RandRConnection {
   // Waits until the server has answered everything sent so far and hands every notice it sent
   // before that to the listeners now.
   void sync();
+  // Hands the notices the server has sent so far to the listeners now, without waiting: those a
+  // wait for a reply queued and those the socket holds.
+  void takeIn();
+  // Tarnivox changed the screen's configuration through this connection (RandRChange): counted,
+  // so that a reading made before cannot pass for the screen as it is now.
+  void changedConfiguration() { ++configurationChanges_; }
+  std::uint64_t configurationChanges() const { return configurationChanges_; }
   // False once the server closed the connection.
   bool isAlive() const;
 
@@ -91,6 +98,7 @@ class RandRConnection {
   std::unique_ptr<QSocketNotifier> notifier_;
   QObject mainThread_;  // queued dispatches run through it
   bool dispatchQueued_ = false;
+  std::uint64_t configurationChanges_ = 0;
   bool reportedLoss_ = false;
   Logger logger_{"RandR"};
 };

@@ -23,7 +23,7 @@ RandRDisplayControl::RandRDisplayControl(RandRDisplayRepository& repository) : r
 }
 
 DisplayID RandRDisplayControl::mainDisplay() const {
-  const auto screen = repository_.read();
+  const auto screen = repository_.snapshot();
   return screen ? screen->mainDisplay().value_or(0) : 0;
 }
 

@@ -48,15 +48,35 @@ std::optional<DisplayID> RandRDisplayRepository::Screen::mainDisplay() const {
   return id(online.front());
 }
 
-RandRDisplayRepository::RandRDisplayRepository(RandRConnection& connection, bool configurable)
-    : connection_(connection), configurable_(configurable) {
+RandRDisplayRepository::RandRDisplayRepository(RandRConnection& connection, bool configurable, Clock& clock)
+    : connection_(connection), configurable_(configurable), clock_(clock) {
   listening_ = connection_.listen([this](RandRNotice notice, std::uint32_t atom) {
     if (notice == RandRNotice::outputProperty && atom != connection_.atom("EDID")) return;
-    announceChange();
+    noticed();
   });
 }
 
+void RandRDisplayRepository::noticed() {
+  stale_ = true;
+  // The notices of Tarnivox's own change come queued together before its answer: that change is
+  // done, and told on the next turn of the event loop.
+  const bool own = connection_.configurationChanges() != changesTold_;
+  settling_ = clock_.schedule(own ? Duration::zero() : settleTime, [this] { settled(); });
+}
+
+void RandRDisplayRepository::settled() {
+  settling_.reset();
+  changesTold_ = connection_.configurationChanges();
+  (void)snapshot();
+  sendChange();
+}
+
 void RandRDisplayRepository::announceChange() {
+  stale_ = true;
+  sendChange();
+}
+
+void RandRDisplayRepository::sendChange() {
   // A consumer that wakes may ask for another stream.
   std::erase_if(senders_, [](const auto& sender) { return !sender.isConnected(); });
   const auto senders = senders_;
@@ -68,8 +88,17 @@ RandRDisplayRepository::~RandRDisplayRepository() = default;
 DisplayID RandRDisplayRepository::idFor(const RandROutput& output) const { return ids_.idFor(output.name, output.edid); }
 
 std::optional<RandRDisplayRepository::Screen> RandRDisplayRepository::read() const {
+  ++readings_;
+  // Notices the reading queues are taken in after it, and make it out of date again: a notice of
+  // a change the reading may have missed is never lost.
+  stale_ = false;
+  changesRead_ = connection_.configurationChanges();
   auto state = RandRState::read(connection_);
-  if (!state) return std::nullopt;
+  if (!state) {
+    snapshot_.reset();
+    stale_ = true;
+    return std::nullopt;
+  }
   Screen screen{std::move(*state), {}, {}};
   for (const auto& output : screen.state.outputs) {
     if (!output.isConnected()) continue;
@@ -77,7 +106,18 @@ std::optional<RandRDisplayRepository::Screen> RandRDisplayRepository::read() con
     const auto* shown = output.crtc ? screen.state.crtc(output.crtc) : nullptr;
     if (shown && shown->isOn()) screen.online.push_back(output.id);
   }
+  snapshot_ = std::make_shared<const Screen>(screen);
   return screen;
+}
+
+std::shared_ptr<const RandRDisplayRepository::Screen> RandRDisplayRepository::snapshot() const {
+  connection_.takeIn();
+  if (!connection_.isAlive()) {
+    snapshot_.reset();
+    return nullptr;
+  }
+  if (stale_ || !snapshot_ || changesRead_ != connection_.configurationChanges()) (void)read();
+  return snapshot_;
 }
 
 Display RandRDisplayRepository::displayOf(const Screen& screen, const RandROutput& output) const {
@@ -93,7 +133,7 @@ Display RandRDisplayRepository::displayOf(const Screen& screen, const RandROutpu
 }
 
 std::vector<Display> RandRDisplayRepository::displays() const {
-  const auto screen = read();
+  const auto screen = snapshot();
   return screen ? displays(*screen) : std::vector<Display>{};
 }
 
@@ -105,7 +145,7 @@ std::vector<Display> RandRDisplayRepository::displays(const Screen& screen) cons
 }
 
 std::vector<DisplayMode> RandRDisplayRepository::modes(DisplayID display) const {
-  const auto screen = read();
+  const auto screen = snapshot();
   const auto* shown = screen ? screen->crtc(display) : nullptr;
   if (!shown) return {};
   std::vector<DisplayMode> out;
@@ -127,19 +167,19 @@ std::optional<PixelSize> RandRDisplayRepository::panelPixelsOf(const RandRState&
 }
 
 std::optional<PixelSize> RandRDisplayRepository::panelPixels(DisplayID display) const {
-  const auto screen = read();
+  const auto screen = snapshot();
   const auto* output = screen ? screen->output(display) : nullptr;
   return output ? panelPixelsOf(screen->state, *output) : std::nullopt;
 }
 
 std::string RandRDisplayRepository::hardwareKey(DisplayID display) const {
-  const auto screen = read();
+  const auto screen = snapshot();
   const auto* output = screen ? screen->output(display) : nullptr;
   return hardwareKeyOf(output ? identity(*output) : Identity{});
 }
 
 std::uint32_t RandRDisplayRepository::crtcOf(DisplayID display) const {
-  const auto screen = read();
+  const auto screen = snapshot();
   const auto* shown = screen ? screen->crtc(display) : nullptr;
   return shown ? shown->id : 0;
 }

@@ -6,10 +6,16 @@
 // the EDID, else from the output's name. Modes are the output's, in the server's order, with
 // their refresh rates from the dot clock and totals; X has no HiDPI modes, so points are pixels.
 // The main display is the primary output, or without one the display at the screen's origin.
-// RandR's notices of the screen, its CRTCs and outputs (plugged, unplugged, a new EDID) are the
-// change events. On XWayland the list is read but nothing can be changed: a display lists only its
-// current mode, and a switch is refused.
+// RandR's notices of the screen, its CRTCs and outputs (plugged, unplugged, a new EDID) tell of
+// changes: a burst of them, once the server has been quiet for `settleTime`, is read once and is
+// one change event; the notices of Tarnivox's own change are one event on the next turn. Every
+// question (the displays, their modes, panels and hardware keys, the screen a service reads) is
+// answered from the last reading, which is read again first when a notice has come since, or
+// Tarnivox has changed the configuration itself: a question never sees a screen older than what
+// the server has told. On XWayland the list is read but nothing can be changed: a display lists
+// only its current mode, and a switch is refused.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -21,6 +27,7 @@
 #include <vector>
 
 #include "Entities/Services/Display/DisplayRepository.hpp"
+#include "Entities/Services/Time/Clock.hpp"
 #include "Linux/Common/OutputIdentity.hpp"
 #include "Linux/RandR/RandRState.hpp"
 
@@ -30,8 +37,12 @@ class RandRConnection;
 
 class RandRDisplayRepository : public DisplayRepository {
  public:
-  // `configurable` false keeps the configuration as it is (XWayland).
-  RandRDisplayRepository(RandRConnection& connection, bool configurable);
+  // How long the server's notices must pause before a burst of them counts as one change.
+  static constexpr Duration settleTime = std::chrono::milliseconds(250);
+
+  // `configurable` false keeps the configuration as it is (XWayland). The clock times the settling
+  // of the server's notices.
+  RandRDisplayRepository(RandRConnection& connection, bool configurable, Clock& clock);
   ~RandRDisplayRepository() override;
   RandRDisplayRepository(const RandRDisplayRepository&) = delete;
   RandRDisplayRepository& operator=(const RandRDisplayRepository&) = delete;
@@ -74,8 +85,15 @@ class RandRDisplayRepository : public DisplayRepository {
     // The primary output's display, else the one at the screen's origin, else the first.
     std::optional<DisplayID> mainDisplay() const;
   };
-  // Nothing when the server is out of reach.
+  // A reading of the screen now, which the questions then see; nothing when the server is out of
+  // reach. A change reads through it, so that it starts from the screen as it is.
   std::optional<Screen> read() const;
+  // The screen as of the server's last notice: the last reading, or a new one when the server has
+  // told of a change since (the notices waiting in the socket are taken in first, without a wait)
+  // or Tarnivox has changed the configuration; null when the server is out of reach.
+  std::shared_ptr<const Screen> snapshot() const;
+  // How many times the screen has been read so far.
+  std::uint64_t readings() const { return readings_; }
   // The displays of one reading, as displays() lists them.
   std::vector<Display> displays(const Screen& screen) const;
 
@@ -86,13 +104,25 @@ class RandRDisplayRepository : public DisplayRepository {
 
  private:
   DisplayID idFor(const RandROutput& output) const;
+  // A notice of a change: the reading is out of date, and the burst ends `settleTime` later.
+  void noticed();
+  // The burst is over: read once, and one change event.
+  void settled();
+  void sendChange();
   Display displayOf(const Screen& screen, const RandROutput& output) const;
 
   RandRConnection& connection_;
   bool configurable_;
+  Clock& clock_;
   mutable DisplayIDs ids_;
+  mutable std::uint64_t readings_ = 0;
+  mutable std::shared_ptr<const Screen> snapshot_;
+  mutable bool stale_ = true;
+  mutable std::uint64_t changesRead_ = 0;  // the connection's configuration changes the reading follows
+  std::uint64_t changesTold_ = 0;          // and those a change event has told
   std::vector<EventStream<std::monostate>::Sender> senders_;
   std::shared_ptr<void> listening_;
+  Timer settling_;
 };
 
 // A display mode from a RandR mode (points are pixels).

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "Entities/Services/Time/SystemClock.hpp"
+
 namespace tarnivox {
 
 namespace {
@@ -30,6 +32,14 @@ bool RandRDisplays::isXWaylandServer(bool waylandSession, const std::string& ven
 }
 
 std::optional<RandRDisplays> RandRDisplays::open(const std::string& display, bool waylandSession, std::string* why) {
+  auto clock = std::make_unique<SystemClock>();
+  auto world = open(display, waylandSession, *clock, why);
+  if (world) world->ownClock = std::move(clock);
+  return world;
+}
+
+std::optional<RandRDisplays> RandRDisplays::open(const std::string& display, bool waylandSession, Clock& clock,
+                                                 std::string* why) {
   auto connection = std::make_unique<RandRConnection>(display);
   if (!connection->isUsable()) {
     if (why) *why = connection->whyUnusable();
@@ -46,7 +56,7 @@ std::optional<RandRDisplays> RandRDisplays::open(const std::string& display, boo
   world.isXWayland =
       isXWaylandServer(waylandSession, connection->vendor(), names, connection->hasExtension("XWAYLAND"));
   world.connection = std::move(connection);
-  world.repository = std::make_unique<RandRDisplayRepository>(*world.connection, !world.isXWayland);
+  world.repository = std::make_unique<RandRDisplayRepository>(*world.connection, !world.isXWayland, clock);
   world.arrangement = std::make_unique<RandRArrangementService>(*world.repository);
   world.rotation = std::make_unique<RandRRotationService>(*world.repository);
   world.control = std::make_unique<RandRDisplayControl>(*world.repository);
@@ -56,7 +66,7 @@ std::optional<RandRDisplays> RandRDisplays::open(const std::string& display, boo
 
 std::string RandRDisplays::description() const {
   if (isXWayland) return "XWayland";
-  const auto screen = repository ? repository->read() : std::nullopt;
+  const auto screen = repository ? repository->snapshot() : nullptr;
   const auto count = screen ? screen->ids.size() : 0;
   return "X11, " + std::to_string(count) + (count == 1 ? " output" : " outputs");
 }

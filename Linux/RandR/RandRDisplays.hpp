@@ -20,6 +20,7 @@ namespace tarnivox {
 
 struct RandRDisplays {
   // Declared in the order they depend on one another: each lives as long as what it uses.
+  std::unique_ptr<Clock> ownClock;  // without a clock of the caller's
   std::unique_ptr<RandRConnection> connection;
   std::unique_ptr<RandRDisplayRepository> repository;
   std::unique_ptr<RandRArrangementService> arrangement;
@@ -30,6 +31,10 @@ struct RandRDisplays {
 
   // The X server `display` names ("" for $DISPLAY) with RandR 1.5 or later; nothing, with the
   // reason in `why`, otherwise. `waylandSession`: WAYLAND_DISPLAY is set (see waylandSession()).
+  // The clock times the settling of the server's notices; the world keeps a real-time one of its
+  // own without it.
+  static std::optional<RandRDisplays> open(const std::string& display, bool waylandSession, Clock& clock,
+                                           std::string* why = nullptr);
   static std::optional<RandRDisplays> open(const std::string& display, bool waylandSession, std::string* why = nullptr);
   // Whether the process runs in a Wayland session: WAYLAND_DISPLAY is set and not empty.
   static bool waylandSession();

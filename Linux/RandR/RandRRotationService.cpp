@@ -15,13 +15,13 @@ bool turns(const RandRCrtc& crtc) { return (crtc.rotations & RandRRotation::rota
 
 bool RandRRotationService::isSupported(DisplayID display) const {
   if (!repository_.isConfigurable()) return false;
-  const auto screen = repository_.read();
+  const auto screen = repository_.snapshot();
   const auto* crtc = screen ? screen->crtc(display) : nullptr;
   return crtc && !RandRDisplayRepository::isBuiltInOutput(screen->output(display)->name) && turns(*crtc);
 }
 
 std::int64_t RandRRotationService::rotation(DisplayID display) const {
-  const auto screen = repository_.read();
+  const auto screen = repository_.snapshot();
   const auto* crtc = screen ? screen->crtc(display) : nullptr;
   return crtc ? RandRRotation::degrees(crtc->rotation) : 0;
 }

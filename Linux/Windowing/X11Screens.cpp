@@ -49,7 +49,7 @@ Screen X11Screens::placed(const std::string& name, const QRect& crtc, const std:
 
 std::vector<Screen> X11Screens::screens() const {
   std::vector<Screen> screens;
-  const auto read = displays_.read();
+  const auto read = displays_.snapshot();
   if (!read) return screens;
   const auto platform = platformScreens();
   const double defaultRatio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;

@@ -525,6 +525,42 @@ TEST_F(RealWorld, ARuleForWakingAppliesItsPresetWhenLogindReportsTheWake) {
   EXPECT_TRUE(application.waitForFinished(60'000));
 }
 
+// Another program switching DUMMY1's mode 200 times (no rules) leaves the application free:
+// `tvx list` answers at its first try once the storm is over (tvx waits 20 s for an answer),
+// and lists the mode the storm ended on soon after.
+TEST_F(RealWorld, AStormOfModeSwitchesFromAnotherProgramLeavesTheListAnswering) {
+  testing::XorgDummyServer xorg;
+  if (!xorg.isRunning()) GTEST_SKIP() << xorg.whyNotRunning();
+  testing::LogindMock logind;
+  if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
+  ASSERT_TRUE(xorg.enableOutput("DUMMY1", 1024, 768, 1024, 0));
+  ASSERT_TRUE(xorg.defineMode(800, 600));
+  ASSERT_TRUE(xorg.xrandr({"--addmode", "DUMMY1", "800x600"}));
+  environment.insert("DISPLAY", QString::fromStdString(xorg.display()));
+  environment.insert("DBUS_SYSTEM_BUS_ADDRESS", logind.address());
+
+  QProcess application;
+  QString log;
+  start(application);
+  ASSERT_TRUE(waitForLog(application, log, "Tarnivox is ready")) << log.toStdString();
+  ASSERT_EQ(listing().status, 0) << log.toStdString();
+
+  for (int i = 0; i < 200; ++i)
+    ASSERT_TRUE(xorg.xrandr({"--output", "DUMMY1", "--mode", i % 2 == 0 ? "800x600" : "1024x768"})) << i;
+  const auto first = tvx({"list"});
+  EXPECT_EQ(first.status, 0) << first.err.toStdString();
+  EXPECT_TRUE(first.out.contains("DUMMY1\t")) << first.out.toStdString();
+  EXPECT_TRUE(eventually([&] {
+    const auto list = tvx({"list"});
+    for (const auto& line : list.out.split('\n', Qt::SkipEmptyParts))
+      if (line.startsWith("DUMMY1\t")) return line.section('\t', 3, 3).startsWith("1024×768");
+    return false;
+  })) << tvx({"list"}).out.toStdString();
+  EXPECT_EQ(readOutput(xorg, "DUMMY1")->size, "1024x768");
+  ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
+  EXPECT_TRUE(application.waitForFinished(60'000));
+}
+
 // Extra brightness on an output that gamma dims (the desk's monitor on DUMMY1, synced with
 // DUMMY0): at full brightness its ramps have no room above their top, so a preset's extra
 // brightness is skipped and the ramps stay the system's; at half brightness the lift reaches them

@@ -276,7 +276,7 @@ TEST_F(RandRDisplayListTest, ABurstOfChangesIsOneEventAndPluggingIsAnother) {
   ASSERT_TRUE(server.xrandr({"--output", "DUMMY1", "--pos", "1024x0"}));
   ASSERT_TRUE(server.xrandr({"--output", "DUMMY0", "--mode", "800x600"}));
   world.connection->sync();  // every notice of the burst has arrived
-  EXPECT_TRUE(stream.hasPending());
+  ASSERT_TRUE(waitUntil([&] { return stream.hasPending(); }));  // once the burst has settled
   testing::runTask(nextChange(stream));
   EXPECT_FALSE(stream.hasPending());
 
@@ -302,7 +302,7 @@ TEST_F(RandRDisplayListTest, ADroppedStreamGetsNoMoreEvents) {
   { auto dropped = world.repository->changes(); }
   ASSERT_TRUE(server.xrandr({"--output", "DUMMY0", "--mode", "800x600"}));
   world.connection->sync();
-  EXPECT_TRUE(kept.hasPending());
+  EXPECT_TRUE(waitUntil([&] { return kept.hasPending(); }));
 }
 
 TEST_F(RandRDisplayListTest, AModeSwitchIsWhatRandRShowsAndAnUnlistedModeChangesNothing) {
