@@ -61,11 +61,15 @@ void RandRDisplayRepository::noticed() {
   // The notices of Tarnivox's own change come queued together before its answer: that change is
   // done, and told on the next turn of the event loop.
   const bool own = connection_.configurationChanges() != changesTold_;
-  settling_ = clock_.schedule(own ? Duration::zero() : settleTime, [this] { settled(); });
+  const auto now = clock_.monotonicNow();
+  if (!burstBegan_) burstBegan_ = now;
+  const auto left = std::max(Duration::zero(), *burstBegan_ + longestBurst - now);
+  settling_ = clock_.schedule(own ? Duration::zero() : std::min(settleTime, left), [this] { settled(); });
 }
 
 void RandRDisplayRepository::settled() {
   settling_.reset();
+  burstBegan_.reset();
   changesTold_ = connection_.configurationChanges();
   (void)snapshot();
   sendChange();

@@ -39,6 +39,9 @@ class RandRDisplayRepository : public DisplayRepository {
  public:
   // How long the server's notices must pause before a burst of them counts as one change.
   static constexpr Duration settleTime = std::chrono::milliseconds(250);
+  // A burst that never goes quiet (a program changing the screen again and again) is still told
+  // at least this often, read once each time.
+  static constexpr Duration longestBurst = std::chrono::seconds(1);
 
   // `configurable` false keeps the configuration as it is (XWayland). The clock times the settling
   // of the server's notices.
@@ -123,6 +126,7 @@ class RandRDisplayRepository : public DisplayRepository {
   std::vector<EventStream<std::monostate>::Sender> senders_;
   std::shared_ptr<void> listening_;
   Timer settling_;
+  std::optional<Instant> burstBegan_;
 };
 
 // A display mode from a RandR mode (points are pixels).

@@ -120,6 +120,31 @@ TEST_F(RandRSnapshotTest, AStormOfChangesFromOutsideIsOneChangeEventAndOneReadin
   EXPECT_EQ(fanOuts(stream), 0);
 }
 
+// A program that changes the screen faster than it settles, for longer than the longest burst,
+// does not hold the list back until it stops: it is told once each longest burst, one reading each.
+TEST_F(RandRSnapshotTest, AStormThatNeverSettlesIsStillToldOnceEachLongestBurst) {
+  auto stream = world.repository->changes();
+  askEverything();
+  const auto before = world.repository->readings();
+  const auto step = RandRDisplayRepository::settleTime / 2;
+  const int switches = static_cast<int>(2 * RandRDisplayRepository::longestBurst / step) + 1;
+  int told = 0;
+  for (int i = 0; i < switches; ++i) {
+    EXPECT_TRUE(server.xrandr({"--output", "DUMMY1", "--mode", i % 2 == 0 ? "800x600" : "1024x768"}));
+    world.connection->sync();
+    QCoreApplication::processEvents();
+    clock.advance(step);
+    told += fanOuts(stream);
+  }
+  EXPECT_EQ(told, 2);
+  EXPECT_EQ(world.repository->readings(), before + 2);
+  // Once quiet, the rest of the storm is one more event showing where it ended.
+  world.connection->sync();
+  clock.advance(RandRDisplayRepository::settleTime);
+  EXPECT_EQ(fanOuts(stream), 1);
+  EXPECT_EQ(currentModeOf(dummy1), switches % 2 == 0 ? "1024x768" : "800x600");
+}
+
 // Tarnivox's own change is done when it returns: its notices are one change event at once,
 // without the settling wait, and no second one follows.
 TEST_F(RandRSnapshotTest, TarnivoxsOwnChangeIsOneChangeEventWithoutWaiting) {
