@@ -2,8 +2,11 @@
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 
 #include <atomic>
+
+#include "Entities/Services/Common/MainThreadCompletion.hpp"
 
 namespace tarnivox {
 
@@ -28,10 +31,21 @@ QString Login1::sessionPathIn(const QDBusMessage& reply) {
   return QString::fromLatin1(autoSessionPath);
 }
 
-QString Login1::ownSessionPath(const QDBusConnection& connection, int timeoutMs) {
+QCoro::Task<QDBusMessage> Login1::call(QDBusConnection connection, QDBusMessage message, int timeoutMs) {
+  // The bus always ends a call: with its reply, an error, or NoReply after the time-out.
+  co_return co_await MainThreadCompletion<QDBusMessage>([&](const MainThreadCompletion<QDBusMessage>::Complete& complete) {
+    auto* watcher = new QDBusPendingCallWatcher(connection.asyncCall(message, timeoutMs));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, complete] {
+      complete(watcher->reply());
+      watcher->deleteLater();
+    });
+  });
+}
+
+QCoro::Task<QDBusMessage> Login1::askOwnSession(QDBusConnection connection, int timeoutMs) {
   auto message = QDBusMessage::createMethodCall(service, managerPath, managerInterface, QStringLiteral("GetSession"));
   message << QStringLiteral("auto");
-  return sessionPathIn(connection.call(message, QDBus::Block, timeoutMs));
+  co_return co_await call(std::move(connection), std::move(message), timeoutMs);
 }
 
 }  // namespace tarnivox

@@ -11,6 +11,8 @@
 #include <QDBusConnection>
 #include <QString>
 
+#include <QCoroTask>
+
 namespace tarnivox {
 
 struct Login1 {
@@ -26,9 +28,11 @@ struct Login1 {
   static QDBusConnection connect(const QString& address, const QString& name);
   // Ends a connection made by connect().
   static void disconnect(QDBusConnection& connection);
-  // The own session's path, asked and awaited here for at most `timeoutMs`; the alias when the
-  // manager gives no path.
-  static QString ownSessionPath(const QDBusConnection& connection, int timeoutMs);
+  // Sends `message` and awaits its reply for at most `timeoutMs` without holding the thread: the
+  // reply, or an error (org.freedesktop.DBus.Error.NoReply when none came in time).
+  static QCoro::Task<QDBusMessage> call(QDBusConnection connection, QDBusMessage message, int timeoutMs);
+  // GetSession("auto"), awaited for at most `timeoutMs`.
+  static QCoro::Task<QDBusMessage> askOwnSession(QDBusConnection connection, int timeoutMs);
   // The path in GetSession's reply, or the alias.
   static QString sessionPathIn(const QDBusMessage& reply);
 };
