@@ -32,6 +32,10 @@ QString Login1::sessionPathIn(const QDBusMessage& reply) {
 }
 
 QCoro::Task<QDBusMessage> Login1::call(QDBusConnection connection, QDBusMessage message, int timeoutMs) {
+  // A connection that is down may never end a call: it fails at once.
+  if (!connection.isConnected())
+    co_return message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Disconnected"),
+                                       QStringLiteral("not connected to the bus"));
   // The bus always ends a call: with its reply, an error, or NoReply after the time-out.
   co_return co_await MainThreadCompletion<QDBusMessage>([&](const MainThreadCompletion<QDBusMessage>::Complete& complete) {
     auto* watcher = new QDBusPendingCallWatcher(connection.asyncCall(message, timeoutMs));

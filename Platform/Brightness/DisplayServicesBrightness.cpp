@@ -80,11 +80,11 @@ void DisplayServicesBrightness::setBrightness(Brightness level, DisplayID displa
   // A setting that ends at once fails here; one that waits for its service is logged when it ends
   // (the outcome is then held by the setting alone).
   auto outcome = std::make_shared<std::optional<std::int32_t>>();
-  [](QCoro::Task<std::int32_t> setting, std::shared_ptr<std::optional<std::int32_t>> outcome,
-     DisplayID display) -> QCoro::Task<void> {
-    *outcome = co_await std::move(setting);
-    if (outcome.use_count() == 1 && **outcome != 0)
-      Logger("Brightness").error("Set brightness failed for display {}: status {}", display, **outcome);
+  [](QCoro::Task<std::int32_t> setting, std::shared_ptr<std::optional<std::int32_t>> result,
+     DisplayID target) -> QCoro::Task<void> {
+    *result = co_await std::move(setting);
+    if (result.use_count() == 1 && **result != 0)
+      Logger("Brightness").error("Set brightness failed for display {}: status {}", target, **result);
   }(framework_->set(display, level.value()), outcome, display);
   if (*outcome && **outcome != 0) throw BrightnessError(BrightnessErrorCase::failed, **outcome);
 }

@@ -935,11 +935,12 @@ TEST_F(RealWorld, APanelLevelThatCouldNotBeSetIsNeitherAnsweredNorShownAsSet) {
     const char* max;
     const char* level;
     bool refuse;
-    QString shownBefore;  // the level column, before and after the command
+    QString shown;  // the level column, before and after the command
   };
   const std::vector<Case> cases = {
       {"logind refuses: not the active session", "19393\n", "9696\n", true, "70 %"},
-      {"a backlight whose largest value is 0", "0\n", "0\n", false, ""},
+      // Routed to gamma dimming, which no screen shows without an X server: no dimming at all.
+      {"a backlight whose largest value is 0", "0\n", "0\n", false, "100 %"},
   };
   const QString panel = "Встроенный экран";
   for (const auto& c : cases) {
@@ -951,17 +952,17 @@ TEST_F(RealWorld, APanelLevelThatCouldNotBeSetIsNeitherAnsweredNorShownAsSet) {
     QString log;
     startOnPanel(application, log, logind, sys.path(), c.max, c.level);
     const auto levelShown = [&] {
-      for (const auto& line : listing().out.split('\n', Qt::SkipEmptyParts))
+      for (const auto& line : listing().out.split('\n', Qt::SkipEmptyParts)) {
         if (line.section('\t', 0, 0) == panel) return line.section('\t', 2, 2);
+      }
       return QString("(not listed)");
     };
-    const auto before = levelShown();
-    if (!c.shownBefore.isEmpty()) EXPECT_EQ(before.toStdString(), c.shownBefore.toStdString()) << c.what;
+    EXPECT_EQ(levelShown().toStdString(), c.shown.toStdString()) << c.what;
     const auto set = tvx({"brightness", panel, "50"});
     EXPECT_EQ(set.status, 1) << c.what;
     EXPECT_EQ(set.err.toStdString(), ("tvx: У экрана «" + panel + "» нет управления яркостью\n").toStdString())
         << c.what;
-    EXPECT_EQ(levelShown().toStdString(), before.toStdString()) << c.what << "\n" << log.toStdString();
+    EXPECT_EQ(levelShown().toStdString(), c.shown.toStdString()) << c.what << "\n" << log.toStdString();
     ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
     ASSERT_TRUE(application.waitForFinished(60'000));
   }
