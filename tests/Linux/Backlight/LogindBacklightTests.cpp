@@ -189,6 +189,36 @@ TEST(LogindBacklight, ARefusalFailsThatCallOnceAndIsLoggedOnce) {
   EXPECT_EQ(logind.setBrightnessCalls().back(), setBrightnessCall("intel_backlight", 119));
 }
 
+// A manager that answers too late fails that setting after its own bound; the next one goes to
+// the session already found, without asking for it again.
+TEST(LogindBacklight, ALateAnswerFailsThatSettingAndKeepsTheSession) {
+  LogindMock logind;
+  if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
+  const int late = LogindBacklight::callTimeout / 1000 + 3;
+  logind.addMethod(logind.sessionPath(), LogindMock::sessionInterface, "SetBrightness", "ssu", "",
+                   QString("import time; time.sleep(%1)").arg(late));
+  SysfsTree sysfs;
+  sysfs.addBacklight("intel_backlight", "raw\n", "1200\n", "600\n", "card0-eDP-1");
+  auto service = LogindBacklight::service(sysfs.root(), isPanel, logind.address());
+  std::optional<std::int32_t> status;
+  bool ended = false;
+  auto setting = [](BrightnessService& panelService, std::optional<std::int32_t>& failure,
+                    bool& done) -> QCoro::Task<void> {
+    try {
+      co_await panelService.apply(Brightness(0.5f), panel);
+    } catch (const BrightnessError& error) {
+      failure = error.code();
+    }
+    done = true;
+  }(*service, status, ended);
+  ASSERT_TRUE(testing::pumpUntil([&] { return ended; }, 120'000));
+  EXPECT_EQ(status, LogindBacklight::noAnswer);
+  logind.answerSetBrightness();  // once the late answer has gone
+  set(*service, Brightness(0.3f), panel);
+  EXPECT_EQ(logind.setBrightnessCalls().back(), setBrightnessCall("intel_backlight", 119));
+  EXPECT_EQ(logind.sessionLookups(), 1u);
+}
+
 TEST(LogindBacklight, NoBusFailsTheCallWithoutAnAnswer) {
   SysfsTree sysfs;
   sysfs.addBacklight("intel_backlight", "raw\n", "1200\n", "600\n", "card0-eDP-1");
