@@ -7,6 +7,7 @@
 
 #include "Linux/Backlight/BacklightCurve.hpp"
 #include "Linux/Session/Login1.hpp"
+#include "Platform/Common/BusCall.hpp"
 #include "Platform/Brightness/DisplayServicesBrightness.hpp"
 
 namespace tarnivox {
@@ -116,7 +117,7 @@ QCoro::Task<std::int32_t> LogindBacklight::set(DisplayID display, float level) {
   auto message = QDBusMessage::createMethodCall(Login1::service, session, Login1::sessionInterface,
                                                 QStringLiteral("SetBrightness"));
   message << QStringLiteral("backlight") << QString::fromStdString(deviceName) << static_cast<quint32>(raw);
-  const auto reply = co_await Login1::call(bus_, message, callTimeout);
+  const auto reply = co_await awaitBusCall(bus_, message, callTimeout);
   if (!*alive) co_return noAnswer;
   if (reply.type() != QDBusMessage::ReplyMessage) {
     const bool unanswered = reply.type() != QDBusMessage::ErrorMessage || isNoAnswer(reply.errorName());

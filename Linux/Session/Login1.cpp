@@ -2,11 +2,10 @@
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusPendingCallWatcher>
 
 #include <atomic>
 
-#include "Entities/Services/Common/MainThreadCompletion.hpp"
+#include "Platform/Common/BusCall.hpp"
 
 namespace tarnivox {
 
@@ -31,25 +30,10 @@ QString Login1::sessionPathIn(const QDBusMessage& reply) {
   return QString::fromLatin1(autoSessionPath);
 }
 
-QCoro::Task<QDBusMessage> Login1::call(QDBusConnection connection, QDBusMessage message, int timeoutMs) {
-  // A connection that is down may never end a call: it fails at once.
-  if (!connection.isConnected())
-    co_return message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Disconnected"),
-                                       QStringLiteral("not connected to the bus"));
-  // The bus always ends a call: with its reply, an error, or NoReply after the time-out.
-  co_return co_await MainThreadCompletion<QDBusMessage>([&](const MainThreadCompletion<QDBusMessage>::Complete& complete) {
-    auto* watcher = new QDBusPendingCallWatcher(connection.asyncCall(message, timeoutMs));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, complete] {
-      complete(watcher->reply());
-      watcher->deleteLater();
-    });
-  });
-}
-
 QCoro::Task<QDBusMessage> Login1::askOwnSession(QDBusConnection connection, int timeoutMs) {
   auto message = QDBusMessage::createMethodCall(service, managerPath, managerInterface, QStringLiteral("GetSession"));
   message << QStringLiteral("auto");
-  co_return co_await call(std::move(connection), std::move(message), timeoutMs);
+  co_return co_await awaitBusCall(std::move(connection), std::move(message), timeoutMs);
 }
 
 }  // namespace tarnivox

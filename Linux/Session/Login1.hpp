@@ -28,10 +28,8 @@ struct Login1 {
   static QDBusConnection connect(const QString& address, const QString& name);
   // Ends a connection made by connect().
   static void disconnect(QDBusConnection& connection);
-  // Sends `message` and awaits its reply for at most `timeoutMs` without holding the thread: the
-  // reply, or an error (org.freedesktop.DBus.Error.NoReply when none came in time).
-  static QCoro::Task<QDBusMessage> call(QDBusConnection connection, QDBusMessage message, int timeoutMs);
-  // GetSession("auto"), awaited for at most `timeoutMs`.
+  // GetSession("auto"), awaited for at most `timeoutMs` without holding the thread
+  // (awaitBusCall).
   static QCoro::Task<QDBusMessage> askOwnSession(QDBusConnection connection, int timeoutMs);
   // The path in GetSession's reply, or the alias.
   static QString sessionPathIn(const QDBusMessage& reply);
