@@ -173,7 +173,7 @@ QCoro::Task<void> AppCommandExecutor::dispatch(AppCommand command, Instant deadl
   if (const auto* preset = command.as<AppCommand::ApplyPreset>()) {
     co_await applyPreset(*preset);
   } else if (const auto* brightness = command.as<AppCommand::SetBrightness>()) {
-    setBrightness(*brightness);
+    co_await setBrightness(*brightness);
   } else if (const auto* step = command.as<AppCommand::StepBrightness>()) {
     stepBrightness(*step);
   } else if (const auto* boost = command.as<AppCommand::SetXDRBoost>()) {
@@ -363,11 +363,16 @@ QCoro::Task<void> AppCommandExecutor::applyPreset(AppCommand::ApplyPreset comman
   if (outcome->reachedNone()) throw Failure::failed(std::string(presetReachedNoDisplay));
 }
 
-void AppCommandExecutor::setBrightness(const AppCommand::SetBrightness& command) {
+QCoro::Task<void> AppCommandExecutor::setBrightness(AppCommand::SetBrightness command) {
   const auto display = lookUp(command.display);
   models_.brightness.refresh(display.id());
   if (!models_.brightness.backend(display.id())) throw Failure::noBrightnessControl(display.name());
-  models_.brightness.set(static_cast<float>(static_cast<double>(command.level) / 100.0), display.id());
+  const auto alive = alive_;
+  const bool set =
+      co_await models_.brightness.apply(static_cast<float>(static_cast<double>(command.level) / 100.0), display.id());
+  if (!*alive) throw Failure::unavailable();
+  // A level the display did not take is no success.
+  if (!set) throw Failure::noBrightnessControl(display.name());
 }
 
 void AppCommandExecutor::stepBrightness(const AppCommand::StepBrightness& command) {

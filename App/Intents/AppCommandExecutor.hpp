@@ -211,7 +211,7 @@ class AppCommandExecutor : public QObject {
   Display lookUp(const std::string& text) const;
 
   QCoro::Task<void> applyPreset(AppCommand::ApplyPreset command);
-  void setBrightness(const AppCommand::SetBrightness& command);
+  QCoro::Task<void> setBrightness(AppCommand::SetBrightness command);
   void stepBrightness(const AppCommand::StepBrightness& command);
   void setXDRBoost(const AppCommand::SetXDRBoost& command);
   // Night Shift, True Tone and grayscale: the state before, and the switch.

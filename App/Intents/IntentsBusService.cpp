@@ -5,6 +5,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QPointer>
 
 #include "App/Intents/AppCommandExecutor.hpp"
 #include "App/Intents/AppIntents.hpp"
@@ -131,106 +132,130 @@ PropertyDictionary IntentsBusService::parameters(const QVariantMap& values) {
   return out;
 }
 
-bool IntentsBusService::admits(std::string_view method) {
-  const auto sender = message().service();
+void IntentsBusService::answerOurs(std::string method, Respond respond) {
+  setDelayedReply(true);
+  (void)respondWhenAdmitted(std::move(method), connection(), message(), std::move(respond));
+}
+
+QCoro::Task<void> IntentsBusService::respondWhenAdmitted(std::string method, QDBusConnection connection,
+                                                          QDBusMessage call, Respond respond) {
+  const auto sender = call.service();
   log_.notice("{} from {}", method, sender.toStdString());
-  QString why;
-  switch (busSenderUser(connection(), sender, why)) {
+  const QPointer<IntentsBusService> self(this);
+  const auto check = co_await askBusSenderUser(connection, sender);
+  if (!self) co_return;
+  switch (check.user) {
     case BusSenderUser::ours:
-      return true;
+      respond(connection, call);
+      co_return;
     case BusSenderUser::other:
       log_.error("Refused {} from {}: a caller of another user", method, sender.toStdString());
       break;
     case BusSenderUser::unconfirmed:
       log_.error("Refused {} from {}: its user cannot be confirmed: {}", method, sender.toStdString(),
-                 why.toStdString());
+                 check.why.toStdString());
       break;
   }
-  sendErrorReply(QDBusError::AccessDenied, QStringLiteral("Only programs of the same user may call"));
-  return false;
+  connection.send(call.createErrorReply(QDBusError::AccessDenied, QStringLiteral("Only programs of the same user may call")));
 }
 
-void IntentsBusService::answer(const std::function<QCoro::Task<void>()>& start) {
+void IntentsBusService::answer(const QDBusConnection& connection, const QDBusMessage& call,
+                               const std::function<QCoro::Task<void>()>& start) {
   std::optional<QCoro::Task<void>> work;
   try {
     work.emplace(start());
   } catch (const IntentRequestError& error) {
-    sendErrorReply(qtext(invalidArgs), QString::fromStdString(error.what()));
+    connection.send(call.createErrorReply(qtext(invalidArgs), QString::fromStdString(error.what())));
     return;
   }
-  setDelayedReply(true);
-  (void)replyWhenDone(connection(), message(), std::move(*work));
+  (void)replyWhenDone(connection, call, std::move(*work));
 }
 
 void IntentsBusService::Perform(const QString& action, const QVariantMap& parameters) {
-  if (!admits("Perform " + action.toStdString())) return;
-  answer([&] {
-    return AppIntents::perform(IntentAction::decode(action.toStdString(), IntentsBusService::parameters(parameters)),
-                               dependencies_);
+  answerOurs("Perform " + action.toStdString(), [this, action, parameters](const QDBusConnection& connection,
+                                                                           const QDBusMessage& call) {
+    answer(connection, call, [&] {
+      return AppIntents::perform(IntentAction::decode(action.toStdString(), IntentsBusService::parameters(parameters)),
+                                 dependencies_);
+    });
   });
 }
 
 void IntentsBusService::PerformWidget(const QString& intent, const QVariantMap& parameters) {
-  if (!admits("PerformWidget " + intent.toStdString())) return;
-  answer([&] {
-    return WidgetActions::perform(WidgetIntent::decode(intent.toStdString(), IntentsBusService::parameters(parameters)));
+  answerOurs("PerformWidget " + intent.toStdString(), [intent, parameters](const QDBusConnection& connection, const QDBusMessage& call) {
+    answer(connection, call, [&] {
+      return WidgetActions::perform(WidgetIntent::decode(intent.toStdString(), IntentsBusService::parameters(parameters)));
+    });
   });
 }
 
-AppCommandExecutor* IntentsBusService::queryExecutor() {
+AppCommandExecutor* IntentsBusService::queryExecutor(const QDBusConnection& connection, const QDBusMessage& call) {
   auto* executor = dependencies_.executor();
-  if (!executor) sendErrorReply(qtext(failureError), qtext(AppCommandExecutor::Failure::unavailable().text()));
+  if (!executor)
+    connection.send(call.createErrorReply(qtext(failureError), qtext(AppCommandExecutor::Failure::unavailable().text())));
   return executor;
 }
 
 QList<BusEntity> IntentsBusService::Displays() {
-  QList<BusEntity> out;
-  if (!admits("Displays")) return out;
-  if (const auto* executor = queryExecutor())
+  answerOurs("Displays", [this](const QDBusConnection& connection, const QDBusMessage& call) {
+    const auto* executor = queryExecutor(connection, call);
+    if (!executor) return;
+    QList<BusEntity> out;
     for (const auto& entity : DisplayQuery{*executor}.allEntities())
       out.push_back({QString::fromStdString(entity.id), QString::fromStdString(entity.name), QString()});
-  return out;
+    connection.send(call.createReply(QVariant::fromValue(out)));
+  });
+  return {};
 }
 
 QList<BusEntity> IntentsBusService::Presets(const QString& matching) {
-  QList<BusEntity> out;
-  if (!admits("Presets")) return out;
-  if (const auto* executor = queryExecutor()) {
+  answerOurs("Presets", [this, matching](const QDBusConnection& connection, const QDBusMessage& call) {
+    const auto* executor = queryExecutor(connection, call);
+    if (!executor) return;
+    QList<BusEntity> out;
     const PresetQuery query{*executor};
     for (const auto& entity : matching.isEmpty() ? query.suggestedEntities() : query.entities(matching.toStdString()))
       out.push_back({QString::fromStdString(entity.id.string()), QString::fromStdString(entity.name), QString()});
-  }
-  return out;
+    connection.send(call.createReply(QVariant::fromValue(out)));
+  });
+  return {};
 }
 
 QList<BusEntity> IntentsBusService::Inputs() {
-  QList<BusEntity> out;
-  if (!admits("Inputs")) return out;
-  if (const auto* executor = queryExecutor())
+  answerOurs("Inputs", [this](const QDBusConnection& connection, const QDBusMessage& call) {
+    const auto* executor = queryExecutor(connection, call);
+    if (!executor) return;
+    QList<BusEntity> out;
     for (const auto& entity : InputQuery{*executor}.allEntities())
       out.push_back({QString::fromStdString(entity.id), QString::fromStdString(entity.name),
                      QString::fromStdString(entity.displayName)});
-  return out;
+    connection.send(call.createReply(QVariant::fromValue(out)));
+  });
+  return {};
 }
 
 QList<BusShortcut> IntentsBusService::Shortcuts() {
-  QList<BusShortcut> out;
-  if (!admits("Shortcuts")) return out;
-  // With no executor there are no presets to offer: the other shortcuts stand as they are.
-  std::vector<std::string> names;
-  if (const auto* executor = dependencies_.executor())
-    for (const auto& preset : PresetQuery{*executor}.suggestedEntities()) names.push_back(preset.name);
-  for (const auto& shortcut : TarnivoxShortcuts::appShortcuts(names)) {
-    QStringList phrases;
-    for (const auto& phrase : shortcut.phrases) phrases.push_back(QString::fromStdString(phrase));
-    out.push_back({qtext(shortcut.action), qtext(shortcut.shortTitle), qtext(shortcut.symbol), phrases});
-  }
-  return out;
+  answerOurs("Shortcuts", [this](const QDBusConnection& connection, const QDBusMessage& call) {
+    QList<BusShortcut> out;
+    // With no executor there are no presets to offer: the other shortcuts stand as they are.
+    std::vector<std::string> names;
+    if (const auto* executor = dependencies_.executor())
+      for (const auto& preset : PresetQuery{*executor}.suggestedEntities()) names.push_back(preset.name);
+    for (const auto& shortcut : TarnivoxShortcuts::appShortcuts(names)) {
+      QStringList phrases;
+      for (const auto& phrase : shortcut.phrases) phrases.push_back(QString::fromStdString(phrase));
+      out.push_back({qtext(shortcut.action), qtext(shortcut.shortTitle), qtext(shortcut.symbol), phrases});
+    }
+    connection.send(call.createReply(QVariant::fromValue(out)));
+  });
+  return {};
 }
 
 void IntentsBusService::SetFocusFilter(bool runsRules) {
-  if (!admits("SetFocusFilter")) return;
-  AppIntents::perform(FocusRulesFilter{runsRules}, dependencies_);
+  answerOurs("SetFocusFilter", [this, runsRules](const QDBusConnection& connection, const QDBusMessage& call) {
+    AppIntents::perform(FocusRulesFilter{runsRules}, dependencies_);
+    connection.send(call.createReply());
+  });
 }
 
 void IntentsBusService::shortcutsChanged() { emit ShortcutsChanged(); }

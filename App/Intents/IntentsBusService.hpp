@@ -96,13 +96,19 @@ class IntentsBusService : public QObject, protected QDBusContext {
   Q_SCRIPTABLE void WidgetsReload();
 
  private:
-  // Logs the call; false (with the reply sent) when its caller is not of our user.
-  bool admits(std::string_view method);
+  // The call being handled, answered later by `respond` (with its connection and message) once
+  // the bus has confirmed that its caller is of our user, which is asked without holding the
+  // thread; a caller of another user, or one the bus cannot confirm, is refused. Logs the call.
+  using Respond = std::function<void(const QDBusConnection&, const QDBusMessage&)>;
+  void answerOurs(std::string method, Respond respond);
+  QCoro::Task<void> respondWhenAdmitted(std::string method, QDBusConnection connection, QDBusMessage call,
+                                        Respond respond);
   // Starts a request's work (reading the request may throw IntentRequestError, which is answered
   // with InvalidArgs) and answers the call once the work is done.
-  void answer(const std::function<QCoro::Task<void>()>& start);
-  // The executor for a query; null (with the reply sent) when none is registered.
-  AppCommandExecutor* queryExecutor();
+  static void answer(const QDBusConnection& connection, const QDBusMessage& call,
+                     const std::function<QCoro::Task<void>()>& start);
+  // The executor for a query; null (with the error sent) when none is registered.
+  AppCommandExecutor* queryExecutor(const QDBusConnection& connection, const QDBusMessage& call);
 
   const AppDependencyManager& dependencies_;
   QDBusConnection connection_{QString()};

@@ -49,28 +49,37 @@ void BrightnessModel::publish(DisplayID display, std::optional<Brightness> level
   if (store(levels_, display, level)) emit levelsChanged();
 }
 
-bool BrightnessModel::write(Brightness level, DisplayID display) {
-  // Published before the hardware is touched, and kept when the write fails.
+QCoro::Task<bool> BrightnessModel::write(Brightness level, DisplayID display) {
+  // Published before the hardware is touched.
   publish(display, level);
+  const QPointer<BrightnessModel> self(this);
+  std::string failure;
   try {
-    service_.setBrightness(level, display);
+    co_await service_.apply(level, display);
   } catch (const std::exception& error) {
-    log_.error("Set brightness failed for display {}: {}", display, error.what());
-    return false;
+    failure = error.what();
   }
-  return true;
+  if (!self) co_return false;
+  if (failure.empty()) co_return true;
+  log_.error("Set brightness failed for display {}: {}", display, failure);
+  publish(display, service_.brightness(display));
+  co_return false;
 }
 
 void BrightnessModel::writeSyncTargets(DisplayID display, Brightness level) {
   if (!syncTargets) return;
-  for (const auto& [target, targetLevel] : syncTargets(display, level)) write(targetLevel, target);
+  for (const auto& [target, targetLevel] : syncTargets(display, level)) (void)write(targetLevel, target);
 }
 
-void BrightnessModel::set(float value, DisplayID display) {
+void BrightnessModel::set(float value, DisplayID display) { (void)apply(value, display); }
+
+QCoro::Task<bool> BrightnessModel::apply(float value, DisplayID display) {
   const Brightness level(value);
-  if (!write(level, display)) return;
+  const QPointer<BrightnessModel> self(this);
+  if (!co_await write(level, display) || !self) co_return false;
   if (onChange) onChange(display, level);
   writeSyncTargets(display, level);
+  co_return true;
 }
 
 void BrightnessModel::refresh(DisplayID display) {
@@ -95,7 +104,7 @@ void BrightnessModel::noticeExternalChange(DisplayID display) {
 
 void BrightnessModel::follow(const BrightnessLevels& targets) {
   for (const auto& [display, level] : targets) {
-    if (!holdsWithin(display, level)) write(level, display);
+    if (!holdsWithin(display, level)) (void)write(level, display);
   }
 }
 

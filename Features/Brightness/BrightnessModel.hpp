@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 
+#include <QCoroTask>
 #include <QObject>
 
 #include "Entities/Brightness/Brightness.hpp"
@@ -38,8 +39,12 @@ class BrightnessModel : public QObject {
   std::optional<BrightnessBackend> backend(DisplayID display) const;
 
   // A change by the user or a command: limited to 0...1 (NaN gives 0), published, written,
-  // then the change hook and the sync targets. A failed write runs neither.
+  // then the change hook and the sync targets. A failed write runs neither, and the display's
+  // real level is published again: a level not set is never shown as set. Returns at once; the
+  // write may end later (a panel whose service answers late).
   void set(float value, DisplayID display);
+  // The same change, awaited: true once the display has the level, false when it failed.
+  QCoro::Task<bool> apply(float value, DisplayID display);
   // Re-reads the display's level and backend and asks to hear of outside changes.
   void refresh(DisplayID display);
   // The level may have changed outside the application: publish it and write the sync
@@ -68,7 +73,8 @@ class BrightnessModel : public QObject {
   void backendsChanged();
 
  private:
-  bool write(Brightness level, DisplayID display);
+  // Publishes the level and writes it; a failure is logged and the real level published again.
+  QCoro::Task<bool> write(Brightness level, DisplayID display);
   void writeSyncTargets(DisplayID display, Brightness level);
   bool holdsWithin(DisplayID display, Brightness level) const;
   void publish(DisplayID display, std::optional<Brightness> level);

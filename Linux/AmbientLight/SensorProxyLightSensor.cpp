@@ -53,7 +53,7 @@ std::vector<AmbientSensor> SensorProxyLightSensor::sensors() const {
 
 std::optional<double> SensorProxyLightSensor::lux(const std::string& sensorID) const {
   if (!isListed() || sensorID != builtInSensor().id) return std::nullopt;
-  if (!claimed_) claim();
+  if (!claimed_ && !(refusedAt_ && clock_.monotonicNow() - *refusedAt_ < claimLease)) claim();
   lease_ = clock_.schedule(claimLease, [this] {
     lease_.reset();
     if (claimed_) release();
@@ -69,13 +69,32 @@ void SensorProxyLightSensor::claim() const {
   log_.info("Claiming the ambient light sensor");
   const auto message = QDBusMessage::createMethodCall(QString::fromLatin1(service), QString::fromLatin1(path),
                                                       QString::fromLatin1(interface), QStringLiteral("ClaimLight"));
-  bus_.get().send(message);
-  // The level the proxy holds now; later ones come as PropertiesChanged to the claimant. Sent
-  // after the claim on the same connection, so the proxy answers it with the claim in place.
-  fetch();
+  claiming_ = std::make_unique<QDBusPendingCallWatcher>(bus_.get().asyncCall(message));
+  QObject::connect(claiming_.get(), &QDBusPendingCallWatcher::finished, claiming_.get(),
+                   [this](QDBusPendingCallWatcher* call) { claimAnswered(*call); });
+}
+
+void SensorProxyLightSensor::claimAnswered(QDBusPendingCallWatcher& call) const {
+  const auto reply = call.reply();
+  claiming_.release()->deleteLater();  // its own signal is still being delivered
+  if (!claimed_) return;  // released meanwhile
+  if (reply.type() == QDBusMessage::ReplyMessage) {
+    refusedAt_.reset();
+    // The level the proxy holds now; later ones come as PropertiesChanged to the claimant.
+    fetch();
+    return;
+  }
+  // Without the claim no level is ours: what the proxy holds is stale for this session.
+  const auto reason = (reply.errorName() + QStringLiteral(": ") + reply.errorMessage()).toStdString();
+  if (!refusedAt_) log_.error("The sensor proxy did not give the ambient light sensor: {}", reason);
+  refusedAt_ = clock_.monotonicNow();
+  claimed_ = false;
+  level_.reset();
+  lease_.reset();
 }
 
 void SensorProxyLightSensor::release() const {
+  claiming_.reset();
   claimed_ = false;
   level_.reset();
   lease_.reset();
@@ -86,6 +105,8 @@ void SensorProxyLightSensor::release() const {
 
 void SensorProxyLightSensor::forgetSensor() const {
   pending_.reset();
+  claiming_.reset();
+  refusedAt_.reset();
   answered_ = false;
   hasLight_ = false;
   unit_.clear();

@@ -6,8 +6,9 @@
 //
 // The claim follows the readers: the first reading asked for claims the sensor (ClaimLight), and
 // when no reading has been asked for `claimLease`, the claim is released (ReleaseLight), as it
-// is when the sensor goes and when this service ends. Until the proxy has sent a level after the
-// claim, a reading gives nothing. Listing claims nothing. A proxy that starts after this service,
+// is when the sensor goes and when this service ends. Until the proxy has granted the claim and
+// sent a level after it, a reading gives nothing; a claim the proxy refuses gives no reading (the
+// level it holds is not ours), is logged once and is asked for again only after `claimLease`. Listing claims nothing. A proxy that starts after this service,
 // or a sensor it gains or loses, is followed (the bus name's owner, the proxy's properties) and
 // told through onSensorsChanged. Everything is asked asynchronously; main thread only.
 //
@@ -59,6 +60,7 @@ class SensorProxyLightSensor : public AmbientLightSensor {
   void take(const QVariantMap& properties) const;
   void signalled(const QDBusMessage& message) const;
   void claim() const;
+  void claimAnswered(QDBusPendingCallWatcher& call) const;
   void release() const;
   void forgetSensor() const;
   // Tells onSensorsChanged when the listing differs from `wasListed`.
@@ -75,6 +77,8 @@ class SensorProxyLightSensor : public AmbientLightSensor {
   mutable QString unit_;
   mutable std::optional<double> level_;
   mutable bool claimed_ = false;
+  mutable std::unique_ptr<QDBusPendingCallWatcher> claiming_;
+  mutable std::optional<Instant> refusedAt_;  // the last refused claim
   mutable Timer lease_;
   Logger log_{"AmbientLight"};
 };

@@ -7,6 +7,7 @@
 
 #include "Linux/Backlight/BacklightCurve.hpp"
 #include "Linux/Session/Login1.hpp"
+#include "Platform/Common/BusCall.hpp"
 #include "Platform/Brightness/DisplayServicesBrightness.hpp"
 
 namespace tarnivox {
@@ -34,6 +35,7 @@ LogindBacklight::LogindBacklight(std::filesystem::path sysfsRoot, PanelDisplay i
       device_(BacklightDevice::builtIn(root_)) {}
 
 LogindBacklight::~LogindBacklight() {
+  *alive_ = false;
   if (bus_.isConnected() || !bus_.name().isEmpty()) Login1::disconnect(bus_);
 }
 
@@ -85,11 +87,12 @@ std::int32_t LogindBacklight::getBrightness(DisplayID display, float* level) con
   return 0;
 }
 
-std::int32_t LogindBacklight::setBrightness(DisplayID display, float level) {
+QCoro::Task<std::int32_t> LogindBacklight::set(DisplayID display, float level) {
   const auto* device = panelDevice(display);
-  if (!device) return notPanel;
+  if (!device) co_return notPanel;
+  const std::string deviceName = device->name;
   const auto max = BacklightDevice::readValue(device->folder / "max_brightness");
-  if (!max || *max == 0) return failed(unreadable, "max_brightness cannot be read");
+  if (!max || *max == 0) co_return failed(unreadable, "max_brightness cannot be read");
   const Brightness limited(level);
   const auto raw = BacklightCurve::raw(limited, *max);
 
@@ -97,24 +100,33 @@ std::int32_t LogindBacklight::setBrightness(DisplayID display, float level) {
     if (!bus_.name().isEmpty()) Login1::disconnect(bus_);
     bus_ = Login1::connect(busAddress_, QStringLiteral("Tarnivox backlight"));
     sessionPath_.clear();
-    if (!bus_.isConnected()) return failed(noAnswer, "the system bus cannot be reached: " +
-                                                         bus_.lastError().message().toStdString());
+    if (!bus_.isConnected()) co_return failed(noAnswer, "the system bus cannot be reached: " +
+                                                            bus_.lastError().message().toStdString());
   }
-  if (sessionPath_.isEmpty()) sessionPath_ = Login1::ownSessionPath(bus_, callTimeout);
+  const auto alive = alive_;
+  QString session = sessionPath_;
+  if (session.isEmpty()) {
+    const auto answer = co_await Login1::askOwnSession(bus_, callTimeout);
+    if (!*alive) co_return noAnswer;
+    session = Login1::sessionPathIn(answer);
+    // A manager that did not answer in time is asked again next time; one that answered, even
+    // with an error (a caller outside any session), means the alias for good.
+    if (answer.type() == QDBusMessage::ReplyMessage || !isNoAnswer(answer.errorName())) sessionPath_ = session;
+  }
 
-  auto message = QDBusMessage::createMethodCall(Login1::service, sessionPath_, Login1::sessionInterface,
+  auto message = QDBusMessage::createMethodCall(Login1::service, session, Login1::sessionInterface,
                                                 QStringLiteral("SetBrightness"));
-  message << QStringLiteral("backlight") << QString::fromStdString(device->name) << static_cast<quint32>(raw);
-  const auto reply = bus_.call(message, QDBus::Block, callTimeout);
+  message << QStringLiteral("backlight") << QString::fromStdString(deviceName) << static_cast<quint32>(raw);
+  const auto reply = co_await awaitBusCall(bus_, message, callTimeout);
+  if (!*alive) co_return noAnswer;
   if (reply.type() != QDBusMessage::ReplyMessage) {
     const bool unanswered = reply.type() != QDBusMessage::ErrorMessage || isNoAnswer(reply.errorName());
-    if (unanswered) sessionPath_.clear();  // asked again next time
-    return failed(unanswered ? noAnswer : refused,
-                  (reply.errorName() + QStringLiteral(": ") + reply.errorMessage()).toStdString());
+    co_return failed(unanswered ? noAnswer : refused,
+                     (reply.errorName() + QStringLiteral(": ") + reply.errorMessage()).toStdString());
   }
   written_ = Written{raw, limited.value()};
   lastFailure_.reset();
-  return 0;
+  co_return 0;
 }
 
 std::int32_t LogindBacklight::failed(std::int32_t status, const std::string& reason) {

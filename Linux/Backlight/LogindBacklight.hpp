@@ -9,10 +9,12 @@
 //   the one written last reads as the level written then, so a level set reads back unchanged.
 // - Setting: SetBrightness("backlight", <device>, <raw>) on the caller's own session of
 //   org.freedesktop.login1, which lets the session's user change the backlight without root.
-//   The call is awaited (a few milliseconds) for at most `callTimeout`. A refusal (a session that
-//   is not the active one, a device of another seat, access denied) or no answer fails that call
-//   with a non-zero status; nothing is tried again. The reason is logged once until a write
-//   succeeds again.
+//   The own session is asked for once (again only when the manager did not answer, or the bus
+//   was lost). Each call is awaited without holding the main thread, for at most `callTimeout`
+//   (a manager that never answers costs that setting its own wait and nothing else). A refusal
+//   (a session that is not the active one, a device of another seat, access denied) or no answer
+//   fails that setting with a non-zero status; nothing is tried again. The reason is logged once
+//   until a write succeeds again.
 // - Changes by anyone (the desktop's brightness keys, the firmware) are seen through inotify on
 //   `brightness` and `actual_brightness` (the kernel notifies the latter when the firmware
 //   changes the level); each calls the registered callbacks on the main thread.
@@ -64,7 +66,7 @@ class LogindBacklight : public PanelBrightnessFunctions {
 
   bool resolves(const std::string& function) const override;
   std::int32_t getBrightness(DisplayID display, float* level) const override;
-  std::int32_t setBrightness(DisplayID display, float level) override;
+  QCoro::Task<std::int32_t> set(DisplayID display, float level) override;
   bool canChangeBrightness(DisplayID display) const override;
   std::int32_t registerForBrightnessChangeNotifications(DisplayID display, void* observer,
                                                         Callback callback) override;
@@ -100,6 +102,8 @@ class LogindBacklight : public PanelBrightnessFunctions {
   std::vector<Registration> registrations_;
   std::unique_ptr<QFileSystemWatcher> watcher_;
   Logger log_{"Brightness"};
+  // False once this is gone: a reply that comes later touches nothing.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace tarnivox

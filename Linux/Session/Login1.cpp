@@ -5,6 +5,8 @@
 
 #include <atomic>
 
+#include "Platform/Common/BusCall.hpp"
+
 namespace tarnivox {
 
 QDBusConnection Login1::connect(const QString& address, const QString& name) {
@@ -28,10 +30,10 @@ QString Login1::sessionPathIn(const QDBusMessage& reply) {
   return QString::fromLatin1(autoSessionPath);
 }
 
-QString Login1::ownSessionPath(const QDBusConnection& connection, int timeoutMs) {
+QCoro::Task<QDBusMessage> Login1::askOwnSession(QDBusConnection connection, int timeoutMs) {
   auto message = QDBusMessage::createMethodCall(service, managerPath, managerInterface, QStringLiteral("GetSession"));
   message << QStringLiteral("auto");
-  return sessionPathIn(connection.call(message, QDBus::Block, timeoutMs));
+  co_return co_await awaitBusCall(std::move(connection), std::move(message), timeoutMs);
 }
 
 }  // namespace tarnivox

@@ -11,6 +11,8 @@
 #include <QDBusConnection>
 #include <QString>
 
+#include <QCoroTask>
+
 namespace tarnivox {
 
 struct Login1 {
@@ -26,9 +28,9 @@ struct Login1 {
   static QDBusConnection connect(const QString& address, const QString& name);
   // Ends a connection made by connect().
   static void disconnect(QDBusConnection& connection);
-  // The own session's path, asked and awaited here for at most `timeoutMs`; the alias when the
-  // manager gives no path.
-  static QString ownSessionPath(const QDBusConnection& connection, int timeoutMs);
+  // GetSession("auto"), awaited for at most `timeoutMs` without holding the thread
+  // (awaitBusCall).
+  static QCoro::Task<QDBusMessage> askOwnSession(QDBusConnection connection, int timeoutMs);
   // The path in GetSession's reply, or the alias.
   static QString sessionPathIn(const QDBusMessage& reply);
 };

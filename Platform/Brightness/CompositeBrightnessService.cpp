@@ -50,6 +50,12 @@ void CompositeBrightnessService::setBrightness(Brightness level, DisplayID displ
   service->setBrightness(level, display);
 }
 
+QCoro::Task<void> CompositeBrightnessService::apply(Brightness level, DisplayID display) {
+  auto* service = serviceFor(display);
+  if (!service) throw BrightnessError(BrightnessErrorCase::unsupported);
+  co_await service->apply(level, display);
+}
+
 void CompositeBrightnessService::observeExternalChanges(DisplayID display, ChangeHandler handler) {
   if (backend(display) == BrightnessBackend::hardware) hardware_.observeExternalChanges(display, std::move(handler));
 }

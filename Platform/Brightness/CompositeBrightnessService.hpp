@@ -23,6 +23,7 @@ class CompositeBrightnessService : public BrightnessService {
   // Throws BrightnessError::unsupported for a display without a backend or still pending;
   // the backend's own failures pass through.
   void setBrightness(Brightness level, DisplayID display) override;
+  QCoro::Task<void> apply(Brightness level, DisplayID display) override;
   std::optional<BrightnessBackend> backend(DisplayID display) const override;
   void observeExternalChanges(DisplayID display, ChangeHandler handler) override;
 

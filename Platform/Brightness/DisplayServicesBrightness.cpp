@@ -4,6 +4,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "Entities/Brightness/BrightnessError.hpp"
@@ -28,8 +29,8 @@ class DeskPanelBrightnessFunctions : public PanelBrightnessFunctions {
   std::int32_t getBrightness(DisplayID display, float* level) const override {
     return framework_.getBrightness(display, level);
   }
-  std::int32_t setBrightness(DisplayID display, float level) override {
-    return framework_.setBrightness(display, level);
+  QCoro::Task<std::int32_t> set(DisplayID display, float level) override {
+    co_return framework_.setBrightness(display, level);
   }
   bool canChangeBrightness(DisplayID display) const override { return framework_.canChangeBrightness(display); }
   std::int32_t registerForBrightnessChangeNotifications(DisplayID display, void* observer,
@@ -76,7 +77,21 @@ std::optional<Brightness> DisplayServicesBrightness::brightness(DisplayID displa
 
 void DisplayServicesBrightness::setBrightness(Brightness level, DisplayID display) {
   if (!set_) throw BrightnessError(BrightnessErrorCase::unsupported);
-  if (const auto status = framework_->setBrightness(display, level.value()); status != 0)
+  // A setting that ends at once fails here; one that waits for its service is logged when it ends
+  // (the outcome is then held by the setting alone).
+  auto outcome = std::make_shared<std::optional<std::int32_t>>();
+  [](QCoro::Task<std::int32_t> setting, std::shared_ptr<std::optional<std::int32_t>> result,
+     DisplayID target) -> QCoro::Task<void> {
+    *result = co_await std::move(setting);
+    if (result.use_count() == 1 && **result != 0)
+      Logger("Brightness").error("Set brightness failed for display {}: status {}", target, **result);
+  }(framework_->set(display, level.value()), outcome, display);
+  if (*outcome && **outcome != 0) throw BrightnessError(BrightnessErrorCase::failed, **outcome);
+}
+
+QCoro::Task<void> DisplayServicesBrightness::apply(Brightness level, DisplayID display) {
+  if (!set_) throw BrightnessError(BrightnessErrorCase::unsupported);
+  if (const auto status = co_await framework_->set(display, level.value()); status != 0)
     throw BrightnessError(BrightnessErrorCase::failed, status);
 }
 

@@ -26,8 +26,11 @@ class DisplayServicesBrightness : public BrightnessService {
   DisplayServicesBrightness& operator=(const DisplayServicesBrightness&) = delete;
 
   std::optional<Brightness> brightness(DisplayID display) const override;
-  // Throws BrightnessError: unsupported without the set function, failed(status) otherwise.
+  // Throws BrightnessError: unsupported without the set function, failed(status) when the
+  // setting fails at once; a setting that waits for its service is only logged when it fails.
   void setBrightness(Brightness level, DisplayID display) override;
+  // Ends when the panel has the level; throws as setBrightness, also after a wait.
+  QCoro::Task<void> apply(Brightness level, DisplayID display) override;
   // The first handler of a display stays. Any change the framework reports calls the handlers
   // of every registered display, each with its own id, on the main thread.
   void observeExternalChanges(DisplayID display, ChangeHandler handler) override;

@@ -37,10 +37,23 @@ void GammaDimmingService::setBrightness(Brightness level, DisplayID display) {
     if (levels_.erase(display) > 0) restoreAll();
     return;
   }
+  const auto before = levels_.find(display);
+  const std::optional<Brightness> previous =
+      before == levels_.end() ? std::nullopt : std::optional<Brightness>(before->second);
+  levels_[display] = level;
+  write(display);  // with a level set, a refused table ends in an overlay …
+  const bool tableTaken = acceptsGamma(display) && !gammaless_.contains(display);
+  if (!tableTaken && !overlays_.window(display)) {
+    // … but a display without a screen for one is not dimmed at all: the level is not kept.
+    if (previous)
+      levels_[display] = *previous;
+    else
+      levels_.erase(display);
+    syncOverlays();
+    throw BrightnessError(BrightnessErrorCase::unsupported);
+  }
   stored[key] = static_cast<double>(level.value());
   defaults_.setValue(levelsKey, std::move(stored));
-  levels_[display] = level;
-  write(display);  // with a level set, a refused table ends in an overlay, not a failure
 }
 
 void GammaDimmingService::reapply(const std::vector<DisplayID>& displays) {

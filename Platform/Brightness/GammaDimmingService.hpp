@@ -38,8 +38,9 @@ class GammaDimmingService : public BrightnessService, public DisplayColorService
 
   // The software level, 1 when none is set; never absent.
   std::optional<Brightness> brightness(DisplayID display) const override;
-  // Never fails: a refused table moves the display to an overlay. Nothing happens for a display
-  // that is not online.
+  // A refused table moves the display to an overlay; a display that takes no table and has no
+  // screen for an overlay fails with BrightnessError::unsupported and keeps its level. Nothing
+  // happens for a display that is not online.
   void setBrightness(Brightness level, DisplayID display) override;
   std::optional<BrightnessBackend> backend(DisplayID) const override { return BrightnessBackend::software; }
 

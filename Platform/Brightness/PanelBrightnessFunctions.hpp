@@ -3,12 +3,16 @@
 // panel's level, whether it can be changed, and a registration for change notifications. The
 // simulated desk's display-services framework is one set of them; a real machine's backlight is
 // another. Each may be missing (`resolves` says which, by the framework's function names).
-// A status of 0 means success. Called on the main thread; the notification callback may be
-// called on any thread.
+// A status of 0 means success. Setting is awaited: it ends when the panel has the level or the
+// setting failed, and a panel reached through a service that does not answer fails it after a
+// bound of its own; nothing else waits for it. Called on the main thread; the notification
+// callback may be called on any thread.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include <QCoroTask>
 
 #include "Entities/Display/DisplayID.hpp"
 
@@ -30,7 +34,7 @@ class PanelBrightnessFunctions {
 
   virtual bool resolves(const std::string& function) const = 0;
   virtual std::int32_t getBrightness(DisplayID display, float* level) const = 0;
-  virtual std::int32_t setBrightness(DisplayID display, float level) = 0;
+  virtual QCoro::Task<std::int32_t> set(DisplayID display, float level) = 0;
   virtual bool canChangeBrightness(DisplayID display) const = 0;
   virtual std::int32_t registerForBrightnessChangeNotifications(DisplayID display, void* observer,
                                                                 Callback callback) = 0;

@@ -2,23 +2,22 @@
 
 #include <unistd.h>
 
-#include <QDBusConnectionInterface>
-#include <QDBusReply>
+#include "Platform/Common/BusCall.hpp"
 
 namespace tarnivox {
 
-BusSenderUser busSenderUser(const QDBusConnection& connection, const QString& sender, QString& why) {
-  auto* bus = connection.interface();
-  if (!bus) {
-    why = QStringLiteral("not connected to the session bus");
-    return BusSenderUser::unconfirmed;
-  }
-  const QDBusReply<uint> user = bus->serviceUid(sender);
-  if (!user.isValid()) {
-    why = user.error().message();
-    return BusSenderUser::unconfirmed;
-  }
-  return user.value() == ::getuid() ? BusSenderUser::ours : BusSenderUser::other;
+QCoro::Task<BusSenderCheck> askBusSenderUser(QDBusConnection connection, QString sender, int timeoutMs) {
+  auto message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                QStringLiteral("/org/freedesktop/DBus"),
+                                                QStringLiteral("org.freedesktop.DBus"),
+                                                QStringLiteral("GetConnectionUnixUser"));
+  message << sender;
+  const auto reply = co_await awaitBusCall(std::move(connection), std::move(message), timeoutMs);
+  if (reply.type() != QDBusMessage::ReplyMessage) co_return BusSenderCheck{BusSenderUser::unconfirmed, reply.errorMessage()};
+  if (reply.arguments().size() != 1 || reply.arguments().front().metaType() != QMetaType::fromType<uint>())
+    co_return BusSenderCheck{BusSenderUser::unconfirmed, QStringLiteral("the bus gave no user id")};
+  co_return BusSenderCheck{reply.arguments().front().toUInt() == ::getuid() ? BusSenderUser::ours : BusSenderUser::other,
+                           {}};
 }
 
 }  // namespace tarnivox

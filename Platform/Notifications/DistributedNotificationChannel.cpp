@@ -2,7 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QTimer>
+#include <QPointer>
 #include <QVariantMap>
 
 #include "Platform/Common/BusSender.hpp"
@@ -70,20 +70,24 @@ void DistributedNotificationChannel::received(const QDBusMessage& message) {
   auto object = notifiedObject(message.arguments(), observedName_);
   if (!object) return;
 
-  QString why;
-  switch (busSenderUser(QDBusConnection::sessionBus(), message.service(), why)) {
+  (void)deliverFromOurUser(message.service(), std::move(*object));
+}
+
+QCoro::Task<void> DistributedNotificationChannel::deliverFromOurUser(QString sender, std::string object) {
+  const QPointer<DistributedNotificationChannel> self(this);
+  const auto check = co_await askBusSenderUser(QDBusConnection::sessionBus(), sender);
+  if (!self) co_return;
+  switch (check.user) {
     case BusSenderUser::ours:
+      if (handler_) handler_(object);
       break;
     case BusSenderUser::other:
       logger_.error("Refused a notification from a sender of another user");
-      return;
+      break;
     case BusSenderUser::unconfirmed:
-      logger_.error("Refused a notification whose sender's user cannot be confirmed: {}", why.toStdString());
-      return;
+      logger_.error("Refused a notification whose sender's user cannot be confirmed: {}", check.why.toStdString());
+      break;
   }
-  QTimer::singleShot(0, this, [this, object = std::move(*object)] {
-    if (handler_) handler_(object);
-  });
 }
 
 }  // namespace tarnivox

@@ -7,7 +7,8 @@
 //
 // One name is observed at a time. A received notification reaches the handler only when its
 // object is a string and its sender's user id, as the bus reports it, is ours. The bus is asked
-// when the notification is handled: a sender must still be connected then. One that has already
+// when the notification is handled, without holding the thread: a sender must still be
+// connected then. One that has already
 // left (dbus-send leaves right after sending) cannot be confirmed and is refused, as a bus may
 // admit other users' connections.
 
@@ -16,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include <QCoroTask>
 #include <QObject>
 #include <QVariantList>
 
@@ -50,6 +52,9 @@ class DistributedNotificationChannel : public QObject, public DistributedNotifie
 
  private:
   void disconnectFromBus();
+  // Hands the object to the handler once the bus has confirmed that the sender is of our user
+  // (asked without holding the thread).
+  QCoro::Task<void> deliverFromOurUser(QString sender, std::string object);
 
   std::function<void(std::string)> handler_;
   std::string observedName_;

@@ -72,6 +72,8 @@ class LogindMock {
   }
   // The arguments of every SetBrightness call so far, oldest first.
   std::vector<QVariantList> setBrightnessCalls() { return methodCalls(sessionPath_, "SetBrightness"); }
+  // How many times the manager was asked for a session (GetSession).
+  std::size_t sessionLookups() { return methodCalls(manager, "GetSession").size(); }
 
   void emitManagerSignal(const QString& name, const QString& signature, const QVariantList& arguments) {
     emitSignal(manager, managerInterface, name, signature, arguments);

@@ -83,6 +83,10 @@ TEST(AppCommandExecutor, RunsEveryCommandOverTheModels) {
       {"brightness 0", {"brightness", "test", "0"}, {0, ""}, {},
        [](ExecutorDesk& desk) { EXPECT_EQ(desk.level(1), 0.0f); }},
       {"brightness without control", {"brightness", "Epson", "50"}, {1, "У экрана «Проектор» нет управления яркостью"}},
+      {"a level the display refuses is no success and is not listed", {"brightness", "Test", "30"},
+       {1, "У экрана «Test» нет управления яркостью"},
+       [](ExecutorDesk& desk) { desk.brightnessService.failWithStatus = -13; },
+       [](ExecutorDesk& desk) { EXPECT_EQ(desk.executor->listing(), listed); }},
       {"a brightness step skips a target without a level", {"brightness", "up"}, {0, ""},
        [](ExecutorDesk& desk) { desk.executor->brightnessTargets = [] { return std::vector<DisplayID>{3, 2, 1}; }; },
        [](ExecutorDesk& desk) {

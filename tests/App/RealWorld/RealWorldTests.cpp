@@ -215,6 +215,38 @@ class RealWorld : public ::testing::Test {
     file.write(QByteArray::fromStdString(settings.dump()));
   }
 
+  // The panel's backlight as the i915 driver registers it: a child of the eDP connector, listed
+  // in the backlight class.
+  static std::filesystem::path addPanelBacklight(const testing::DRMSysfsTree& tree, const char* max,
+                                                 const char* level) {
+    const auto backlight = tree.folder("card0-eDP-1") / "intel_backlight";
+    std::filesystem::create_directories(backlight);
+    for (const auto& [file, text] : std::vector<std::pair<const char*, const char*>>{
+             {"type", "raw\n"}, {"max_brightness", max}, {"brightness", level}, {"actual_brightness", level}})
+      testing::DRMSysfsTree::write(backlight / file, text);
+    std::filesystem::create_directory_symlink("../../card0-eDP-1", backlight / "device");
+    std::filesystem::create_directories(tree.root() / "class" / "backlight");
+    std::filesystem::create_directory_symlink(std::filesystem::relative(backlight, tree.root() / "class" / "backlight"),
+                                              tree.root() / "class" / "backlight" / "intel_backlight");
+    return backlight;
+  }
+
+  // Without an X server: a laptop whose only display is its panel on eDP, with this backlight
+  // under the sysfs root `sysfs`, and the application on `logind`, ready.
+  void startOnPanel(QProcess& application, QString& log, const testing::LogindMock& logind, const QString& sysfs,
+                    const char* max, const char* level) {
+    environment.insert("TARNIVOX_SYSFS_ROOT", sysfs);
+    testing::DRMSysfsTree tree(sysfs.toStdString());
+    tree.add({.name = "card0-eDP-1",
+              .edid = testing::edidFixture("Digital_BOE_BOE0834_EBAE3DD6A1AA").bytes,
+              .modes = "1024x768\n",
+              .adapter = 3});
+    addPanelBacklight(tree, max, level);
+    environment.insert("DBUS_SYSTEM_BUS_ADDRESS", logind.address());
+    start(application);
+    ASSERT_TRUE(waitForLog(application, log, "Tarnivox is ready")) << log.toStdString();
+  }
+
   // The name `tvx list` gives the display of this hardware key, once it lists it.
   QString nameOf(const char* key) const {
     QString name;
@@ -907,16 +939,7 @@ TEST_F(RealWorld, WithoutAnXServerTheConnectorsAreTheDisplays) {
             .adapter = 3});
   tree.add({.name = "card0-DP-1", .edid = std::vector<std::uint8_t>(dell.begin(), dell.end()), .adapter = 5});
   tree.add({.name = "card0-DP-2", .edid = testing::edidFixture("Digital_HP_HPN3485_9016C35828FB").bytes, .adapter = 6});
-  // The panel's backlight is the connector's child, as the i915 driver registers it.
-  const auto backlight = tree.folder("card0-eDP-1") / "intel_backlight";
-  std::filesystem::create_directories(backlight);
-  for (const auto& [file, text] : std::vector<std::pair<const char*, const char*>>{
-           {"type", "raw\n"}, {"max_brightness", "19393\n"}, {"brightness", "9696\n"}, {"actual_brightness", "9696\n"}})
-    testing::DRMSysfsTree::write(backlight / file, text);
-  std::filesystem::create_directory_symlink("../../card0-eDP-1", backlight / "device");
-  std::filesystem::create_directories(tree.root() / "class" / "backlight");
-  std::filesystem::create_directory_symlink(std::filesystem::relative(backlight, tree.root() / "class" / "backlight"),
-                                            tree.root() / "class" / "backlight" / "intel_backlight");
+  const auto backlight = addPanelBacklight(tree, "19393\n", "9696\n");
   environment.insert("DBUS_SYSTEM_BUS_ADDRESS", logind.address());
   environment.insert("TARNIVOX_TEST_I2C", "desk");
   const QString wire = home.path("i2c-wire");
@@ -1033,6 +1056,84 @@ TEST_F(RealWorld, AHundredAndTwentyEightConnectorsAreListedWithoutReadingThemAga
 
   ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
   ASSERT_TRUE(application.waitForFinished(60'000));
+}
+
+// The panel's brightness is not set where logind refuses it, or where the backlight has no range:
+// the command says so, and the list keeps the panel's real level.
+TEST_F(RealWorld, APanelLevelThatCouldNotBeSetIsNeitherAnsweredNorShownAsSet) {
+  struct Case {
+    const char* what;
+    const char* max;
+    const char* level;
+    bool refuse;
+    QString shown;  // the level column, before and after the command
+  };
+  const std::vector<Case> cases = {
+      {"logind refuses: not the active session", "19393\n", "9696\n", true, "70 %"},
+      // Routed to gamma dimming, which no screen shows without an X server: no dimming at all.
+      {"a backlight whose largest value is 0", "0\n", "0\n", false, "100 %"},
+  };
+  const QString panel = "Встроенный экран";
+  for (const auto& c : cases) {
+    testing::LogindMock logind;
+    if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
+    if (c.refuse) logind.refuseSetBrightness("org.freedesktop.login1.NotInControl", "Not the active session");
+    testing::TempDir sys;
+    QProcess application;
+    QString log;
+    startOnPanel(application, log, logind, sys.path(), c.max, c.level);
+    const auto levelShown = [&] {
+      for (const auto& line : listing().out.split('\n', Qt::SkipEmptyParts)) {
+        if (line.section('\t', 0, 0) == panel) return line.section('\t', 2, 2);
+      }
+      return QString("(not listed)");
+    };
+    EXPECT_EQ(levelShown().toStdString(), c.shown.toStdString()) << c.what;
+    const auto set = tvx({"brightness", panel, "50"});
+    EXPECT_EQ(set.status, 1) << c.what;
+    EXPECT_EQ(set.err.toStdString(), ("tvx: У экрана «" + panel + "» нет управления яркостью\n").toStdString())
+        << c.what;
+    EXPECT_EQ(levelShown().toStdString(), c.shown.toStdString()) << c.what << "\n" << log.toStdString();
+    ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
+    ASSERT_TRUE(application.waitForFinished(60'000));
+  }
+}
+
+// A logind that takes a minute over SetBrightness costs each brightness command its own bounded
+// wait: the listing asked meanwhile answers at once, long before any of those calls could end.
+TEST_F(RealWorld, ALogindThatDoesNotAnswerHoldsNoOtherCommand) {
+  testing::LogindMock logind;
+  if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
+  logind.addMethod(logind.sessionPath(), testing::LogindMock::sessionInterface, "SetBrightness", "ssu", "",
+                   "import time; time.sleep(60)");
+  QProcess application;
+  QString log;
+  startOnPanel(application, log, logind, home.path("sys"), "19393\n", "9696\n");
+  ASSERT_EQ(listing().status, 0);
+  const QString panel = "Встроенный экран";
+  std::vector<std::unique_ptr<QProcess>> commands;
+  for (const char* level : {"50", "40", "30"}) {
+    commands.push_back(std::make_unique<QProcess>());
+    commands.back()->setProcessEnvironment(environment);
+    commands.back()->start(QStringLiteral(TARNIVOX_TVX_PATH), {"brightness", panel, level});
+  }
+  // The application has taken the first of them (the others are on their way or queued).
+  ASSERT_TRUE(waitForLog(application, log, "Run brightness " + panel)) << log.toStdString();
+  // Far less than a minute, and less than the three calls' own bounds together.
+  QDeadlineTimer bound(20'000);
+  const auto list = tvx({"list"});
+  EXPECT_EQ(list.status, 0) << list.err.toStdString();
+  EXPECT_FALSE(bound.hasExpired()) << "the listing waited for the brightness commands";
+  EXPECT_TRUE(list.out.contains(panel)) << list.out.toStdString();
+  // Each command ends on its own, saying that the level was not set.
+  for (auto& command : commands) {
+    ASSERT_TRUE(command->waitForFinished(30'000));
+    EXPECT_EQ(command->exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(command->readAllStandardError()).toStdString(),
+              ("tvx: У экрана «" + panel + "» нет управления яркостью\n").toStdString());
+  }
+  ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
+  EXPECT_TRUE(application.waitForFinished(60'000));
 }
 
 // "--desk builtin" keeps the simulated desk although an X server answers.

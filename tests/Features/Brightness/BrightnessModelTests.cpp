@@ -84,13 +84,15 @@ TEST_F(BrightnessModelTest, StepOnAnUnreadableDisplayIsNotHandled) {
   EXPECT_TRUE(model.levels().empty());
 }
 
-TEST_F(BrightnessModelTest, AFailedWriteKeepsTheNewLevelLogsAndRunsNoHook) {
+TEST_F(BrightnessModelTest, AFailedWriteShowsTheDisplaysOwnLevelAgainLogsAndRunsNoHook) {
   service.levels = {{7, Brightness(0.2f)}};
   service.failWithStatus = -536870201;
   hookUp({{8, Brightness(0.5f)}});
   ScopedLogCapture log;
+  QSignalSpy published(&model, &BrightnessModel::levelsChanged);
   model.set(0.6f, 7);
-  EXPECT_EQ(model.levels().at(7).value(), 0.6f);
+  EXPECT_EQ(model.levels().at(7).value(), 0.2f);
+  EXPECT_EQ(published.size(), 2);  // the level asked for, then the one the display kept
   EXPECT_TRUE(changes.empty());
   EXPECT_TRUE(syncAsked.empty());
   ASSERT_EQ(log.messages("Brightness").size(), 1u);
@@ -119,7 +121,7 @@ TEST_F(BrightnessModelTest, AChangeRunsTheHookThenWritesEverySyncTargetWithoutFe
   const std::vector<std::pair<DisplayID, Brightness>> written{{7, Brightness(0.5f)}, {7, Brightness(0.45f)},
                                                               {8, Brightness(0.3f)}};
   EXPECT_EQ(service.setCalls, written);
-  EXPECT_EQ(model.levels().at(9).value(), 0.1f);  // published before the failed write
+  EXPECT_FALSE(model.levels().contains(9));  // published before the write, gone when it failed
   EXPECT_EQ(log.messages("Brightness"), std::vector<std::string>{"Set brightness failed for display 9: BrightnessError.unsupported"});
 }
 

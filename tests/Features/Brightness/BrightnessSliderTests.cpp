@@ -98,14 +98,14 @@ TEST_F(BrightnessSliderTest, ADragWritesAChainOfLevelsThroughTheModel) {
   EXPECT_EQ(view->captionText(), halfCaption);
 }
 
-TEST_F(BrightnessSliderTest, ALevelWrittenWhileTheServiceFailsStillShows) {
+TEST_F(BrightnessSliderTest, ALevelTheServiceRefusesGoesBackToTheDisplaysOwn) {
   service.levels = {{1, Brightness(0.8f)}};
   auto view = make(1, true);
   service.failWithStatus = -1;
   ScopedLogCapture log;
   view->slider()->write(0.5);
-  EXPECT_EQ(view->captionText(), halfCaption);
-  EXPECT_DOUBLE_EQ(view->slider()->value(), 0.5);
+  EXPECT_EQ(view->captionText(), QStringLiteral("Яркость 80\u00a0%"));
+  EXPECT_DOUBLE_EQ(view->slider()->value(), static_cast<double>(Brightness(0.8f).value()));
 }
 
 TEST_F(BrightnessSliderTest, FollowsChangesMadeElsewhere) {

@@ -97,6 +97,33 @@ TEST_F(SensorProxyLightSensorTest, TheClaimIsReleasedWhenNoReadingIsAskedForAndR
   EXPECT_EQ(lightCalls(), (QStringList{"ClaimLight", "ReleaseLight", "ClaimLight"}));
 }
 
+// A claim the proxy refuses (another seat's sensor, a policy that says no) gives no reading: the
+// level the proxy last held is not this session's to show, and no later one would come. The next
+// claim waits for a lease.
+TEST_F(SensorProxyLightSensorTest, ARefusedClaimGivesNoReadingAndIsTriedAgainAfterALease) {
+  if (!start(R"({"has_ambient_light": true, "light_level": 50.0})")) GTEST_SKIP() << proxy->whyNotRunning();
+  const auto refused = proxy->mock(kPath, "AddMethod",
+                                   {kInterface, QStringLiteral("ClaimLight"), QString(), QString(),
+                                    QStringLiteral("raise dbus.exceptions.DBusException('Not allowed', "
+                                                   "name='org.freedesktop.DBus.Error.AccessDenied')")});
+  ASSERT_NE(refused.type(), QDBusMessage::ErrorMessage) << refused.errorMessage().toStdString();
+  SensorProxyLightSensor sensor(clock, bus.address());
+  ASSERT_TRUE(testing::pumpUntil([&] { return listed(sensor); }));
+  EXPECT_EQ(sensor.lux(kBuiltIn), std::nullopt);
+  ASSERT_TRUE(testing::pumpUntil([&] { return !sensor.isClaimed(); }));
+  // However long it is read meanwhile, within the lease.
+  for (int pass = 0; pass < 4; ++pass) {
+    clock.advance(2s);
+    EXPECT_EQ(sensor.lux(kBuiltIn), std::nullopt);
+    testing::pumpFor(50);
+  }
+  EXPECT_EQ(lightCalls(), QStringList{"ClaimLight"});
+  clock.advance(SensorProxyLightSensor::claimLease);
+  EXPECT_EQ(sensor.lux(kBuiltIn), std::nullopt);
+  ASSERT_TRUE(testing::pumpUntil([&] { return lightCalls().size() == 2; }));
+  EXPECT_EQ(lightCalls(), (QStringList{"ClaimLight", "ClaimLight"}));
+}
+
 TEST_F(SensorProxyLightSensorTest, DestroyingTheServiceReleasesTheClaim) {
   if (!start(R"({"has_ambient_light": true, "light_level": 10.0})")) GTEST_SKIP() << proxy->whyNotRunning();
   auto sensor = std::make_unique<SensorProxyLightSensor>(clock, bus.address());

@@ -7,6 +7,7 @@
 #include "Support/Doubles/FakeDisplayRepository.hpp"
 #include "Support/EventLoop.hpp"
 #include "Support/LogindMock.hpp"
+#include "Support/RunTask.hpp"
 #include "SysfsTree.hpp"
 
 namespace tarnivox {
@@ -24,10 +25,15 @@ QVariantList setBrightnessCall(const QString& device, quint32 raw) {
   return {QStringLiteral("backlight"), device, QVariant::fromValue(raw)};
 }
 
+// Sets the level and waits for the setting to end.
+void set(BrightnessService& service, Brightness level, DisplayID display) {
+  testing::runTask(service.apply(level, display));
+}
+
 // The status a failed setting carries, or nothing when it did not fail that way.
 std::optional<std::int32_t> failureStatus(BrightnessService& service, Brightness level, DisplayID display) {
   try {
-    service.setBrightness(level, display);
+    set(service, level, display);
   } catch (const BrightnessError& error) {
     if (error.errorCase() == BrightnessErrorCase::failed) return error.code();
   }
@@ -58,7 +64,7 @@ TEST(LogindBacklight, SetsTheBacklightOnTheOwnSessionWhereverTheManagerPutsIt) {
     SysfsTree sysfs;
     sysfs.addBacklight("intel_backlight", "raw\n", "1200\n", "600\n", "card0-eDP-1");
     auto service = LogindBacklight::service(sysfs.root(), isPanel, logind.address());
-    service->setBrightness(Brightness(0.3f), panel);
+    set(*service, Brightness(0.3f), panel);
     // 0.3 on the panel's curve: 0.01 + 0.99 × 0.09 of 1200.
     EXPECT_EQ(logind.setBrightnessCalls(), std::vector<QVariantList>{setBrightnessCall("intel_backlight", 119)})
         << c.what;
@@ -79,7 +85,7 @@ TEST(LogindBacklight, EveryLevelHasItsRawValueAndNoneTurnsTheLightOff) {
     SysfsTree sysfs;
     sysfs.addBacklight("acpi_video0", "firmware\n", c.max, "3\n");
     auto service = LogindBacklight::service(sysfs.root(), isPanel, logind.address());
-    service->setBrightness(Brightness(c.level), panel);
+    set(*service, Brightness(c.level), panel);
     expected.push_back(setBrightnessCall("acpi_video0", c.raw));
   }
   EXPECT_EQ(logind.setBrightnessCalls(), expected);
@@ -93,7 +99,7 @@ TEST(LogindBacklight, ALevelSetReadsBackAsSetAndOtherValuesOnTheCurve) {
   auto service = LogindBacklight::service(sysfs.root(), isPanel, logind.address());
   EXPECT_EQ(service->brightness(panel), BacklightCurve::level(600, 1200));
   EXPECT_EQ(service->backend(panel), BrightnessBackend::hardware);
-  service->setBrightness(Brightness(0.3f), panel);
+  set(*service, Brightness(0.3f), panel);
   SysfsTree::write(folder / "brightness", "119\n");  // what the manager writes
   EXPECT_EQ(service->brightness(panel), Brightness(0.3f));
   SysfsTree::write(folder / "brightness", "120\n");  // someone else's step
@@ -179,8 +185,38 @@ TEST(LogindBacklight, ARefusalFailsThatCallOnceAndIsLoggedOnce) {
                              "Not the active session"}));
   // Allowed again: the next request goes through, and the level did not move meanwhile.
   logind.answerSetBrightness();
-  service->setBrightness(Brightness(0.3f), panel);
+  set(*service, Brightness(0.3f), panel);
   EXPECT_EQ(logind.setBrightnessCalls().back(), setBrightnessCall("intel_backlight", 119));
+}
+
+// A manager that answers too late fails that setting after its own bound; the next one goes to
+// the session already found, without asking for it again.
+TEST(LogindBacklight, ALateAnswerFailsThatSettingAndKeepsTheSession) {
+  LogindMock logind;
+  if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
+  const int late = LogindBacklight::callTimeout / 1000 + 3;
+  logind.addMethod(logind.sessionPath(), LogindMock::sessionInterface, "SetBrightness", "ssu", "",
+                   QString("import time; time.sleep(%1)").arg(late));
+  SysfsTree sysfs;
+  sysfs.addBacklight("intel_backlight", "raw\n", "1200\n", "600\n", "card0-eDP-1");
+  auto service = LogindBacklight::service(sysfs.root(), isPanel, logind.address());
+  std::optional<std::int32_t> status;
+  bool ended = false;
+  auto setting = [](BrightnessService& panelService, std::optional<std::int32_t>& failure,
+                    bool& done) -> QCoro::Task<void> {
+    try {
+      co_await panelService.apply(Brightness(0.5f), panel);
+    } catch (const BrightnessError& error) {
+      failure = error.code();
+    }
+    done = true;
+  }(*service, status, ended);
+  ASSERT_TRUE(testing::pumpUntil([&] { return ended; }, 120'000));
+  EXPECT_EQ(status, LogindBacklight::noAnswer);
+  logind.answerSetBrightness();  // once the late answer has gone
+  set(*service, Brightness(0.3f), panel);
+  EXPECT_EQ(logind.setBrightnessCalls().back(), setBrightnessCall("intel_backlight", 119));
+  EXPECT_EQ(logind.sessionLookups(), 1u);
 }
 
 TEST(LogindBacklight, NoBusFailsTheCallWithoutAnAnswer) {

@@ -7,6 +7,7 @@
 #include "BrightnessTestDesk.hpp"
 #include "Entities/Brightness/BrightnessError.hpp"
 #include "Entities/Common/LogStore.hpp"
+#include "System/WindowServer/ScreenSource.hpp"
 
 namespace tarnivox {
 namespace {
@@ -65,6 +66,30 @@ TEST_F(GammaDimming, DisplaysWithoutTablesOrRefusingThemShowTheirLevelAsAnOverla
   EXPECT_EQ(writes(4), 0u);
   EXPECT_EQ(writes(5), 0u);
   EXPECT_EQ(writes(3), 1u);  // tried once, refused, remembered as gammaless
+}
+
+// Where no screen stands for a display (no X server to show windows on), a display that takes no
+// table cannot be dimmed at all: the level is refused, neither kept nor remembered.
+TEST_F(GammaDimming, ADisplayWithNeitherATableNorAScreenRefusesALevel) {
+  struct NoScreens : ScreenSource {
+    std::vector<Screen> screens() const override { return {}; }
+  };
+  windows.setScreenSource(std::make_shared<NoScreens>());
+  for (const DisplayID display : {3u, 4u, 5u}) {
+    try {
+      service.setBrightness(Brightness(0.2f), display);
+      ADD_FAILURE() << display << " took a level nothing shows";
+    } catch (const BrightnessError& error) {
+      EXPECT_EQ(error.errorCase(), BrightnessErrorCase::unsupported) << display;
+    }
+    EXPECT_EQ(service.overlays().window(display), nullptr) << display;
+    EXPECT_EQ(service.brightness(display), Brightness(1)) << display;
+  }
+  EXPECT_FALSE(stored());
+  // A display that takes tables is dimmed as ever.
+  service.setBrightness(Brightness(0.5f), 2);
+  EXPECT_EQ(service.brightness(2), Brightness(0.5f));
+  windows.setScreenSource(nullptr);
 }
 
 TEST_F(GammaDimming, RefusedTableIsTriedAgainAfterReapplying) {
