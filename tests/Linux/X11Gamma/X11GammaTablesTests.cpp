@@ -14,6 +14,7 @@
 #include <iostream>
 #include <thread>
 
+#include "Entities/Brightness/BrightnessError.hpp"
 #include "Entities/Brightness/GammaDimming.hpp"
 #include "Entities/ColorAdjust/ColorTransfer.hpp"
 #include "Entities/Common/LogStore.hpp"
@@ -58,8 +59,9 @@ TEST_F(X11GammaTest, ADisplayWithoutACrtcTakesNoTablesAndLeavesEveryCrtcAlone) {
   GammaServiceOnX11 stack(connectTables());
   EXPECT_FALSE(stack.service.canAdjustColor(3));
   EXPECT_FALSE(stack.service.canAdjustColor(4));
-  stack.service.setBrightness(Brightness(0.2f), 3);
-  EXPECT_EQ(stack.service.brightness(3), Brightness(0.2f));
+  // With no screen for an overlay either, nothing could dim it: the level is refused, not kept.
+  EXPECT_THROW(stack.service.setBrightness(Brightness(0.2f), 3), BrightnessError);
+  EXPECT_EQ(stack.service.brightness(3), Brightness(1.f));
   EXPECT_EQ(probe->gamma(crtc0), original0);
   EXPECT_EQ(probe->gamma(crtc1), original1);
   EXPECT_FALSE(std::filesystem::exists(connectTables()->savedFile()));
