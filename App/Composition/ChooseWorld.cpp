@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "App/Composition/EndToEndI2C.hpp"
 #include "Entities/Common/Logger.hpp"
 #include "Linux/Backlight/BacklightDevice.hpp"
 #include "Linux/Common/KernelFiles.hpp"
@@ -47,8 +48,7 @@ WorldChoice decideWorld(const WorldFacts& facts) {
   if (facts.x11) return {WorldChoice::Kind::x11, {}};
   const std::string noServer = facts.x11Refused.empty() ? "no X server" : facts.x11Refused;
   if (facts.drmConnectors == 0) return {WorldChoice::Kind::simulatedDesk, noServer + " and no DRM connectors"};
-  if (facts.drmDisplayList) return {WorldChoice::Kind::drm, {}};
-  return {WorldChoice::Kind::simulatedDesk, noServer + "; DRM-only displays come with the next step"};
+  return {WorldChoice::Kind::drm, {}};
 }
 
 WorldRequest WorldRequest::current(bool builtInDesk, const QString& deskFile, const std::filesystem::path& runtimeFolder) {
@@ -66,9 +66,8 @@ WorldRequest WorldRequest::current(bool builtInDesk, const QString& deskFile, co
   request.sysfsRoot = tarnivox::sysfsRoot();
   request.runtimeFolder = runtimeFolder;
   request.systemBus = QString::fromStdString(environment("DBUS_SYSTEM_BUS_ADDRESS"));
-  // A test hook, never set outside the tests: see WorldRequest::deskI2C.
-  request.deskI2C = environment("TARNIVOX_TEST_I2C") == "desk";
-  request.deskI2CWire = environment("TARNIVOX_TEST_I2C_WIRE");
+  // The kernel's I2C devices, unless the end-to-end tests' switch asks for the desk's.
+  request.i2cDevices = endToEndI2CDevices();
   return request;
 }
 
@@ -85,7 +84,6 @@ PlatformFacilities chooseWorld(const WorldRequest& request, const SimulatedDeskW
   auto snapshot = std::make_shared<DRMConnectorSnapshot>(request.sysfsRoot);
   const auto connectors = facts.namedDesk ? std::make_shared<const std::vector<DRMConnector>>() : snapshot->connectors();
   facts.drmConnectors = connectors->size();
-  facts.drmDisplayList = LinuxWorld::readsDRMDisplayList;
 
   const auto choice = decideWorld(facts);
   if (choice.kind == WorldChoice::Kind::simulatedDesk) {
@@ -104,8 +102,7 @@ PlatformFacilities chooseWorld(const WorldRequest& request, const SimulatedDeskW
                    request.sysfsRoot,
                    request.runtimeFolder,
                    request.systemBus,
-                   request.deskI2C,
-                   request.deskI2CWire,
+                   request.i2cDevices,
                    std::move(x11),
                    std::move(snapshot)};
   return makeLinuxFacilities(std::move(world), clock, defaults);

@@ -5,10 +5,10 @@
 //   asked for the built-in one, and when no display can be reached (containers, CI);
 // - the real Linux world when DISPLAY names an X server with RandR 1.5 or later (XWayland
 //   included, where the configuration is only read), with the DDC/CI of the kernel's DRM
-//   connectors and the panel's backlight where sysfs has them.
+//   connectors and the panel's backlight where sysfs has them;
+// - the real Linux world without a display server when the sysfs root has DRM connectors: the
+//   display list is the connected connectors'.
 //
-// A machine with DRM connectors and no X server gets the real world once the display list can be
-// read from the connectors alone; until then it runs on the simulated desk, and the log says why.
 // The choice is logged once: "Platform: Linux (X11, 2 outputs, 2 DRM connectors, backlight
 // intel_backlight)" or "Platform: simulated desk (<reason>)", followed by "Using the built-in desk"
 // when that is the desk chosen.
@@ -36,8 +36,6 @@ struct WorldFacts {
   std::string x11Refused;
   // The DRM connectors under the sysfs root (class/drm/card*-*).
   std::size_t drmConnectors = 0;
-  // Whether this build reads the display list from the DRM connectors alone.
-  bool drmDisplayList = false;
 };
 
 struct WorldChoice {
@@ -65,12 +63,9 @@ struct WorldRequest {
   std::filesystem::path runtimeFolder;
   // The system bus: DBUS_SYSTEM_BUS_ADDRESS when set, as libdbus reads it; empty for the real one.
   QString systemBus;
-  // Only tests set it (TARNIVOX_TEST_I2C=desk): the Linux world's I2C devices hand their
-  // transfers to the simulated desk's monitors, matched to the connectors by EDID.
-  bool deskI2C = false;
-  // Only tests set it (TARNIVOX_TEST_I2C_WIRE=<file>): with `deskI2C`, every frame written to a
-  // device is added to this file as a line ("/dev/i2c-5 37 51 84 03 10 00 28 80").
-  std::filesystem::path deskI2CWire;
+  // The I2C devices DDC/CI opens in the Linux world: the kernel's, unless the end-to-end tests'
+  // switch (EndToEndI2C.hpp) gives the simulated desk's monitors.
+  I2CDevicesFactory i2cDevices;
 
   // From the options, the environment and the application's paths.
   static WorldRequest current(bool builtInDesk, const QString& deskFile, const std::filesystem::path& runtimeFolder);

@@ -2,12 +2,9 @@
 
 #include <algorithm>
 
-#include "App/Composition/LinuxFacilities.hpp"
 #include "App/Composition/UnsupportedFacilities.hpp"
 #include "Linux/DRM/DRMConnectors.hpp"
-#if TARNIVOX_DRM_DISPLAY_LIST
 #include "Linux/DRM/DRMDisplayRepository.hpp"
-#endif
 
 namespace tarnivox {
 
@@ -57,39 +54,17 @@ DisplaySide x11Displays(RandRDisplays& x11) {
   return side;
 }
 
-#if TARNIVOX_DRM_DISPLAY_LIST
-namespace {
-
-// The user's names and announced changes, where the repository takes them.
-template <class Repository>
-void adaptNamesAndChanges(DisplaySide& side, Repository* repository) {
-  if constexpr (requires { repository->customName; })
-    side.nameDisplays = [repository](auto names) { repository->customName = std::move(names); };
-  else
-    side.nameDisplays = [](auto) {};
-  // A repository that reads the connectors anew on a notice reads them once for a burst of
-  // notices, and tells of a change only when the reading differs from the last.
-  if constexpr (requires { repository->noticeChange(); })
-    side.announceChange = [repository] { repository->noticeChange(); };
-  else if constexpr (requires { repository->announceChange(); })
-    side.announceChange = [repository] { repository->announceChange(); };
-  else
-    side.announceChange = [] {};
-  if constexpr (requires { repository->announceChange(); })
-    side.endObservation = [repository] { repository->announceChange(); };
-  else
-    side.endObservation = side.announceChange;
-}
-
-}  // namespace
-
 // Without a display server: the connected connectors are the list; nothing changes the
 // configuration. Every question is answered from the list's own reading of the connectors.
 DisplaySide drmDisplays(std::shared_ptr<DRMConnectorSnapshot> connectors, Clock& clock) {
   DisplaySide side;
   auto repository = std::make_unique<DRMDisplayRepository>(std::move(connectors), clock);
   auto* drm = repository.get();
-  adaptNamesAndChanges(side, drm);
+  side.nameDisplays = [drm](auto names) { drm->customName = std::move(names); };
+  // A hot-plug notice makes the list read the connectors anew, once for a burst of notices; it
+  // tells of a change only when the reading differs from the last.
+  side.announceChange = [drm] { drm->noticeChange(); };
+  side.endObservation = [drm] { drm->announceChange(); };
   // A display's connector, when it gives an EDID.
   const auto connectorOf = [drm](DisplayID display) -> std::optional<DRMConnector> {
     auto connector = drm->connectorOf(display);
@@ -127,6 +102,5 @@ DisplaySide drmDisplays(std::shared_ptr<DRMConnectorSnapshot> connectors, Clock&
   side.repository = std::move(repository);
   return side;
 }
-#endif
 
 }  // namespace tarnivox

@@ -1,7 +1,7 @@
 #pragma once
 // The displays of the Linux world: the X server's through RandR, or, without a display server,
-// the DRM connectors' alone (in a build that reads them), with what the other facilities ask of
-// a display (its EDID, its X output, the external ones for DDC/CI, the main one).
+// the DRM connectors' alone, with what the other facilities ask of a display (its EDID, its X
+// output, the external ones for DDC/CI, the main one).
 
 #include <filesystem>
 #include <functional>
@@ -71,7 +71,7 @@ class EDIDDisplayInfo : public DisplayInfoService {
 
 // The X server's displays; `x11` keeps the connection, its services move to the side.
 DisplaySide x11Displays(RandRDisplays& x11);
-// The displays of the connectors `connectors` reads; only in a build that reads them (LinuxWorld).
+// The displays of the connectors `connectors` reads.
 DisplaySide drmDisplays(std::shared_ptr<DRMConnectorSnapshot> connectors, Clock& clock);
 
 }  // namespace tarnivox

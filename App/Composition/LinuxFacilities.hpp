@@ -1,10 +1,13 @@
 #pragma once
 // The platform's facilities on a real Linux machine: the display list, modes, arrangement,
-// rotation and switching off from the X server's RandR; gamma on its CRTCs (with the ramps of a
-// crashed run put back first) and Night Shift's warmth; DDC/CI over the kernel's I2C devices of
-// the DRM connectors, with their hot-plug; the panel's backlight through logind; sleep, lock,
-// low power, heat, the light sensor and the lid from the session's services; the sound output
-// from the sound server.
+// rotation and switching off from the X server's RandR (without an X server, the DRM connectors'
+// list alone); gamma on its CRTCs (with the ramps of a crashed run put back first) and Night
+// Shift's warmth; DDC/CI over the kernel's I2C devices of the DRM connectors, with their
+// hot-plug; the panel's backlight through logind; sleep, lock, low power, heat, the light sensor
+// and the lid from the session's services; the sound output from the sound server.
+//
+// The X server's parts (the display list, gamma, the frontmost window) are built here; every
+// other facility by its builder in LinuxFacilityBuilders.hpp, which any Linux world shares.
 //
 // What Linux has no counterpart for answers through its interface's unsupported path (virtual
 // displays, tablets as displays, signal format, reference modes, EDID overrides, HDR, screen
@@ -15,6 +18,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,19 +27,21 @@
 #include "App/Composition/SimulatedDeskFacilities.hpp"
 #include "Linux/RandR/RandRDisplays.hpp"
 
-// Whether this build has the display list of the DRM connectors alone.
-#if __has_include("Linux/DRM/DRMDisplayRepository.hpp")
-#define TARNIVOX_DRM_DISPLAY_LIST true
-#else
-#define TARNIVOX_DRM_DISPLAY_LIST false
-#endif
-
 namespace tarnivox {
 
+class Clock;
+class DeskState;
 class DRMConnectorSnapshot;
+class I2CDevices;
+
+// Makes the I2C devices DDC/CI opens the connectors' adapters through, over the desk and the
+// world's sysfs root. Unset: the kernel's (/dev/i2c-*); only the end-to-end tests' switch gives
+// the desk's (EndToEndI2C.hpp).
+using I2CDevicesFactory =
+    std::function<std::shared_ptr<I2CDevices>(DeskState& desk, const std::filesystem::path& sysfsRoot, const Clock& clock)>;
 
 struct LinuxWorld {
-  // The desk behind what is not real yet (see above); with `deskI2C`, its monitors answer DDC/CI.
+  // The desk behind what is not real yet (see above).
   SimulatedDeskWorld desk;
   // The X display's name ($DISPLAY).
   std::string display;
@@ -43,19 +49,13 @@ struct LinuxWorld {
   std::filesystem::path runtimeFolder;
   // The system bus's address; empty for the real one.
   QString systemBus;
-  // A test hook (TARNIVOX_TEST_I2C=desk): the I2C devices of the connectors are the desk's
-  // monitors, attached by EDID.
-  bool deskI2C = false;
-  // With `deskI2C`: the file the frames written to the devices go to, one line each (tests).
-  std::filesystem::path deskI2CWire;
-  // The X server's displays. Without them the display list comes from the DRM connectors, where
-  // this build can read it (`readsDRMDisplayList`).
+  // The I2C devices of the connectors' adapters; unset: the kernel's.
+  I2CDevicesFactory i2cDevices;
+  // The X server's displays. Without them the display list comes from the DRM connectors.
   std::optional<RandRDisplays> x11;
   // The connectors under `sysfsRoot` as the choice of the world read them, for every later
   // question about them; a fresh reading of that root when none is given.
   std::shared_ptr<DRMConnectorSnapshot> connectors;
-
-  static constexpr bool readsDRMDisplayList = TARNIVOX_DRM_DISPLAY_LIST;
 };
 
 PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsStore& defaults);

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "App/Composition/LinuxDisplays.hpp"
-#include "App/Composition/LinuxFacilities.hpp"
 #include "Entities/Display/EDIDFixture.hpp"
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Linux/DRM/DRMConnectorSnapshot.hpp"
@@ -16,7 +15,6 @@
 namespace tarnivox {
 namespace {
 
-#if TARNIVOX_DRM_DISPLAY_LIST
 TEST(DRMDisplaySide, AConnectorPluggedInReachesTheListsChangeStream) {
   testing::TempDir folder;
   testing::DRMSysfsTree tree(folder.path().toStdString());
@@ -57,7 +55,6 @@ TEST(DRMDisplaySide, AConnectorPluggedInReachesTheListsChangeStream) {
   EXPECT_FALSE(side.isBuiltIn(hp->id()));
   EXPECT_FALSE(side.isBuiltIn(12345));
 }
-#endif
 
 }  // namespace
 }  // namespace tarnivox

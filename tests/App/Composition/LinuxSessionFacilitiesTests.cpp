@@ -55,9 +55,9 @@ struct LinuxWorldDesk {
   PlatformFacilities facilities(const std::string& display, const std::filesystem::path& sysfs,
                                 const QString& systemBus, std::optional<RandRDisplays> x11) {
     const SimulatedDeskWorld deskWorld{desk, windows, workspace, power, transfers, systemBus};
-    return makeLinuxFacilities(LinuxWorld{deskWorld, display, sysfs, dir.path("run").toStdString(), systemBus, false,
-                                          {}, std::move(x11)},
-                               clock, defaults);
+    return makeLinuxFacilities(
+        LinuxWorld{deskWorld, display, sysfs, dir.path("run").toStdString(), systemBus, {}, std::move(x11)}, clock,
+        defaults);
   }
 
   // The Linux world's facilities over the test's X server and system bus, as the application
@@ -243,11 +243,10 @@ TEST(LinuxFrontmostApplication, IsKnownOnAnXSessionButNotInAWaylandSession) {
     std::optional<std::string> wayland;
     bool knows;
   };
-  std::vector<Case> cases{{"an X session", true, std::nullopt, true}, {"XWayland", true, "wayland-0", false}};
-  if (LinuxWorld::readsDRMDisplayList) {
-    cases.push_back({"connectors alone in a Wayland session", false, "wayland-0", false});
-    cases.push_back({"connectors alone, no Wayland", false, std::nullopt, true});
-  }
+  const std::vector<Case> cases{{"an X session", true, std::nullopt, true},
+                                {"XWayland", true, "wayland-0", false},
+                                {"connectors alone in a Wayland session", false, "wayland-0", false},
+                                {"connectors alone, no Wayland", false, std::nullopt, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const testing::ScopedEnvironment wayland("WAYLAND_DISPLAY", c.wayland);

@@ -54,29 +54,27 @@ TEST(WorldChoice, FollowsTheNamedDeskTheXServerAndTheConnectors) {
     WorldChoice choice;
   };
   const auto facts = [](std::optional<std::string> desk, std::optional<std::string> x11, std::string refused,
-                        std::size_t connectors, bool drmList) {
-    return WorldFacts{std::move(desk), std::move(x11), std::move(refused), connectors, drmList};
+                        std::size_t connectors) {
+    return WorldFacts{std::move(desk), std::move(x11), std::move(refused), connectors};
   };
   const std::vector<Case> cases{
       {"--desk builtin beats a reachable X server",
-       facts("--desk builtin", "X11, 2 outputs", "", 2, false),
+       facts("--desk builtin", "X11, 2 outputs", "", 2),
        {Kind::simulatedDesk, "--desk builtin"}},
       {"a desk file beats it too",
-       facts("TARNIVOX_DESK=/tmp/desk.json", "X11, 1 output", "", 0, true),
+       facts("TARNIVOX_DESK=/tmp/desk.json", "X11, 1 output", "", 0),
        {Kind::simulatedDesk, "TARNIVOX_DESK=/tmp/desk.json"}},
-      {"an X server with RandR", facts(std::nullopt, "X11, 2 outputs", "", 0, false), {Kind::x11, ""}},
-      {"XWayland is the X world too", facts(std::nullopt, "XWayland", "", 3, false), {Kind::x11, ""}},
+      {"an X server with RandR", facts(std::nullopt, "X11, 2 outputs", "", 0), {Kind::x11, ""}},
+      {"XWayland is the X world too", facts(std::nullopt, "XWayland", "", 3), {Kind::x11, ""}},
       {"no X server and no connectors: a container",
-       facts(std::nullopt, std::nullopt, "", 0, false),
+       facts(std::nullopt, std::nullopt, "", 0),
        {Kind::simulatedDesk, "no X server and no DRM connectors"}},
       {"an X server without RandR 1.5 and no connectors",
-       facts(std::nullopt, std::nullopt, "RandR 1.4 is older than 1.5", 0, false),
+       facts(std::nullopt, std::nullopt, "RandR 1.4 is older than 1.5", 0),
        {Kind::simulatedDesk, "RandR 1.4 is older than 1.5 and no DRM connectors"}},
-      {"connectors without an X server, in a build that cannot list them",
-       facts(std::nullopt, std::nullopt, "", 2, false),
-       {Kind::simulatedDesk, "no X server; DRM-only displays come with the next step"}},
-      {"connectors without an X server, in a build that lists them",
-       facts(std::nullopt, std::nullopt, "", 2, true),
+      {"connectors without an X server", facts(std::nullopt, std::nullopt, "", 2), {Kind::drm, ""}},
+      {"connectors and an X server without RandR 1.5",
+       facts(std::nullopt, std::nullopt, "RandR 1.4 is older than 1.5", 2),
        {Kind::drm, ""}},
   };
   for (const auto& [name, given, expected] : cases) EXPECT_EQ(decideWorld(given), expected) << name;
