@@ -16,11 +16,11 @@
 
 namespace tarnivox {
 
-class XMediaKeyTap : public MediaKeySource {
+class XMediaKeyGrabs : public MediaKeySource {
  public:
   // `candidates` gives the displays a brightness key acts on, in order.
-  explicit XMediaKeyTap(std::function<std::vector<DisplayID>()> candidates, const std::string& display = {});
-  ~XMediaKeyTap() override;
+  explicit XMediaKeyGrabs(std::function<std::vector<DisplayID>()> candidates, const std::string& display = {});
+  ~XMediaKeyGrabs() override;
 
   bool isConnected() const { return grabs_.isConnected(); }
   bool isTrusted() const override { return true; }
