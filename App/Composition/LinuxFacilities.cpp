@@ -21,7 +21,7 @@
 #include "Linux/Session/LogindSession.hpp"
 #include "Linux/Session/SessionBoostConditions.hpp"
 #include "Linux/Windowing/X11Screens.hpp"
-#include "Linux/Workspace/X11ActiveWindowEvents.hpp"
+#include "Linux/Workspace/X11WorkspaceEvents.hpp"
 #include "Linux/X11Gamma/X11Gamma.hpp"
 #include "Platform/Audio/AudioOutputMatcher.hpp"
 #include "Platform/Blackout/BlackoutWindows.hpp"
@@ -228,7 +228,7 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
   // The rules' application triggers follow the X session's frontmost window; a Wayland session
   // keeps it to itself.
   if (parts->x11) {
-    auto events = X11ActiveWindowEvents::make(clock, world.display, RandRDisplays::waylandSession());
+    auto events = X11WorkspaceEvents::make(clock, world.display, RandRDisplays::waylandSession());
     made.knowsFrontmostApplication = events->isSupported();
     made.workspaceEvents = std::move(events);
   } else {

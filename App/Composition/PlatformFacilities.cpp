@@ -32,7 +32,7 @@
 #include "Linux/Keyboard/XHotkeys.hpp"
 #include "Linux/Keyboard/XKeyGrabs.hpp"
 #include "Platform/MediaKeys/MediaKeyTap.hpp"
-#include "Linux/Keyboard/XMediaKeyGrabs.hpp"
+#include "Linux/Keyboard/XMediaKeyTap.hpp"
 #include "Platform/Notch/NotchCoverWindows.hpp"
 #include "Platform/Notifications/DistributedNotificationChannel.hpp"
 #include "Linux/Power/LogindSleepPrevention.hpp"

@@ -36,7 +36,7 @@
 #include "Linux/Keyboard/XHotkeys.hpp"
 #include "Linux/Keyboard/XKeyGrabs.hpp"
 #include "Platform/MediaKeys/MediaKeyTap.hpp"
-#include "Linux/Keyboard/XMediaKeyGrabs.hpp"
+#include "Linux/Keyboard/XMediaKeyTap.hpp"
 #include "Platform/Notch/NotchCoverWindows.hpp"
 #include "Platform/Notifications/DistributedNotificationChannel.hpp"
 #include "Linux/Power/LogindSleepPrevention.hpp"
@@ -86,7 +86,7 @@ void addDeskKeys(PlatformFacilities& made, const SimulatedDeskWorld& world) {
   // On an X11 session the real keys, through key grabs; elsewhere (Wayland, offscreen), and when
   // the X display cannot be reached, the desk's.
   if (XKeyGrabs::isX11Session()) {
-    auto grabs = std::make_unique<XMediaKeyGrabs>(made.displaysUnderPointer);
+    auto grabs = std::make_unique<XMediaKeyTap>(made.displaysUnderPointer);
     if (grabs->isConnected()) made.mediaKeys = std::move(grabs);
   }
   if (!made.mediaKeys) made.mediaKeys = std::make_unique<MediaKeyTap>(*made.keyboard);

@@ -3,7 +3,7 @@
 #include "Entities/Common/LogStore.hpp"
 #include "Linux/Keyboard/XHotkeys.hpp"
 #include "Linux/Keyboard/XKeySymbols.hpp"
-#include "Linux/Keyboard/XMediaKeyGrabs.hpp"
+#include "Linux/Keyboard/XMediaKeyTap.hpp"
 #include "Support/XvfbServer.hpp"
 
 #include <xcb/xcb.h>
@@ -60,7 +60,7 @@ TEST_F(XKeyGrabsTest, AComboAnotherClientGrabbedFirstIsTaken) {
 }
 
 TEST_F(XKeyGrabsTest, TheBrightnessKeyReachesTheHandler) {
-  XMediaKeyGrabs tap([] { return std::vector<DisplayID>{1, 2}; }, server.display());
+  XMediaKeyTap tap([] { return std::vector<DisplayID>{1, 2}; }, server.display());
   std::vector<BrightnessKeyPress> presses;
   ASSERT_TRUE(tap.start([&](const BrightnessKeyPress& press) {
     presses.push_back(press);
@@ -104,7 +104,7 @@ class FocusedWindow {
 
 TEST_F(XKeyGrabsTest, AVolumeKeyNoHandlerTakesGoesOnToTheFocusedWindow) {
   FocusedWindow focused(server.display());
-  XMediaKeyGrabs tap([] { return std::vector<DisplayID>{}; }, server.display());
+  XMediaKeyTap tap([] { return std::vector<DisplayID>{}; }, server.display());
   std::vector<VolumeKeyPress> volume;
   bool takes = false;
   tap.volumeHandler = [&](const VolumeKeyPress& press) {

@@ -16,11 +16,11 @@
 
 namespace tarnivox {
 
-class XMediaKeyGrabs : public MediaKeySource {
+class XMediaKeyTap : public MediaKeySource {
  public:
   // `candidates` gives the displays a brightness key acts on, in order.
-  explicit XMediaKeyGrabs(std::function<std::vector<DisplayID>()> candidates, const std::string& display = {});
-  ~XMediaKeyGrabs() override;
+  explicit XMediaKeyTap(std::function<std::vector<DisplayID>()> candidates, const std::string& display = {});
+  ~XMediaKeyTap() override;
 
   bool isConnected() const { return grabs_.isConnected(); }
   bool isTrusted() const override { return true; }

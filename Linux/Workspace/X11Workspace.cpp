@@ -1,4 +1,4 @@
-#include "Linux/Workspace/X11ActiveWindowNotices.hpp"
+#include "Linux/Workspace/X11Workspace.hpp"
 
 #include <QMetaObject>
 #include <QSocketNotifier>
@@ -54,7 +54,7 @@ const RuntimeFunctions<XcbDPMSFunctions>& xcbDPMS() { return RuntimeFunctions<Xc
 
 // The frontmost application's process, watched until it ends: its pidfd on the event loop, or
 // where the kernel offers none, /proc/<pid> looked for on the clock.
-struct X11ActiveWindowNotices::ProcessWatch {
+struct X11Workspace::ProcessWatch {
   std::int32_t processID = 0;
   int descriptor = -1;
   std::unique_ptr<QSocketNotifier> notifier;
@@ -65,8 +65,8 @@ struct X11ActiveWindowNotices::ProcessWatch {
   }
 };
 
-X11ActiveWindowNotices::X11ActiveWindowNotices(Clock& clock, const std::string& display, bool waylandSession,
-                                               std::vector<std::filesystem::path> dataFolders)
+X11Workspace::X11Workspace(Clock& clock, const std::string& display, bool waylandSession,
+                           std::vector<std::filesystem::path> dataFolders)
     : clock_(clock),
       entries_(std::move(dataFolders)),
       screenSleep_(
@@ -128,22 +128,21 @@ X11ActiveWindowNotices::X11ActiveWindowNotices(Clock& clock, const std::string& 
   scheduleDispatch();
 }
 
-X11ActiveWindowNotices::~X11ActiveWindowNotices() {
+X11Workspace::~X11Workspace() {
   process_.reset();
   notifier_.reset();
   if (connection_) xcb_disconnect(connection_);
 }
 
-std::uint32_t X11ActiveWindowNotices::atom(const char* name) {
+std::uint32_t X11Workspace::atom(const char* name) {
   const auto length = static_cast<std::uint16_t>(std::strlen(name));
   XcbReply<xcb_intern_atom_reply_t> reply(
       xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, length, name), nullptr));
   return reply ? reply->atom : 0;
 }
 
-std::optional<std::string> X11ActiveWindowNotices::property(std::uint32_t window, std::uint32_t name,
-                                                            std::uint32_t type, int format,
-                                                            std::uint32_t maximumBytes) {
+std::optional<std::string> X11Workspace::property(std::uint32_t window, std::uint32_t name, std::uint32_t type,
+                                                  int format, std::uint32_t maximumBytes) {
   XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
       connection_, xcb_get_property(connection_, 0, window, name, XCB_ATOM_ANY, 0, (maximumBytes + 3) / 4),
       nullptr));
@@ -155,7 +154,7 @@ std::optional<std::string> X11ActiveWindowNotices::property(std::uint32_t window
   return std::string(bytes, std::min<std::size_t>(length, maximumBytes));
 }
 
-std::optional<X11ActiveWindowNotices::Application> X11ActiveWindowNotices::application(std::uint32_t window) {
+std::optional<X11Workspace::Application> X11Workspace::application(std::uint32_t window) {
   const auto classBytes = property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, WindowClass::maximumBytes);
   const auto windowClass = classBytes ? WindowClass::parse(*classBytes) : std::nullopt;
   Application found;
@@ -177,7 +176,7 @@ std::optional<X11ActiveWindowNotices::Application> X11ActiveWindowNotices::appli
   return found;
 }
 
-std::uint32_t X11ActiveWindowNotices::readActiveWindow() {
+std::uint32_t X11Workspace::readActiveWindow() {
   std::uint32_t window = 0;
   if (activeAtom_ == 0) return window;
   if (const auto value = property(root_, activeAtom_, XCB_ATOM_WINDOW, 32, windowBytes); value && value->size() == 4)
@@ -185,13 +184,13 @@ std::uint32_t X11ActiveWindowNotices::readActiveWindow() {
   return window;
 }
 
-void X11ActiveWindowNotices::refresh() {
+void X11Workspace::refresh() {
   if (!connection_) return;
   activeWindow_ = readActiveWindow();
   setFrontmost(activeWindow_ ? application(activeWindow_) : std::nullopt);
 }
 
-void X11ActiveWindowNotices::setFrontmost(std::optional<Application> now) {
+void X11Workspace::setFrontmost(std::optional<Application> now) {
   const auto identity = [](const std::optional<Application>& app) {
     return app ? app->bundleIdentifier : std::nullopt;
   };
@@ -205,7 +204,7 @@ void X11ActiveWindowNotices::setFrontmost(std::optional<Application> now) {
   if (frontmost_ && frontmost_->bundleIdentifier) post(Notice::didActivateApplication, frontmost_);
 }
 
-void X11ActiveWindowNotices::watchProcess() {
+void X11Workspace::watchProcess() {
   const std::int32_t processID = frontmost_ ? frontmost_->processID : 0;
   if (process_ && process_->processID == processID) return;
   process_.reset();
@@ -232,7 +231,7 @@ void X11ActiveWindowNotices::watchProcess() {
   process_ = std::move(watch);
 }
 
-void X11ActiveWindowNotices::processEnded(std::int32_t processID) {
+void X11Workspace::processEnded(std::int32_t processID) {
   if (!process_ || process_->processID != processID || !frontmost_ || frontmost_->processID != processID) return;
   const auto ended = std::move(frontmost_);
   frontmost_.reset();
@@ -240,7 +239,7 @@ void X11ActiveWindowNotices::processEnded(std::int32_t processID) {
   if (ended->bundleIdentifier) post(Notice::didTerminateApplication, ended);
 }
 
-std::optional<bool> X11ActiveWindowNotices::readScreensAsleep() {
+std::optional<bool> X11Workspace::readScreensAsleep() {
   if (!connection_ || !hasDPMS_) return std::nullopt;
   XcbReply<xcb_dpms_info_reply_t> info(xcbDPMS()->info_reply(connection_, xcbDPMS()->info(connection_), nullptr));
   scheduleDispatch();
@@ -248,19 +247,19 @@ std::optional<bool> X11ActiveWindowNotices::readScreensAsleep() {
   return info->state && info->power_level != XCB_DPMS_DPMS_MODE_ON;
 }
 
-std::uint64_t X11ActiveWindowNotices::addObserver(Notice name, Observer observer) {
+std::uint64_t X11Workspace::addObserver(Notice name, Observer observer) {
   const auto token = nextToken_++;
   observers_.emplace(token, std::pair(name, std::make_shared<Observer>(std::move(observer))));
   updateScreenWatch();
   return token;
 }
 
-void X11ActiveWindowNotices::removeObserver(std::uint64_t token) {
+void X11Workspace::removeObserver(std::uint64_t token) {
   observers_.erase(token);
   updateScreenWatch();
 }
 
-void X11ActiveWindowNotices::updateScreenWatch() {
+void X11Workspace::updateScreenWatch() {
   const bool watched = hasDPMS_ && std::any_of(observers_.begin(), observers_.end(), [](const auto& entry) {
                          const auto notice = entry.second.first;
                          return notice == Notice::screensDidSleep || notice == Notice::screensDidWake;
@@ -268,7 +267,7 @@ void X11ActiveWindowNotices::updateScreenWatch() {
   screenSleep_.setWatched(watched);
 }
 
-void X11ActiveWindowNotices::post(Notice name, const std::optional<Application>& application) {
+void X11Workspace::post(Notice name, const std::optional<Application>& application) {
   Notification notification{name, application};
   // An observer may add or remove observers while it runs.
   std::vector<std::weak_ptr<Observer>> observers;
@@ -278,7 +277,7 @@ void X11ActiveWindowNotices::post(Notice name, const std::optional<Application>&
     if (const auto observer = weak.lock()) (*observer)(notification);
 }
 
-void X11ActiveWindowNotices::scheduleDispatch() {
+void X11Workspace::scheduleDispatch() {
   if (!connection_ || dispatchQueued_) return;
   dispatchQueued_ = true;
   QMetaObject::invokeMethod(
@@ -290,7 +289,7 @@ void X11ActiveWindowNotices::scheduleDispatch() {
       Qt::QueuedConnection);
 }
 
-void X11ActiveWindowNotices::dispatch() {
+void X11Workspace::dispatch() {
   if (!connection_) return;
   bool activeChanged = false;
   while (auto* event = xcb_poll_for_event(connection_)) {

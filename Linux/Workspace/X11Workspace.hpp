@@ -1,10 +1,9 @@
 #pragma once
-// The workspace notices of an X session, as its window manager reports the active window: the
-// frontmost application is the one owning the window that the root window's _NET_ACTIVE_WINDOW
-// names, heard through the root's PropertyNotify on a connection of our own (its socket watched
-// on the main thread's event loop). The window's _NET_WM_PID is its process, and its WM_CLASS is
-// turned into the identity the rules keep by DesktopEntries (the matching desktop entry's id,
-// else the class name).
+// The workspace of an X session, as its window manager reports it: the frontmost application is
+// the one owning the window that the root window's _NET_ACTIVE_WINDOW names, heard through the
+// root's PropertyNotify on a connection of our own (its socket watched on the main thread's event
+// loop). The window's _NET_WM_PID is its process, and its WM_CLASS is turned into the identity the
+// rules keep by DesktopEntries (the matching desktop entry's id, else the class name).
 //
 // It posts what the desk's workspace posts: when another application becomes frontmost, the
 // deactivation of the one left and then the activation of the new one (windows of the same
@@ -44,16 +43,16 @@ struct xcb_connection_t;
 
 namespace tarnivox {
 
-class X11ActiveWindowNotices final : public WorkspaceNotices {
+class X11Workspace final : public WorkspaceNotices {
  public:
   // `display` names the X server ("" for $DISPLAY); `waylandSession`: the process runs in a
   // Wayland session (WAYLAND_DISPLAY set); `dataFolders`: the XDG data folders the desktop
   // entries are looked for in (DesktopEntries::dataFoldersFromEnvironment()).
-  X11ActiveWindowNotices(Clock& clock, const std::string& display, bool waylandSession,
-                         std::vector<std::filesystem::path> dataFolders);
-  ~X11ActiveWindowNotices() override;
-  X11ActiveWindowNotices(const X11ActiveWindowNotices&) = delete;
-  X11ActiveWindowNotices& operator=(const X11ActiveWindowNotices&) = delete;
+  X11Workspace(Clock& clock, const std::string& display, bool waylandSession,
+               std::vector<std::filesystem::path> dataFolders);
+  ~X11Workspace() override;
+  X11Workspace(const X11Workspace&) = delete;
+  X11Workspace& operator=(const X11Workspace&) = delete;
 
   // Whether the frontmost application can be known here; when not, why (for the log).
   bool isSupported() const { return connection_ != nullptr; }

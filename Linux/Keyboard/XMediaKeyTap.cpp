@@ -1,4 +1,4 @@
-#include "Linux/Keyboard/XMediaKeyGrabs.hpp"
+#include "Linux/Keyboard/XMediaKeyTap.hpp"
 
 #include <array>
 #include <utility>
@@ -15,14 +15,14 @@ constexpr std::array<std::pair<std::uint32_t, std::int64_t>, 5> kMediaKeys{{{XKe
                                                                             {XKeySymbols::audioMute, 7}}};
 }  // namespace
 
-XMediaKeyGrabs::XMediaKeyGrabs(std::function<std::vector<DisplayID>()> candidates, const std::string& display)
+XMediaKeyTap::XMediaKeyTap(std::function<std::vector<DisplayID>()> candidates, const std::string& display)
     : candidates_(std::move(candidates)), grabs_(display) {
   grabs_.onKey = [this](const XKeyGrabs::KeyEvent& event) { handle(event); };
 }
 
-XMediaKeyGrabs::~XMediaKeyGrabs() { ungrabAll(); }
+XMediaKeyTap::~XMediaKeyTap() { ungrabAll(); }
 
-bool XMediaKeyGrabs::start(BrightnessHandler handler) {
+bool XMediaKeyTap::start(BrightnessHandler handler) {
   handler_ = std::move(handler);
   ungrabAll();
   for (const auto& [symbol, code] : kMediaKeys)
@@ -35,18 +35,18 @@ bool XMediaKeyGrabs::start(BrightnessHandler handler) {
   return true;
 }
 
-void XMediaKeyGrabs::stop() {
+void XMediaKeyTap::stop() {
   ungrabAll();
   handler_ = nullptr;
   logger_.notice("Brightness key tap removed");
 }
 
-void XMediaKeyGrabs::ungrabAll() {
+void XMediaKeyTap::ungrabAll() {
   for (const auto& [keycode, code] : grabbed_) grabs_.ungrab(keycode, XKeyGrabs::anyModifier);
   grabbed_.clear();
 }
 
-void XMediaKeyGrabs::handle(const XKeyGrabs::KeyEvent& event) {
+void XMediaKeyTap::handle(const XKeyGrabs::KeyEvent& event) {
   const auto it = grabbed_.find(event.keycode);
   if (it == grabbed_.end()) return;
   if (!event.isPress) {

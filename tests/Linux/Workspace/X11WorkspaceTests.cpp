@@ -11,8 +11,8 @@
 #include "Entities/Common/LogStore.hpp"
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Linux/RandR/XcbReply.hpp"
-#include "Linux/Workspace/X11ActiveWindowEvents.hpp"
-#include "Linux/Workspace/X11ActiveWindowNotices.hpp"
+#include "Linux/Workspace/X11Workspace.hpp"
+#include "Linux/Workspace/X11WorkspaceEvents.hpp"
 #include "Platform/Presets/AppActivationObserver.hpp"
 #include "Support/EventLoop.hpp"
 #include "Support/TempDir.hpp"
@@ -112,7 +112,7 @@ struct Sleeper {
   std::uint32_t pid() const { return static_cast<std::uint32_t>(process.processId()); }
 };
 
-struct X11ActiveWindowNoticesTest : ::testing::Test {
+struct X11WorkspaceTest : ::testing::Test {
   XvfbServer server;
   TempDir data;
   VirtualClock clock;
@@ -125,9 +125,9 @@ struct X11ActiveWindowNoticesTest : ::testing::Test {
     ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
     entry.write("[Desktop Entry]\nType=Application\nName=Editor\nExec=editor\nStartupWMClass=Editor\n");
   }
-  std::unique_ptr<X11ActiveWindowNotices> workspace(bool wayland = false) {
-    return std::make_unique<X11ActiveWindowNotices>(clock, server.display(), wayland,
-                                                    std::vector<std::filesystem::path>{data.path().toStdString()});
+  std::unique_ptr<X11Workspace> workspace(bool wayland = false) {
+    return std::make_unique<X11Workspace>(clock, server.display(), wayland,
+                                          std::vector<std::filesystem::path>{data.path().toStdString()});
   }
 };
 
@@ -150,7 +150,7 @@ std::vector<AutomationEvent> take(EventStream<AutomationEvent>& stream, std::siz
   return events;
 }
 
-TEST_F(X11ActiveWindowNoticesTest, ActivatingAnotherApplicationsWindowReportsTheSwitchByIdentity) {
+TEST_F(X11WorkspaceTest, ActivatingAnotherApplicationsWindowReportsTheSwitchByIdentity) {
   WindowManagerClient manager(server.display());
   ASSERT_TRUE(manager.isConnected());
   Sleeper editorProcess, playerProcess;
@@ -186,7 +186,7 @@ TEST_F(X11ActiveWindowNoticesTest, ActivatingAnotherApplicationsWindowReportsThe
   EXPECT_FALSE(made->frontmostApplication());
 }
 
-TEST_F(X11ActiveWindowNoticesTest, TheFrontmostApplicationsProcessEndingDeactivatesIt) {
+TEST_F(X11WorkspaceTest, TheFrontmostApplicationsProcessEndingDeactivatesIt) {
   WindowManagerClient manager(server.display());
   ASSERT_TRUE(manager.isConnected());
   Sleeper editorProcess;
@@ -223,7 +223,7 @@ struct HostileCase {
   std::optional<std::string> identity;  // nothing: the window's activation is not reported
 };
 
-TEST_F(X11ActiveWindowNoticesTest, HostilePropertiesNeverCrashAndReadAsAbsent) {
+TEST_F(X11WorkspaceTest, HostilePropertiesNeverCrashAndReadAsAbsent) {
   WindowManagerClient manager(server.display());
   ASSERT_TRUE(manager.isConnected());
   Sleeper process;
@@ -303,12 +303,12 @@ TEST_F(X11ActiveWindowNoticesTest, HostilePropertiesNeverCrashAndReadAsAbsent) {
   }
 }
 
-TEST_F(X11ActiveWindowNoticesTest, AWaylandSessionIsUnsupportedSaidOnce) {
+TEST_F(X11WorkspaceTest, AWaylandSessionIsUnsupportedSaidOnce) {
   WindowManagerClient manager(server.display());
   ASSERT_TRUE(manager.isConnected());
   Sleeper process;
   ScopedLogCapture log;
-  auto events = std::make_unique<X11ActiveWindowEvents>(clock, workspace(/*wayland=*/true));
+  auto events = std::make_unique<X11WorkspaceEvents>(clock, workspace(/*wayland=*/true));
   EXPECT_FALSE(events->isSupported());
   EXPECT_FALSE(events->workspace().hasScreenSleep());
   auto stream = events->events();
@@ -321,16 +321,16 @@ TEST_F(X11ActiveWindowNoticesTest, AWaylandSessionIsUnsupportedSaidOnce) {
   EXPECT_NE(lines[0].find("Wayland"), std::string::npos) << lines[0];
 }
 
-TEST_F(X11ActiveWindowNoticesTest, NoXServerIsUnsupported) {
+TEST_F(X11WorkspaceTest, NoXServerIsUnsupported) {
   ScopedLogCapture log;
-  X11ActiveWindowNotices none(clock, ":64999", false, {});
+  X11Workspace none(clock, ":64999", false, {});
   EXPECT_FALSE(none.isSupported());
   EXPECT_EQ(log.messages("Workspace").size(), 1u);
 }
 
 // The screens' sleep from the server's DPMS power level, where the server has DPMS; where it has
 // none (Xvfb and the Xorg dummy driver here), no screen sleep is reported and the log says so once.
-TEST_F(X11ActiveWindowNoticesTest, ScreensAsleepFollowsThePowerLevelOrIsReportedUnavailable) {
+TEST_F(X11WorkspaceTest, ScreensAsleepFollowsThePowerLevelOrIsReportedUnavailable) {
   ScopedLogCapture log;
   auto made = workspace();
   ASSERT_TRUE(made->isSupported());

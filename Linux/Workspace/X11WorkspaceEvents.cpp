@@ -1,0 +1,15 @@
+#include "Linux/Workspace/X11WorkspaceEvents.hpp"
+
+namespace tarnivox {
+
+std::unique_ptr<X11WorkspaceEvents> X11WorkspaceEvents::make(Clock& clock, const std::string& display,
+                                                             bool waylandSession) {
+  return std::make_unique<X11WorkspaceEvents>(
+      clock, std::make_unique<X11Workspace>(clock, display, waylandSession,
+                                            DesktopEntries::dataFoldersFromEnvironment()));
+}
+
+X11WorkspaceEvents::X11WorkspaceEvents(Clock& clock, std::unique_ptr<X11Workspace> workspace)
+    : workspace_(std::move(workspace)), observer_(*workspace_, clock) {}
+
+}  // namespace tarnivox
