@@ -70,7 +70,7 @@ std::shared_ptr<GammaTables> addX11Gamma(PlatformFacilities& made, const LinuxWo
   std::shared_ptr<GammaTables> tables = std::make_shared<NoGammaTables>();
   if (parts.gamma) {
     tables = parts.gamma->tables;
-    made.systemColor = parts.gamma->nightShift;
+    made.systemColor = parts.gamma->colorTemperature;
     made.restoreSystemGamma = [crtcs = parts.gamma->tables] { crtcs->restoreAll(); };
   } else {
     made.systemColor = std::make_shared<NoSystemColor>();

@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: an application's bundleID is its desktop entry's id ("org.gnome.Nautilus.desktop"), else WM_CLASS.
 // One thing that happened, reported to the automation engine by an event source or by the
 // presets model. Texts (hardware keys, bundle identifiers) compare by canonical equivalence.
 

@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: an application's bundleID is its desktop entry's id ("org.gnome.Nautilus.desktop"), else WM_CLASS.
 // The event that fires a rule: one of nine kinds, each with its payload. Hardware keys and
 // bundle identifiers compare by canonical equivalence.
 

@@ -14,7 +14,7 @@ std::optional<X11Gamma> X11Gamma::make(const std::string& display, const std::fi
   }
   auto tables = std::make_shared<X11GammaTables>(std::move(connection), runtimeFolder, std::move(outputOf));
   tables->restoreLeftovers();
-  return X11Gamma{tables, std::make_shared<X11NightShift>(tables)};
+  return X11Gamma{tables, std::make_shared<X11GammaColorTemperature>(tables)};
 }
 
 }  // namespace tarnivox

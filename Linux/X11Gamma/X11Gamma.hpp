@@ -1,6 +1,6 @@
 #pragma once
 // Gamma on an X server, made in one call at start: the connection, the tables the gamma dimming
-// service writes through and Night Shift's warmth over them. Making it puts back first what an
+// service writes through and the colour temperature (Night Shift's warmth) over them. Making it puts back first what an
 // earlier run left changed (restoreLeftovers), before anything else reads or writes a ramp.
 
 #include <filesystem>
@@ -8,14 +8,14 @@
 #include <optional>
 #include <string>
 
+#include "Linux/X11Gamma/X11GammaColorTemperature.hpp"
 #include "Linux/X11Gamma/X11GammaTables.hpp"
-#include "Linux/X11Gamma/X11NightShift.hpp"
 
 namespace tarnivox {
 
 struct X11Gamma {
   std::shared_ptr<X11GammaTables> tables;
-  std::shared_ptr<X11NightShift> nightShift;
+  std::shared_ptr<X11GammaColorTemperature> colorTemperature;
 
   // Nothing, with one log line saying why, when no X server with RandR 1.3 answers at `display`.
   // `runtimeFolder` is the application's runtime folder (AppPaths::runtime).

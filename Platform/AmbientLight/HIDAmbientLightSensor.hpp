@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: the simulated desk's sensors; a real one is SensorProxyLightSensor (iio-sensor-proxy).
 // The ambient-light sensors of the HID event system (the Mac's own and those of USB displays):
 // listed when they can be read now, read in lux, and the lid flag of the power-management root
 // for whether the built-in sensor is covered. Main thread only.

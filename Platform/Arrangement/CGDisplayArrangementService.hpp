@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: the simulated desk's arrangement; an X server's is RandRArrangementService (Linux/RandR).
 // Where every online display sits, with its physical size, mirroring, rotation and camera
 // housing; moves displays and mirrors one onto another in configuration transactions.
 

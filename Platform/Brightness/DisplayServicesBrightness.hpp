@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: the built-in panel's brightness over LogindBacklight (sysfs backlight, logind's SetBrightness).
 // Brightness of panels the system itself drives (the built-in panel) through the private
 // display-services functions, looked up by name when created. A display counts as
 // hardware-controlled exactly when this service can read its level. Main thread only.

@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: LogindBacklight (Linux/Backlight) is the real set; the desk's framework the simulated one.
 // The four functions the built-in panel's brightness service stands on: reading and setting a
 // panel's level, whether it can be changed, and a registration for change notifications. The
 // simulated desk's display-services framework is one set of them; a real machine's backlight is

@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: the simulated desk's colour profiles, still used there; nothing talks to colord.
 // Display colour profiles through the colour-management framework: the installed display
 // profiles, and each display's custom profile read, set and cleared. Nothing is kept between
 // calls. A custom profile counts only as the file URL of a readable profile: anything else in

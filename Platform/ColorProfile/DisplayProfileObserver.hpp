@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: the simulated desk's only; the real world follows no profile notices.
 // Follows the system's "display profiles changed" notice of the distributed centre and runs
 // `onChange` on the main thread for each one, while the observer lives.
 

@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: the simulated desk's DDC/CI bus; a real machine's is I2CDevBus over /dev/i2c-<n> (Linux/DDC).
 // The DDC/CI channels of the simulated desk: the external AV services of its I/O registry, paired
 // with the online displays through the framebuffers' product attributes, and their I2C calls.
 // The desk's status codes end here: the transport gets its own status for them (statusOf).

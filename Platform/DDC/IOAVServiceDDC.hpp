@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: the DDC/CI transport (frames, pauses, retries) over I2CDevBus, the kernel's /dev/i2c-<n>.
 // DDC/CI over the I2C channel of each external display (a DDCBus: the simulated desk's AV
 // services, or the kernel's I2C devices on Linux). Its operations run on the main
 // thread, one at a time between waits; the blocking I2C calls of each display run on that

@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: the simulated desk's display list; the real one is RandRDisplayRepository, else DRMDisplayRepository.
 // The display repository over the display server: online displays with their names and current
 // modes, their modes and hardware keys, mode switching, and reconfiguration notices as a stream
 // of change events on the main thread.

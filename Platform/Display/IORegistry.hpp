@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: the simulated desk's device tree only; real EDIDs come from RandR's EDID property or DRM's edid file.
 // What the display services read of the I/O registry: the framebuffer classes, the port name
 // of an entry (its parent's name up to the first ":"), a framebuffer's product attributes and
 // the rule that ties product attributes to a display.

@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: the simulated desk's; a real display's facts come from its EDID (EDIDDisplayInfo, App/Composition).
 // Hardware facts, link and EDID of a display from the I/O registry and the display's AV
 // service. Every call walks the registry afresh; main thread only.
 

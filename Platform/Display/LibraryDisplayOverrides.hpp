@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: the simulated desk's override folders, still used there; no Linux file takes an EDID override.
 // Display override files: read from the writable or the system folder; installed or removed in
 // the writable folder by a privileged step after the administrator prompt.
 

@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: the simulated desk's only; rotation there is RandR's, and reference modes have no counterpart.
 // The bridge to the display-panel framework: finds its manager class once, on first use, and
 // hands out the framework's display object for a display id after checking that it answers
 // every selector the caller needs. Shared by the reference-mode and rotation services.

@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: the simulated desk's only; a real machine has no reference modes (the list is empty).
 // Reference modes (a monitor's presets) through the display-panel framework.
 
 #include "Entities/Common/Logger.hpp"

@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: the simulated desk's tablets as displays; a real machine has none (NoSidecar).
 // iPads as displays through the private Sidecar framework, whose shared manager is checked for
 // every message before it is kept.
 

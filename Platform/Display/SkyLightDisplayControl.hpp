@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: the simulated desk's; on an X server RandRDisplayControl switches an output's CRTC off and on.
 // Software disconnect and HDR through the window server's private display functions, each
 // looked up by name when the service is made.
 

@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: the simulated desk's only; signal format and underscan have no counterpart (NoSignalFormat).
 // Signal colour modes and underscan through the window server's private display functions.
 
 #include "Entities/Common/Logger.hpp"

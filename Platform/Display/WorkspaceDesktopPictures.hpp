@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: the simulated desk's desktop pictures, still used there; no desktop's wallpaper is read.
 // The desktop pictures of the desk's screens: the screen list finds the display's screen, the
 // workspace names its picture.
 

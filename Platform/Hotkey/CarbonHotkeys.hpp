@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: global hotkeys over the simulated desk's keyboard; on an X11 session XHotkeys (key grabs) instead.
 // Global hotkeys over the desk's hot-key service. Every registration carries the signature
 // 'TVXP' and an id that only grows (wrapping), so an event of an earlier registration or of
 // another signature is not ours. Each `registerCombos` replaces everything registered before;

@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: the application's own in-process log store (no system journal is read).
 // Reads the application's own log back for the console, from the in-process log store that
 // every logger of the application writes to.
 

@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: the desk keyboard's media keys; on an X11 session XMediaKeyTap grabs the XF86 keys instead.
 // The brightness and volume keys taken from the system through an event tap of the desk's
 // keyboard, before the system acts on them. A handled key-down is swallowed and so is its
 // key-up; a key-down no handler takes passes, with its key-up. The tap cannot be made without

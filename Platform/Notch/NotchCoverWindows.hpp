@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: no X11 screen reports a notch, so it shows no band there; the simulated desk's panel has one.
 // Paints the strip above the safe area of notched screens black: one band window per display,
 // as wide as the screen and as tall as its top safe-area inset, at window level 23 and
 // click-through. A display gets no band without a screen, without a notch, or when the visible

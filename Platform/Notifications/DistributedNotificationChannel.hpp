@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: notices between the user's programs as D-Bus signals on the session bus, in every world.
 // Notifications between the programs of the logged-in user, carried as signals on the D-Bus
 // session bus. A notification is the signal `Notification` of the interface
 // "io.tarnivox.Tarnivox.DistributedNotification" with the arguments (name, object text, user

@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: the rules' application events, from X11Workspace's notices (_NET_ACTIVE_WINDOW) or the desk's.
 // Automation events from the workspace's notices and the clock: application activation and
 // deactivation, wake (a clock event for the current minute), screens asleep or awake, and a
 // clock event at every minute boundary of local time.

@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: the frontmost application's notices; X11Workspace (Linux/Workspace) posts them on an X session.
 // The workspace notices the application-activation observer listens to: an application
 // activated, deactivated or quit, the machine woke, the screens went to sleep or woke. The
 // simulated desk's workspace posts them (DeskWorkspaceNotices), and so does the X session's

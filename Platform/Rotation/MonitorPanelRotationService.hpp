@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: the simulated desk's; an X server's rotation is RandRRotationService (a CRTC's rotation).
 // Display rotation through the display-panel framework; the built-in panel never rotates.
 
 #include "Entities/Common/Logger.hpp"

@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: the simulated desk's Dock; the real world composes no studio, so no Dock is read.
 // The system Dock for the studio: the edge its "orientation" preference names, and a restart
 // when its bar is off the main display (or, with `orphanedOnly`, on no display at all), by
 // ending the Dock process, which the system starts again on the main display. Every answer is

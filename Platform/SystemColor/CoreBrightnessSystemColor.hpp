@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: the simulated desk's; on an X server X11GammaColorTemperature (gamma ramps) takes its place.
 // Night Shift and True Tone through the private brightness framework's two client classes, and
 // grayscale through the accessibility framework's two functions. Everything is looked up when
 // the service is made; what is missing only makes its feature absent.

@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: the simulated desk's virtual displays; a real machine makes none (NoVirtualDisplays).
 // Virtual displays made from VirtualScreenConfig definitions, kept alive by configuration id;
 // mirroring queries and hardware mirroring of one display onto another.
 

@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: extra brightness is the gamma lift of a software-dimmed display; no screen has extended range.
 // The extra-brightness service the model holds: for each display, boost is shown either by the
 // extended-range overlay or, on a software-dimmed display without extended range that takes
 // gamma tables, by a lift folded into its gamma table. Headrooms, conditions and change events

@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: headrooms and conditions of extra brightness; no real screen has extended range (standardRange).
 // Extra brightness on displays with extended dynamic range: an overlay window per boosted
 // display, drawn in extended range and multiplied with the picture below. Also reports the
 // screens' headrooms and the conditions that forbid boost (sleep, lock, low-power mode,

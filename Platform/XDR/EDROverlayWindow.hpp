@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: a top-level Qt window; no X11 or DRM screen has the extended range it draws in.
 // A transparent, click-through window over a whole screen whose content is a layer drawn in
 // extended range and multiplied with what lies below: cleared to (f, f, f, 1) it raises every
 // pixel by f, white above the screen's normal white. It is redrawn every 200 ms while shown.

@@ -1,4 +1,5 @@
 #pragma once
+// On Linux: the simulated desk's I2C to its monitors; real ones are /dev/i2c-<n> (Linux/DDC/I2CDevice).
 // The private AV service functions of the simulated desk: creating the AV service of a
 // "DCPAVServiceProxy" registry entry, I2C reads and writes to the monitor behind it, copying
 // its EDID and installing a virtual EDID. Each function can be missing from the desk; callers

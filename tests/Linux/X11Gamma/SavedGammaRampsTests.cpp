@@ -3,7 +3,7 @@
 #include "Entities/Common/Json.hpp"
 #include "Linux/X11Gamma/GammaRamps.hpp"
 #include "Linux/X11Gamma/SavedGammaRamps.hpp"
-#include "Linux/X11Gamma/X11NightShift.hpp"
+#include "Linux/X11Gamma/X11GammaColorTemperature.hpp"
 
 namespace tarnivox {
 namespace {
@@ -112,17 +112,17 @@ TEST(GammaRamps, TablesFitAnyLengthLinearlyAndRoundTripExactly) {
   }
 }
 
-TEST(X11NightShift, StrengthRunsFromTheNeutralWhiteToTheWarmestAdjustment) {
+TEST(X11GammaColorTemperature, StrengthRunsFromTheNeutralWhiteToTheWarmestAdjustment) {
   const struct {
     double strength;
     double kelvin;
   } cases[] = {{0, 6500}, {0.5, 4200}, {1, 1900}, {-0.2, 6500}, {1.4, 1900}, {NAN, 6500}};
   for (const auto& entry : cases) {
     SCOPED_TRACE(entry.strength);
-    EXPECT_DOUBLE_EQ(X11NightShift::kelvin(entry.strength), entry.kelvin);
+    EXPECT_DOUBLE_EQ(X11GammaColorTemperature::kelvin(entry.strength), entry.kelvin);
   }
-  EXPECT_EQ(X11NightShift::warmth(0), (ChannelTables::Components{1, 1, 1}));
-  const auto warm = X11NightShift::warmth(1);
+  EXPECT_EQ(X11GammaColorTemperature::warmth(0), (ChannelTables::Components{1, 1, 1}));
+  const auto warm = X11GammaColorTemperature::warmth(1);
   EXPECT_EQ(warm.red, 1.0f);
   EXPECT_LT(warm.blue, warm.green);
   EXPECT_LT(warm.green, 1.0f);

@@ -333,9 +333,9 @@ TEST_F(X11GammaTest, NightShiftWarmsEveryCrtcOverWhatItShowsAndComesOffExactly) 
   stack.service.setBrightness(Brightness(0.5f), 2);
   const double factor = GammaDimming::multiplier(Brightness(0.5f));
 
-  ASSERT_TRUE(gamma->nightShift->setNightShiftStrength(1));
-  ASSERT_TRUE(gamma->nightShift->setNightShift(true));
-  EXPECT_EQ(gamma->nightShift->nightShift(), (NightShiftState{true, 1, NightShiftState::Schedule::off()}));
+  ASSERT_TRUE(gamma->colorTemperature->setNightShiftStrength(1));
+  ASSERT_TRUE(gamma->colorTemperature->setNightShift(true));
+  EXPECT_EQ(gamma->colorTemperature->nightShift(), (NightShiftState{true, 1, NightShiftState::Schedule::off()}));
   const auto warm = ColorTransfer::whitePoint(1900);
   const double multipliers[] = {warm.red, warm.green, warm.blue};
   ASSERT_LT(warm.blue, 0.5f);
@@ -353,7 +353,7 @@ TEST_F(X11GammaTest, NightShiftWarmsEveryCrtcOverWhatItShowsAndComesOffExactly) 
     return level(original1, channel, i) * dimmer * multipliers[channel];
   }));
 
-  ASSERT_TRUE(gamma->nightShift->setNightShift(false));
+  ASSERT_TRUE(gamma->colorTemperature->setNightShift(false));
   EXPECT_EQ(probe->gamma(crtc0), original0);
   EXPECT_TRUE(rampsNear(probe->gamma(crtc1), original1.size(),
                         [&](int channel, std::size_t i) { return level(original1, channel, i) * dimmer; }));
@@ -363,10 +363,10 @@ TEST_F(X11GammaTest, TrueToneAndGrayscaleAreAbsentAndRefuseChanges) {
   const auto gamma = X11Gamma::make(server.display(), runtimeFolder(), dummyOutputOf);
   ASSERT_TRUE(gamma);
   const ScopedLogCapture log;
-  EXPECT_EQ(gamma->nightShift->trueTone(), std::nullopt);
-  EXPECT_EQ(gamma->nightShift->grayscale(), std::nullopt);
-  EXPECT_FALSE(gamma->nightShift->setTrueTone(true));
-  EXPECT_FALSE(gamma->nightShift->setGrayscale(true));
+  EXPECT_EQ(gamma->colorTemperature->trueTone(), std::nullopt);
+  EXPECT_EQ(gamma->colorTemperature->grayscale(), std::nullopt);
+  EXPECT_FALSE(gamma->colorTemperature->setTrueTone(true));
+  EXPECT_FALSE(gamma->colorTemperature->setGrayscale(true));
   EXPECT_EQ(log.messages("SystemColor"), std::vector<std::string>{"True Tone change failed"});
   EXPECT_EQ(probe->gamma(crtc0), original0);
   EXPECT_EQ(probe->gamma(crtc1), original1);

@@ -1,4 +1,4 @@
-#include "Linux/X11Gamma/X11NightShift.hpp"
+#include "Linux/X11Gamma/X11GammaColorTemperature.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -14,38 +14,43 @@ double limitedStrength(double strength) { return std::isnan(strength) ? 0.0 : st
 
 }  // namespace
 
-X11NightShift::X11NightShift(std::shared_ptr<X11GammaTables> tables) : tables_(std::move(tables)) {
+X11GammaColorTemperature::X11GammaColorTemperature(std::shared_ptr<X11GammaTables> tables)
+    : tables_(std::move(tables)) {
   logger_.notice("No True Tone on X11; True Tone hidden");
   logger_.notice("No grayscale switch on X11; grayscale hidden");
 }
 
-double X11NightShift::kelvin(double strength) {
+double X11GammaColorTemperature::kelvin(double strength) {
   const double neutral = ColorAdjustment::neutralKelvin;
   const double warmest = ColorAdjustment::kelvinRange.lowerBound;
   return neutral - limitedStrength(strength) * (neutral - warmest);
 }
 
-ChannelTables::Components X11NightShift::warmth(double strength) { return ColorTransfer::whitePoint(kelvin(strength)); }
+ChannelTables::Components X11GammaColorTemperature::warmth(double strength) {
+  return ColorTransfer::whitePoint(kelvin(strength));
+}
 
-std::optional<NightShiftState> X11NightShift::nightShift() const {
+std::optional<NightShiftState> X11GammaColorTemperature::nightShift() const {
   return NightShiftState{on_, strength_, NightShiftState::Schedule::off()};
 }
 
-bool X11NightShift::setNightShift(bool on) {
+bool X11GammaColorTemperature::setNightShift(bool on) {
   on_ = on;
   return report(apply(), "Night Shift");
 }
 
-bool X11NightShift::setNightShiftStrength(double strength) {
+bool X11GammaColorTemperature::setNightShiftStrength(double strength) {
   strength_ = static_cast<double>(static_cast<float>(limitedStrength(strength)));
   return report(!on_ || apply(), "Night Shift strength");
 }
 
-bool X11NightShift::setTrueTone(bool) { return report(false, "True Tone"); }
+bool X11GammaColorTemperature::setTrueTone(bool) { return report(false, "True Tone"); }
 
-bool X11NightShift::apply() { return tables_->setWarmth(on_ ? warmth(strength_) : ChannelTables::Components{1, 1, 1}); }
+bool X11GammaColorTemperature::apply() {
+  return tables_->setWarmth(on_ ? warmth(strength_) : ChannelTables::Components{1, 1, 1});
+}
 
-bool X11NightShift::report(bool accepted, std::string_view change) const {
+bool X11GammaColorTemperature::report(bool accepted, std::string_view change) const {
   if (!accepted) logger_.error("{} change failed", change);
   return accepted;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Night Shift on an X server: the warmth is a colour temperature that every CRTC's ramps are
+// The colour-temperature service over the X server's gamma ramps: the system-colour service's
+// Night Shift on an X server. The warmth is a colour temperature that every CRTC's ramps are
 // scaled by, from the neutral white at strength 0 down to the warmest temperature a colour
 // adjustment takes at strength 1, through the same white-point curve as the colour adjustment.
 // It is switched by hand only (no schedule), starts off at half strength and lasts for the run.
@@ -16,9 +17,9 @@
 
 namespace tarnivox {
 
-class X11NightShift : public SystemColorService {
+class X11GammaColorTemperature : public SystemColorService {
  public:
-  explicit X11NightShift(std::shared_ptr<X11GammaTables> tables);
+  explicit X11GammaColorTemperature(std::shared_ptr<X11GammaTables> tables);
 
   // The colour temperature of a strength (limited to 0...1), and its channel multipliers.
   static double kelvin(double strength);
