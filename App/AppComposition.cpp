@@ -160,6 +160,19 @@ bool AppComposition::isAlive(const std::weak_ptr<bool>& alive) {
 
 // The brightness change hook: after every level change by the user or a command.
 void AppComposition::onBrightnessChange(DisplayID display, Brightness level) {
+  const bool pending = unannouncedBrightness_.contains(display);
+  unannouncedBrightness_.insert_or_assign(display, level);
+  if (pending) return;
+  later([this, display] {
+    const auto found = unannouncedBrightness_.find(display);
+    if (found == unannouncedBrightness_.end()) return;
+    const Brightness newest = found->second;
+    unannouncedBrightness_.erase(found);
+    announceBrightness(display, newest);
+  });
+}
+
+void AppComposition::announceBrightness(DisplayID display, Brightness level) {
   if (videoFilters_) videoFilters_->brightnessChanged();
   // What a lift can add depends on how far gamma dims the display.
   xdrBoost_->refresh();
