@@ -260,9 +260,9 @@ class AppComposition {
   void later(std::function<void()> work, std::function<void()> skipped = nullptr) const;
   // Whether the studio is starting or running (never without a studio).
   bool studioIsActive() const;
-  // A brightness the user set: announced (HUD, extra brightness, brightness sync, notifications)
-  // on a later turn of the event loop, each display's newest level once, so that whoever asked for
-  // it (a command waiting for its answer, a key) is done as soon as the level is written.
+  // A brightness the user set: announced (HUD, notifications) on a later turn of the event loop,
+  // each display's newest level once, so that whoever asked for it (a command waiting for its
+  // answer, a key) is done as soon as the level and what follows from it are written.
   void onBrightnessChange(DisplayID display, Brightness level);
   void announceBrightness(DisplayID display, Brightness level);
   bool onBrightnessKey(const BrightnessKeyPress& press);
