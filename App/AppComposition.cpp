@@ -158,16 +158,31 @@ bool AppComposition::isAlive(const std::weak_ptr<bool>& alive) {
   return flag && *flag;
 }
 
-// The brightness change hook: after every level change by the user or a command.
+// The brightness change hook: after every level change by the user or a command. What follows
+// from the level (video filters, a lift's headroom, the brightness sync's offset) is done at once;
+// the HUD and the notifications come on a later turn.
 void AppComposition::onBrightnessChange(DisplayID display, Brightness level) {
   if (videoFilters_) videoFilters_->brightnessChanged();
   // What a lift can add depends on how far gamma dims the display.
   xdrBoost_->refresh();
+  brightnessSync_->userChanged(display, level, brightness_->levels(), brightness_->backends());
+  const bool pending = unannouncedBrightness_.contains(display);
+  unannouncedBrightness_.insert_or_assign(display, level);
+  if (pending) return;
+  later([this, display] {
+    const auto found = unannouncedBrightness_.find(display);
+    if (found == unannouncedBrightness_.end()) return;
+    const Brightness newest = found->second;
+    unannouncedBrightness_.erase(found);
+    announceBrightness(display, newest);
+  });
+}
+
+void AppComposition::announceBrightness(DisplayID display, Brightness level) {
   if (const auto extra = xdrBoost_->extraLevel(level.value(), display))
     hud_->show(HUDEvent::extraBrightness(display, *extra));
   else
     hud_->show(HUDEvent::brightness(display, level));
-  brightnessSync_->userChanged(display, level, brightness_->levels(), brightness_->backends());
   std::string name;
   for (const auto& entry : displayList_->displays())
     if (entry.id() == display) name = entry.name();

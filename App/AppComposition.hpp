@@ -13,6 +13,7 @@
 #include <coroutine>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -259,7 +260,11 @@ class AppComposition {
   void later(std::function<void()> work, std::function<void()> skipped = nullptr) const;
   // Whether the studio is starting or running (never without a studio).
   bool studioIsActive() const;
+  // A brightness the user set: announced (HUD, notifications) on a later turn of the event loop,
+  // each display's newest level once, so that whoever asked for it (a command waiting for its
+  // answer, a key) is done as soon as the level and what follows from it are written.
   void onBrightnessChange(DisplayID display, Brightness level);
+  void announceBrightness(DisplayID display, Brightness level);
   bool onBrightnessKey(const BrightnessKeyPress& press);
   void onCommandFailure(const std::string& text);
   // The displays brightness keys and display-less brightness commands act on.
@@ -398,6 +403,8 @@ class AppComposition {
   // abandoned ones unwind.
   static constexpr int closingLimit = 5000;  // ms of real time
   bool closing_ = false;
+  // The levels set since the last announcement, by display.
+  std::map<DisplayID, Brightness> unannouncedBrightness_;
   TaskSlot displayObservation_;
   std::shared_ptr<SharedResult<bool>> ddcRefresh_;
   int chains_ = 0;

@@ -30,6 +30,17 @@ std::vector<std::uint16_t> rampFrom(const Json& crtc, std::string_view key) {
   return ramp;
 }
 
+// Ramps this run set on a CRTC (under "set" or "previous"), as long as its originals.
+std::optional<GammaRamps> setRamps(const Json& entry, std::string_view key, const SavedGammaRamps::Crtc& crtc) {
+  const auto found = entry.find(std::string(key));
+  if (found == entry.end()) return std::nullopt;
+  json::requireObject(*found, "the ramps set");
+  GammaRamps ramps{rampFrom(*found, "red"), rampFrom(*found, "green"), rampFrom(*found, "blue")};
+  if (!ramps.isWellFormed() || ramps.size() != crtc.original.size())
+    throw DecodingError("The ramps set on CRTC " + std::to_string(crtc.crtc) + " differ in length");
+  return ramps;
+}
+
 }  // namespace
 
 std::string SavedGammaRamps::text() const {
@@ -39,6 +50,7 @@ std::string SavedGammaRamps::text() const {
     crtc["crtc"] = entry.crtc;
     crtc["output"] = entry.output;
     if (entry.set) crtc["set"] = rampsJson(*entry.set);
+    if (entry.previous) crtc["previous"] = rampsJson(*entry.previous);
     list.push_back(std::move(crtc));
   }
   return Json{{"display", display}, {"crtcs", std::move(list)}}.dump();
@@ -62,12 +74,8 @@ SavedGammaRamps SavedGammaRamps::parse(std::string_view text) {
     crtc.original = {rampFrom(entry, "red"), rampFrom(entry, "green"), rampFrom(entry, "blue")};
     if (!crtc.original.isWellFormed())
       throw DecodingError("The ramps of CRTC " + std::to_string(crtc.crtc) + " differ in length");
-    if (const auto set = entry.find("set"); set != entry.end()) {
-      json::requireObject(*set, "the ramps set");
-      crtc.set = GammaRamps{rampFrom(*set, "red"), rampFrom(*set, "green"), rampFrom(*set, "blue")};
-      if (!crtc.set->isWellFormed() || crtc.set->size() != crtc.original.size())
-        throw DecodingError("The ramps set on CRTC " + std::to_string(crtc.crtc) + " differ in length");
-    }
+    crtc.set = setRamps(entry, "set", crtc);
+    crtc.previous = setRamps(entry, "previous", crtc);
     if (!seen.insert(crtc.crtc).second) throw DecodingError("CRTC " + std::to_string(crtc.crtc) + " is named twice");
     saved.crtcs.push_back(std::move(crtc));
   }

@@ -5,11 +5,13 @@
 //
 //   {"display": ":1", "crtcs": [{"crtc": 63, "output": "DUMMY1",
 //                                "red": [0, 257, …], "green": […], "blue": […],
-//                                "set": {"red": […], "green": […], "blue": […]}}]}
+//                                "set": {"red": […], "green": […], "blue": […]},
+//                                "previous": {"red": […], "green": […], "blue": […]}}]}
 //
-// "set" is what this run set on the CRTC last: a CRTC that shows something else now (another
-// program's ramps, a new server on the same display) is no longer ours to restore. Files of
-// earlier versions lack it.
+// "set" is what this run set on the CRTC last, written before the ramps go to the server;
+// "previous", when present, is what it had set before, which the CRTC shows until the newer ramps
+// arrive. A CRTC that shows neither (another program's ramps, a new server on the same display)
+// is no longer ours to restore. Files of earlier versions lack both.
 //
 // The file comes from disk and may have been damaged or replaced: `parse` takes any bytes and
 // either gives ramps that are safe to put back (every table 2...maximumSize entries of 0...65535,
@@ -37,7 +39,8 @@ struct SavedGammaRamps {
     std::uint32_t crtc = 0;
     std::string output;
     GammaRamps original;
-    std::optional<GammaRamps> set;  // as long as `original` when present
+    std::optional<GammaRamps> set;       // as long as `original` when present
+    std::optional<GammaRamps> previous;  // likewise
     friend bool operator==(const Crtc&, const Crtc&) = default;
   };
 

@@ -155,12 +155,15 @@ std::int32_t X11GammaTables::put(std::uint32_t crtc, const GammaRamps& ramps) {
   if (now && *now != held.lastSet && noticed_.insert(held.output).second)
     logger_.notice("Another program changed the gamma ramps of {} (CRTC {}); Tarnivox's ramps replace them",
                    held.output, crtc);
-  const int status = connection_->setGamma(crtc, ramps);
-  if (status == 0 && held.lastSet != ramps) {
-    held.lastSet = ramps;
-    // What was set goes to the file too: only a CRTC that still shows it is restored after a crash.
+  // What is set goes to the file before it goes to the server, beside what the CRTC shows until it
+  // arrives: only a CRTC that shows one of them is restored after a crash, whenever it came.
+  if (held.lastSet != ramps) {
+    held.sending = ramps;
     save();
   }
+  const int status = connection_->setGamma(crtc, ramps);
+  if (status == 0) held.lastSet = ramps;
+  held.sending.reset();
   return status < 0 ? disconnected : status;
 }
 
@@ -174,14 +177,20 @@ bool X11GammaTables::save() {
     return true;
   }
   SavedGammaRamps saved{connection_->serverKey(), {}};
-  for (const auto& [crtc, held] : held_) saved.crtcs.push_back({crtc, held.output, held.original, held.lastSet});
+  for (const auto& [crtc, held] : held_) {
+    saved.crtcs.push_back({crtc, held.output, held.original, held.sending.value_or(held.lastSet),
+                           held.sending ? std::optional(held.lastSet) : std::nullopt});
+  }
   std::error_code error;
   if (!std::filesystem::is_directory(runtimeFolder_, error)) {
     std::filesystem::create_directories(runtimeFolder_, error);
     std::filesystem::permissions(runtimeFolder_, std::filesystem::perms::owner_all, error);
   }
   QString why;
-  if (writeFileAtomically(qPath(path), QByteArray::fromStdString(saved.text()), &why)) return true;
+  // The ramps are the running X server's: a restart of the machine makes the file meaningless, so
+  // it needs the atomic replacement but not the wait for the disk.
+  if (writeFileAtomically(qPath(path), QByteArray::fromStdString(saved.text()), &why, FileLifetime::thisBoot))
+    return true;
   logger_.error("Could not save the original gamma ramps to {}: {}", path.string(), why.toStdString());
   return false;
 }
@@ -225,7 +234,8 @@ int X11GammaTables::restoreLeftovers() {
       continue;
     }
     const auto shown = connection_->gamma(entry.crtc);
-    if (!entry.set || !shown || !stillShows(*shown, *entry.set)) {
+    const auto showsOurs = [&](const std::optional<GammaRamps>& set) { return set && stillShows(*shown, *set); };
+    if (!shown || (!showsOurs(entry.set) && !showsOurs(entry.previous))) {
       logger_.notice("Left the gamma ramps of {} (CRTC {}) as they are: they are not the ones an earlier run set "
                      "(another program's, or another X server's)",
                      entry.output, entry.crtc);

@@ -74,6 +74,7 @@ class X11GammaTables : public GammaTables {
     std::string output;
     GammaRamps original;
     GammaRamps lastSet;
+    std::optional<GammaRamps> sending;  // on their way to the server, in the file already
   };
 
   std::optional<RandRGammaConnection::Output> outputFor(DisplayID display) const;

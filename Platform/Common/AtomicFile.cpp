@@ -55,8 +55,8 @@ QString systemError(const QString& what, int code) {
   return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(code));
 }
 
-// Writes all of `bytes`, then flushes them to the disk.
-bool writeAll(int fd, const QByteArray& bytes) {
+// Writes all of `bytes`, then flushes them to the disk unless they need not outlast this boot.
+bool writeAll(int fd, const QByteArray& bytes, FileLifetime lifetime) {
   qsizetype done = 0;
   while (done < bytes.size()) {
     const auto count = ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
@@ -67,7 +67,7 @@ bool writeAll(int fd, const QByteArray& bytes) {
     }
     done += count;
   }
-  return ::fsync(fd) == 0;
+  return lifetime == FileLifetime::thisBoot || ::fsync(fd) == 0;
 }
 
 }  // namespace
@@ -103,7 +103,7 @@ int removeAtomicWriteLeftovers(const QString& path) {
   return removed;
 }
 
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error, FileLifetime lifetime) {
   const auto fail = [&](const QString& why) {
     if (error) *error = why;
     return false;
@@ -140,7 +140,7 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     done = false;
     code = errno;
     what = QStringLiteral("Cannot give the new file the permissions of %1").arg(info.absoluteFilePath());
-  } else if (!writeAll(fd, bytes)) {
+  } else if (!writeAll(fd, bytes, lifetime)) {
     done = false;
     code = errno;
     what = QStringLiteral("Cannot write %1").arg(QFile::decodeName(temporary.c_str()));

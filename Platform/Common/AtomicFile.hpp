@@ -13,7 +13,13 @@ namespace tarnivox {
 // The temporary file is ".<name>.XXXXXX.tmp" (six letters or digits) in the same folder. A write
 // that was killed half-way leaves it behind; removeAtomicWriteLeftovers clears such files, and
 // every write does so first.
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+//
+// A file that means nothing after a restart of the machine (state of a running server, kept in the
+// runtime folder) may be written for `FileLifetime::thisBoot`: renamed over the old one without
+// waiting for the disk, which keeps it whole for every reader while the system runs.
+enum class FileLifetime { survivesPowerLoss, thisBoot };
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                         FileLifetime lifetime = FileLifetime::survivesPowerLoss);
 
 // Removes what killed writes of `path` left: regular files of ours named exactly like the
 // temporary files of writeFileAtomically, not in use by a running write. Symbolic links and

@@ -46,7 +46,7 @@ TEST_F(Keys, BrightnessCommandsAndKeysActOnTheDisplayUnderThePointerAndShowInThe
   EXPECT_EQ(reply->status, 0) << reply->text;
   ASSERT_TRUE(panel());
   EXPECT_EQ(std::lround(panel()->value() * 100), 81);
-  EXPECT_EQ(shownLevel(app->hud().state().event), panel()->value());
+  EXPECT_TRUE(settle([&] { return shownLevel(app->hud().state().event) == panel()->value(); }));
 
   ASSERT_TRUE(settle([&] { return app->mediaKeys().isActive(); }));
   const auto before = *panel();
@@ -54,8 +54,28 @@ TEST_F(Keys, BrightnessCommandsAndKeysActOnTheDisplayUnderThePointerAndShowInThe
                                                  windows.mouseLocation()));
   ASSERT_TRUE(panel());
   EXPECT_GT(panel()->value(), before.value());
-  EXPECT_EQ(shownLevel(app->hud().state().event), panel()->value());
+  EXPECT_TRUE(settle([&] { return shownLevel(app->hud().state().event) == panel()->value(); }));
   EXPECT_TRUE(app->hud().state().isVisible);
+}
+
+// The answer comes once the level is written; the HUD, the extra brightness and the
+// notifications follow on a later turn, never in the answer's way.
+TEST_F(Keys, ABrightnessCommandAnswersBeforeTheChangeIsAnnounced) {
+  std::optional<ControlProtocol::Reply> reply;
+  std::vector<bool> answeredAtShow;
+  QObject::connect(&app->hud(), &HUDModel::stateChanged, [&] {
+    if (app->hud().state().event) answeredAtShow.push_back(reply.has_value());
+  });
+  std::string panelName;
+  for (const auto& display : app->displayList().displays())
+    if (display.id() == 1) panelName = display.name();
+  ASSERT_FALSE(panelName.empty());
+  auto command = keepReply(app->commands().handle(std::vector<std::string>{"brightness", panelName, "40"}), &reply);
+  ASSERT_TRUE(settle([&] { return reply.has_value() && shownLevel(app->hud().state().event) == panel()->value(); }));
+  EXPECT_EQ(reply->status, 0) << reply->text;
+  EXPECT_EQ(std::lround(panel()->value() * 100), 40);
+  ASSERT_FALSE(answeredAtShow.empty());
+  EXPECT_TRUE(answeredAtShow.front());
 }
 
 TEST_F(Keys, AFailingLinkShowsItsTextOnTheDisplayUnderThePointer) {

@@ -15,7 +15,9 @@ GammaRamps ramps(std::vector<std::uint16_t> red, std::vector<std::uint16_t> gree
 TEST(SavedGammaRamps, WhatIsWrittenReadsBackEqual) {
   const SavedGammaRamps saved{":3",
                               {{63, "DUMMY1", ramps({0, 1, 65535}, {5, 6, 7}, {65535, 0, 9})},
-                               {64, "HDMI-2", ramps({10, 20}, {30, 40}, {50, 60}), ramps({1, 2}, {3, 4}, {5, 6})}}};
+                               {64, "HDMI-2", ramps({10, 20}, {30, 40}, {50, 60}), ramps({1, 2}, {3, 4}, {5, 6})},
+                               {65, "HDMI-3", ramps({10, 20}, {30, 40}, {50, 60}), ramps({1, 2}, {3, 4}, {5, 6}),
+                                ramps({7, 8}, {9, 10}, {11, 12})}}};
   EXPECT_EQ(SavedGammaRamps::parse(saved.text()), saved);
   const SavedGammaRamps none{"host:10", {}};
   EXPECT_EQ(SavedGammaRamps::parse(none.text()), none);
@@ -25,6 +27,11 @@ TEST(SavedGammaRamps, ReadsNothingThatIsUnsafeToPutBack) {
   const auto withRed = [](const std::string& red) {
     return R"({"display": ":1", "crtcs": [{"crtc": 63, "output": "DUMMY1", "red": )" + red +
            R"(, "green": [0, 1, 2], "blue": [0, 1, 2]}]})";
+  };
+  // A CRTC with two-entry originals and `ramps` under `key` ("set" or "previous").
+  const auto withSetRamps = [](const std::string& key, const std::string& ramps) {
+    return R"({"display": ":1", "crtcs": [{"crtc": 1, "output": "A", "red": [0, 1], "green": [0, 1], "blue": [0, 1], ")" +
+           key + R"(": )" + ramps + "}]}";
   };
   std::string manyCrtcs = R"({"display": ":1", "crtcs": [)";
   for (int i = 0; i < 65; ++i)
@@ -58,18 +65,15 @@ TEST(SavedGammaRamps, ReadsNothingThatIsUnsafeToPutBack) {
        R"({"display": ":1", "crtcs": [{"crtc": 1, "output": "A", "red": [0, 1], "green": [0, 1], "blue": [0, 1]},
                                      {"crtc": 1, "output": "B", "red": [0, 1], "green": [0, 1], "blue": [0, 1]}]})",
        "named twice"},
-      {"set ramps of another length",
-       R"({"display": ":1", "crtcs": [{"crtc": 1, "output": "A", "red": [0, 1], "green": [0, 1], "blue": [0, 1],
-                                      "set": {"red": [0, 1, 2], "green": [0, 1, 2], "blue": [0, 1, 2]}}]})",
+      {"set ramps of another length", withSetRamps("set", R"({"red": [0, 1, 2], "green": [0, 1, 2], "blue": [0, 1, 2]})"),
        "differ in length"},
-      {"set ramps that are no object",
-       R"({"display": ":1", "crtcs": [{"crtc": 1, "output": "A", "red": [0, 1], "green": [0, 1], "blue": [0, 1],
-                                      "set": [0, 1]}]})",
-       ""},
-      {"set ramps past 16 bits",
-       R"({"display": ":1", "crtcs": [{"crtc": 1, "output": "A", "red": [0, 1], "green": [0, 1], "blue": [0, 1],
-                                      "set": {"red": [0, 70000], "green": [0, 1], "blue": [0, 1]}}]})",
-       "16-bit"},
+      {"set ramps that are no object", withSetRamps("set", "[0, 1]"), ""},
+      {"set ramps past 16 bits", withSetRamps("set", R"({"red": [0, 70000], "green": [0, 1], "blue": [0, 1]})"), "16-bit"},
+      {"previous ramps of another length",
+       withSetRamps("previous", R"({"red": [0, 1, 2], "green": [0, 1, 2], "blue": [0, 1, 2]})"), "differ in length"},
+      {"previous ramps that are no object", withSetRamps("previous", "[0, 1]"), ""},
+      {"previous ramps past 16 bits",
+       withSetRamps("previous", R"({"red": [0, 70000], "green": [0, 1], "blue": [0, 1]})"), "16-bit"},
       {"deeply nested", std::string(100, '[') + std::string(100, ']'), ""},
       {"larger than the limit", std::string(SavedGammaRamps::maximumFileBytes + 1, ' '), "limit"},
   };

@@ -242,9 +242,11 @@ TEST_F(X11GammaTest, ASavedRampIsRestoredOnlyWhereTheCrtcStillShowsWhatWasSetThe
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << saved.text();
   };
-  const auto entry = [&](std::uint32_t crtc, std::string output, std::optional<GammaRamps> set) {
-    return SavedGammaRamps{server.display(), {{crtc, std::move(output), dark, std::move(set)}}};
+  const auto entry = [&](std::uint32_t crtc, std::string output, std::optional<GammaRamps> set,
+                         std::optional<GammaRamps> previous = std::nullopt) {
+    return SavedGammaRamps{server.display(), {{crtc, std::move(output), dark, std::move(set), std::move(previous)}}};
   };
+  const auto dimmedFurther = RandRProbe::curve(size, 2.2, 0.3);
 
   struct Case {
     const char* name;
@@ -257,9 +259,16 @@ TEST_F(X11GammaTest, ASavedRampIsRestoredOnlyWhereTheCrtcStillShowsWhatWasSetThe
   const std::vector<Case> cases{
       {"still showing what was set", crtc1, dimmed, [&] { return write(entry(crtc1, "DUMMY1", dimmed)), true; }, true,
        "Restored the gamma ramps of DUMMY1"},
+      // A run killed after it saved new ramps and before the server took them.
+      {"still showing what was set before the newest ramps", crtc1, dimmed,
+       [&] { return write(entry(crtc1, "DUMMY1", dimmedFurther, dimmed)), true; }, true,
+       "Restored the gamma ramps of DUMMY1"},
       {"a new server with its own ramps", crtc1, original1, [&] { return write(entry(crtc1, "DUMMY1", dimmed)), true; }, false,
        "Left the gamma ramps of DUMMY1"},
       {"another program's tint since", crtc1, tint, [&] { return write(entry(crtc1, "DUMMY1", dimmed)), true; }, false,
+       "Left the gamma ramps of DUMMY1"},
+      {"another program's tint over both sets", crtc1, tint,
+       [&] { return write(entry(crtc1, "DUMMY1", dimmedFurther, dimmed)), true; }, false,
        "Left the gamma ramps of DUMMY1"},
       {"a file that does not say what was set", crtc1, dimmed, [&] { return write(entry(crtc1, "DUMMY1", std::nullopt)), true; },
        false, "Left the gamma ramps of DUMMY1"},
