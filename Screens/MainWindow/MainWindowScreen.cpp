@@ -136,11 +136,14 @@ void MainWindowScreen::showEvent(QShowEvent* event) {
     wasExposed_ = handle && handle->isExposed();
     if (handle) handle->installEventFilter(this);
   }
+  awaitsFirstFrame_ = !window()->testAttribute(Qt::WA_DontShowOnScreen) && !(watchedHandle_ && watchedHandle_->isExposed());
   reflectTour();
 }
 
 void MainWindowScreen::windowExposed() {
-  if (!tourSheet_) return;
+  // A tour due at show comes now, over the window's first frame: built before it, its dialog (a
+  // window of its own, with its icon, layout and pictures) would hold that frame up.
+  if (!tourSheet_) return reflectTour();
   placeTourSheet();
   // Shown before its window was, the sheet may lie under it: an X11 window manager only keeps a
   // dialog over a window it already managed when the dialog came. Shown again, it does. The
@@ -167,6 +170,8 @@ void MainWindowScreen::placeTourSheet() {
 void MainWindowScreen::reflectTour() {
   const auto seenKey = GeneralPageContent::welcomeSeenKey;
   const bool due = defaults_ && !defaults_->boolValue(seenKey, false) && isVisible();
+  // Shown on screen, the window draws its first frame before the tour comes (windowExposed).
+  if (due && !tourSheet_ && awaitsFirstFrame_) return;
   if (!due) {
     if (tourSheet_) {
       auto* sheet = std::exchange(tourSheet_, nullptr);
@@ -306,7 +311,14 @@ bool MainWindowScreen::eventFilter(QObject* watched, QEvent* event) {
     placeTourSheet();
   if (watched == watchedHandle_ && event->type() == QEvent::Expose) {
     const bool exposed = watchedHandle_->isExposed();
-    if (exposed && !wasExposed_) QMetaObject::invokeMethod(this, [this] { windowExposed(); }, Qt::QueuedConnection);
+    if (exposed && !wasExposed_)
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            awaitsFirstFrame_ = false;
+            windowExposed();
+          },
+          Qt::QueuedConnection);
     wasExposed_ = exposed;
   }
   return QWidget::eventFilter(watched, event);

@@ -110,6 +110,8 @@ class MainWindowScreen : public QWidget, public EnvironmentHost {
   QPointer<QWidget> watchedWindow_;  // the window the tour follows
   QPointer<QWindow> watchedHandle_;  // and its platform window, for when it comes on screen
   bool wasExposed_ = false;
+  // Shown and not yet drawn on screen: a tour due waits for the window's first frame.
+  bool awaitsFirstFrame_ = false;
   ReflectionGuard reflection_;
 };
 

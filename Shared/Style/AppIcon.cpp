@@ -4,6 +4,9 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <map>
+#include <utility>
+
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
 
@@ -24,17 +27,25 @@ void paint(QPainter& painter, const QRectF& rect) {
 namespace {
 
 // Draws the icon at whatever size is asked, when it is asked: nothing is painted until a window
-// shows it, which keeps that work out of the application's start.
+// shows it, which keeps that work out of the application's start. Each size is drawn once: every
+// new window takes the icon in all its sizes, twice on X11 (as its platform window is made, and
+// again as the widget sets its icon).
 class Engine : public QIconEngine {
  public:
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
     AppIcon::paint(*painter, QRectF(rect));
   }
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    const auto key = std::pair(size.width(), size.height());
+    if (const auto drawn = drawn_.find(key); drawn != drawn_.end()) return drawn->second;
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    paint(&painter, QRect(QPoint(), size), mode, state);
+    {
+      QPainter painter(&pixmap);
+      paint(&painter, QRect(QPoint(), size), mode, state);
+    }
+    // Only the sizes a window asks for are kept, not every size a view happens to draw.
+    if (drawn_.size() < maximumKept) drawn_.emplace(key, pixmap);
     return pixmap;
   }
   QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
@@ -44,6 +55,10 @@ class Engine : public QIconEngine {
   }
   QIconEngine* clone() const override { return new Engine; }
   QString key() const override { return QStringLiteral("tarnivox-app-icon"); }
+
+ private:
+  static constexpr std::size_t maximumKept = 16;
+  std::map<std::pair<int, int>, QPixmap> drawn_;
 };
 
 }  // namespace

@@ -491,5 +491,33 @@ TEST_F(MainWindowShell, TheTourLiesOverTheWindowUntilItIsSeen) {
   EXPECT_EQ(screen->tourSheet(), nullptr);
 }
 
+// Shown on screen, the window draws its first frame before the never-seen tour is built over it:
+// the tour's dialog is a window of its own, and building it first would hold that frame up.
+TEST_F(MainWindowShell, TheTourComesOverTheWindowsFirstFrame) {
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  auto screen = window();
+  struct FirstFrame : QObject {
+    MainWindowScreen* screen = nullptr;
+    bool drawn = false;
+    bool tourBeforeIt = false;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint && !drawn) {
+        drawn = true;
+        tourBeforeIt = screen->tourSheet() != nullptr;
+      }
+      return false;
+    }
+  } firstFrame;
+  firstFrame.screen = screen.get();
+  screen->installEventFilter(&firstFrame);
+  screen->show();
+  ASSERT_TRUE(settle([&] { return screen->tourSheet() != nullptr; })) << "never seen: the tour comes";
+  EXPECT_TRUE(firstFrame.drawn);
+  EXPECT_FALSE(firstFrame.tourBeforeIt) << "the tour was built before the window's first frame";
+  EXPECT_TRUE(screen->tourSheet()->isVisible());
+  screen->removeEventFilter(&firstFrame);
+}
+
 }  // namespace
 }  // namespace tarnivox

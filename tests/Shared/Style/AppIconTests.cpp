@@ -36,5 +36,17 @@ TEST(AppIcon, TheWindowIconDrawsTheAppIconAtEverySizeAsked) {
   }
 }
 
+// Every window takes the icon in all its sizes as it is made, twice on X11: each size is drawn
+// once and handed out again after that.
+TEST(AppIcon, EachSizeIsDrawnOnce) {
+  const QIcon icon = AppIcon::icon();
+  for (const auto& size : icon.availableSizes()) {
+    SCOPED_TRACE(size.width());
+    const QPixmap first = icon.pixmap(size);
+    EXPECT_EQ(icon.pixmap(size).cacheKey(), first.cacheKey());
+  }
+  EXPECT_NE(icon.pixmap(QSize(16, 16)).cacheKey(), icon.pixmap(QSize(32, 32)).cacheKey());
+}
+
 }  // namespace
 }  // namespace tarnivox
