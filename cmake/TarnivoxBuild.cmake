@@ -93,6 +93,12 @@ function(tarnivox_warnings target)
     target_compile_options(${target} PRIVATE -Wshadow-uncaptured-local -Wno-gnu-zero-variadic-macro-arguments)
   else()
     target_compile_options(${target} PRIVATE -Wshadow=local)
+    # GCC 12's optimiser warns of overlapping copies inside libstdc++'s own string concatenation
+    # (a false report that GCC 13 no longer makes); an optimised build would otherwise not be
+    # warning-free for reasons outside our code.
+    if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
+    endif()
   endif()
 endfunction()
 

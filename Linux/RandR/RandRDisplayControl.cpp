@@ -77,7 +77,8 @@ void RandRDisplayControl::enable(DisplayID display) {
   if (!output) fail(RandRStatus::unknownDisplay);
   if (screen->crtc(display)) return;  // already on
   if (output->modes.empty()) fail(RandRStatus::unknownDisplay);
-  const auto remembered = off_.contains(display) ? std::optional<Shown>(off_.at(display)) : std::nullopt;
+  const auto found = off_.find(display);
+  const Shown* remembered = found != off_.end() ? &found->second : nullptr;  // erased only once placed
 
   const auto isFree = [&](std::uint32_t id) {
     const auto* crtc = screen->state.crtc(id);

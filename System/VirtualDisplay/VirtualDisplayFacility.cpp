@@ -20,7 +20,9 @@ bool VirtualDisplayObject::applySettings(const VirtualDisplaySettings& settings)
     auto* display = desk.display(display_);
     if (!display || desk.refusesVirtualDisplaySettings || settings.modes.empty()) return false;
     const Desk::Mode* before = display->current();
-    const auto previous = before ? std::optional<Desk::Mode>(*before) : std::nullopt;
+    // A copy: the modes are listed anew below.
+    const Desk::Mode previousMode = before ? *before : Desk::Mode{};
+    const Desk::Mode* previous = before ? &previousMode : nullptr;
     display->modes.clear();
     std::int32_t id = 1;
     // A HiDPI display offers every size twice: as a HiDPI mode of half the points first, then

@@ -306,7 +306,10 @@ TEST_F(RealScreenPages, AProtectedScreensModeComesBackAfterAnOutsideChangeAndFol
                 "the inspector shows DUMMY1");
   const auto protect = app.get(Role::checkBox, QStringLiteral("Разрешение, поворот, цвет"));
   app.click(protect);
-  app.waitUntil([&] { return app.isChecked(protect); }, "DUMMY1's mode protected");
+  // Asked again each time: the inspector may be built anew (a display change settling) after the
+  // click, and the box then is another object.
+  app.waitUntil([&] { return app.isChecked(app.find(Role::checkBox, QStringLiteral("Разрешение, поворот, цвет"))); },
+                "DUMMY1's mode protected");
   // A change the application itself made (here, the switch) is adopted for the next 3 s: an
   // outside change waits until that is over. Waiting longer only makes the test slower.
   const auto adopted = [] { QThread::msleep(3'000 + 2'000); };

@@ -83,8 +83,8 @@ TEST(CoroutineStyle, TheScanFindsALambdaCreatedInAnAwaitedCall) {
 TEST(CoroutineStyle, NoAwaitedCallCreatesALambda) {
   const fs::path root = testing::sourcePath(__FILE__).parent_path().parent_path().parent_path().parent_path();
   int files = 0;
-  for (const char* folder : {"Entities", "System", "Shared", "Platform", "Features", "Screens", "Widgets", "App", "CLI",
-                             "WidgetExtension", "tests", "benchmarks"}) {
+  for (const char* folder : {"Entities", "System", "Shared", "Platform", "Linux", "Features", "Screens", "Widgets", "App",
+                             "CLI", "WidgetExtension", "tests", "benchmarks"}) {
     for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
       const fs::path& path = entry.path();
       if (!entry.is_regular_file() || (path.extension() != ".cpp" && path.extension() != ".hpp")) continue;
