@@ -151,9 +151,11 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
   }
   made.nameDisplays = std::move(side.nameDisplays);
   made.displays = std::move(side.repository);
+  // The one connection to the X server, shared by the facilities that talk to it.
+  const auto x11 = parts->x11 ? parts->x11->connection->server() : nullptr;
 
   // Gamma first: what a crashed run left on the CRTCs goes back before anything sets a table.
-  if (side.outputOf) parts->gamma = X11Gamma::make(world.display, world.runtimeFolder, side.outputOf);
+  if (side.outputOf) parts->gamma = X11Gamma::make(x11, world.runtimeFolder, side.outputOf);
   std::shared_ptr<GammaTables> tables = std::make_shared<NoGammaTables>();
   if (parts->gamma) {
     tables = parts->gamma->tables;
@@ -208,7 +210,8 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
   };
   made.endObservation = side.endObservation;
 
-  addDeskKeys(made, world.desk);
+  const auto keys = keyGrabConnection(x11);
+  addDeskKeys(made, world.desk, keys);
   made.desktopPictures = std::make_unique<WorkspaceDesktopPictures>(desk, world.desk.workspace);
   // The sound server is followed (and libpulse loaded) once a monitor the volume keys could reach
   // is known.
@@ -231,11 +234,11 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
   made.edidOverrides = parts->edidOverrides.get();
   made.blackoutWindows = std::make_unique<BlackoutWindows>(windows, clock, made.gamma.get());
   made.notchCovers = std::make_unique<NotchCoverWindows>(windows);
-  addDeskSession(made, world.desk, clock);
+  addDeskSession(made, world.desk, clock, keys);
   // The rules' application triggers follow the X session's frontmost window; a Wayland session
   // keeps it to itself.
   if (parts->x11) {
-    auto events = X11WorkspaceEvents::make(clock, world.display, RandRDisplays::waylandSession());
+    auto events = X11WorkspaceEvents::make(clock, x11, RandRDisplays::waylandSession());
     made.knowsFrontmostApplication = events->isSupported();
     made.workspaceEvents = std::move(events);
   } else {
