@@ -8,14 +8,13 @@
 
 namespace tarnivox {
 
-class XcbConnection;
-
 class Clock;
 class DeskState;
 class PowerSupplyClass;
 class SettingsStore;
 class TransferExecutor;
 class Workspace;
+class XcbConnection;
 
 // The simulated desk and what stands on it; all of it outlives the facilities built over it.
 struct SimulatedDeskWorld {

@@ -33,7 +33,8 @@ XKeyGrabs::XKeyGrabs(const std::string& display) : XKeyGrabs(XcbConnection::open
 
 XKeyGrabs::XKeyGrabs(std::shared_ptr<XcbConnection> server) {
   if (!server->isUsable()) {
-    if (server->whyUnusable() == XcbConnection::noServer) logger_.error("Cannot connect to the X display for key grabs");
+    if (server->whyUnusable() == XcbConnection::noServer)
+      logger_.error("Cannot connect to the X display for key grabs");
     return;
   }
   server_ = std::move(server);
@@ -63,6 +64,8 @@ std::vector<std::uint8_t> XKeyGrabs::keycodes(std::uint32_t keysym) const {
   std::vector<std::uint8_t> codes;
   auto* keySymbols = symbols();
   if (!keySymbols) return codes;
+  // Reading the keyboard's mapping waits for replies.
+  server_->scheduleTakeIn();
   auto* found = keySyms()->key_symbols_get_keycode(keySymbols, keysym);
   if (!found) return codes;
   for (auto* code = found; *code != XCB_NO_SYMBOL; ++code) codes.push_back(*code);

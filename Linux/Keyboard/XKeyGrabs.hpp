@@ -1,9 +1,10 @@
 #pragma once
-// Key grabs on an X11 display through the application's connection to it (XcbConnection): a grabbed key reaches us
-// wherever the focus is. A key that another client grabbed first is refused. Grabs are made for
-// every state of Caps Lock and Num Lock, so that those never stop a combination. A synchronous
-// grab freezes the keyboard at the press until we say whether the key is ours or goes on to
-// the focused window (`release`). Events arrive on the main thread's event loop.
+// Key grabs on an X11 display through the application's connection to it (XcbConnection): a
+// grabbed key reaches us wherever the focus is. A key that another client grabbed first is
+// refused. Grabs are made for every state of Caps Lock and Num Lock, so that those never stop a
+// combination. A synchronous grab freezes the keyboard at the press until we say whether the key
+// is ours or goes on to the focused window (`release`). Events arrive on the main thread's event
+// loop.
 
 #include <cstdint>
 #include <functional>

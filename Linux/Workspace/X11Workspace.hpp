@@ -2,8 +2,9 @@
 // The workspace of an X session, as its window manager reports it: the frontmost application is
 // the one owning the window that the root window's _NET_ACTIVE_WINDOW names, heard through the
 // root's PropertyNotify on the application's connection to the X server (XcbConnection, its
-// socket watched on the main thread's event loop). The window's _NET_WM_PID is its process, and its WM_CLASS is turned into the identity the
-// rules keep by DesktopEntries (the matching desktop entry's id, else the class name).
+// socket watched on the main thread's event loop). The window's _NET_WM_PID is its process, and
+// its WM_CLASS is turned into the identity the rules keep by DesktopEntries (the matching desktop
+// entry's id, else the class name).
 //
 // It posts what the desk's workspace posts: when another application becomes frontmost, the
 // deactivation of the one left and then the activation of the new one (windows of the same

@@ -71,7 +71,10 @@ std::unique_ptr<RandRGammaConnection> RandRGammaConnection::open(std::shared_ptr
 }
 
 RandRGammaConnection::RandRGammaConnection(std::shared_ptr<XcbConnection> server, std::string serverKey)
-    : server_(std::move(server)), connection_(server_->xcb()), root_(server_->root()), serverKey_(std::move(serverKey)) {}
+    : server_(std::move(server)),
+      connection_(server_->xcb()),
+      root_(server_->root()),
+      serverKey_(std::move(serverKey)) {}
 
 RandRGammaConnection::~RandRGammaConnection() = default;
 

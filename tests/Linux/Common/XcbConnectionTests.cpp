@@ -213,7 +213,7 @@ TEST_F(XcbConnectionTest, AServerThatGoesAwayIsToldOnceToEveryone) {
   int gone = 0;
   const auto one = connection->onLost([&] { ++first; });
   const auto two = connection->onLost([&] { ++second; });
-  connection->onLost([&] { ++gone; });  // its handle dropped at once
+  (void)connection->onLost([&] { ++gone; });  // its handle dropped at once
   other.reset();
   server.reset();
   ASSERT_TRUE(XvfbServer::waitFor([&] {
