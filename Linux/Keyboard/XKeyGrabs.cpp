@@ -32,8 +32,8 @@ bool XKeyGrabs::isX11Session() { return QGuiApplication::platformName() == QStri
 XKeyGrabs::XKeyGrabs(const std::string& display) : XKeyGrabs(XcbConnection::open(display)) {}
 
 XKeyGrabs::XKeyGrabs(std::shared_ptr<XcbConnection> server) {
-  if (!server->isUsable()) {
-    if (server->whyUnusable() == XcbConnection::noServer)
+  if (!server || !server->isUsable()) {
+    if (!server || server->whyUnusable() == XcbConnection::noServer)
       logger_.error("Cannot connect to the X display for key grabs");
     return;
   }

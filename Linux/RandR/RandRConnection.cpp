@@ -12,8 +12,8 @@ namespace tarnivox {
 RandRConnection::RandRConnection(const std::string& display) : RandRConnection(XcbConnection::open(display)) {}
 
 RandRConnection::RandRConnection(std::shared_ptr<XcbConnection> server) : server_(std::move(server)) {
-  if (!server_->isUsable()) {
-    why_ = server_->whyUnusable();
+  if (!server_ || !server_->isUsable()) {
+    why_ = server_ ? server_->whyUnusable() : std::string(XcbConnection::noServer);
     return;
   }
   auto* connection = server_->xcb();

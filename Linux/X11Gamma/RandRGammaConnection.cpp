@@ -51,8 +51,8 @@ std::unique_ptr<RandRGammaConnection> RandRGammaConnection::open(std::shared_ptr
     if (why) *why = std::move(reason);
     return nullptr;
   };
+  if (!server || server->display().empty()) return fail("no X display is named");
   const std::string& display = server->display();
-  if (display.empty()) return fail("no X display is named");
   if (!server->isUsable())
     return fail(server->whyUnusable() == XcbConnection::noServer ? "no X server answers at " + display
                                                                  : "the X server at " + display + ": " +
