@@ -3,8 +3,9 @@
 // server (XcbConnection): the outputs that have a CRTC, each CRTC's gamma size, and reading and
 // setting ramps. Every call completes its round trips before it returns (and leaves the events
 // its waits queued to be handed out on the next turn of the event loop); a broken connection
-// answers nothing. Gamma needs no connection of its own: the ramps a crashed run left are put
-// back by the next run, at its start, on its own connection.
+// answers nothing. Gamma needs no connection of its own: ramps are only ever set and put back
+// from the running application's main thread (those a crashed run left, by the next run at its
+// start).
 
 #include <cstdint>
 #include <memory>
