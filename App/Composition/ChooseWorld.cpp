@@ -77,7 +77,8 @@ PlatformFacilities chooseWorld(const WorldRequest& request, const SimulatedDeskW
   facts.namedDesk = request.namedDesk;
   std::optional<RandRDisplays> x11;
   if (!facts.namedDesk && !request.display.empty()) {
-    x11 = RandRDisplays::open(request.display, request.waylandSession, clock, &facts.x11Refused);
+    // The application's one connection to the X server; the facilities that talk to it share it.
+    x11 = RandRDisplays::open(XcbConnection::open(request.display), request.waylandSession, clock, &facts.x11Refused);
     if (x11) facts.x11 = x11->description();
   }
   // Read once here, and kept for the display list and DDC/CI.

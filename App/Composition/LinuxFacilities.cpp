@@ -62,11 +62,16 @@ DisplaySide addDisplayList(PlatformFacilities& made, LinuxWorld& world, LinuxPar
   return side;
 }
 
+// The one connection to the X server, shared by the facilities that talk to it; none without one.
+std::shared_ptr<XcbConnection> x11Connection(const LinuxParts& parts) {
+  return parts.x11 ? parts.x11->connection->server() : nullptr;
+}
+
 // Gamma on the X server's CRTCs, with the ramps a crashed run left put back first, and the
 // colour temperature over it; without them no tables and no system colour. Gives the tables.
 std::shared_ptr<GammaTables> addX11Gamma(PlatformFacilities& made, const LinuxWorld& world, LinuxParts& parts,
                                          const DisplaySide& side) {
-  if (side.outputOf) parts.gamma = X11Gamma::make(world.display, world.runtimeFolder, side.outputOf);
+  if (side.outputOf) parts.gamma = X11Gamma::make(x11Connection(parts), world.runtimeFolder, side.outputOf);
   std::shared_ptr<GammaTables> tables = std::make_shared<NoGammaTables>();
   if (parts.gamma) {
     tables = parts.gamma->tables;
@@ -82,7 +87,7 @@ std::shared_ptr<GammaTables> addX11Gamma(PlatformFacilities& made, const LinuxWo
 // keeps it to itself.
 void addX11Workspace(PlatformFacilities& made, const LinuxWorld& world, const LinuxParts& parts, Clock& clock) {
   if (parts.x11) {
-    auto events = X11WorkspaceEvents::make(clock, world.display, RandRDisplays::waylandSession());
+    auto events = X11WorkspaceEvents::make(clock, x11Connection(parts), RandRDisplays::waylandSession());
     made.knowsFrontmostApplication = events->isSupported();
     made.workspaceEvents = std::move(events);
   } else {
@@ -111,11 +116,12 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
   addLightSensor(made, world, *parts->session, clock);
   parts->edidOverrides = addDisplaySide(made, side);
   addDeskStandIns(made, world.desk);
-  addDeskKeys(made, world.desk);
+  const auto keys = keyGrabConnection(x11Connection(*parts));
+  addDeskKeys(made, world.desk, keys);
   addSoundOutput(made);
   addUnavailableFacilities(made);
   addOverlayWindows(made, clock);
-  addDeskSession(made, world.desk, clock);
+  addDeskSession(made, world.desk, clock, keys);
   addX11Workspace(made, world, *parts, clock);
   parts->hotplug = followHotplug(made, connectors, side.announceChange, parts->x11.has_value());
   made.worldParts = std::move(parts);

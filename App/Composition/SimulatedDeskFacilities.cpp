@@ -81,22 +81,28 @@ struct CaptureParts : PlatformFacilities::WorldParts {
 
 }  // namespace
 
-void addDeskKeys(PlatformFacilities& made, const SimulatedDeskWorld& world) {
+std::shared_ptr<XcbConnection> keyGrabConnection(std::shared_ptr<XcbConnection> world) {
+  if (!XKeyGrabs::isX11Session()) return nullptr;
+  return world ? std::move(world) : XcbConnection::open({});
+}
+
+void addDeskKeys(PlatformFacilities& made, const SimulatedDeskWorld& world, const std::shared_ptr<XcbConnection>& x11) {
   made.keyboard = std::make_unique<DeskKeyboard>(world.desk);
   // On an X11 session the real keys, through key grabs; elsewhere (Wayland, offscreen), and when
   // the X display cannot be reached, the desk's.
-  if (XKeyGrabs::isX11Session()) {
-    auto grabs = std::make_unique<XMediaKeyTap>(made.displaysUnderPointer);
+  if (x11) {
+    auto grabs = std::make_unique<XMediaKeyTap>(made.displaysUnderPointer, x11);
     if (grabs->isConnected()) made.mediaKeys = std::move(grabs);
   }
   if (!made.mediaKeys) made.mediaKeys = std::make_unique<MediaKeyTap>(*made.keyboard);
 }
 
-void addDeskSession(PlatformFacilities& made, const SimulatedDeskWorld& world, Clock& clock) {
+void addDeskSession(PlatformFacilities& made, const SimulatedDeskWorld& world, Clock& clock,
+                    const std::shared_ptr<XcbConnection>& x11) {
   made.workspaceEvents = std::make_unique<AppActivationObserver>(world.workspace, clock);
   // Global hotkeys: the X session's key grabs where they can be had, else the desk's keyboard.
-  if (XKeyGrabs::isX11Session()) {
-    auto grabs = std::make_unique<XHotkeys>();
+  if (x11) {
+    auto grabs = std::make_unique<XHotkeys>(x11);
     if (grabs->isConnected()) made.hotkeys = std::move(grabs);
   }
   if (!made.hotkeys) made.hotkeys = std::make_unique<CarbonHotkeys>(*made.keyboard);
@@ -153,7 +159,9 @@ PlatformFacilities makeSimulatedDeskFacilities(const SimulatedDeskWorld& world, 
     desk.waitUntilIdle();
   };
 
-  addDeskKeys(made, world);
+  // One connection to Qt's X server for both kinds of key grabs.
+  const auto x11 = keyGrabConnection(nullptr);
+  addDeskKeys(made, world, x11);
   made.desktopPictures = std::make_unique<WorkspaceDesktopPictures>(desk, world.workspace);
   made.audioOutput = std::make_unique<AudioOutputMatcher>(desk);
   made.virtualDisplays = std::make_unique<CGVirtualDisplayBridge>(desk);
@@ -179,7 +187,7 @@ PlatformFacilities makeSimulatedDeskFacilities(const SimulatedDeskWorld& world, 
   made.blackoutWindows = std::make_unique<BlackoutWindows>(windows, clock, made.gamma.get());
   made.notchCovers = std::make_unique<NotchCoverWindows>(windows);
 
-  addDeskSession(made, world, clock);
+  addDeskSession(made, world, clock, x11);
   return made;
 }
 

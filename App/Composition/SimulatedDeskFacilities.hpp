@@ -14,6 +14,7 @@ class PowerSupplyClass;
 class SettingsStore;
 class TransferExecutor;
 class Workspace;
+class XcbConnection;
 
 // The simulated desk and what stands on it; all of it outlives the facilities built over it.
 struct SimulatedDeskWorld {
@@ -38,11 +39,16 @@ struct SimulatedDeskWorld {
 
 PlatformFacilities makeSimulatedDeskFacilities(const SimulatedDeskWorld& world, Clock& clock, SettingsStore& defaults);
 
+// The X session's connection for key grabs where Qt runs on X: the world's own connection to the
+// server (`world`), else one made for Qt's display; none elsewhere (Wayland, offscreen).
+std::shared_ptr<XcbConnection> keyGrabConnection(std::shared_ptr<XcbConnection> world);
+
 // Pieces of the desk's facilities other worlds share. The keyboard and the brightness and volume
-// keys (the X session's key grabs where they can be had; `displaysUnderPointer` set first):
-void addDeskKeys(PlatformFacilities& made, const SimulatedDeskWorld& world);
-// The workspace's activations, the global hotkeys (after the keyboard), sleep prevention through
-// logind and the power sources:
-void addDeskSession(PlatformFacilities& made, const SimulatedDeskWorld& world, Clock& clock);
+// keys (key grabs over `x11` where it reaches the server; `displaysUnderPointer` set first):
+void addDeskKeys(PlatformFacilities& made, const SimulatedDeskWorld& world, const std::shared_ptr<XcbConnection>& x11);
+// The workspace's activations, the global hotkeys (after the keyboard; key grabs over `x11` as
+// above), sleep prevention through logind and the power sources:
+void addDeskSession(PlatformFacilities& made, const SimulatedDeskWorld& world, Clock& clock,
+                    const std::shared_ptr<XcbConnection>& x11);
 
 }  // namespace tarnivox

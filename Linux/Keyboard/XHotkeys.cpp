@@ -8,7 +8,9 @@ namespace {
 constexpr int badAccess = 10;  // the X error of a grab another client holds
 }  // namespace
 
-XHotkeys::XHotkeys(const std::string& display) : grabs_(display) {
+XHotkeys::XHotkeys(const std::string& display) : XHotkeys(XcbConnection::open(display)) {}
+
+XHotkeys::XHotkeys(std::shared_ptr<XcbConnection> server) : grabs_(std::move(server)) {
   grabs_.onKey = [this](const XKeyGrabs::KeyEvent& event) {
     if (!event.isPress) return;
     const auto it = grabbed_.find({event.keycode, event.state});

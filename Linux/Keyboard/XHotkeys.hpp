@@ -16,7 +16,9 @@ namespace tarnivox {
 
 class XHotkeys : public HotkeyRegistry {
  public:
+  // Over a connection of its own to `display` ("" for $DISPLAY), or over the application's.
   explicit XHotkeys(const std::string& display = {});
+  explicit XHotkeys(std::shared_ptr<XcbConnection> server);
   ~XHotkeys() override;
 
   bool isConnected() const { return grabs_.isConnected(); }

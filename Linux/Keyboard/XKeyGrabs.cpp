@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include <QGuiApplication>
-#include <QSocketNotifier>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
@@ -30,30 +29,24 @@ const RuntimeFunctions<XcbKeySymsFunctions>& keySyms() { return RuntimeFunctions
 
 bool XKeyGrabs::isX11Session() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
 
-XKeyGrabs::XKeyGrabs(const std::string& display) {
-  int screenNumber = 0;
-  auto* connection = xcb_connect(display.empty() ? nullptr : display.c_str(), &screenNumber);
-  if (xcb_connection_has_error(connection)) {
-    xcb_disconnect(connection);
-    logger_.error("Cannot connect to the X display for key grabs");
+XKeyGrabs::XKeyGrabs(const std::string& display) : XKeyGrabs(XcbConnection::open(display)) {}
+
+XKeyGrabs::XKeyGrabs(std::shared_ptr<XcbConnection> server) {
+  if (!server || !server->isUsable()) {
+    if (!server || server->whyUnusable() == XcbConnection::noServer)
+      logger_.error("Cannot connect to the X display for key grabs");
     return;
   }
-  auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-  for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
-  if (!screens.rem) {
-    xcb_disconnect(connection);
-    return;
-  }
-  connection_ = connection;
-  root_ = screens.data->root;
-  notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection_), QSocketNotifier::Read);
-  QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { dispatch(); });
+  server_ = std::move(server);
+  connection_ = server_->xcb();
+  root_ = server_->root();
+  events_ = server_->listen({XcbConnection::coreEvents({XCB_KEY_PRESS, XCB_KEY_RELEASE, XCB_MAPPING_NOTIFY}),
+                             [this](const xcb_generic_event_t& event) { noticed(event); }, nullptr});
+  lost_ = server_->onLost([this] { logger_.error("The X display closed the connection for key grabs"); });
 }
 
 XKeyGrabs::~XKeyGrabs() {
-  notifier_.reset();
   if (symbols_) keySyms()->key_symbols_free(symbols_);
-  if (connection_) xcb_disconnect(connection_);
 }
 
 _XCBKeySymbols* XKeyGrabs::symbols() const {
@@ -71,6 +64,8 @@ std::vector<std::uint8_t> XKeyGrabs::keycodes(std::uint32_t keysym) const {
   std::vector<std::uint8_t> codes;
   auto* keySymbols = symbols();
   if (!keySymbols) return codes;
+  // Reading the keyboard's mapping waits for replies.
+  server_->scheduleTakeIn();
   auto* found = keySyms()->key_symbols_get_keycode(keySymbols, keysym);
   if (!found) return codes;
   for (auto* code = found; *code != XCB_NO_SYMBOL; ++code) codes.push_back(*code);
@@ -121,27 +116,20 @@ void XKeyGrabs::release(bool taken, std::uint32_t time) {
 
 // Waiting for a reply may have queued events that the socket will not report again.
 void XKeyGrabs::scheduleDispatch() {
-  QMetaObject::invokeMethod(
-      notifier_.get(), [this] { dispatch(); }, Qt::QueuedConnection);
+  if (server_) server_->scheduleTakeIn();
 }
 
-void XKeyGrabs::dispatch() {
-  while (auto* event = xcb_poll_for_event(connection_)) {
-    const auto type = event->response_type & 0x7F;
-    if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
-      const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
-      const KeyEvent forwarded{type == XCB_KEY_PRESS, key->detail,
-                               static_cast<std::uint16_t>(key->state & ~(lockMask | numLockMask)), key->time};
-      if (onKey) onKey(forwarded);
-    } else if (type == XCB_MAPPING_NOTIFY) {
-      // Symbols not looked up yet are read afresh when they are.
-      if (symbols_) keySyms()->refresh_keyboard_mapping(symbols_, reinterpret_cast<xcb_mapping_notify_event_t*>(event));
-    }
-    std::free(event);
-  }
-  if (xcb_connection_has_error(connection_)) {
-    logger_.error("The X display closed the connection for key grabs");
-    notifier_->setEnabled(false);
+void XKeyGrabs::noticed(const xcb_generic_event_t& event) {
+  const auto type = event.response_type & 0x7F;
+  if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+    const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(&event);
+    const KeyEvent forwarded{type == XCB_KEY_PRESS, key->detail,
+                             static_cast<std::uint16_t>(key->state & ~(lockMask | numLockMask)), key->time};
+    if (onKey) onKey(forwarded);
+  } else if (type == XCB_MAPPING_NOTIFY && symbols_) {
+    // Symbols not looked up yet are read afresh when they are.
+    keySyms()->refresh_keyboard_mapping(
+        symbols_, const_cast<xcb_mapping_notify_event_t*>(reinterpret_cast<const xcb_mapping_notify_event_t*>(&event)));
   }
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// Key grabs on an X11 display through a connection of our own: a grabbed key reaches us
-// wherever the focus is. A key that another client grabbed first is refused. Grabs are made for
-// every state of Caps Lock and Num Lock, so that those never stop a combination. A synchronous
-// grab freezes the keyboard at the press until we say whether the key is ours or goes on to
-// the focused window (`release`). Events arrive on the main thread's event loop.
+// Key grabs on an X11 display through the application's connection to it (XcbConnection): a
+// grabbed key reaches us wherever the focus is. A key that another client grabbed first is
+// refused. Grabs are made for every state of Caps Lock and Num Lock, so that those never stop a
+// combination. A synchronous grab freezes the keyboard at the press until we say whether the key
+// is ours or goes on to the focused window (`release`). Events arrive on the main thread's event
+// loop.
 
 #include <cstdint>
 #include <functional>
@@ -15,8 +16,8 @@
 
 #include "Entities/Common/Logger.hpp"
 
-class QSocketNotifier;
-struct xcb_connection_t;
+#include "Linux/Common/XcbConnection.hpp"
+
 struct _XCBKeySymbols;
 
 namespace tarnivox {
@@ -41,8 +42,11 @@ class XKeyGrabs {
   // Gets each event of a grabbed key.
   std::function<void(const KeyEvent&)> onKey;
 
-  // Connects to the display `DISPLAY` names (or `display`); `isConnected()` says whether it could.
+  // Over a connection of its own to the display `DISPLAY` names (or `display`); `isConnected()`
+  // says whether it could.
   explicit XKeyGrabs(const std::string& display = {});
+  // Over the application's connection to the X server.
+  explicit XKeyGrabs(std::shared_ptr<XcbConnection> server);
   ~XKeyGrabs();
   XKeyGrabs(const XKeyGrabs&) = delete;
   XKeyGrabs& operator=(const XKeyGrabs&) = delete;
@@ -62,16 +66,18 @@ class XKeyGrabs {
   void release(bool taken, std::uint32_t time);
 
  private:
-  void dispatch();
+  void noticed(const xcb_generic_event_t& event);
   void scheduleDispatch();
   // The keyboard's symbols, read when a key is first looked up; nothing without the library.
   _XCBKeySymbols* symbols() const;
 
+  std::shared_ptr<XcbConnection> server_;
   xcb_connection_t* connection_ = nullptr;
   std::uint32_t root_ = 0;
   mutable _XCBKeySymbols* symbols_ = nullptr;
   mutable bool symbolsMissing_ = false;
-  std::unique_ptr<QSocketNotifier> notifier_;
+  std::shared_ptr<void> events_;
+  std::shared_ptr<void> lost_;
   Logger logger_{"Hotkey"};
 };
 

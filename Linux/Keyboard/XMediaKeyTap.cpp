@@ -16,7 +16,10 @@ constexpr std::array<std::pair<std::uint32_t, std::int64_t>, 5> kMediaKeys{{{XKe
 }  // namespace
 
 XMediaKeyTap::XMediaKeyTap(std::function<std::vector<DisplayID>()> candidates, const std::string& display)
-    : candidates_(std::move(candidates)), grabs_(display) {
+    : XMediaKeyTap(std::move(candidates), XcbConnection::open(display)) {}
+
+XMediaKeyTap::XMediaKeyTap(std::function<std::vector<DisplayID>()> candidates, std::shared_ptr<XcbConnection> server)
+    : candidates_(std::move(candidates)), grabs_(std::move(server)) {
   grabs_.onKey = [this](const XKeyGrabs::KeyEvent& event) { handle(event); };
 }
 

@@ -19,7 +19,9 @@ namespace tarnivox {
 class XMediaKeyTap : public MediaKeySource {
  public:
   // `candidates` gives the displays a brightness key acts on, in order.
+  // Over a connection of its own to `display` ("" for $DISPLAY), or over the application's.
   explicit XMediaKeyTap(std::function<std::vector<DisplayID>()> candidates, const std::string& display = {});
+  XMediaKeyTap(std::function<std::vector<DisplayID>()> candidates, std::shared_ptr<XcbConnection> server);
   ~XMediaKeyTap() override;
 
   bool isConnected() const { return grabs_.isConnected(); }

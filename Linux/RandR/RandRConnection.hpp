@@ -1,13 +1,11 @@
 #pragma once
-// A connection of our own to an X server whose RandR extension is at least version 1.5, with the
-// root window of its screen and the server's RandR notices delivered on the main thread's event
-// loop. The display list, the configuration changes and the gamma tables all go through one.
+// RandR (at least version 1.5) over the application's connection to an X server (XcbConnection),
+// with the root window of its screen and the server's RandR notices delivered on the main
+// thread's event loop. The display list and the configuration changes go through one.
 //
-// Every call that waits for a reply may leave notices in the connection's queue that the socket
-// will not report again: such calls end with `scheduleDispatch()`, which hands them to the
+// Every call that waits for a reply may leave events in the connection's queue that the socket
+// will not report again: such calls end with `scheduleDispatch()`, which hands them to their
 // listeners on the next turn of the event loop.
-
-#include <QObject>
 
 #include <cstdint>
 #include <functional>
@@ -15,11 +13,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Entities/Common/Logger.hpp"
 
-class QSocketNotifier;
-struct xcb_connection_t;
+#include "Linux/Common/XcbConnection.hpp"
 
 namespace tarnivox {
 
@@ -37,14 +35,18 @@ class RandRConnection {
   static constexpr int requiredMajor = 1;
   static constexpr int requiredMinor = 5;
 
-  // Connects to the X display `display` names ("" for $DISPLAY). `isUsable()` says whether it
-  // could and the server's RandR is recent enough; `whyUnusable()` says why not.
+  // RandR over `server`. `isUsable()` says whether the server was reached and its RandR is recent
+  // enough; `whyUnusable()` says why not.
+  explicit RandRConnection(std::shared_ptr<XcbConnection> server);
+  // Over a connection of its own to the X display `display` names ("" for $DISPLAY).
   explicit RandRConnection(const std::string& display);
   ~RandRConnection();
   RandRConnection(const RandRConnection&) = delete;
   RandRConnection& operator=(const RandRConnection&) = delete;
 
   bool isUsable() const { return connection_ != nullptr; }
+  // The connection it goes through, for the other facilities on the same server.
+  const std::shared_ptr<XcbConnection>& server() const { return server_; }
   const std::string& whyUnusable() const { return why_; }
 
   xcb_connection_t* xcb() const { return connection_; }
@@ -71,8 +73,8 @@ class RandRConnection {
   // Waits until the server has answered everything sent so far and hands every notice it sent
   // before that to the listeners now.
   void sync();
-  // Hands the notices the server has sent so far to the listeners now, without waiting: those a
-  // wait for a reply queued and those the socket holds.
+  // Hands the events the server has sent so far to their listeners now, without waiting: those a
+  // wait for a reply queued and those the socket holds (XcbConnection::takeIn).
   void takeIn();
   // Tarnivox changed the screen's configuration through this connection (RandRChange): counted,
   // so that a reading made before cannot pass for the screen as it is now.
@@ -82,8 +84,10 @@ class RandRConnection {
   bool isAlive() const;
 
  private:
-  void dispatch();
+  void noticed(const xcb_generic_event_t& event);
+  void handOut();
 
+  std::shared_ptr<XcbConnection> server_;
   xcb_connection_t* connection_ = nullptr;
   std::uint32_t root_ = 0;
   double millimetresPerPixel_ = 25.4 / 96;
@@ -93,13 +97,11 @@ class RandRConnection {
   std::string vendor_;
   std::string why_;
   std::map<std::string, std::uint32_t> atoms_;
-  std::map<std::uint64_t, std::weak_ptr<Listener>> listeners_;
-  std::uint64_t nextListener_ = 0;
-  std::unique_ptr<QSocketNotifier> notifier_;
-  QObject mainThread_;  // queued dispatches run through it
-  bool dispatchQueued_ = false;
+  ConnectionListeners<Listener> listeners_;
+  std::vector<std::pair<RandRNotice, std::uint32_t>> notices_;  // taken in, not handed out yet
   std::uint64_t configurationChanges_ = 0;
-  bool reportedLoss_ = false;
+  std::shared_ptr<void> events_;
+  std::shared_ptr<void> lost_;
   Logger logger_{"RandR"};
 };
 

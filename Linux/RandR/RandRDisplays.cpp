@@ -40,7 +40,12 @@ std::optional<RandRDisplays> RandRDisplays::open(const std::string& display, boo
 
 std::optional<RandRDisplays> RandRDisplays::open(const std::string& display, bool waylandSession, Clock& clock,
                                                  std::string* why) {
-  auto connection = std::make_unique<RandRConnection>(display);
+  return open(XcbConnection::open(display), waylandSession, clock, why);
+}
+
+std::optional<RandRDisplays> RandRDisplays::open(std::shared_ptr<XcbConnection> server, bool waylandSession,
+                                                 Clock& clock, std::string* why) {
+  auto connection = std::make_unique<RandRConnection>(std::move(server));
   if (!connection->isUsable()) {
     if (why) *why = connection->whyUnusable();
     return std::nullopt;

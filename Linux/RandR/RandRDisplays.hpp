@@ -1,5 +1,5 @@
 #pragma once
-// The X11 display world in one piece: a RandR connection to the X server `DISPLAY` names, and
+// The X11 display world in one piece: RandR over the connection to the X server `DISPLAY` names, and
 // the display services over it (display list, arrangement and mirroring, rotation, switching off
 // and on with HDR unsupported, no reference modes). On XWayland (a Wayland session, or a server
 // that says it is XWayland) the list is read but the configuration never changes.
@@ -34,6 +34,9 @@ struct RandRDisplays {
   // The clock times the settling of the server's notices; the world keeps a real-time one of its
   // own without it.
   static std::optional<RandRDisplays> open(const std::string& display, bool waylandSession, Clock& clock,
+                                           std::string* why = nullptr);
+  // The same over the application's connection to the server (XcbConnection::open).
+  static std::optional<RandRDisplays> open(std::shared_ptr<XcbConnection> server, bool waylandSession, Clock& clock,
                                            std::string* why = nullptr);
   static std::optional<RandRDisplays> open(const std::string& display, bool waylandSession, std::string* why = nullptr);
   // Whether the process runs in a Wayland session: WAYLAND_DISPLAY is set and not empty.

@@ -3,6 +3,8 @@
 #include <QMetaObject>
 #include <QSocketNotifier>
 
+#include <utility>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -67,50 +69,49 @@ struct X11Workspace::ProcessWatch {
 
 X11Workspace::X11Workspace(Clock& clock, const std::string& display, bool waylandSession,
                            std::vector<std::filesystem::path> dataFolders)
+    : X11Workspace(clock, waylandSession ? nullptr : XcbConnection::open(display), waylandSession,
+                   std::move(dataFolders)) {}
+
+X11Workspace::X11Workspace(Clock& clock, std::shared_ptr<XcbConnection> server, bool waylandSession,
+                           std::vector<std::filesystem::path> dataFolders)
     : clock_(clock),
       entries_(std::move(dataFolders)),
       screenSleep_(
           clock, [this] { return readScreensAsleep(); },
           [this](bool asleep) { post(asleep ? Notice::screensDidSleep : Notice::screensDidWake, std::nullopt); }) {
-  const auto refuse = [&](xcb_connection_t* connection, std::string why) {
+  const auto refuse = [&](std::string why) {
     why_ = std::move(why);
-    if (connection) xcb_disconnect(connection);
     log_.notice("The frontmost application is not known: {}; rules for applications do not fire", why_);
   };
   if (waylandSession) {
-    refuse(nullptr, "a Wayland session tells programs nothing about the frontmost application");
+    refuse("a Wayland session tells programs nothing about the frontmost application");
     return;
   }
-  int screenNumber = 0;
-  auto* connection = xcb_connect(display.empty() ? nullptr : display.c_str(), &screenNumber);
-  if (xcb_connection_has_error(connection)) {
-    refuse(connection, "no X server to connect to");
+  if (!server || !server->isUsable()) {
+    refuse(server ? server->whyUnusable() : std::string(XcbConnection::noServer));
     return;
   }
-  auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-  for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
-  if (!screens.rem) {
-    refuse(connection, "the X server has no screen " + std::to_string(screenNumber));
-    return;
-  }
+  auto* connection = server->xcb();
   static constexpr std::string_view xwayland = "XWAYLAND";
   XcbReply<xcb_query_extension_reply_t> isXWayland(xcb_query_extension_reply(
       connection, xcb_query_extension(connection, xwayland.size(), xwayland.data()), nullptr));
   if (isXWayland && isXWayland->present) {
-    refuse(connection, "the X server is XWayland, which knows only its own windows");
+    server->scheduleTakeIn();
+    refuse("the X server is XWayland, which knows only its own windows");
     return;
   }
+  server_ = std::move(server);
   connection_ = connection;
-  root_ = screens.data->root;
+  root_ = server_->root();
   activeAtom_ = atom("_NET_ACTIVE_WINDOW");
   pidAtom_ = atom("_NET_WM_PID");
   utf8Atom_ = atom("UTF8_STRING");
 
-  const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-  xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
-  xcb_flush(connection_);
-  notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection_), QSocketNotifier::Read);
-  QObject::connect(notifier_.get(), &QSocketNotifier::activated, &mainThread_, [this] { dispatch(); });
+  events_ = server_->listen({XcbConnection::coreEvents({XCB_PROPERTY_NOTIFY}),
+                             [this](const xcb_generic_event_t& event) { noticed(event); }, [this] { taken(); }});
+  lost_ = server_->onLost(
+      [this] { log_.error("The X server closed the connection that follows the frontmost application"); });
+  server_->selectRootEvents(XCB_EVENT_MASK_PROPERTY_CHANGE);
   // What is frontmost now is where changes are measured from; it is not posted.
   activeWindow_ = readActiveWindow();
   frontmost_ = activeWindow_ ? application(activeWindow_) : std::nullopt;
@@ -118,11 +119,7 @@ X11Workspace::X11Workspace(Clock& clock, const std::string& display, bool waylan
   scheduleDispatch();
 }
 
-X11Workspace::~X11Workspace() {
-  process_.reset();
-  notifier_.reset();
-  if (connection_) xcb_disconnect(connection_);
-}
+X11Workspace::~X11Workspace() { process_.reset(); }
 
 std::uint32_t X11Workspace::atom(const char* name) {
   const auto length = static_cast<std::uint16_t>(std::strlen(name));
@@ -297,37 +294,19 @@ void X11Workspace::post(Notice name, const std::optional<Application>& applicati
 }
 
 void X11Workspace::scheduleDispatch() {
-  if (!connection_ || dispatchQueued_) return;
-  dispatchQueued_ = true;
-  QMetaObject::invokeMethod(
-      &mainThread_,
-      [this] {
-        dispatchQueued_ = false;
-        dispatch();
-      },
-      Qt::QueuedConnection);
+  if (server_) server_->scheduleTakeIn();
 }
 
-void X11Workspace::dispatch() {
-  if (!connection_) return;
-  bool activeChanged = false;
-  while (auto* event = xcb_poll_for_event(connection_)) {
-    if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
-      const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-      activeChanged = activeChanged || (notify->window == root_ && notify->atom == activeAtom_ && activeAtom_ != 0);
-    }
-    std::free(event);
-  }
-  // A burst of changes is read once, as it stands at the end.
-  if (activeChanged) {
-    refresh();
-    scheduleDispatch();
-  }
-  if (xcb_connection_has_error(connection_) && !reportedLoss_) {
-    reportedLoss_ = true;
-    log_.error("The X server closed the connection that follows the frontmost application");
-    if (notifier_) notifier_->setEnabled(false);
-  }
+void X11Workspace::noticed(const xcb_generic_event_t& event) {
+  const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(&event);
+  activeChanged_ = activeChanged_ || (notify->window == root_ && notify->atom == activeAtom_ && activeAtom_ != 0);
+}
+
+// A burst of changes is read once, as it stands at the end.
+void X11Workspace::taken() {
+  if (!std::exchange(activeChanged_, false)) return;
+  refresh();
+  scheduleDispatch();
 }
 
 }  // namespace tarnivox

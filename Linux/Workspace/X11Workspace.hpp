@@ -1,9 +1,10 @@
 #pragma once
 // The workspace of an X session, as its window manager reports it: the frontmost application is
 // the one owning the window that the root window's _NET_ACTIVE_WINDOW names, heard through the
-// root's PropertyNotify on a connection of our own (its socket watched on the main thread's event
-// loop). The window's _NET_WM_PID is its process, and its WM_CLASS is turned into the identity the
-// rules keep by DesktopEntries (the matching desktop entry's id, else the class name).
+// root's PropertyNotify on the application's connection to the X server (XcbConnection, its
+// socket watched on the main thread's event loop). The window's _NET_WM_PID is its process, and
+// its WM_CLASS is turned into the identity the rules keep by DesktopEntries (the matching desktop
+// entry's id, else the class name).
 //
 // It posts what the desk's workspace posts: when another application becomes frontmost, the
 // deactivation of the one left and then the activation of the new one (windows of the same
@@ -38,8 +39,7 @@
 #include "Linux/Workspace/ScreenSleepWatch.hpp"
 #include "Platform/Presets/WorkspaceNotices.hpp"
 
-class QSocketNotifier;
-struct xcb_connection_t;
+#include "Linux/Common/XcbConnection.hpp"
 
 namespace tarnivox {
 
@@ -49,6 +49,9 @@ class X11Workspace final : public WorkspaceNotices {
   // Wayland session (WAYLAND_DISPLAY set); `dataFolders`: the XDG data folders the desktop
   // entries are looked for in (DesktopEntries::dataFoldersFromEnvironment()).
   X11Workspace(Clock& clock, const std::string& display, bool waylandSession,
+               std::vector<std::filesystem::path> dataFolders);
+  // The same over the application's connection to the server (none needed in a Wayland session).
+  X11Workspace(Clock& clock, std::shared_ptr<XcbConnection> server, bool waylandSession,
                std::vector<std::filesystem::path> dataFolders);
   ~X11Workspace() override;
   X11Workspace(const X11Workspace&) = delete;
@@ -75,7 +78,8 @@ class X11Workspace final : public WorkspaceNotices {
 
  private:
   struct ProcessWatch;
-  void dispatch();
+  void noticed(const xcb_generic_event_t& event);
+  void taken();
   void scheduleDispatch();
   std::optional<Application> application(std::uint32_t window);
   std::optional<std::string> property(std::uint32_t window, std::uint32_t atom, std::uint32_t type, int format,
@@ -91,6 +95,7 @@ class X11Workspace final : public WorkspaceNotices {
 
   Clock& clock_;
   DesktopEntries entries_;
+  std::shared_ptr<XcbConnection> server_;
   xcb_connection_t* connection_ = nullptr;
   std::uint32_t root_ = 0;
   std::uint32_t activeAtom_ = 0;
@@ -106,10 +111,10 @@ class X11Workspace final : public WorkspaceNotices {
   Timer firstWatch_;  // the screens' sleep watched first, one interval after the first observer
   std::map<std::uint64_t, std::pair<Notice, std::shared_ptr<Observer>>> observers_;
   std::uint64_t nextToken_ = 1;
-  std::unique_ptr<QSocketNotifier> notifier_;
-  QObject mainThread_;  // queued dispatches run through it
-  bool dispatchQueued_ = false;
-  bool reportedLoss_ = false;
+  QObject mainThread_;  // the process watch's notices run through it
+  bool activeChanged_ = false;  // since the last take-in
+  std::shared_ptr<void> events_;
+  std::shared_ptr<void> lost_;
   Logger log_{"Workspace"};
 };
 

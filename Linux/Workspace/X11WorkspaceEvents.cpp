@@ -2,10 +2,10 @@
 
 namespace tarnivox {
 
-std::unique_ptr<X11WorkspaceEvents> X11WorkspaceEvents::make(Clock& clock, const std::string& display,
+std::unique_ptr<X11WorkspaceEvents> X11WorkspaceEvents::make(Clock& clock, std::shared_ptr<XcbConnection> server,
                                                              bool waylandSession) {
   return std::make_unique<X11WorkspaceEvents>(
-      clock, std::make_unique<X11Workspace>(clock, display, waylandSession,
+      clock, std::make_unique<X11Workspace>(clock, std::move(server), waylandSession,
                                             DesktopEntries::dataFoldersFromEnvironment()));
 }
 

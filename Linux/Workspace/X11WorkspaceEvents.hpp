@@ -14,9 +14,10 @@ namespace tarnivox {
 
 class X11WorkspaceEvents final : public AutomationEventSource {
  public:
-  // `display` as X11Workspace takes it; the desktop entries from the environment's XDG data
-  // folders.
-  static std::unique_ptr<X11WorkspaceEvents> make(Clock& clock, const std::string& display, bool waylandSession);
+  // Over the application's connection to the X server (as X11Workspace takes it); the desktop
+  // entries from the environment's XDG data folders.
+  static std::unique_ptr<X11WorkspaceEvents> make(Clock& clock, std::shared_ptr<XcbConnection> server,
+                                                  bool waylandSession);
 
   X11WorkspaceEvents(Clock& clock, std::unique_ptr<X11Workspace> workspace);
 

@@ -29,46 +29,59 @@ std::string keyOf(const std::string& display) {
   return key + ":" + std::to_string(number);
 }
 
+// The events a wait for a reply queued are handed out on the next turn of the event loop.
+struct HandOutLater {
+  XcbConnection& server;
+  ~HandOutLater() { server.scheduleTakeIn(); }
+};
+
 }  // namespace
 
 std::unique_ptr<RandRGammaConnection> RandRGammaConnection::open(const std::string& display, std::string* why) {
+  if (display.empty()) {
+    if (why) *why = "no X display is named";
+    return nullptr;
+  }
+  return open(XcbConnection::open(display), why);
+}
+
+std::unique_ptr<RandRGammaConnection> RandRGammaConnection::open(std::shared_ptr<XcbConnection> server,
+                                                                 std::string* why) {
   const auto fail = [why](std::string reason) -> std::unique_ptr<RandRGammaConnection> {
     if (why) *why = std::move(reason);
     return nullptr;
   };
-  if (display.empty()) return fail("no X display is named");
-  int screenNumber = 0;
-  xcb_connection_t* connection = xcb_connect(display.c_str(), &screenNumber);
-  if (xcb_connection_has_error(connection)) {
-    xcb_disconnect(connection);
-    return fail("no X server answers at " + display);
-  }
-  const auto closeAnd = [&](std::string reason) {
-    xcb_disconnect(connection);
-    return fail(std::move(reason));
-  };
-  if (!xcbRandRLibrary()) return closeAnd(xcbRandRLibrary().error());
+  if (!server || server->display().empty()) return fail("no X display is named");
+  const std::string& display = server->display();
+  if (!server->isUsable())
+    return fail(server->whyUnusable() == XcbConnection::noServer ? "no X server answers at " + display
+                                                                 : "the X server at " + display + ": " +
+                                                                       server->whyUnusable());
+  xcb_connection_t* connection = server->xcb();
+  if (!xcbRandRLibrary()) return fail(xcbRandRLibrary().error());
   const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, randr().id);
-  if (!extension || !extension->present) return closeAnd("the X server at " + display + " has no RandR");
-  const auto version = owned(randr().query_version_reply(
-      connection, randr().query_version(connection, XCB_RANDR_MAJOR_VERSION, XCB_RANDR_MINOR_VERSION), nullptr));
+  if (!extension || !extension->present) return fail("the X server at " + display + " has no RandR");
+  // The version the display list asks for too: sharing the connection leaves it as it was.
+  const auto version =
+      owned(randr().query_version_reply(connection, randr().query_version(connection, 1, 5), nullptr));
+  server->scheduleTakeIn();
   if (!version || version->major_version < 1 || (version->major_version == 1 && version->minor_version < 3))
-    return closeAnd("the X server at " + display + " has RandR older than 1.3");
-  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-  for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
-  if (screens.rem == 0) return closeAnd("the X server at " + display + " has no screen " + std::to_string(screenNumber));
-  return std::unique_ptr<RandRGammaConnection>(
-      new RandRGammaConnection(connection, screens.data->root, keyOf(display)));
+    return fail("the X server at " + display + " has RandR older than 1.3");
+  return std::unique_ptr<RandRGammaConnection>(new RandRGammaConnection(server, keyOf(display)));
 }
 
-RandRGammaConnection::RandRGammaConnection(xcb_connection_t* connection, std::uint32_t root, std::string serverKey)
-    : connection_(connection), root_(root), serverKey_(std::move(serverKey)) {}
+RandRGammaConnection::RandRGammaConnection(std::shared_ptr<XcbConnection> server, std::string serverKey)
+    : server_(std::move(server)),
+      connection_(server_->xcb()),
+      root_(server_->root()),
+      serverKey_(std::move(serverKey)) {}
 
-RandRGammaConnection::~RandRGammaConnection() { xcb_disconnect(connection_); }
+RandRGammaConnection::~RandRGammaConnection() = default;
 
-bool RandRGammaConnection::isBroken() const { return xcb_connection_has_error(connection_) != 0; }
+bool RandRGammaConnection::isBroken() const { return !server_->isAlive(); }
 
 const std::vector<RandRGammaConnection::Output>& RandRGammaConnection::outputs() {
+  const HandOutLater later{*server_};
   if (isBroken()) {
     outputs_.clear();
     stamps_.reset();
@@ -110,6 +123,7 @@ const std::vector<RandRGammaConnection::Output>& RandRGammaConnection::outputs()
 }
 
 std::vector<std::pair<std::uint32_t, std::uint16_t>> RandRGammaConnection::crtcs() {
+  const HandOutLater later{*server_};
   std::vector<std::pair<std::uint32_t, std::uint16_t>> out;
   if (isBroken()) return out;
   const auto resources = owned(randr().get_screen_resources_current_reply(
@@ -128,6 +142,7 @@ std::vector<std::pair<std::uint32_t, std::uint16_t>> RandRGammaConnection::crtcs
 }
 
 std::optional<GammaRamps> RandRGammaConnection::gamma(std::uint32_t crtc) {
+  const HandOutLater later{*server_};
   if (isBroken()) return std::nullopt;
   const auto reply =
       owned(randr().get_crtc_gamma_reply(connection_, randr().get_crtc_gamma(connection_, crtc), nullptr));
@@ -143,6 +158,7 @@ std::optional<GammaRamps> RandRGammaConnection::gamma(std::uint32_t crtc) {
 }
 
 int RandRGammaConnection::setGamma(std::uint32_t crtc, const GammaRamps& ramps) {
+  const HandOutLater later{*server_};
   if (isBroken()) return -1;
   if (!ramps.isWellFormed() || ramps.size() > 0xFFFF) return XCB_VALUE;
   const auto cookie = randr().set_crtc_gamma_checked(connection_, crtc, static_cast<std::uint16_t>(ramps.size()),

@@ -1,7 +1,11 @@
 #pragma once
-// A connection of its own to one X server, for the CRTCs' gamma ramps through RandR (1.3 or
-// later): the outputs that have a CRTC, each CRTC's gamma size, and reading and setting ramps.
-// Every call completes its round trips before it returns; a broken connection answers nothing.
+// The CRTCs' gamma ramps through RandR (1.3 or later) over the application's connection to an X
+// server (XcbConnection): the outputs that have a CRTC, each CRTC's gamma size, and reading and
+// setting ramps. Every call completes its round trips before it returns (and leaves the events
+// its waits queued to be handed out on the next turn of the event loop); a broken connection
+// answers nothing. Gamma needs no connection of its own: ramps are only ever set and put back
+// from the running application's main thread (those a crashed run left, by the next run at its
+// start).
 
 #include <cstdint>
 #include <memory>
@@ -11,7 +15,7 @@
 
 #include "Linux/X11Gamma/GammaRamps.hpp"
 
-struct xcb_connection_t;
+#include "Linux/Common/XcbConnection.hpp"
 
 namespace tarnivox {
 
@@ -26,6 +30,8 @@ class RandRGammaConnection {
   // Connects to `display` (an X display name such as ":1"); nothing when no server answers there
   // or it lacks RandR 1.3, with the reason in `why`.
   static std::unique_ptr<RandRGammaConnection> open(const std::string& display, std::string* why);
+  // The same over the application's connection to the server.
+  static std::unique_ptr<RandRGammaConnection> open(std::shared_ptr<XcbConnection> server, std::string* why);
   ~RandRGammaConnection();
   RandRGammaConnection(const RandRGammaConnection&) = delete;
   RandRGammaConnection& operator=(const RandRGammaConnection&) = delete;
@@ -46,8 +52,9 @@ class RandRGammaConnection {
   int setGamma(std::uint32_t crtc, const GammaRamps& ramps);
 
  private:
-  RandRGammaConnection(xcb_connection_t* connection, std::uint32_t root, std::string serverKey);
+  RandRGammaConnection(std::shared_ptr<XcbConnection> server, std::string serverKey);
 
+  std::shared_ptr<XcbConnection> server_;
   xcb_connection_t* connection_;
   std::uint32_t root_;
   std::string serverKey_;

@@ -21,6 +21,9 @@ struct X11Gamma {
   // `runtimeFolder` is the application's runtime folder (AppPaths::runtime).
   static std::optional<X11Gamma> make(const std::string& display, const std::filesystem::path& runtimeFolder,
                                       X11GammaTables::OutputOf outputOf);
+  // The same over the application's connection to the X server.
+  static std::optional<X11Gamma> make(std::shared_ptr<XcbConnection> server, const std::filesystem::path& runtimeFolder,
+                                      X11GammaTables::OutputOf outputOf);
 };
 
 }  // namespace tarnivox
