@@ -39,20 +39,19 @@ class AutomationEventSource;
 class PowerSourceObserver;
 class BlackoutWindows;
 class BoostService;
-class ColorSyncProfiles;
+class ColorProfileService;
 class CompositeBrightnessService;
 class DDCBrightnessService;
 class DeskKeyboard;
 class DesktopPictures;
 class DisplayProfileObserver;
-class DistributedNotificationChannel;
+class DistributedNotifier;
 class DockService;
-class EDROverlayBoostService;
 class GammaDimmingService;
 class HotkeyRegistry;
-class IOAVServiceDDC;
-class LibraryDisplayOverrides;
-class LogindSleepPrevention;
+class AbandonableDDCService;
+class DisplayOverrideFiles;
+class SleepPrevention;
 class MediaKeySource;
 class MonitorPanel;
 class NotchCoverWindows;
@@ -89,29 +88,29 @@ struct PlatformFacilities {
   std::string screenCaptureUnavailable;
 
   // The monitors' override files.
-  std::unique_ptr<LibraryDisplayOverrides> overrideFiles;
+  std::unique_ptr<DisplayOverrideFiles> overrideFiles;
   // The display list.
   std::unique_ptr<DisplayRepository> displays;
   // Gives the display list the user's own names of the displays (by hardware key).
   std::function<void(std::function<std::optional<std::string>(const std::string&)>)> nameDisplays;
   // DDC/CI and the brightness backends: the monitors', gamma, the panels', and the one that
   // chooses among them per display.
-  std::unique_ptr<IOAVServiceDDC> ddc;
+  std::unique_ptr<AbandonableDDCService> ddc;
   std::unique_ptr<DDCBrightnessService> ddcBrightness;
   std::unique_ptr<GammaDimmingService> gamma;
   std::shared_ptr<SystemColorService> systemColor;
   std::unique_ptr<BrightnessService> panelBrightness;
   std::unique_ptr<CompositeBrightnessService> brightness;
   // Extra brightness, through the overlay windows and gamma.
-  std::unique_ptr<EDROverlayBoostService> overlayBoost;
+  std::unique_ptr<XDRBoostService> overlayBoost;
   // The overlay's conditions as the world sees them (the session's sleep and lock), where the
   // world adds to them; the boost service stands on it, else on the overlay itself.
   std::unique_ptr<XDRBoostService> overlayConditions;
   std::unique_ptr<BoostService> boost;
-  std::unique_ptr<ColorSyncProfiles> colorProfiles;
+  std::unique_ptr<ColorProfileService> colorProfiles;
   std::unique_ptr<AmbientLightSensor> ambientLight;
   // The notices other programs post and read.
-  std::unique_ptr<DistributedNotificationChannel> notices;
+  std::unique_ptr<DistributedNotifier> notices;
   // The keyboard, and the brightness and volume keys over it (or over the X session's key grabs).
   std::unique_ptr<DeskKeyboard> keyboard;
   std::unique_ptr<MediaKeySource> mediaKeys;
@@ -122,7 +121,7 @@ struct PlatformFacilities {
   std::unique_ptr<MonitorPanel> monitorPanel;
   // Protection's own rotation and colour-profile services.
   std::unique_ptr<DisplayRotationService> protectionRotation;
-  std::unique_ptr<ColorSyncProfiles> protectionProfiles;
+  std::unique_ptr<ColorProfileService> protectionProfiles;
   // The system's display-profile notice; it runs `profileChanged` while that is set.
   std::shared_ptr<std::function<void()>> profileChanged;
   std::unique_ptr<DisplayProfileObserver> profileNotices;
@@ -147,7 +146,7 @@ struct PlatformFacilities {
   AutomationEventSource* sessionEvents = nullptr;
   std::unique_ptr<HotkeyRegistry> hotkeys;
   // The session's sleep prevention.
-  std::unique_ptr<LogindSleepPrevention> sleepPrevention;
+  std::unique_ptr<SleepPrevention> sleepPrevention;
   // The power sources, for the rules.
   std::unique_ptr<PowerSourceObserver> powerSource;
 

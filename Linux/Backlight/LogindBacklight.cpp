@@ -58,9 +58,6 @@ const std::optional<BacklightDevice>& LogindBacklight::device() const {
   return device_;
 }
 
-// Every function is there; a machine without a panel backlight has no panel to answer for.
-bool LogindBacklight::resolves(const std::string&) const { return true; }
-
 const BacklightDevice* LogindBacklight::panelDevice(DisplayID display) const {
   if (!isPanel_ || !isPanel_(display)) return nullptr;
   const auto& found = device();
@@ -72,24 +69,21 @@ std::optional<std::uint32_t> LogindBacklight::currentRaw(const BacklightDevice& 
   return BacklightDevice::readValue(device.folder / "actual_brightness");
 }
 
-bool LogindBacklight::canChangeBrightness(DisplayID display) const { return panelDevice(display) != nullptr; }
+bool LogindBacklight::canChange(DisplayID display) const { return panelDevice(display) != nullptr; }
 
-std::int32_t LogindBacklight::getBrightness(DisplayID display, float* level) const {
+std::optional<float> LogindBacklight::level(DisplayID display) const {
   const auto* device = panelDevice(display);
-  if (!device) return notPanel;
+  if (!device) return std::nullopt;
   const auto max = BacklightDevice::readValue(device->folder / "max_brightness");
   const auto raw = currentRaw(*device);
-  if (!max || *max == 0 || !raw) return unreadable;
-  if (written_ && written_->raw == std::min(*raw, *max))
-    *level = written_->level;
-  else
-    *level = BacklightCurve::level(*raw, *max).value();
-  return 0;
+  if (!max || *max == 0 || !raw) return std::nullopt;
+  if (written_ && written_->raw == std::min(*raw, *max)) return written_->level;
+  return BacklightCurve::level(*raw, *max).value();
 }
 
-QCoro::Task<std::int32_t> LogindBacklight::set(DisplayID display, float level) {
+QCoro::Task<std::optional<BrightnessError>> LogindBacklight::set(DisplayID display, float level) {
   const auto* device = panelDevice(display);
-  if (!device) co_return notPanel;
+  if (!device) co_return BrightnessError(BrightnessErrorCase::failed, notPanel);
   const std::string deviceName = device->name;
   const auto max = BacklightDevice::readValue(device->folder / "max_brightness");
   if (!max || *max == 0) co_return failed(unreadable, "max_brightness cannot be read");
@@ -107,7 +101,7 @@ QCoro::Task<std::int32_t> LogindBacklight::set(DisplayID display, float level) {
   QString session = sessionPath_;
   if (session.isEmpty()) {
     const auto answer = co_await Login1::askOwnSession(bus_, callTimeout);
-    if (!*alive) co_return noAnswer;
+    if (!*alive) co_return BrightnessError(BrightnessErrorCase::failed, noAnswer);
     session = Login1::sessionPathIn(answer);
     // A manager that did not answer in time is asked again next time; one that answered, even
     // with an error (a caller outside any session), means the alias for good.
@@ -118,7 +112,7 @@ QCoro::Task<std::int32_t> LogindBacklight::set(DisplayID display, float level) {
                                                 QStringLiteral("SetBrightness"));
   message << QStringLiteral("backlight") << QString::fromStdString(deviceName) << static_cast<quint32>(raw);
   const auto reply = co_await awaitBusCall(bus_, message, callTimeout);
-  if (!*alive) co_return noAnswer;
+  if (!*alive) co_return BrightnessError(BrightnessErrorCase::failed, noAnswer);
   if (reply.type() != QDBusMessage::ReplyMessage) {
     const bool unanswered = reply.type() != QDBusMessage::ErrorMessage || isNoAnswer(reply.errorName());
     co_return failed(unanswered ? noAnswer : refused,
@@ -126,10 +120,10 @@ QCoro::Task<std::int32_t> LogindBacklight::set(DisplayID display, float level) {
   }
   written_ = Written{raw, limited.value()};
   lastFailure_.reset();
-  co_return 0;
+  co_return std::nullopt;
 }
 
-std::int32_t LogindBacklight::failed(std::int32_t status, const std::string& reason) {
+BrightnessError LogindBacklight::failed(std::int32_t status, const std::string& reason) {
   const std::string name = device_ ? device_->name : std::string("backlight");
   if (lastFailure_ == reason) {
     log_.debug("Backlight {} still not set: {}", name, reason);
@@ -137,16 +131,15 @@ std::int32_t LogindBacklight::failed(std::int32_t status, const std::string& rea
     log_.error("Backlight {} not set: {}", name, reason);
     lastFailure_ = reason;
   }
-  return status;
+  return BrightnessError(BrightnessErrorCase::failed, status);
 }
 
-std::int32_t LogindBacklight::registerForBrightnessChangeNotifications(DisplayID display, void* observer,
-                                                                       Callback callback) {
+std::optional<BrightnessError> LogindBacklight::onChange(DisplayID display, ChangeCallback callback) {
   const auto* device = panelDevice(display);
-  if (!device || !callback) return notPanel;
+  if (!device || !callback) return BrightnessError(BrightnessErrorCase::failed, notPanel);
   watch(*device);
-  registrations_.push_back({observer, callback});
-  return 0;
+  callbacks_.push_back(std::move(callback));
+  return std::nullopt;
 }
 
 void LogindBacklight::watch(const BacklightDevice& device) {
@@ -164,9 +157,8 @@ void LogindBacklight::watch(const BacklightDevice& device) {
 void LogindBacklight::fileChanged(const QString& path) {
   // A file put back in place of the watched one is watched again.
   if (!watcher_->files().contains(path) && QFileInfo::exists(path)) watcher_->addPath(path);
-  const auto registrations = registrations_;
-  for (const auto& registration : registrations)
-    registration.callback(nullptr, registration.observer, "brightness", nullptr, nullptr);
+  const auto callbacks = callbacks_;
+  for (const auto& callback : callbacks) callback();
 }
 
 }  // namespace tarnivox

@@ -1,6 +1,6 @@
 #pragma once
-// The built-in panel's brightness on a Linux machine: the panel functions the brightness service
-// of the built-in panel stands on, over the kernel's backlight class and systemd-logind.
+// The built-in panel's brightness on a Linux machine: the panel brightness control the brightness
+// service of the built-in panel stands on, over the kernel's backlight class and systemd-logind.
 //
 // - The panel is the display `isPanel` says is built in; its backlight is the one
 //   BacklightDevice::builtIn chooses under the sysfs root (looked for again while none is found).
@@ -18,6 +18,8 @@
 // - Changes by anyone (the desktop's brightness keys, the firmware) are seen through inotify on
 //   `brightness` and `actual_brightness` (the kernel notifies the latter when the firmware
 //   changes the level); each calls the registered callbacks on the main thread.
+// - Every operation answers for the panel alone: another display, or a machine without a panel
+//   backlight, has no level, cannot change, and fails setting and registering with `notPanel`.
 //
 // The bus is the one at `busAddress` (empty: the system bus). Main thread only.
 
@@ -35,13 +37,13 @@
 #include "Entities/Services/Brightness/BrightnessService.hpp"
 #include "Entities/Services/Display/DisplayRepository.hpp"
 #include "Linux/Backlight/BacklightDevice.hpp"
-#include "Platform/Brightness/PanelBrightnessFunctions.hpp"
+#include "Platform/Brightness/PanelBrightnessControl.hpp"
 
 class QFileSystemWatcher;
 
 namespace tarnivox {
 
-class LogindBacklight : public PanelBrightnessFunctions {
+class LogindBacklight : public PanelBrightnessControl {
  public:
   using PanelDisplay = std::function<bool(DisplayID)>;
 
@@ -64,12 +66,10 @@ class LogindBacklight : public PanelBrightnessFunctions {
   // The displays the repository lists as built in, asked afresh at every call.
   static PanelDisplay builtInOf(const DisplayRepository& repository);
 
-  bool resolves(const std::string& function) const override;
-  std::int32_t getBrightness(DisplayID display, float* level) const override;
-  QCoro::Task<std::int32_t> set(DisplayID display, float level) override;
-  bool canChangeBrightness(DisplayID display) const override;
-  std::int32_t registerForBrightnessChangeNotifications(DisplayID display, void* observer,
-                                                        Callback callback) override;
+  std::optional<float> level(DisplayID display) const override;
+  QCoro::Task<std::optional<BrightnessError>> set(DisplayID display, float level) override;
+  bool canChange(DisplayID display) const override;
+  std::optional<BrightnessError> onChange(DisplayID display, ChangeCallback callback) override;
 
   // The backlight in use, if any.
   const std::optional<BacklightDevice>& device() const;
@@ -79,15 +79,12 @@ class LogindBacklight : public PanelBrightnessFunctions {
     std::uint32_t raw = 0;
     float level = 0;
   };
-  struct Registration {
-    void* observer;
-    Callback callback;
-  };
 
   // The backlight of the panel, when `display` is the panel and one is found.
   const BacklightDevice* panelDevice(DisplayID display) const;
   std::optional<std::uint32_t> currentRaw(const BacklightDevice& device) const;
-  std::int32_t failed(std::int32_t status, const std::string& reason);
+  // The setting's failure with `status`, its reason logged once until a write succeeds again.
+  BrightnessError failed(std::int32_t status, const std::string& reason);
   void watch(const BacklightDevice& device);
   void fileChanged(const QString& path);
 
@@ -99,7 +96,7 @@ class LogindBacklight : public PanelBrightnessFunctions {
   QString sessionPath_;
   std::optional<Written> written_;
   std::optional<std::string> lastFailure_;
-  std::vector<Registration> registrations_;
+  std::vector<ChangeCallback> callbacks_;
   std::unique_ptr<QFileSystemWatcher> watcher_;
   Logger log_{"Brightness"};
   // False once this is gone: a reply that comes later touches nothing.

@@ -5,10 +5,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Entities/Brightness/BrightnessError.hpp"
-#include "System/DisplayServices/DisplayServicesFramework.hpp"
+#include "Platform/Brightness/DeskPanelBrightness.hpp"
 
 namespace tarnivox {
 
@@ -20,93 +21,58 @@ std::vector<DisplayServicesBrightness*>& liveServices() {
   return services;
 }
 
-// The desk's framework as the service's functions.
-class DeskPanelBrightnessFunctions : public PanelBrightnessFunctions {
- public:
-  explicit DeskPanelBrightnessFunctions(DisplayServicesFramework framework) : framework_(framework) {}
-
-  bool resolves(const std::string& function) const override { return framework_.resolves(function); }
-  std::int32_t getBrightness(DisplayID display, float* level) const override {
-    return framework_.getBrightness(display, level);
-  }
-  QCoro::Task<std::int32_t> set(DisplayID display, float level) override {
-    co_return framework_.setBrightness(display, level);
-  }
-  bool canChangeBrightness(DisplayID display) const override { return framework_.canChangeBrightness(display); }
-  std::int32_t registerForBrightnessChangeNotifications(DisplayID display, void* observer,
-                                                        Callback callback) override {
-    return framework_.registerForBrightnessChangeNotifications(display, observer, callback);
-  }
-
- private:
-  DisplayServicesFramework framework_;
-};
-
 }  // namespace
 
-std::unique_ptr<PanelBrightnessFunctions> PanelBrightnessFunctions::onDesk(DeskState& desk) {
-  auto framework = DisplayServicesFramework::open(desk);
-  if (!framework) return nullptr;
-  return std::make_unique<DeskPanelBrightnessFunctions>(*framework);
-}
-
 DisplayServicesBrightness::DisplayServicesBrightness(DeskState& desk)
-    : DisplayServicesBrightness(PanelBrightnessFunctions::onDesk(desk)) {}
+    : DisplayServicesBrightness(std::make_unique<DeskPanelBrightness>(desk)) {}
 
-DisplayServicesBrightness::DisplayServicesBrightness(std::unique_ptr<PanelBrightnessFunctions> functions)
-    : framework_(std::move(functions)) {
-  if (framework_) {
-    get_ = framework_->resolves(PanelBrightnessFunctions::getFunction);
-    set_ = framework_->resolves(PanelBrightnessFunctions::setFunction);
-    canChange_ = framework_->resolves(PanelBrightnessFunctions::canChangeFunction);
-    register_ = framework_->resolves(PanelBrightnessFunctions::registerFunction);
-  }
-  if (!get_ || !set_) logger_.error("DisplayServices brightness symbols unavailable; brightness control disabled");
+DisplayServicesBrightness::DisplayServicesBrightness(std::unique_ptr<PanelBrightnessControl> control)
+    : control_(std::move(control)) {
   liveServices().push_back(this);
 }
 
 DisplayServicesBrightness::~DisplayServicesBrightness() { std::erase(liveServices(), this); }
 
 std::optional<Brightness> DisplayServicesBrightness::brightness(DisplayID display) const {
-  if (!get_ || !set_) return std::nullopt;
-  if (canChange_ && !framework_->canChangeBrightness(display)) return std::nullopt;
-  float level = 0;
-  if (framework_->getBrightness(display, &level) != 0) return std::nullopt;
-  return Brightness(level);
+  if (!control_->canChange(display)) return std::nullopt;
+  const auto level = control_->level(display);
+  if (!level) return std::nullopt;
+  return Brightness(*level);
 }
 
 void DisplayServicesBrightness::setBrightness(Brightness level, DisplayID display) {
-  if (!set_) throw BrightnessError(BrightnessErrorCase::unsupported);
   // A setting that ends at once fails here; one that waits for its service is logged when it ends
   // (the outcome is then held by the setting alone).
-  auto outcome = std::make_shared<std::optional<std::int32_t>>();
-  [](QCoro::Task<std::int32_t> setting, std::shared_ptr<std::optional<std::int32_t>> result,
+  using Outcome = std::optional<std::optional<BrightnessError>>;
+  auto outcome = std::make_shared<Outcome>();
+  [](QCoro::Task<std::optional<BrightnessError>> setting, std::shared_ptr<Outcome> result,
      DisplayID target) -> QCoro::Task<void> {
     *result = co_await std::move(setting);
-    if (result.use_count() == 1 && **result != 0)
-      Logger("Brightness").error("Set brightness failed for display {}: status {}", target, **result);
-  }(framework_->set(display, level.value()), outcome, display);
-  if (*outcome && **outcome != 0) throw BrightnessError(BrightnessErrorCase::failed, **outcome);
+    if (result.use_count() == 1 && **result) {
+      const auto& failure = **result;
+      Logger("Brightness").error("Set brightness failed for display {}: status {}", target,
+                                 failure->code() ? std::to_string(*failure->code()) : failure->what());
+    }
+  }(control_->set(display, level.value()), outcome, display);
+  if (*outcome && **outcome) throw BrightnessError(***outcome);
 }
 
 QCoro::Task<void> DisplayServicesBrightness::apply(Brightness level, DisplayID display) {
-  if (!set_) throw BrightnessError(BrightnessErrorCase::unsupported);
-  if (const auto status = co_await framework_->set(display, level.value()); status != 0)
-    throw BrightnessError(BrightnessErrorCase::failed, status);
+  if (auto failure = co_await control_->set(display, level.value())) throw *failure;
 }
 
 void DisplayServicesBrightness::observeExternalChanges(DisplayID display, ChangeHandler handler) {
-  if (!register_ || observers_.contains(display)) return;
-  const auto status = framework_->registerForBrightnessChangeNotifications(
-      display, reinterpret_cast<void*>(static_cast<std::uintptr_t>(display)), &brightnessChanged);
-  if (status != 0) {
-    logger_.error("Brightness change notifications unavailable for display {}: {}", display, status);
+  if (observers_.contains(display)) return;
+  if (const auto failure = control_->onChange(display, &brightnessChanged)) {
+    if (failure->errorCase() == BrightnessErrorCase::failed)
+      logger_.error("Brightness change notifications unavailable for display {}: {}", display,
+                    failure->code().value_or(0));
     return;
   }
   observers_[display] = std::move(handler);
 }
 
-void DisplayServicesBrightness::brightnessChanged(void*, void*, const char*, const void*, const void*) {
+void DisplayServicesBrightness::brightnessChanged() {
   // Any thread: only hop to the main thread.
   if (auto* application = QCoreApplication::instance())
     QMetaObject::invokeMethod(application, &DisplayServicesBrightness::callEveryHandler, Qt::QueuedConnection);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Entities/Common/Logger.hpp"
-#include "Entities/Services/Display/DDCService.hpp"
+#include "Platform/DDC/AbandonableDDCService.hpp"
 #include "Entities/Services/Time/Clock.hpp"
 #include "Platform/DDC/DDCBus.hpp"
 #include "Platform/DDC/SharedResult.hpp"
@@ -24,7 +24,7 @@
 
 namespace tarnivox {
 
-class IOAVServiceDDC : public DDCService {
+class IOAVServiceDDC : public AbandonableDDCService {
  public:
   // Over the simulated desk's AV services.
   IOAVServiceDDC(DeskState& desk, Clock& clock, TransferExecutor& executor);
@@ -40,9 +40,9 @@ class IOAVServiceDDC : public DDCService {
   // For the end of the run: every exchange in progress ends at its next wait, and every later one
   // at once, with ioFailed(abandoned), so that no task is left waiting on a monitor. A
   // transfer already handed to the bus runs to its end first.
-  void abandon();
+  void abandon() override;
   // Whether an exchange waits on the clock or on the bus.
-  bool hasExchangeInProgress() const { return !pauses_.empty() || transfersInProgress_ > 0; }
+  bool hasExchangeInProgress() const override { return !pauses_.empty() || transfersInProgress_ > 0; }
 
  private:
   class Pause;

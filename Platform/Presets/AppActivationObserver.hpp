@@ -17,7 +17,7 @@
 
 #include "Entities/Services/Preset/AutomationEventSource.hpp"
 #include "Entities/Services/Time/Clock.hpp"
-#include "Platform/Presets/WorkspaceNotices.hpp"
+#include "Platform/Presets/DeskWorkspaceNotices.hpp"
 
 namespace tarnivox {
 

@@ -8,34 +8,43 @@
 // An observer may be called on any thread; once removeObserver returns it is not called again.
 
 #include <cstdint>
-
-#include "System/Workspace/Workspace.hpp"
+#include <functional>
+#include <optional>
+#include <string>
 
 namespace tarnivox {
 
 class WorkspaceNotices {
  public:
-  using Notice = Workspace::Notice;
-  using Application = Workspace::Application;
-  using Notification = Workspace::Notification;
-  using Observer = Workspace::Observer;
+  struct Application {
+    std::int32_t processID = 0;
+    // The identity the rules keep for it (on Linux the desktop entry's id, else the window's
+    // class name); absent for a bare executable.
+    std::optional<std::string> bundleIdentifier;
+    std::string name;
+    friend bool operator==(const Application&, const Application&) = default;
+  };
+
+  enum class Notice {
+    didLaunchApplication,
+    didActivateApplication,
+    didDeactivateApplication,
+    didTerminateApplication,
+    willSleep,
+    didWake,
+    screensDidSleep,
+    screensDidWake,
+  };
+
+  struct Notification {
+    Notice name = Notice::didWake;
+    std::optional<Application> application;  // for the application notices
+  };
+  using Observer = std::function<void(const Notification&)>;
 
   virtual ~WorkspaceNotices() = default;
   virtual std::uint64_t addObserver(Notice name, Observer observer) = 0;
   virtual void removeObserver(std::uint64_t token) = 0;
-};
-
-// The simulated desk's workspace, which delivers its notices on the desk's system thread.
-class DeskWorkspaceNotices final : public WorkspaceNotices {
- public:
-  explicit DeskWorkspaceNotices(Workspace& workspace) : workspace_(workspace) {}
-  std::uint64_t addObserver(Notice name, Observer observer) override {
-    return workspace_.addObserver(name, std::move(observer));
-  }
-  void removeObserver(std::uint64_t token) override { workspace_.removeObserver(token); }
-
- private:
-  Workspace& workspace_;
 };
 
 }  // namespace tarnivox

@@ -66,11 +66,11 @@ TEST_F(DRMConnectorReading, AListingOfEveryDisplayReadsTheTreeOnce) {
   for (const auto& display : displays) {
     EXPECT_NE(repository.hardwareKey(display.id()), "0-0-0");
     EXPECT_EQ(repository.modes(display.id()).size(), 1u);
-    float level = -1;
-    if (backlight.canChangeBrightness(display.id())) {
+    if (backlight.canChange(display.id())) {
       ++panels;
-      EXPECT_EQ(backlight.getBrightness(display.id(), &level), 0);
-      EXPECT_GT(level, 0.f);
+      const auto level = backlight.level(display.id());
+      ASSERT_TRUE(level);
+      EXPECT_GT(*level, 0.f);
     }
   }
   EXPECT_EQ(panels, 1);

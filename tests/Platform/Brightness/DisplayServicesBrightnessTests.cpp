@@ -8,6 +8,7 @@
 #include "Entities/Brightness/BrightnessError.hpp"
 #include "Entities/Common/LogStore.hpp"
 #include "Platform/Brightness/DisplayServicesBrightness.hpp"
+#include "System/DisplayServices/DisplayServicesFramework.hpp"
 
 namespace tarnivox {
 namespace {
