@@ -94,10 +94,11 @@ function(tarnivox_warnings target)
   else()
     target_compile_options(${target} PRIVATE -Wshadow=local)
     # GCC 12's optimiser warns of overlapping copies inside libstdc++'s own string concatenation
-    # (a false report that GCC 13 no longer makes); an optimised build would otherwise not be
-    # warning-free for reasons outside our code.
+    # and of a std::optional's value read before it is set where the value is only read once
+    # set (false reports that later GCCs no longer make); an optimised build would otherwise not
+    # be warning-free for reasons outside our code.
     if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-      target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
+      target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict -Wno-maybe-uninitialized>)
     endif()
   endif()
 endfunction()
