@@ -98,7 +98,7 @@ function(tarnivox_warnings target)
     # set (false reports that later GCCs no longer make); an optimised build would otherwise not
     # be warning-free for reasons outside our code.
     if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-      target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict -Wno-maybe-uninitialized>)
+      target_compile_options(${target} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:-Wno-restrict;-Wno-maybe-uninitialized>")
     endif()
   endif()
 endfunction()
