@@ -88,7 +88,6 @@ class HiDPIModel;
 class HUDModel;
 class NotchHUDPanel;
 class HotkeysModel;
-class DeskKeyboard;
 class HTTPInterfaceModel;
 class JSONPresetStore;
 class LayoutAnchorModel;
@@ -189,7 +188,6 @@ class AppComposition {
   HotkeysModel& hotkeys() { return *hotkeys_; }
   // The desk's keyboard, which the hotkeys and the key tap use unless an X11 session's own
   // key grabs take their place.
-  DeskKeyboard& keyboard() { return *facilities_.keyboard; }
   // Opens addresses for the views (the Accessibility settings of the permission row).
   URLOpener& urlOpener() { return *urlOpener_; }
   KeepAwakeModel& keepAwake() { return *keepAwake_; }

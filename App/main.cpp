@@ -50,6 +50,7 @@
 #include "Platform/Widgets/WidgetStore.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
 #include "Platform/Settings/FileSettingsStore.hpp"
+#include "System/Keyboard/DeskKeyboard.hpp"
 #include "System/Power/PowerSupplyClass.hpp"
 #include "System/WindowServer/WindowServer.hpp"
 #include "System/Workspace/Workspace.hpp"
@@ -174,6 +175,7 @@ int main(int argc, char** argv) {
   Workspace workspace(desk->state());
   PowerSupplyClass power;
   ThreadTransferExecutor transfers;
+  DeskKeyboard keyboard(desk->state());
 
   int status = 0;
   {
@@ -186,7 +188,7 @@ int main(int argc, char** argv) {
     environment.offersAutomation = true;
     environment.startOptions = options.startOptions();
     // The platform's facilities, screen capture and what stands on it among them.
-    SimulatedDeskWorld world{desk->state(), windows, workspace, power, transfers};
+    SimulatedDeskWorld world{desk->state(), windows, workspace, power, transfers, keyboard};
     world.capture = true;
     // The world the facilities come from: the real displays, or the simulated desk.
     const auto request = WorldRequest::current(options.builtInDesk, desk->path(), paths.runtime);

@@ -42,7 +42,6 @@ class BoostService;
 class ColorProfileService;
 class CompositeBrightnessService;
 class DDCBrightnessService;
-class DeskKeyboard;
 class DesktopPictures;
 class DisplayProfileObserver;
 class DistributedNotifier;
@@ -111,8 +110,7 @@ struct PlatformFacilities {
   std::unique_ptr<AmbientLightSensor> ambientLight;
   // The notices other programs post and read.
   std::unique_ptr<DistributedNotifier> notices;
-  // The keyboard, and the brightness and volume keys over it (or over the X session's key grabs).
-  std::unique_ptr<DeskKeyboard> keyboard;
+  // The brightness and volume keys: the X session's key grabs, else the desk's keyboard.
   std::unique_ptr<MediaKeySource> mediaKeys;
   std::unique_ptr<DesktopPictures> desktopPictures;
   std::unique_ptr<AudioOutputMatcher> audioOutput;

@@ -87,14 +87,13 @@ std::shared_ptr<XcbConnection> keyGrabConnection(std::shared_ptr<XcbConnection> 
 }
 
 void addDeskKeys(PlatformFacilities& made, const SimulatedDeskWorld& world, const std::shared_ptr<XcbConnection>& x11) {
-  made.keyboard = std::make_unique<DeskKeyboard>(world.desk);
   // On an X11 session the real keys, through key grabs; elsewhere (Wayland, offscreen), and when
   // the X display cannot be reached, the desk's.
   if (x11) {
     auto grabs = std::make_unique<XMediaKeyTap>(made.displaysUnderPointer, x11);
     if (grabs->isConnected()) made.mediaKeys = std::move(grabs);
   }
-  if (!made.mediaKeys) made.mediaKeys = std::make_unique<MediaKeyTap>(*made.keyboard);
+  if (!made.mediaKeys) made.mediaKeys = std::make_unique<MediaKeyTap>(world.keyboard);
 }
 
 void addDeskSession(PlatformFacilities& made, const SimulatedDeskWorld& world, Clock& clock,
@@ -105,7 +104,7 @@ void addDeskSession(PlatformFacilities& made, const SimulatedDeskWorld& world, C
     auto grabs = std::make_unique<XHotkeys>(x11);
     if (grabs->isConnected()) made.hotkeys = std::move(grabs);
   }
-  if (!made.hotkeys) made.hotkeys = std::make_unique<CarbonHotkeys>(*made.keyboard);
+  if (!made.hotkeys) made.hotkeys = std::make_unique<CarbonHotkeys>(world.keyboard);
   // It connects when it is first asked to hold, and again after the bus went away.
   made.sleepPrevention = std::make_unique<LogindSleepPrevention>(LogindSleepPrevention::connector(world.systemBus));
   made.powerSource = std::make_unique<PowerSourceObserver>(world.power);

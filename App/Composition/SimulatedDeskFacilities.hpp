@@ -9,6 +9,7 @@
 namespace tarnivox {
 
 class Clock;
+class DeskKeyboard;
 class DeskState;
 class PowerSupplyClass;
 class SettingsStore;
@@ -23,6 +24,8 @@ struct SimulatedDeskWorld {
   Workspace& workspace;
   PowerSupplyClass& power;
   TransferExecutor& transfers;
+  // The desk's keyboard: its hot keys and event taps, where the session's own keys are not had.
+  DeskKeyboard& keyboard;
   // Where the login manager is reached: the system bus when empty, else the bus at this address.
   QString systemBus;
   // Whether screen capture and, over it, the studio's compositor and Dock, the filter windows and

@@ -20,6 +20,7 @@
 #include "Support/TempDir.hpp"
 #include "System/Desk/DeskFile.hpp"
 #include "System/Desk/DeskState.hpp"
+#include "System/Keyboard/DeskKeyboard.hpp"
 #include "System/Power/PowerSupplyClass.hpp"
 #include "System/WindowServer/WindowServer.hpp"
 #include "System/Workspace/Workspace.hpp"
@@ -89,7 +90,7 @@ class CompositionDesk : public ::testing::Test {
     environment.autostartEntry = dir.path("config/autostart/io.tarnivox.Tarnivox.desktop");
     environment.executable = dir.path("app/Tarnivox");
     environment.widgetSnapshot = widgetSnapshot();
-    SimulatedDeskWorld world{desk, windows, workspace, power, transfers, systemBus};
+    SimulatedDeskWorld world{desk, windows, workspace, power, transfers, keyboard, systemBus};
     world.studioCompositor = studioCompositor;
     world.dock = dock;
     world.videoFilters = videoFilters;
@@ -142,6 +143,7 @@ class CompositionDesk : public ::testing::Test {
   WindowServer windows;
   Workspace workspace;
   PowerSupplyClass power;
+  DeskKeyboard keyboard{desk};
   MemorySettingsStore defaults;
   std::shared_ptr<LogStore> log = std::make_shared<LogStore>();
   ScopedLogCapture logs;

@@ -50,7 +50,7 @@ TEST_F(Keys, BrightnessCommandsAndKeysActOnTheDisplayUnderThePointerAndShowInThe
 
   ASSERT_TRUE(settle([&] { return app->mediaKeys().isActive(); }));
   const auto before = *panel();
-  EXPECT_FALSE(app->keyboard().postSystemDefined(MediaKeyTap::auxiliaryControlButtons, 0x020A00, 0,
+  EXPECT_FALSE(keyboard.postSystemDefined(MediaKeyTap::auxiliaryControlButtons, 0x020A00, 0,
                                                  windows.mouseLocation()));
   ASSERT_TRUE(panel());
   EXPECT_GT(panel()->value(), before.value());
@@ -96,7 +96,7 @@ TEST_F(Keys, AHotkeyRunsItsCommandAndADeletedPresetLosesItsHotkeys) {
   EXPECT_EQ(app->hotkeys().problems().size(), 0u);
   app->presets().onDelete(preset);
   EXPECT_EQ(app->hotkeys().bindings().size(), 1u);
-  EXPECT_FALSE(app->keyboard().pressHotKey(96, KeyCombo::control));
+  EXPECT_FALSE(keyboard.pressHotKey(96, KeyCombo::control));
 }
 
 }  // namespace

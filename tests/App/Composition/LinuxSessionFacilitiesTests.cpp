@@ -31,6 +31,7 @@
 #include "Support/XorgDummyServer.hpp"
 #include "System/Desk/DeskFile.hpp"
 #include "System/Desk/DeskState.hpp"
+#include "System/Keyboard/DeskKeyboard.hpp"
 #include "System/Power/PowerSupplyClass.hpp"
 #include "System/Screens/ScreenList.hpp"
 #include "System/WindowServer/WindowServer.hpp"
@@ -47,6 +48,7 @@ struct LinuxWorldDesk {
   Workspace workspace{desk};
   PowerSupplyClass power{dir.path("power").toStdString()};
   InPlaceTransferExecutor transfers;
+  DeskKeyboard keyboard{desk};
   VirtualClock clock;
   MemorySettingsStore defaults;
 
@@ -54,7 +56,7 @@ struct LinuxWorldDesk {
   // open), the kernel's files under `sysfs`, the login manager at `systemBus`.
   PlatformFacilities facilities(const std::string& display, const std::filesystem::path& sysfs,
                                 const QString& systemBus, std::optional<RandRDisplays> x11) {
-    const SimulatedDeskWorld deskWorld{desk, windows, workspace, power, transfers, systemBus};
+    const SimulatedDeskWorld deskWorld{desk, windows, workspace, power, transfers, keyboard, systemBus};
     return makeLinuxFacilities(
         LinuxWorld{deskWorld, display, sysfs, dir.path("run").toStdString(), systemBus, {}, std::move(x11)}, clock,
         defaults);
