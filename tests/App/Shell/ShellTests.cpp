@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
 #include <QFile>
 #include <QMenu>
 #include <QWidget>
@@ -18,6 +19,8 @@
 #include "App/StatusItemMenu.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Screens/MainWindow/General/GeneralPageContent.hpp"
+#include "Screens/MainWindow/MainWindowScreen.hpp"
 #include "Support/ViewTesting.hpp"
 
 namespace tarnivox {
@@ -68,8 +71,14 @@ class Shell : public testing::CompositionDesk {
     build();
     delegate = std::make_unique<AppDelegate>(*app, clock, defaults, [this] { ++terminations; });
     delegate->didFinishLaunching();
-    // The main window comes up once the displays have been read, and becomes the active window.
+    // The main window comes up once the displays have been read, and becomes the active window;
+    // a first start's tour comes over it once the window is on screen.
     ASSERT_TRUE(settle([&] { return delegate->mainWindow() && delegate->mainWindow()->isActiveWindow(); }));
+    ASSERT_TRUE(settle([&] {
+      const auto* screen = qobject_cast<MainWindowScreen*>(delegate->mainWindow());
+      return defaults.boolValue(GeneralPageContent::welcomeSeenKey, false) ||
+             (screen && screen->tourSheet() && screen->tourSheet()->isVisible());
+    }));
   }
   void TearDown() override {
     // The display refresh started at launch ends before the composition root goes.
