@@ -1,6 +1,9 @@
 // The display map's geometry, its tiles' labels and notch, and the dot grid.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include "DeskTestSupport.hpp"
 #include "Shared/Style/DotGrid.hpp"
 #include "Widgets/DisplayMap/DisplayMapGeometry.hpp"
@@ -162,6 +165,62 @@ TEST(DotGridTest, OneDotEveryStepFromHalfAStepInAndNoneOnAnAreaSmallerThanHalfAS
     EXPECT_EQ(starts, c.dots) << c.size.width() << "×" << c.size.height();
     EXPECT_EQ(&grid.path(c.size), &path);  // the same cached path
   }
+}
+
+// The grid laid from one step's tile puts every dot on the same pixels as filling the whole
+// path does, at whole and fractional ratios and under whole and half-point offsets, and draws
+// its dot once however often it is painted. A faint dot's edge pixels may differ by two levels in
+// 255: the tile keeps its colour premultiplied before it is laid over the background.
+TEST(DotGridTest, TilesLookLikeThePathAndTheDotIsDrawnOncePerColourAndRatio) {
+  const QColor background(236, 238, 242);
+  const QColor dot = QColor::fromRgbF(0.1f, 0.12f, 0.2f, 0.18f);
+  const auto render = [&](double ratio, QPointF offset, QSizeF area, bool tiled) {
+    QImage image(int(std::ceil(180 * ratio)), int(std::ceil(120 * ratio)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(background);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(offset);
+    DotGrid grid(22);
+    if (tiled)
+      grid.paint(painter, area, dot);
+    else
+      painter.fillPath(grid.path(area), dot);
+    return image;
+  };
+  const struct {
+    double ratio;
+    QPointF offset;
+    QSizeF area;
+  } cases[] = {{1, {0, 0}, {180, 120}}, {1, {3, 5}, {150, 100}}, {2, {0, 0}, {179.5, 120}}, {2, {0.5, 1}, {90, 60}},
+               {1.25, {0, 0}, {180, 120}}, {1, {0.5, 0}, {180, 120}}};
+  for (const auto& c : cases) {
+    const QImage tiled = render(c.ratio, c.offset, c.area, true);
+    const QImage path = render(c.ratio, c.offset, c.area, false);
+    int worst = 0;
+    for (int y = 0; y < tiled.height(); ++y)
+      for (int x = 0; x < tiled.width(); ++x) {
+        const QRgb a = tiled.pixel(x, y);
+        const QRgb b = path.pixel(x, y);
+        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                          std::abs(qBlue(a) - qBlue(b))});
+      }
+    EXPECT_LE(worst, 2) << c.ratio << " at " << c.offset.x() << "," << c.offset.y();
+    EXPECT_NE(tiled, QImage(tiled.size(), tiled.format())) << "something was drawn";
+  }
+  // Whole pixels a step: one tile, kept across paints of any size; a fractional step has none.
+  DotGrid grid(22);
+  const qint64 first = grid.tile(dot, 1).cacheKey();
+  QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+  for (const QSizeF area : {QSizeF(100, 100), QSizeF(60, 80)}) {
+    QPainter painter(&image);
+    grid.paint(painter, area, dot);
+  }
+  EXPECT_EQ(grid.tile(dot, 1).cacheKey(), first);
+  EXPECT_NE(grid.tile(dot, 2).cacheKey(), first);
+  EXPECT_TRUE(grid.tile(dot, 1.25).isNull());
+  const qint64 red = grid.tile(Qt::red, 2).cacheKey();
+  EXPECT_NE(grid.tile(dot, 2).cacheKey(), red);
 }
 
 TEST(DisplayTileTest, LabelsByStyleAndTheNotchNeverUnderTwoPoints) {
