@@ -49,10 +49,12 @@ const QPixmap& DotGrid::tile(const QColor& colour, double ratio) {
 }
 
 void DotGrid::paint(QPainter& painter, QSizeF size, const QColor& colour) {
-  const double ratio = painter.device() ? painter.device()->devicePixelRatio() : 1;
-  const QTransform& moved = painter.worldTransform();
-  const bool wholePixels = moved.type() <= QTransform::TxTranslate && whole(moved.dx() * ratio) &&
-                           whole(moved.dy() * ratio) && colour.alpha() > 0;
+  // Points to device pixels as the painter draws them: the device's own ratio, or the scale of a
+  // widget drawn into a picture of another ratio.
+  const QTransform device = painter.deviceTransform();
+  const double ratio = device.m11();
+  const bool wholePixels = device.type() <= QTransform::TxScale && device.m22() == ratio && ratio > 0 &&
+                           whole(device.dx()) && whole(device.dy()) && colour.alpha() > 0;
   const QPixmap& square = wholePixels ? tile(colour, ratio) : QPixmap();
   if (square.isNull()) {
     painter.fillPath(path(size), colour);
