@@ -252,7 +252,7 @@ void MainWindowScreen::showPage(const std::function<QWidget*()>& make) {
 QWidget* MainWindowScreen::makePage(std::optional<MainSection> shown, const Content::DetailPage& chosen) {
   auto* clock = environmentModel<Clock>(this);
   if (shown.value_or(MainSection::desk) == MainSection::desk && clock)
-    return new DeskScreen(arrangement_, displayList_, modes_, *clock);
+    return new DeskScreen(arrangement_, displayList_, modes_, *clock, detail_);
   if (shown == MainSection::general && defaults_)
     return new GeneralPage(dockIcon_, environmentModel<MediaKeysModel>(this), donationURL_, *defaults_, detail_);
   if (shown == MainSection::virtualScreens)

@@ -1,5 +1,7 @@
 #include "Shared/Style/DotGrid.hpp"
 
+#include <cmath>
+
 #include <QColor>
 #include <QPainter>
 
@@ -22,6 +24,48 @@ const QPainterPath& DotGrid::path(QSizeF size) {
   return path_;
 }
 
-void DotGrid::paint(QPainter& painter, QSizeF size, const QColor& colour) { painter.fillPath(path(size), colour); }
+namespace {
+
+bool whole(double value) { return std::abs(value - std::round(value)) < 1e-6; }
+
+}  // namespace
+
+const QPixmap& DotGrid::tile(const QColor& colour, double ratio) {
+  if (!tile_.isNull() && tileColour_ == colour.rgba() && tileRatio_ == ratio) return tile_;
+  tileColour_ = colour.rgba();
+  tileRatio_ = ratio;
+  tile_ = QPixmap();
+  const double side = step_ * ratio;
+  if (!(step_ > 0) || !(ratio > 0) || !whole(side)) return tile_;
+  tile_ = QPixmap(int(std::lround(side)), int(std::lround(side)));
+  tile_.setDevicePixelRatio(ratio);
+  tile_.fill(Qt::transparent);
+  QPainter painter(&tile_);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath dot;
+  dot.addEllipse(QRectF(step_ / 2 - diameter / 2, step_ / 2 - diameter / 2, diameter, diameter));
+  painter.fillPath(dot, colour);
+  return tile_;
+}
+
+void DotGrid::paint(QPainter& painter, QSizeF size, const QColor& colour) {
+  // Points to device pixels as the painter draws them: the device's own ratio, or the scale of a
+  // widget drawn into a picture of another ratio.
+  const QTransform device = painter.deviceTransform();
+  const double ratio = device.m11();
+  const bool wholePixels = device.type() <= QTransform::TxScale && device.m22() == ratio && ratio > 0 &&
+                           whole(device.dx()) && whole(device.dy()) && colour.alpha() > 0;
+  const QPixmap& square = wholePixels ? tile(colour, ratio) : QPixmap();
+  if (square.isNull()) {
+    painter.fillPath(path(size), colour);
+    return;
+  }
+  // Only the squares whose dot centre lies inside the area: a dot is never cut off at the far edge
+  // by a square of its own that the path would not have had.
+  const double columns = double(centres(size.width(), step_).size());
+  const double rows = double(centres(size.height(), step_).size());
+  if (columns == 0 || rows == 0) return;
+  painter.drawTiledPixmap(QRectF(0, 0, columns * step_, rows * step_), square);
+}
 
 }  // namespace tarnivox

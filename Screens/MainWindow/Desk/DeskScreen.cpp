@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "Entities/Arrangement/Arrangement.hpp"
@@ -155,6 +156,13 @@ class Strip : public QWidget {
   QLabel* label_;
   PanelChip* button_;
 };
+
+// The root view whose environment the page's views take their models from.
+const EnvironmentHost* environmentHostOf(const QWidget* view) {
+  for (auto* widget = view; widget; widget = widget->parentWidget())
+    if (const auto* host = dynamic_cast<const EnvironmentHost*>(widget)) return host;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -308,6 +316,7 @@ void DeskScreen::reflectSelectionNow() {
     auto* inspector = new DeskInspector(arrangement_, *selected, displayList_, modes_, this);
     inspector->show();
     inspector_ = inspector;
+    inspectorHost_ = environmentHostOf(this);
   }
   layoutOverlays();
 }
@@ -421,9 +430,12 @@ void DeskScreen::resizeEvent(QResizeEvent* event) {
 
 void DeskScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // The window server showing the mapped window changes nothing the page shows.
+  if (event->spontaneous()) return;
   // The page is made before its window places it: the inspector finds the models of the
-  // window's environment only once the page is inside it.
-  retireWidget(std::exchange(inspector_, nullptr));
+  // window's environment only once the page is inside it. Shown again in the same window, it
+  // has them already.
+  if (inspectorHost_ != environmentHostOf(this)) retireWidget(std::exchange(inspector_, nullptr));
   reflectSelection();
   if (!sidecar_)
     if (auto* defaults = environmentModel<SettingsStore>(this)) {

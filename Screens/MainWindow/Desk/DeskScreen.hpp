@@ -25,6 +25,7 @@ class ArrangementModel;
 class DeskInspector;
 class DisplayListModel;
 class DisplayMap;
+class EnvironmentHost;
 class DisplayModesModel;
 class PanelChip;
 class SidecarMenu;
@@ -103,6 +104,7 @@ class DeskScreen : public QWidget {
   Timer noticeTimer_;
   AnimatedValue noticeReveal_;
   DeskInspector* inspector_ = nullptr;
+  const EnvironmentHost* inspectorHost_ = nullptr;  // where the inspector found its models
   QWidget* toolCapsule_;
   QAbstractButton* moveTool_;
   QAbstractButton* mirrorTool_;

@@ -7,6 +7,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -587,6 +588,43 @@ TEST_F(DeskPageTest, APageMadeBeforeItsWindowPlacesItFindsTheWindowsModelsWhenSh
   ASSERT_TRUE(desk->inspector());
   EXPECT_TRUE(desk->inspector()->findChild<RotationPicker*>());
   EXPECT_FALSE(desk->inspector()->hasRow(QStringLiteral("Поворот")));
+
+  // Once built inside its window, the inspector stays what it is while nothing it shows changes:
+  // the window server's own show of the mapped window, the window shown again, a refresh that
+  // reads the same placements.
+  const QPointer<DeskInspector> built = desk->inspector();
+  const struct {
+    const char* what;
+    std::function<void()> act;
+  } unchanged[] = {{"the server shows the mapped window",
+                    [&] {
+                      QShowEvent shown;
+                      QSpontaneKeyEvent::setSpontaneous(&shown);
+                      QApplication::sendEvent(desk, &shown);
+                    }},
+                   {"the window is shown again",
+                    [&] {
+                      window.hide();
+                      window.show();
+                    }},
+                   {"the same placements are read again", [&] { arrangement.reload(); }}};
+  for (const auto& c : unchanged) {
+    c.act();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(built) << c.what;
+    EXPECT_EQ(desk->inspector(), built.data()) << c.what;
+  }
+  // Moved into another window, it finds that window's models instead.
+  Host other;
+  other.setAttribute(Qt::WA_DontShowOnScreen);
+  desk->setParent(&other);
+  other.resize(980, 620);
+  other.show();
+  desk->show();
+  ASSERT_TRUE(desk->inspector());
+  EXPECT_FALSE(desk->inspector()->findChild<RotationPicker*>());
+  EXPECT_TRUE(desk->inspector()->hasRow(QStringLiteral("Поворот")));
+  desk->setParent(&window);
 }
 
 TEST_F(DeskPageTest, ADisplayWithoutModesShowsADashAndADisabledMenuAndAMissingOneNoRow) {

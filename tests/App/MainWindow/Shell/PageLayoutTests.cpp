@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QScrollArea>
@@ -30,6 +31,8 @@
 #include "../PagesDesk.hpp"
 #include "Screens/ControlPanel/ControlPanelScreen.hpp"
 #include "Screens/MainWindow/Console/ConsolePage.hpp"
+#include "Screens/MainWindow/Desk/DeskInspector.hpp"
+#include "Screens/MainWindow/Desk/DeskScreen.hpp"
 #include "Screens/MainWindow/Display/DisplayPage.hpp"
 #include "Screens/MainWindow/General/AppIconTiles.hpp"
 #include "Screens/MainWindow/General/GeneralPageContent.hpp"
@@ -474,6 +477,21 @@ TEST_F(PageLayoutTest, EveryPageLiesInsideTheWindowFromItsSmallestSizeUp) {
   checkEveryPage(sizes(), "");
   checkControlPanel("pult");
   expectNoFaults();
+}
+
+// The desk page is made inside its window: its inspector is built once, with the window's models,
+// and opening the window builds it no second time.
+TEST_F(PageLayoutTest, TheDesksInspectorIsBuiltOnceInsideItsWindow) {
+  start();
+  auto* desk = open<DeskScreen>(MainSection::desk);
+  ASSERT_TRUE(desk);
+  const QPointer<DeskInspector> built = desk->inspector();
+  ASSERT_TRUE(built);
+  screen->setAttribute(Qt::WA_DontShowOnScreen);
+  screen->show();
+  settleViews();
+  EXPECT_TRUE(built);
+  EXPECT_EQ(desk->inspector(), built.data());
 }
 
 class PageLayoutOnRealValuesTest : public PageLayoutTest {
