@@ -85,7 +85,7 @@ std::shared_ptr<GammaTables> addX11Gamma(PlatformFacilities& made, const LinuxWo
 
 // The rules' application triggers follow the X session's frontmost window; a Wayland session
 // keeps it to itself.
-void addX11Workspace(PlatformFacilities& made, const LinuxWorld& world, const LinuxParts& parts, Clock& clock) {
+void addX11Workspace(PlatformFacilities& made, const LinuxParts& parts, Clock& clock) {
   if (parts.x11) {
     auto events = X11WorkspaceEvents::make(clock, x11Connection(parts), RandRDisplays::waylandSession());
     made.knowsFrontmostApplication = events->isSupported();
@@ -122,7 +122,7 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
   addUnavailableFacilities(made);
   addOverlayWindows(made, clock);
   addDeskSession(made, world.desk, clock, keys);
-  addX11Workspace(made, world, *parts, clock);
+  addX11Workspace(made, *parts, clock);
   parts->hotplug = followHotplug(made, connectors, side.announceChange, parts->x11.has_value());
   made.worldParts = std::move(parts);
   return made;
