@@ -137,15 +137,19 @@ void MonitorControlsModel::setLoading(std::set<DisplayID> loading) {
 }
 
 void MonitorControlsModel::setFailed(DisplayID display, std::optional<std::string> failure) {
-  auto set = failed_;
-  if (failure) {
-    set.insert(display);
+  // Told when a display joins or leaves the failed ones, not when only the words change.
+  const bool changed = failures_.contains(display) != failure.has_value();
+  if (failure)
     failures_[display] = std::move(*failure);
-  } else {
-    set.erase(display);
+  else
     failures_.erase(display);
-  }
-  assignIfChanged(failed_, std::move(set), [&] { emit failedChanged(); });
+  if (changed) emit failedChanged();
+}
+
+std::set<DisplayID> MonitorControlsModel::failed() const {
+  std::set<DisplayID> displays;
+  for (const auto& [display, failure] : failures_) displays.insert(display);
+  return displays;
 }
 
 std::string MonitorControlsModel::failure(DisplayID display) const {
@@ -179,8 +183,10 @@ QCoro::Task<void> MonitorControlsModel::refresh() {
   }
   if (generation_ != token) co_return;
   setStates(std::move(fresh));
-  failures_.clear();
-  assignIfChanged(failed_, std::set<DisplayID>{}, [&] { emit failedChanged(); });
+  if (!failures_.empty()) {
+    failures_.clear();
+    emit failedChanged();
+  }
 }
 
 QCoro::Task<std::optional<VCPValue>> MonitorControlsModel::tryRead(VCPCode code, DisplayID display) {

@@ -62,7 +62,7 @@ class MonitorControlsModel : public QObject {
   const std::set<DisplayID>& loading() const { return loading_; }
   // The displays whose most recent write failed. A mark stays until the next write to the
   // display starts (or a refresh completes), whatever asks for nothing to be written meanwhile.
-  const std::set<DisplayID>& failed() const { return failed_; }
+  std::set<DisplayID> failed() const;
   // What went wrong with the display's failed write, as the log words it ("bus busy"); empty
   // when the display is not in `failed`.
   std::string failure(DisplayID display) const;
@@ -134,8 +134,7 @@ class MonitorControlsModel : public QObject {
 
   StateMap states_;
   std::set<DisplayID> loading_;
-  std::set<DisplayID> failed_;
-  std::map<DisplayID, std::string> failures_;  // what went wrong, for each display in failed_
+  std::map<DisplayID, std::string> failures_;  // the displays whose latest write failed, and what went wrong
   bool listed_ = false;
   int expected_ = 0;  // counts expectRefresh()
   bool confirmsInputSwitch_ = true;
