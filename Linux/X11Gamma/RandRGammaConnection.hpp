@@ -13,43 +13,39 @@
 #include <string>
 #include <vector>
 
-#include "Linux/X11Gamma/GammaRamps.hpp"
+#include "Linux/CrtcGamma/CrtcGammaSource.hpp"
 
 #include "Linux/Common/XcbConnection.hpp"
 
 namespace tarnivox {
 
-class RandRGammaConnection {
+class RandRGammaConnection final : public CrtcGammaSource {
  public:
-  struct Output {
-    std::string name;
-    std::uint32_t crtc = 0;
-    std::uint16_t gammaSize = 0;  // 0 when the server did not say
-  };
 
   // Connects to `display` (an X display name such as ":1"); nothing when no server answers there
   // or it lacks RandR 1.3, with the reason in `why`.
   static std::unique_ptr<RandRGammaConnection> open(const std::string& display, std::string* why);
   // The same over the application's connection to the server.
   static std::unique_ptr<RandRGammaConnection> open(std::shared_ptr<XcbConnection> server, std::string* why);
-  ~RandRGammaConnection();
+  ~RandRGammaConnection() override;
   RandRGammaConnection(const RandRGammaConnection&) = delete;
   RandRGammaConnection& operator=(const RandRGammaConnection&) = delete;
 
   // The server as one key: "host:number", "" for the host on a local server (":1" and ":1.0"
   // give ":1").
-  const std::string& serverKey() const { return serverKey_; }
-  bool isBroken() const;
+  const std::string& serverKey() const override { return serverKey_; }
+  std::string_view serverKind() const override { return "X server"; }
+  bool isBroken() const override;
 
   // The outputs of the screen that drive a CRTC, in the server's order. Asked again only when
   // the screen's configuration changed since the last call.
-  const std::vector<Output>& outputs();
+  const std::vector<Output>& outputs() override;
   // The CRTCs of the screen with their gamma sizes.
   std::vector<std::pair<std::uint32_t, std::uint16_t>> crtcs();
   // The CRTC's ramps now; nothing when it has none or does not exist.
-  std::optional<GammaRamps> gamma(std::uint32_t crtc);
+  std::optional<GammaRamps> gamma(std::uint32_t crtc) override;
   // 0 when the server took them, otherwise the X error code (or -1 when the connection broke).
-  int setGamma(std::uint32_t crtc, const GammaRamps& ramps);
+  int setGamma(std::uint32_t crtc, const GammaRamps& ramps) override;
 
  private:
   RandRGammaConnection(std::shared_ptr<XcbConnection> server, std::string serverKey);

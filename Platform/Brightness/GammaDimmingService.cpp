@@ -16,7 +16,20 @@ GammaDimmingService::GammaDimmingService(DisplayRepository& repository, Settings
 
 GammaDimmingService::GammaDimmingService(DisplayRepository& repository, SettingsStore& defaults,
                                          std::shared_ptr<GammaTables> tables, WindowServer& windows)
-    : repository_(repository), defaults_(defaults), gamma_(std::move(tables)), overlays_(windows) {}
+    : repository_(repository), defaults_(defaults), gamma_(std::move(tables)), overlays_(windows) {
+  gamma_->onRefused = [this](DisplayID display, std::int32_t status) { refusedLater(display, status); };
+}
+
+GammaDimmingService::~GammaDimmingService() { gamma_->onRefused = nullptr; }
+
+// A table the server refused after taking it: the display's dimming moves to an overlay, as when
+// the write itself failed.
+void GammaDimmingService::refusedLater(DisplayID display, std::int32_t status) {
+  if (!gammaless_.insert(display).second) return;
+  syncOverlays();
+  logger_.notice("Display {} refused a gamma table, overlay instead: {}", display,
+                 BrightnessError(BrightnessErrorCase::failed, status).what());
+}
 
 // MARK: - Brightness
 

@@ -4,8 +4,9 @@
 // key), colour adjustment, deep dim, the extra-brightness lift and the gamma side of a blackout.
 // A display that cannot take tables, or refused one in this run, shows its software level
 // through a dimming overlay instead. At quit, restore() gives every table back to the system.
-// The tables are the display server's (GammaTables): the simulated desk's, or the X server's
-// CRTC ramps. Main thread only; every operation completes its table writes before it returns.
+// The tables are the display server's (GammaTables): the simulated desk's, or CRTC ramps (the X
+// server's, Mutter's); a table a server refuses after taking it moves the display to an overlay
+// the same way. Main thread only; every operation completes its table writes before it returns.
 
 #include <map>
 #include <memory>
@@ -35,6 +36,9 @@ class GammaDimmingService : public BrightnessService, public DisplayColorService
   // Over any display server's tables.
   GammaDimmingService(DisplayRepository& repository, SettingsStore& defaults, std::shared_ptr<GammaTables> tables,
                       WindowServer& windows);
+  ~GammaDimmingService() override;
+  GammaDimmingService(const GammaDimmingService&) = delete;
+  GammaDimmingService& operator=(const GammaDimmingService&) = delete;
 
   // The software level, 1 when none is set; never absent.
   std::optional<Brightness> brightness(DisplayID display) const override;
@@ -64,6 +68,7 @@ class GammaDimmingService : public BrightnessService, public DisplayColorService
 
  private:
   bool acceptsGamma(DisplayID display) const;
+  void refusedLater(DisplayID display, std::int32_t status);
   bool isOnline(DisplayID display) const;
   bool owns(DisplayID display) const;
   void write(DisplayID display);

@@ -2,9 +2,11 @@
 // The display server's gamma transfer tables under the gamma dimming service: which displays
 // take tables, the tables a display shows, writing the application's tables and giving every
 // display the system's tables back. The simulated desk's display server is one implementation
-// (DeskGammaTables); the X server's CRTC ramps are another (Linux/X11Gamma). Main thread only.
+// (DeskGammaTables); the CRTC ramps of the X server or of Mutter are others (Linux/CrtcGamma).
+// Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "Entities/ColorAdjust/ChannelTables.hpp"
@@ -27,6 +29,11 @@ class GammaTables {
   virtual std::int32_t setTables(DisplayID display, const ChannelTables& tables) = 0;
   // Every display shows the system's tables again.
   virtual void restoreSystemTables() = 0;
+
+  // Called on the main thread when the server refused tables after setTables had answered 0 (a
+  // server whose answer comes later): the display shows what it showed before, with the status.
+  // The gamma dimming service sets it; unset, nobody hears of it.
+  std::function<void(DisplayID display, std::int32_t status)> onRefused;
 };
 
 }  // namespace tarnivox

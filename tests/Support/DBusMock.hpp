@@ -30,6 +30,23 @@ class DBusMock {
   // waited for on the bus. `parameters` is the template's JSON parameter dictionary.
   DBusMock(const QString& busAddress, const QString& templateName, const QString& busName,
            bool systemBus = true, const QString& parameters = {})
+      : DBusMock(busAddress, busName, systemBus,
+                 QStringList{"--template", templateName} +
+                     (parameters.isEmpty() ? QStringList{} : QStringList{"--parameters", parameters}),
+                 templateName) {}
+
+  // A service without a template: one object at `path` with the main interface `interface`, whose
+  // methods and properties the test adds itself (AddMethod, AddProperty).
+  struct Plain {
+    QString path;
+    QString interface;
+  };
+  DBusMock(const QString& busAddress, const QString& busName, const Plain& plain, bool systemBus = false)
+      : DBusMock(busAddress, busName, systemBus, QStringList{busName, plain.path, plain.interface}, busName) {}
+
+ private:
+  DBusMock(const QString& busAddress, const QString& busName, bool systemBus, const QStringList& serviceArguments,
+           const QString& what)
       : name_("dbusmock-" + QUuid::createUuid().toString(QUuid::WithoutBraces)),
         connection_(QDBusConnection::connectToBus(busAddress, name_)),
         busName_(busName) {
@@ -45,19 +62,19 @@ class DBusMock {
     environment.insert(systemBus ? "DBUS_SYSTEM_BUS_ADDRESS" : "DBUS_SESSION_BUS_ADDRESS", busAddress);
     process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::MergedChannels);
-    QStringList arguments{"-m", "dbusmock", systemBus ? "--system" : "--session", "--template", templateName};
-    if (!parameters.isEmpty()) arguments << "--parameters" << parameters;
-    process_.start(python(), arguments);
+    process_.start(python(), QStringList{"-m", "dbusmock", systemBus ? "--system" : "--session"} + serviceArguments);
     // The service is ready once its name is on the bus; a slow machine gets a long time.
     QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired() && process_.state() != QProcess::NotRunning &&
            !connection_.interface()->isServiceRegistered(busName_).value())
       process_.waitForFinished(50);
     if (connection_.interface()->isServiceRegistered(busName_).value()) return;
-    why_ = "python3-dbusmock's " + templateName.toStdString() + " did not start: " +
+    why_ = "python3-dbusmock's " + what.toStdString() + " did not start: " +
            process_.readAll().right(600).toStdString();
     process_.kill();
   }
+
+ public:
   ~DBusMock() {
     process_.terminate();
     if (!process_.waitForFinished(10000)) {

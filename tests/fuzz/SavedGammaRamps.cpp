@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "Entities/Common/Json.hpp"
-#include "Linux/X11Gamma/SavedGammaRamps.hpp"
+#include "Linux/CrtcGamma/SavedGammaRamps.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tarnivox;

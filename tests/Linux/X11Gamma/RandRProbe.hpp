@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Linux/X11Gamma/GammaRamps.hpp"
+#include "Linux/CrtcGamma/GammaRamps.hpp"
 
 namespace tarnivox::testing {
 

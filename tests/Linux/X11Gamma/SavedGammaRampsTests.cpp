@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Entities/Common/Json.hpp"
-#include "Linux/X11Gamma/GammaRamps.hpp"
-#include "Linux/X11Gamma/SavedGammaRamps.hpp"
+#include "Linux/CrtcGamma/GammaRamps.hpp"
+#include "Linux/CrtcGamma/SavedGammaRamps.hpp"
 #include "Linux/X11Gamma/X11GammaColorTemperature.hpp"
 
 namespace tarnivox {

@@ -18,7 +18,7 @@
 #include "Entities/Brightness/GammaDimming.hpp"
 #include "Entities/ColorAdjust/ColorTransfer.hpp"
 #include "Entities/Common/LogStore.hpp"
-#include "Linux/X11Gamma/SavedGammaRamps.hpp"
+#include "Linux/CrtcGamma/SavedGammaRamps.hpp"
 #include "Linux/X11Gamma/X11Gamma.hpp"
 #include "Linux/X11Gamma/X11GammaTestStack.hpp"
 

@@ -1,4 +1,4 @@
-#include "Linux/X11Gamma/SavedGammaRamps.hpp"
+#include "Linux/CrtcGamma/SavedGammaRamps.hpp"
 
 #include <set>
 

@@ -1,4 +1,4 @@
-#include "Linux/X11Gamma/X11GammaTables.hpp"
+#include "Linux/CrtcGamma/CrtcGammaTables.hpp"
 
 #include <QFile>
 #include <QString>
@@ -10,14 +10,14 @@
 
 #include "Entities/Common/Json.hpp"
 #include "Entities/Services/Common/RegularFile.hpp"
-#include "Linux/X11Gamma/SavedGammaRamps.hpp"
+#include "Linux/CrtcGamma/SavedGammaRamps.hpp"
 #include "Platform/Common/AtomicFile.hpp"
 
 namespace tarnivox {
 
 namespace {
 
-bool isUsable(const RandRGammaConnection::Output& output) {
+bool isUsable(const CrtcGammaSource::Output& output) {
   return output.gammaSize >= 2 && output.gammaSize <= SavedGammaRamps::maximumSize;
 }
 
@@ -46,17 +46,17 @@ std::string fileNamePart(const std::string& key) {
 
 }  // namespace
 
-X11GammaTables::X11GammaTables(std::unique_ptr<RandRGammaConnection> connection, std::filesystem::path runtimeFolder,
-                               OutputOf outputOf)
+CrtcGammaTables::CrtcGammaTables(std::unique_ptr<CrtcGammaSource> connection, std::filesystem::path runtimeFolder,
+                                 OutputOf outputOf)
     : connection_(std::move(connection)), runtimeFolder_(std::move(runtimeFolder)), outputOf_(std::move(outputOf)) {}
 
-std::filesystem::path X11GammaTables::savedFile() const {
+std::filesystem::path CrtcGammaTables::savedFile() const {
   return runtimeFolder_ / ("gamma-ramps-" + fileNamePart(connection_->serverKey()) + ".json");
 }
 
 // MARK: - The gamma dimming service's tables
 
-std::optional<RandRGammaConnection::Output> X11GammaTables::outputFor(DisplayID display) const {
+std::optional<CrtcGammaSource::Output> CrtcGammaTables::outputFor(DisplayID display) const {
   const auto name = outputOf_ ? outputOf_(display) : std::nullopt;
   if (!name) return std::nullopt;
   for (const auto& output : connection_->outputs())
@@ -64,9 +64,9 @@ std::optional<RandRGammaConnection::Output> X11GammaTables::outputFor(DisplayID 
   return std::nullopt;
 }
 
-bool X11GammaTables::acceptsTables(DisplayID display) const { return outputFor(display).has_value(); }
+bool CrtcGammaTables::acceptsTables(DisplayID display) const { return outputFor(display).has_value(); }
 
-std::optional<ChannelTables> X11GammaTables::tablesInEffect(DisplayID display) const {
+std::optional<ChannelTables> CrtcGammaTables::tablesInEffect(DisplayID display) const {
   const auto output = outputFor(display);
   if (!output) return std::nullopt;
   if (const auto applied = applied_.find(output->crtc); applied != applied_.end()) return applied->second;
@@ -76,16 +76,33 @@ std::optional<ChannelTables> X11GammaTables::tablesInEffect(DisplayID display) c
   return ramps->tables();
 }
 
-std::int32_t X11GammaTables::setTables(DisplayID display, const ChannelTables& tables) {
+std::int32_t CrtcGammaTables::setTables(DisplayID display, const ChannelTables& tables) {
   const auto output = outputFor(display);
   if (!output) return connection_->isBroken() ? disconnected : noCrtc;
   if (const auto status = hold(*output); status != 0) return status;
   const auto status = put(output->crtc, GammaRamps::fitted(tables, output->gammaSize, warmth_));
-  if (status == 0) applied_[output->crtc] = tables;
+  if (status == 0) {
+    applied_[output->crtc] = tables;
+    displays_[output->crtc] = display;
+  }
   return status;
 }
 
-void X11GammaTables::restoreSystemTables() {
+void CrtcGammaTables::notShown(std::uint32_t crtc) {
+  applied_.erase(crtc);
+  if (const auto held = held_.find(crtc); held != held_.end()) {
+    if (const auto shown = connection_->gamma(crtc)) held->second.lastSet = *shown;
+    save();
+  }
+}
+
+void CrtcGammaTables::refusedRamps(std::uint32_t crtc) {
+  notShown(crtc);
+  const auto display = displays_.find(crtc);
+  if (display != displays_.end() && onRefused) onRefused(display->second, refused);
+}
+
+void CrtcGammaTables::restoreSystemTables() {
   applied_.clear();
   const bool warm = isWarm();
   for (auto it = held_.begin(); it != held_.end();) {
@@ -104,9 +121,9 @@ void X11GammaTables::restoreSystemTables() {
 
 // MARK: - Warmth
 
-bool X11GammaTables::isWarm() const { return warmth_ != ChannelTables::Components{1, 1, 1}; }
+bool CrtcGammaTables::isWarm() const { return warmth_ != ChannelTables::Components{1, 1, 1}; }
 
-bool X11GammaTables::setWarmth(ChannelTables::Components multipliers) {
+bool CrtcGammaTables::setWarmth(ChannelTables::Components multipliers) {
   const auto limited = [](float value) { return std::isnan(value) ? 1.0f : std::clamp(value, 0.0f, 1.0f); };
   warmth_ = {limited(multipliers.red), limited(multipliers.green), limited(multipliers.blue)};
   const bool warm = isWarm();
@@ -128,7 +145,7 @@ bool X11GammaTables::setWarmth(ChannelTables::Components multipliers) {
   return accepted;
 }
 
-GammaRamps X11GammaTables::rampsFor(std::uint32_t crtc) const {
+GammaRamps CrtcGammaTables::rampsFor(std::uint32_t crtc) const {
   const Held& held = held_.at(crtc);
   const auto applied = applied_.find(crtc);
   if (applied == applied_.end() && !isWarm()) return held.original;
@@ -138,7 +155,7 @@ GammaRamps X11GammaTables::rampsFor(std::uint32_t crtc) const {
 
 // MARK: - Holding CRTCs
 
-std::int32_t X11GammaTables::hold(const RandRGammaConnection::Output& output) {
+std::int32_t CrtcGammaTables::hold(const CrtcGammaSource::Output& output) {
   if (held_.contains(output.crtc)) return 0;
   const auto current = connection_->gamma(output.crtc);
   if (!current || current->size() != output.gammaSize) return connection_->isBroken() ? disconnected : unreadable;
@@ -149,7 +166,7 @@ std::int32_t X11GammaTables::hold(const RandRGammaConnection::Output& output) {
   return notSaved;
 }
 
-std::int32_t X11GammaTables::put(std::uint32_t crtc, const GammaRamps& ramps) {
+std::int32_t CrtcGammaTables::put(std::uint32_t crtc, const GammaRamps& ramps) {
   Held& held = held_.at(crtc);
   const auto now = connection_->gamma(crtc);
   if (now && *now != held.lastSet && noticed_.insert(held.output).second)
@@ -169,7 +186,7 @@ std::int32_t X11GammaTables::put(std::uint32_t crtc, const GammaRamps& ramps) {
 
 // MARK: - The saved file
 
-bool X11GammaTables::save() {
+bool CrtcGammaTables::save() {
   const auto path = savedFile();
   if (held_.empty()) {
     std::error_code ignored;
@@ -195,7 +212,7 @@ bool X11GammaTables::save() {
   return false;
 }
 
-int X11GammaTables::restoreLeftovers() {
+int CrtcGammaTables::restoreLeftovers() {
   // Only at start, before this run holds anything: the file is then an earlier run's.
   if (!held_.empty()) return 0;
   const auto path = savedFile();
@@ -212,8 +229,8 @@ int X11GammaTables::restoreLeftovers() {
     return 0;
   }
   if (saved.display != connection_->serverKey()) {
-    logger_.error("Skipped the saved gamma ramps in {}: they belong to X server {}, not {}", path.string(),
-                  saved.display, connection_->serverKey());
+    logger_.error("Skipped the saved gamma ramps in {}: they belong to {} {}, not {}", path.string(),
+                  connection_->serverKind(), saved.display, connection_->serverKey());
     discard();
     return 0;
   }
@@ -237,7 +254,7 @@ int X11GammaTables::restoreLeftovers() {
     const auto showsOurs = [&](const std::optional<GammaRamps>& set) { return set && stillShows(*shown, *set); };
     if (!shown || (!showsOurs(entry.set) && !showsOurs(entry.previous))) {
       logger_.notice("Left the gamma ramps of {} (CRTC {}) as they are: they are not the ones an earlier run set "
-                     "(another program's, or another X server's)",
+                     "(another program's, or another server's)",
                      entry.output, entry.crtc);
       continue;
     }
@@ -254,7 +271,7 @@ int X11GammaTables::restoreLeftovers() {
   return restored;
 }
 
-void X11GammaTables::restoreAll() {
+void CrtcGammaTables::restoreAll() {
   applied_.clear();
   warmth_ = {1, 1, 1};
   for (auto it = held_.begin(); it != held_.end();) {

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Linux/X11Gamma/GammaRamps.hpp"
+#include "Linux/CrtcGamma/GammaRamps.hpp"
 
 namespace tarnivox {
 

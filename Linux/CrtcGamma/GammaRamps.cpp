@@ -1,4 +1,4 @@
-#include "Linux/X11Gamma/GammaRamps.hpp"
+#include "Linux/CrtcGamma/GammaRamps.hpp"
 
 #include <algorithm>
 #include <cmath>
