@@ -23,6 +23,7 @@
 #include "App/AppDelegate.hpp"
 #include "App/AppOptions.hpp"
 #include "App/PaintTrace.hpp"
+#include "App/QtPlatformChoice.hpp"
 #include "App/QuitRequest.hpp"
 #include "App/SimulatedDesk.hpp"
 #include "App/SingleInstance.hpp"
@@ -84,10 +85,10 @@ int main(int argc, char** argv) {
   startup.begin("Qt application");
   QtMessageFilter::install();
 
-  // Without a display server the application runs on Qt's offscreen platform.
-  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Without a display server the application runs on Qt's offscreen platform; in a Wayland
+  // session with XWayland every window runs on XWayland, where it can be placed.
+  if (const auto platform = QtPlatformChoice::apply(); platform && *platform == "xcb")
+    Logger{"App"}.notice("Wayland session: the windows run on XWayland ({})", std::getenv("DISPLAY"));
 
   // On X11 the window's pictures go to the server through the connection rather than through
   // shared memory: after a shared-memory put, Qt makes the next repaint of the same pixels wait

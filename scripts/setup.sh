@@ -22,6 +22,9 @@ packages=(
   # GNOME's compositor, headless with virtual monitors on a session bus of its own (and its
   # XWayland), for the tests of the GNOME Wayland world; gdbus reads its state back.
   mutter xwayland libglib2.0-bin
+  # Qt's Wayland platform, as a GNOME desktop has it: the tests show that the application still
+  # runs its windows on XWayland there.
+  qt6-wayland
 )
 
 missing=()

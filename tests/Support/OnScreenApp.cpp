@@ -376,9 +376,13 @@ void OnScreenApp::startBus() {
 
 void OnScreenApp::startApplication(const QStringList& arguments) {
   QFile file(QString::fromStdString(appPathsOf(environment_).settingsFile().string()));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) fail("cannot write " + file.fileName());
-  file.write(QByteArray::fromStdString(settings.dump()));
-  file.close();
+  if (settings.is_null()) {
+    file.remove();  // a first start
+  } else {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) fail("cannot write " + file.fileName());
+    file.write(QByteArray::fromStdString(settings.dump()));
+    file.close();
+  }
 
   application_ = std::make_unique<QProcess>();
   application_->setProcessEnvironment(environment_);
@@ -399,13 +403,15 @@ void OnScreenApp::startApplication(const QStringList& arguments) {
     return true;
   };
   waitUntil([&] { return running() && log().contains("Tarnivox is ready"); }, "Tarnivox logs that it is ready");
-  waitUntil(
-      [&] {
-        const auto listing = tvx({"list"});
-        note(QStringLiteral("tvx list: %1 %2").arg(listing.status).arg(listing.err));
-        return running() && listing.status == 0;
-      },
-      "tvx list answers");
+  // A first start has the command line off.
+  if (!settings.is_null())
+    waitUntil(
+        [&] {
+          const auto listing = tvx({"list"});
+          note(QStringLiteral("tvx list: %1 %2").arg(listing.status).arg(listing.err));
+          return running() && listing.status == 0;
+        },
+        "tvx list answers");
   waitUntil(
       [&] {
         if (!running() || !applicationRoot()) return false;

@@ -100,7 +100,7 @@ class OnScreenApp {
 
   // --- Before `start` ---
   // Written to settings.json at start, merged over {"commandLineEnabled": true, "welcomeSeen": true};
-  // erase a key to leave it out.
+  // erase a key to leave it out. Null: no settings file at all, as on a first start.
   nlohmann::json settings = {{"commandLineEnabled", true}, {"welcomeSeen", true}};
   // The X screen's size in pixels; the built-in desk's screens lie side by side inside the
   // default one.
@@ -118,7 +118,8 @@ class OnScreenApp {
   void writePresets(const std::vector<Preset>& presets, const std::vector<Rule>& rules = {}) const;
 
   // Starts Xvfb, the session bus and the application with `arguments`; returns once the
-  // application has logged "Tarnivox is ready", `tvx list` answers and AT-SPI shows its window.
+  // application has logged "Tarnivox is ready", `tvx list` answers (unless on a first start,
+  // where the command line is off) and AT-SPI shows its window.
   void start(const QStringList& arguments = {});
   // Ends the application as the session does (SIGTERM) and awaits its exit, which must be
   // clean; the rest keeps running.

@@ -1,0 +1,132 @@
+// The real application in a GNOME Wayland session: a headless Mutter of the test's own with
+// XWayland and three monitors, the application started as a session starts it (WAYLAND_DISPLAY,
+// XDG_SESSION_TYPE=wayland and XWayland's DISPLAY set, no Qt platform named). Its windows run on
+// XWayland, where they are read back from the X server itself; a first start (no settings file)
+// shows the tour and keeps running. One Mutter for the suite, one application per test.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <optional>
+#include <string>
+
+#include "Support/HeadlessMutter.hpp"
+#include "Support/OnScreenApp.hpp"
+#include "Support/ScopedEnvironment.hpp"
+#include "Support/X11WindowProbe.hpp"
+
+namespace tarnivox::testing {
+namespace {
+
+const QString tourWindow = QStringLiteral("Знакомство");
+
+class XWaylandSession : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { mutter_ = new HeadlessMutter(HeadlessMutterOptions{.xwayland = true}); }
+  static void TearDownTestSuite() {
+    delete mutter_;
+    mutter_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (!mutter_->installed()) GTEST_SKIP() << mutter_->whyNotRunning();
+    ASSERT_TRUE(mutter_->isRunning()) << mutter_->whyNotRunning();
+    app_.emplace();
+    app_->xServer = mutter_->x11Display();
+    app_->setEnvironment("XAUTHORITY", mutter_->xauthority());
+    // The compositor's socket by its full path: the application's runtime folder is its own.
+    app_->setEnvironment("WAYLAND_DISPLAY", mutter_->runtimeDir() + "/" + mutter_->waylandDisplay());
+    app_->setEnvironment("XDG_SESSION_TYPE", "wayland");
+    // No platform named: the application chooses XWayland's itself.
+    app_->setEnvironment("QT_QPA_PLATFORM", "");
+    xauthority_.emplace("XAUTHORITY", mutter_->xauthority().toStdString());
+  }
+  void TearDown() override { app_.reset(); }
+
+  // An XWayland output's place on the root window, as xrandr reports it.
+  std::optional<QRect> outputFrame(const QString& output) const {
+    QProcess xrandr;
+    xrandr.setProcessEnvironment(mutter_->clientEnvironment());
+    xrandr.start("xrandr", {"--query"});
+    if (!xrandr.waitForFinished(60'000)) return std::nullopt;
+    const QRegularExpression line(QRegularExpression::escape(output) + R"( connected(?: primary)? (\d+)x(\d+)\+(\d+)\+(\d+))");
+    const auto match = line.match(QString::fromUtf8(xrandr.readAllStandardOutput()));
+    if (!match.hasMatch()) return std::nullopt;
+    return QRect(match.captured(3).toInt(), match.captured(4).toInt(), match.captured(1).toInt(),
+                 match.captured(2).toInt());
+  }
+
+  static HeadlessMutter* mutter_;
+  std::optional<ScopedEnvironment> xauthority_;
+  std::optional<OnScreenApp> app_;
+};
+
+HeadlessMutter* XWaylandSession::mutter_ = nullptr;
+
+// No settings file: the main window and, over its first frame, the tour come up on XWayland; the
+// tour can be walked to its end while its scenes play, and the application keeps its connection
+// to the X server and keeps answering.
+TEST_F(XWaylandSession, AFirstStartShowsTheTourAndKeepsRunning) {
+  app_->settings = nullptr;
+  app_->start();
+  app_->waitUntil([&] { return !app_->visibleWindows(tourWindow).isEmpty(); }, "the tour's dialog");
+  app_->get(Role::pushButton, QStringLiteral("Шаг 1 из 7"));
+  for (int step = 2; step <= 7; ++step) {
+    app_->key("Right", tourWindow);
+    app_->waitUntil(
+        [&] { return app_->isSelected(app_->find(Role::pushButton, QStringLiteral("Шаг %1 из 7").arg(step))); },
+        "step " + std::to_string(step) + " of the tour");
+  }
+  app_->key("Return", tourWindow);
+  app_->waitUntil([&] { return app_->visibleWindows(tourWindow).isEmpty(); }, "the tour gone");
+  EXPECT_TRUE(app_->isRunning()) << app_->log().toStdString();
+  app_->waitUntil([&] { return !app_->windows().empty(); }, "the main window on the accessibility bus");
+  EXPECT_TRUE(app_->isRunning()) << app_->log().toStdString();
+  EXPECT_FALSE(app_->log().contains("X11 connection broke")) << app_->log().toStdString();
+  EXPECT_TRUE(app_->log().contains("the windows run on XWayland")) << app_->log().toStdString();
+}
+
+// A brightness change of the third monitor (1280 × 1024, right of the two 1920 × 1080 ones) shows
+// the HUD inside that monitor, centred at its top, as an unmanaged window that takes no clicks
+// (its input shape is empty: XWayland takes no synthetic clicks from a test to show it otherwise).
+TEST_F(XWaylandSession, TheHUDOfABrightnessChangeStandsInsideItsMonitorAndTakesNoClicks) {
+  app_->start();
+  const auto state = mutter_->readBack();
+  ASSERT_TRUE(state);
+  const auto* third = state->logicalHolding("Meta-2");
+  ASSERT_TRUE(third);
+  const QRect monitor(third->x, third->y, 1280, 1024);
+  // The XWayland output standing where Mutter put that monitor.
+  QString output;
+  for (const auto* name : {"XWAYLAND0", "XWAYLAND1", "XWAYLAND2"})
+    if (outputFrame(name) == monitor) output = name;
+  ASSERT_FALSE(output.isEmpty()) << "no XWayland output at Mutter's third monitor";
+
+  X11WindowProbe probe(mutter_->x11Display().toStdString());
+  ASSERT_TRUE(probe.isConnected());
+  int level = 40;
+  std::optional<X11WindowProbe::Window> hud;
+  app_->waitUntil(
+      [&] {
+        for (const auto& window : probe.named("Tarnivox HUD"))
+          if (window.mapped && window.frame.width() > 1) hud = window;
+        if (!hud) {
+          level = level == 40 ? 41 : 40;
+          app_->tvx({"brightness", output, QString::number(level)});
+        }
+        return hud.has_value();
+      },
+      "the HUD shown");
+  EXPECT_TRUE(monitor.contains(hud->frame)) << hud->frame.x() << "," << hud->frame.y() << " " << hud->frame.width()
+                                            << "x" << hud->frame.height();
+  EXPECT_EQ(hud->frame.top(), monitor.top());
+  EXPECT_LE(std::abs(hud->frame.center().x() - monitor.center().x()), 1);
+  EXPECT_TRUE(hud->overrideRedirect) << "a notification the window manager leaves alone";
+  const auto input = probe.shape(hud->id, XCB_SHAPE_SK_INPUT);
+  ASSERT_TRUE(input);
+  EXPECT_TRUE(input->empty()) << "the HUD takes no clicks";
+}
+
+}  // namespace
+}  // namespace tarnivox::testing
