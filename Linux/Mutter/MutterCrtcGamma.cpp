@@ -10,21 +10,19 @@
 #include <utility>
 
 #include "Linux/CrtcGamma/SavedGammaRamps.hpp"
+#include "Linux/Mutter/MutterBusNames.hpp"
 #include "Platform/Common/BusCall.hpp"
 
 namespace tarnivox {
 
 namespace {
 
-const QString mutterService = QStringLiteral("org.gnome.Mutter.DisplayConfig");
-const QString mutterPath = QStringLiteral("/org/gnome/Mutter/DisplayConfig");
-const QString mutterInterface = QStringLiteral("org.gnome.Mutter.DisplayConfig");
-const QString colorService = QStringLiteral("org.gnome.SettingsDaemon.Color");
-const QString colorPath = QStringLiteral("/org/gnome/SettingsDaemon/Color");
+using namespace mutterBus;
+
 const QString resourcesSignature = QStringLiteral("ua(uxiiiiiuaua{sv})a(uxiausauaua{sv})a(uxuudu)ii");
 
 QDBusMessage mutterCall(const QString& method, const QVariantList& arguments = {}) {
-  auto message = QDBusMessage::createMethodCall(mutterService, mutterPath, mutterInterface, method);
+  auto message = QDBusMessage::createMethodCall(displayConfigService, displayConfigPath, displayConfigInterface, method);
   message.setArguments(arguments);
   return message;
 }
@@ -99,9 +97,7 @@ QCoro::Task<bool> MutterCrtcGamma::refresh() {
   std::set<std::string> reasons;
 
   // Night Light owns every CRTC's ramps while it is on.
-  auto nightLight = QDBusMessage::createMethodCall(colorService, colorPath,
-                                                   QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                   QStringLiteral("Get"));
+  auto nightLight = QDBusMessage::createMethodCall(colorService, colorPath, propertiesInterface, QStringLiteral("Get"));
   nightLight.setArguments({colorService, QStringLiteral("NightLightActive")});
   const auto nightLightReply = co_await awaitBusCall(bus_, nightLight, callBound);
   if (!current()) co_return false;

@@ -1,6 +1,7 @@
 #include "Linux/Mutter/MutterGammaTables.hpp"
 
 #include "Linux/Common/BusAccess.hpp"
+#include "Linux/Mutter/MutterBusNames.hpp"
 
 namespace tarnivox {
 
@@ -19,11 +20,11 @@ MutterGammaTables::MutterGammaTables(std::unique_ptr<MutterCrtcGamma> crtcs, QDB
 MutterGammaTables::~MutterGammaTables() {
   *alive_ = false;
   if (relay_) {
-    bus_.disconnect(QString(), QStringLiteral("/org/gnome/Mutter/DisplayConfig"),
-                    QStringLiteral("org.gnome.Mutter.DisplayConfig"), QStringLiteral("MonitorsChanged"), relay_.get(),
+    bus_.disconnect(QString(), mutterBus::displayConfigPath,
+                    mutterBus::displayConfigInterface, QStringLiteral("MonitorsChanged"), relay_.get(),
                     SLOT(received(QDBusMessage)));
-    bus_.disconnect(QString(), QStringLiteral("/org/gnome/SettingsDaemon/Color"),
-                    QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
+    bus_.disconnect(QString(), mutterBus::colorPath,
+                    mutterBus::propertiesInterface, QStringLiteral("PropertiesChanged"),
                     relay_.get(), SLOT(received(QDBusMessage)));
   }
 }
@@ -71,9 +72,9 @@ void MutterGammaTables::follow(QDBusConnection bus) {
     else
       missed_ = true;
   });
-  bus.connect(QString(), QStringLiteral("/org/gnome/Mutter/DisplayConfig"), QStringLiteral("org.gnome.Mutter.DisplayConfig"),
+  bus.connect(QString(), mutterBus::displayConfigPath, mutterBus::displayConfigInterface,
               QStringLiteral("MonitorsChanged"), relay_.get(), SLOT(received(QDBusMessage)));
-  bus.connect(QString(), QStringLiteral("/org/gnome/SettingsDaemon/Color"), QStringLiteral("org.freedesktop.DBus.Properties"),
+  bus.connect(QString(), mutterBus::colorPath, mutterBus::propertiesInterface,
               QStringLiteral("PropertiesChanged"), relay_.get(), SLOT(received(QDBusMessage)));
 }
 

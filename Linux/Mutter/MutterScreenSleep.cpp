@@ -6,16 +6,15 @@
 #include <vector>
 
 #include "Linux/Common/BusAccess.hpp"
+#include "Linux/Mutter/MutterBusNames.hpp"
 #include "Platform/Common/BusCall.hpp"
 
 namespace tarnivox {
 
 namespace {
 
-const QString service = QStringLiteral("org.gnome.Mutter.DisplayConfig");
-const QString path = QStringLiteral("/org/gnome/Mutter/DisplayConfig");
-const QString interface = QStringLiteral("org.gnome.Mutter.DisplayConfig");
-const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
+using namespace mutterBus;
+
 const QString property = QStringLiteral("PowerSaveMode");
 
 }  // namespace
@@ -23,7 +22,7 @@ const QString property = QStringLiteral("PowerSaveMode");
 MutterScreenSleep::MutterScreenSleep(QDBusConnection bus) : bus_(std::move(bus)) {
   relay_ = std::make_unique<BusSignalRelay>([this](const QDBusMessage& message) {
     const auto changed = changedProperties(message);
-    if (!changed || changed->interface != interface) return;
+    if (!changed || changed->interface != displayConfigInterface) return;
     if (changed->changed.contains(property)) {
       bool ok = false;
       const int mode = changed->changed.value(property).toInt(&ok);
@@ -32,14 +31,14 @@ MutterScreenSleep::MutterScreenSleep(QDBusConnection bus) : bus_(std::move(bus))
       (void)read();
     }
   });
-  bus_.connect(QString(), path, properties, QStringLiteral("PropertiesChanged"), relay_.get(),
+  bus_.connect(QString(), displayConfigPath, propertiesInterface, QStringLiteral("PropertiesChanged"), relay_.get(),
                SLOT(received(QDBusMessage)));
   (void)read();
 }
 
 MutterScreenSleep::~MutterScreenSleep() {
   *alive_ = false;
-  bus_.disconnect(QString(), path, properties, QStringLiteral("PropertiesChanged"), relay_.get(),
+  bus_.disconnect(QString(), displayConfigPath, propertiesInterface, QStringLiteral("PropertiesChanged"), relay_.get(),
                   SLOT(received(QDBusMessage)));
 }
 
@@ -51,8 +50,9 @@ std::optional<bool> MutterScreenSleep::asleepIn(int mode) {
 
 QCoro::Task<> MutterScreenSleep::read() {
   const auto alive = alive_;
-  auto message = QDBusMessage::createMethodCall(service, path, properties, QStringLiteral("Get"));
-  message.setArguments({interface, property});
+  auto message = QDBusMessage::createMethodCall(displayConfigService, displayConfigPath, propertiesInterface,
+                                                QStringLiteral("Get"));
+  message.setArguments({displayConfigInterface, property});
   const auto reply = co_await awaitBusCall(bus_, message, callBound);
   if (!*alive) co_return;
   bool ok = false;

@@ -14,10 +14,10 @@ double limitedStrength(double strength) { return std::isnan(strength) ? 0.0 : st
 
 }  // namespace
 
-X11GammaColorTemperature::X11GammaColorTemperature(std::shared_ptr<X11GammaTables> tables)
+X11GammaColorTemperature::X11GammaColorTemperature(std::shared_ptr<CrtcGammaTables> tables, std::string_view where)
     : tables_(std::move(tables)) {
-  logger_.notice("No True Tone on X11; True Tone hidden");
-  logger_.notice("No grayscale switch on X11; grayscale hidden");
+  logger_.notice("No True Tone on {}; True Tone hidden", where);
+  logger_.notice("No grayscale switch on {}; grayscale hidden", where);
 }
 
 double X11GammaColorTemperature::kelvin(double strength) {

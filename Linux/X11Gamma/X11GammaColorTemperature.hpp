@@ -1,6 +1,6 @@
 #pragma once
-// The colour-temperature service over the X server's gamma ramps: the system-colour service's
-// Night Shift on an X server. The warmth is a colour temperature that every CRTC's ramps are
+// The colour-temperature service over the CRTCs' gamma ramps: the system-colour service's Night
+// Shift on an X server (and over Mutter's CRTCs, where the GNOME world offers it). The warmth is a colour temperature that every CRTC's ramps are
 // scaled by, from the neutral white at strength 0 down to the warmest temperature a colour
 // adjustment takes at strength 1, through the same white-point curve as the colour adjustment.
 // It is switched by hand only (no schedule), starts off at half strength and lasts for the run.
@@ -13,13 +13,14 @@
 #include "Entities/ColorAdjust/ChannelTables.hpp"
 #include "Entities/Common/Logger.hpp"
 #include "Entities/Services/ColorAdjust/SystemColorService.hpp"
-#include "Linux/X11Gamma/X11GammaTables.hpp"
+#include "Linux/CrtcGamma/CrtcGammaTables.hpp"
 
 namespace tarnivox {
 
 class X11GammaColorTemperature : public SystemColorService {
  public:
-  explicit X11GammaColorTemperature(std::shared_ptr<X11GammaTables> tables);
+  // `where` names the display server in the log ("X11").
+  explicit X11GammaColorTemperature(std::shared_ptr<CrtcGammaTables> tables, std::string_view where = "X11");
 
   // The colour temperature of a strength (limited to 0...1), and its channel multipliers.
   static double kelvin(double strength);
@@ -38,7 +39,7 @@ class X11GammaColorTemperature : public SystemColorService {
   bool apply();
   bool report(bool accepted, std::string_view change) const;
 
-  std::shared_ptr<X11GammaTables> tables_;
+  std::shared_ptr<CrtcGammaTables> tables_;
   Logger logger_{"SystemColor"};
   bool on_ = false;
   double strength_ = 0.5;
