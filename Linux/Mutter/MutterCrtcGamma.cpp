@@ -27,6 +27,20 @@ QDBusMessage mutterCall(const QString& method, const QVariantList& arguments = {
   return message;
 }
 
+// The calls, made outside the coroutines (GCC 12 cannot keep a string literal's array in a
+// coroutine's frame).
+QDBusMessage nightLightCall() {
+  auto message = QDBusMessage::createMethodCall(colorService, colorPath, propertiesInterface, QStringLiteral("Get"));
+  message.setArguments({colorService, QStringLiteral("NightLightActive")});
+  return message;
+}
+
+QDBusMessage resourcesCall() { return mutterCall(QStringLiteral("GetResources")); }
+
+QDBusMessage crtcGammaCall(std::uint32_t serial, std::uint32_t crtc) {
+  return mutterCall(QStringLiteral("GetCrtcGamma"), {serial, crtc});
+}
+
 // An output of GetResources: its name and the index of the CRTC it drives (negative: none).
 struct ResourceOutput {
   std::string name;
@@ -62,6 +76,11 @@ QVariant channelArgument(const std::vector<std::uint16_t>& entries) {
   return QVariant::fromValue(QList<ushort>(entries.begin(), entries.end()));
 }
 
+QDBusMessage setCrtcGammaCall(std::uint32_t serial, std::uint32_t crtc, const GammaRamps& ramps) {
+  return mutterCall(QStringLiteral("SetCrtcGamma"), {serial, crtc, channelArgument(ramps.red),
+                                                     channelArgument(ramps.green), channelArgument(ramps.blue)});
+}
+
 // The ramps of a GetCrtcGamma reply; nothing unless three equally long channels of a size the
 // saved file can hold.
 std::optional<GammaRamps> rampsOf(const QDBusMessage& reply) {
@@ -92,19 +111,18 @@ std::optional<GammaRamps> MutterCrtcGamma::gamma(std::uint32_t crtc) {
 
 QCoro::Task<bool> MutterCrtcGamma::refresh() {
   const auto generation = ++generation_;
+  sentDuringRefresh_.clear();
   const auto alive = alive_;
   const auto current = [&] { return *alive && generation == generation_; };
   std::set<std::string> reasons;
 
   // Night Light owns every CRTC's ramps while it is on.
-  auto nightLight = QDBusMessage::createMethodCall(colorService, colorPath, propertiesInterface, QStringLiteral("Get"));
-  nightLight.setArguments({colorService, QStringLiteral("NightLightActive")});
-  const auto nightLightReply = co_await awaitBusCall(bus_, nightLight, callBound);
+  const auto nightLightReply = co_await awaitBusCall(bus_, nightLightCall(), callBound);
   if (!current()) co_return false;
   const bool nightLightOn = nightLightReply.type() == QDBusMessage::ReplyMessage &&
                             nightLightReply.arguments().value(0).value<QDBusVariant>().variant().toBool();
 
-  const auto resources = co_await awaitBusCall(bus_, mutterCall(QStringLiteral("GetResources")), callBound);
+  const auto resources = co_await awaitBusCall(bus_, resourcesCall(), callBound);
   if (!current()) co_return false;
   std::vector<Output> outputs;
   std::map<std::uint32_t, std::string> names;
@@ -123,8 +141,7 @@ QCoro::Task<bool> MutterCrtcGamma::refresh() {
       }
       const auto crtc = static_cast<std::uint32_t>(output.crtc);
       if (names.contains(crtc)) continue;  // a CRTC several outputs share: the first one's
-      const auto reply =
-          co_await awaitBusCall(bus_, mutterCall(QStringLiteral("GetCrtcGamma"), {serial, crtc}), callBound);
+      const auto reply = co_await awaitBusCall(bus_, crtcGammaCall(serial, crtc), callBound);
       if (!current()) co_return false;
       const auto ramps = rampsOf(reply);
       if (!ramps) {
@@ -150,6 +167,10 @@ QCoro::Task<bool> MutterCrtcGamma::refresh() {
     return a.name == b.name && a.crtc == b.crtc && a.gammaSize == b.gammaSize;
   };
   const bool changed = !std::equal(outputs.begin(), outputs.end(), outputs_.begin(), outputs_.end(), sameOutput);
+  // Ramps sent while the reading ran reached Mutter after it was read.
+  for (const auto crtc : sentDuringRefresh_)
+    if (const auto sent = shown_.find(crtc); sent != shown_.end() && shown.contains(crtc)) shown[crtc] = sent->second;
+  sentDuringRefresh_.clear();
   serial_ = serial;
   outputs_ = std::move(outputs);
   names_ = std::move(names);
@@ -162,16 +183,14 @@ int MutterCrtcGamma::setGamma(std::uint32_t crtc, const GammaRamps& ramps) {
   if (isBroken()) return -1;
   std::optional<GammaRamps> before = gamma(crtc);
   shown_[crtc] = ramps;
+  sentDuringRefresh_.insert(crtc);
   (void)send(this, alive_, crtc, ramps, std::move(before), serial_);
   return 0;
 }
 
 QCoro::Task<> MutterCrtcGamma::send(MutterCrtcGamma* self, std::shared_ptr<bool> alive, std::uint32_t crtc,
                                     GammaRamps ramps, std::optional<GammaRamps> before, std::uint32_t serial) {
-  auto message = mutterCall(QStringLiteral("SetCrtcGamma"),
-                            {serial, crtc, channelArgument(ramps.red), channelArgument(ramps.green),
-                             channelArgument(ramps.blue)});
-  const auto reply = co_await awaitBusCall(self->bus_, std::move(message), callBound);
+  const auto reply = co_await awaitBusCall(self->bus_, setCrtcGammaCall(serial, crtc, ramps), callBound);
   if (!*alive || reply.type() != QDBusMessage::ErrorMessage) co_return;
   // What the CRTC shows is still what it showed before, unless newer ramps went out meanwhile.
   if (const auto shown = self->shown_.find(crtc); shown != self->shown_.end() && shown->second == ramps) {

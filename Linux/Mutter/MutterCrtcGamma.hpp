@@ -72,6 +72,7 @@ class MutterCrtcGamma final : public CrtcGammaSource {
   std::map<std::uint32_t, std::string> names_;  // CRTC → output, for the log
   std::map<std::uint32_t, GammaRamps> shown_;
   std::set<std::string> said_;
+  std::set<std::uint32_t> sentDuringRefresh_;  // since the running reading began
   std::uint64_t generation_ = 0;
   bool read_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -17,6 +17,14 @@ using namespace mutterBus;
 
 const QString property = QStringLiteral("PowerSaveMode");
 
+// Made outside the coroutine (GCC 12 cannot keep a string literal's array in a coroutine's frame).
+QDBusMessage powerSaveModeCall() {
+  auto message =
+      QDBusMessage::createMethodCall(displayConfigService, displayConfigPath, propertiesInterface, QStringLiteral("Get"));
+  message.setArguments({displayConfigInterface, property});
+  return message;
+}
+
 }  // namespace
 
 MutterScreenSleep::MutterScreenSleep(QDBusConnection bus) : bus_(std::move(bus)) {
@@ -50,10 +58,7 @@ std::optional<bool> MutterScreenSleep::asleepIn(int mode) {
 
 QCoro::Task<> MutterScreenSleep::read() {
   const auto alive = alive_;
-  auto message = QDBusMessage::createMethodCall(displayConfigService, displayConfigPath, propertiesInterface,
-                                                QStringLiteral("Get"));
-  message.setArguments({displayConfigInterface, property});
-  const auto reply = co_await awaitBusCall(bus_, message, callBound);
+  const auto reply = co_await awaitBusCall(bus_, powerSaveModeCall(), callBound);
   if (!*alive) co_return;
   bool ok = false;
   const int mode = reply.type() == QDBusMessage::ReplyMessage
