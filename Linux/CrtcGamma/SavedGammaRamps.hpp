@@ -1,7 +1,7 @@
 #pragma once
 // The original ramps of the CRTCs whose tables this run changed, kept in the runtime folder so
 // that a run that ended without restoring them (a crash, a kill) is undone by the next start.
-// One file per X display:
+// One file per server (an X display, or a GNOME session as "mutter:<Wayland display>"):
 //
 //   {"display": ":1", "crtcs": [{"crtc": 63, "output": "DUMMY1",
 //                                "red": [0, 257, …], "green": […], "blue": […],
