@@ -96,6 +96,36 @@ void CrtcGammaTables::notShown(std::uint32_t crtc) {
   }
 }
 
+void CrtcGammaTables::followMovedOutputs() {
+  const auto& outputs = connection_->outputs();
+  const auto driving = [&](const std::string& name) -> const CrtcGammaSource::Output* {
+    for (const auto& output : outputs)
+      if (output.name == name) return &output;
+    return nullptr;
+  };
+  std::map<std::uint32_t, Held> held;
+  std::map<std::uint32_t, ChannelTables> applied;
+  std::map<std::uint32_t, DisplayID> displays;
+  bool changed = false;
+  for (auto& [crtc, entry] : held_) {
+    const auto* now = driving(entry.output);
+    if (!now || now->gammaSize != entry.original.size() || held.contains(now->crtc)) {
+      logger_.notice("Let go of the gamma ramps of {} (CRTC {}): the output drives no CRTC of that size now",
+                     entry.output, crtc);
+      changed = true;
+      continue;
+    }
+    changed = changed || now->crtc != crtc;
+    if (const auto table = applied_.find(crtc); table != applied_.end()) applied[now->crtc] = table->second;
+    if (const auto display = displays_.find(crtc); display != displays_.end()) displays[now->crtc] = display->second;
+    held.emplace(now->crtc, std::move(entry));
+  }
+  held_ = std::move(held);
+  applied_ = std::move(applied);
+  displays_ = std::move(displays);
+  if (changed) save();
+}
+
 void CrtcGammaTables::refusedRamps(std::uint32_t crtc) {
   notShown(crtc);
   const auto display = displays_.find(crtc);

@@ -77,6 +77,10 @@ class CrtcGammaTables : public GammaTables {
   void notShown(std::uint32_t crtc);
   // The same for ramps the server refused; onRefused hears of it.
   void refusedRamps(std::uint32_t crtc);
+  // For a server that numbers its CRTCs anew when its configuration changes: what is held for an
+  // output that now drives another CRTC (of the same gamma size) moves with it; what is held for
+  // an output that drives none any more is let go, since nothing tells where to put it back.
+  void followMovedOutputs();
   CrtcGammaSource& source() { return *connection_; }
 
  private:

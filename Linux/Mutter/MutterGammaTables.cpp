@@ -56,7 +56,10 @@ QCoro::Task<> MutterGammaTables::start(std::weak_ptr<MutterGammaTables> weak) {
 QCoro::Task<> MutterGammaTables::refresh(bool written) {
   const auto alive = alive_;
   const bool changed = co_await crtcs_->refresh();
-  if (*alive && ready_ && (changed || !written) && onTablesChanged) onTablesChanged();
+  if (!*alive) co_return;
+  // Mutter numbers its CRTCs anew with each configuration.
+  if (changed) followMovedOutputs();
+  if (ready_ && (changed || !written) && onTablesChanged) onTablesChanged();
 }
 
 void MutterGammaTables::follow(QDBusConnection bus) {

@@ -268,6 +268,25 @@ TEST_F(MutterGamma, RampsSentUnderAStaleConfigurationAreSentAgainAfterItIsReadAn
       << setCalls();
 }
 
+// Mutter numbers its CRTCs anew when its configuration changes: once DP-1's CRTC is number 1 and
+// HDMI-1's number 0, DP-1's originals go back to number 1 at the quit, and HDMI-1's CRTC is left
+// alone.
+TEST_F(MutterGamma, RampsHeldForAnOutputFollowItWhenMutterNumbersItsCrtcsAnew) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  service_->setBrightness(Brightness(0.3), 1);
+  ASSERT_TRUE(pumpUntil([&] { return red(0) != curve(256, 1.8); }));
+  exec("self.outputs[0] = ('DP-1', 1); self.outputs[1] = ('HDMI-1', 0)\n"
+       "self.ramps[0], self.ramps[1] = self.ramps[1], self.ramps[0]");
+  mock_->mock(mutterPath, "EmitSignal", {mutterName, "MonitorsChanged", "", QVariantList{}});
+  ASSERT_TRUE(pumpUntil([&] { return tablesChanged_ > 0; }));
+  const auto saved = savedFile();
+  service_->restore();
+  tables_->restoreAll();
+  EXPECT_TRUE(pumpUntil([&] { return red(1) == curve(256, 1.8); }));
+  EXPECT_EQ(red(0), curve(1024, 2.2));
+  EXPECT_FALSE(std::filesystem::exists(saved));
+}
+
 // While GNOME's Night Light is on it owns every CRTC's ramps: no display takes tables (software
 // dimming shows as overlays), said once; when it goes off the CRTCs are read again and the display
 // list's change asks for the tables anew.
