@@ -25,6 +25,7 @@ struct LinuxParts : PlatformFacilities::WorldParts {
   }
   WindowServer* windows = nullptr;
   std::optional<RandRDisplays> x11;  // the X connection, once its services moved to the bundle
+  std::optional<KWinDisplays> kwin;  // the Wayland connection and KWin's outputs, likewise
   std::optional<X11Gamma> gamma;
   std::shared_ptr<I2CDevBus> i2c;
   std::unique_ptr<LogindSession> session;
@@ -48,7 +49,10 @@ DisplaySide addDisplayList(PlatformFacilities& made, LinuxWorld& world, LinuxPar
   auto& windows = world.desk.windows;
   DisplaySide side;
   parts.x11 = std::move(world.x11);
-  if (parts.x11) {
+  parts.kwin = std::move(world.kwin);
+  if (parts.kwin) {
+    side = kwinDisplays(*parts.kwin);
+  } else if (parts.x11) {
     // The windows stand on the X server's screens, by the ids of its display list.
     windows.setScreenSource(std::make_shared<X11Screens>(*parts.x11->repository));
     parts.windows = &windows;
@@ -120,10 +124,12 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
   addDeskKeys(made, world.desk, keys);
   addSoundOutput(made);
   addUnavailableFacilities(made);
+  if (side.signalFormat) made.signalFormat = std::move(side.signalFormat);
   addOverlayWindows(made, clock);
   addDeskSession(made, world.desk, clock, keys);
   addX11Workspace(made, *parts, clock);
-  parts->hotplug = followHotplug(made, connectors, side.announceChange, parts->x11.has_value());
+  parts->hotplug =
+      followHotplug(made, connectors, side.announceChange, parts->x11.has_value() || parts->kwin.has_value());
   made.worldParts = std::move(parts);
   return made;
 }

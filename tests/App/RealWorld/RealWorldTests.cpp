@@ -57,6 +57,10 @@ TEST(WorldChoice, FollowsTheNamedDeskTheXServerAndTheConnectors) {
                         std::size_t connectors) {
     return WorldFacts{std::move(desk), std::move(x11), std::move(refused), connectors};
   };
+  const auto withKWin = [](WorldFacts given, std::string kwin) {
+    given.kwin = std::move(kwin);
+    return given;
+  };
   const std::vector<Case> cases{
       {"--desk builtin beats a reachable X server",
        facts("--desk builtin", "X11, 2 outputs", "", 2),
@@ -76,6 +80,15 @@ TEST(WorldChoice, FollowsTheNamedDeskTheXServerAndTheConnectors) {
       {"connectors and an X server without RandR 1.5",
        facts(std::nullopt, std::nullopt, "RandR 1.4 is older than 1.5", 2),
        {Kind::drm, ""}},
+      {"KWin's output management beats its XWayland",
+       withKWin(facts(std::nullopt, "XWayland", "", 2), "KDE Wayland, 2 outputs"),
+       {Kind::kwin, ""}},
+      {"KWin's output management without an X server or connectors",
+       withKWin(facts(std::nullopt, std::nullopt, "no X server to connect to", 0), "KDE Wayland, 1 output"),
+       {Kind::kwin, ""}},
+      {"--desk builtin beats KWin too",
+       withKWin(facts("--desk builtin", std::nullopt, "", 0), "KDE Wayland, 2 outputs"),
+       {Kind::simulatedDesk, "--desk builtin"}},
   };
   for (const auto& [name, given, expected] : cases) EXPECT_EQ(decideWorld(given), expected) << name;
 }

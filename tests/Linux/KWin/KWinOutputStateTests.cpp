@@ -1,0 +1,216 @@
+// What KWin's output devices make without the compositor: the display list, its modes at their
+// scales, and the requests of each change.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Entities/Display/EDIDFixture.hpp"
+#include "Linux/Common/OutputIdentity.hpp"
+#include "Linux/KWin/KWinOutputState.hpp"
+
+namespace tarnivox {
+namespace {
+
+using Kind = KWinRequest::Kind;
+
+KWinOutputState output(std::uint32_t global, std::string name, std::int32_t x, std::int32_t y) {
+  KWinOutputState state;
+  state.global = global;
+  state.name = std::move(name);
+  state.x = x;
+  state.y = y;
+  state.enabled = true;
+  state.modes = {{1920, 1080, 60000, true}, {1280, 720, 59940, false}};
+  state.currentMode = 0;
+  return state;
+}
+
+TEST(KWinModes, EachModeIsListedAtItsScalesAndTheCurrentOneIsFound) {
+  auto state = output(7, "DP-1", 0, 0);
+  const auto modes = kwinModes(state);
+  // 1920 wide at 1, 1.25, 1.5, 1.75, 2, 2.5, 3; 1280 the same.
+  ASSERT_EQ(modes.size(), 14u);
+  struct Case {
+    const char* name;
+    double scale;
+    std::size_t mode;
+    std::int64_t points, pixels;
+    bool hiDPI;
+  };
+  const std::vector<Case> cases{
+      {"scale 1 is the mode itself", 1.0, 0, 1920, 1920, false},
+      {"1.25 shows fewer points", 1.25, 0, 1536, 1920, true},
+      {"2 is half the points", 2.0, 0, 960, 1920, true},
+      {"the second mode at 1.5", 1.5, 1, 853, 1280, true},
+      {"a scale the settings do not list is listed as the current one", 1.1, 0, 1745, 1920, true},
+  };
+  for (const auto& [name, scale, mode, points, pixels, hiDPI] : cases) {
+    state.scale = scale;
+    state.currentMode = mode;
+    const auto current = kwinCurrentMode(state);
+    ASSERT_TRUE(current) << name;
+    EXPECT_EQ(current->width, points) << name;
+    EXPECT_EQ(current->pixelWidth, pixels) << name;
+    EXPECT_EQ(current->isHiDPI(), hiDPI) << name;
+    // The id stands for that mode at that scale, and a change to it changes nothing.
+    const auto choice = kwinModeChoice(state, current->id);
+    ASSERT_TRUE(choice) << name;
+    EXPECT_EQ(choice->mode, mode) << name;
+    EXPECT_NEAR(choice->scale, scale, 1e-9) << name;
+    EXPECT_EQ(kwin::modeChange(state, current->id), KWinConfiguration{}) << name;
+    // Every listed id is one of the device's modes at a scale.
+    for (const auto& listed : kwinModes(state)) EXPECT_TRUE(kwinModeChoice(state, listed.id)) << name;
+  }
+  EXPECT_FALSE(kwinModeChoice(state, 0));
+  EXPECT_FALSE(kwinModeChoice(state, 3 * kwin::scaleSlots));  // a third mode it does not have
+  EXPECT_FALSE(kwin::modeChange(state, 99 * kwin::scaleSlots));
+}
+
+TEST(KWinModes, AModeAtAScaleIsOneConfigurationOfModeAndScale) {
+  const auto state = output(7, "DP-1", 0, 0);
+  const auto find = [&](std::int64_t points, std::int64_t pixels) {
+    for (const auto& mode : kwinModes(state))
+      if (mode.width == points && mode.pixelWidth == pixels) return mode.id;
+    return 0;
+  };
+  struct Case {
+    const char* name;
+    std::int64_t points, pixels;
+    KWinConfiguration expected;
+  };
+  const std::vector<Case> cases{
+      {"scale only", 1536, 1920, {KWinRequest::scaled(7, 1.25)}},
+      {"mode only", 1280, 1280, {KWinRequest::mode(7, 1)}},
+      {"both", 640, 1280, {KWinRequest::mode(7, 1), KWinRequest::scaled(7, 2.0)}},
+  };
+  for (const auto& [name, points, pixels, expected] : cases) {
+    const auto id = find(points, pixels);
+    ASSERT_NE(id, 0) << name;
+    EXPECT_EQ(kwin::modeChange(state, id), expected) << name;
+  }
+}
+
+TEST(KWinDisplayList, ListsTheEnabledDevicesByPriorityWithTheIdsOfTheOtherWorlds) {
+  const auto edid = testing::edidFixture("Digital_HP_HPN3485_9016C35828FB").bytes;
+  auto left = output(3, "DP-1", 0, 0);
+  left.edid = edid;
+  auto right = output(4, "HDMI-A-1", 1920, 0);
+  auto off = output(5, "DP-2", 3840, 0);
+  off.enabled = false;
+  auto panel = output(6, "eDP-1", -1920, 0);
+  struct Case {
+    const char* name;
+    std::vector<std::uint32_t> priorities;  // left, right, off, panel
+    std::vector<std::string> listed;
+    std::string main;
+  };
+  const std::vector<Case> cases{
+      {"in priority order", {2, 1, 3, 3}, {"HDMI-A-1", "DP-1", "eDP-1"}, "HDMI-A-1"},
+      {"no order told: the devices' order, main at the origin", {0, 0, 0, 0}, {"DP-1", "HDMI-A-1", "eDP-1"}, "DP-1"},
+      {"told ones before untold ones", {0, 0, 0, 1}, {"eDP-1", "DP-1", "HDMI-A-1"}, "eDP-1"},
+  };
+  for (const auto& [name, priorities, listed, main] : cases) {
+    std::vector<KWinOutputState> outputs{left, right, off, panel};
+    for (std::size_t i = 0; i < outputs.size(); ++i) outputs[i].priority = priorities[i];
+    DisplayIDs ids;
+    const auto list = kwinDisplayList(outputs, ids);
+    std::vector<std::string> names;
+    for (const auto* shown : list.online) names.push_back(shown->name);
+    EXPECT_EQ(names, listed) << name;
+    ASSERT_TRUE(list.main()) << name;
+    EXPECT_EQ(list.main()->name, main) << name;
+    // The same ids, keys and names as the X server's and the kernel's lists give these monitors.
+    DisplayIDs others;
+    EXPECT_EQ(list.ids.at(3), others.idFor("DP-1", edid)) << name;
+    EXPECT_EQ(list.ids.at(4), others.idFor("HDMI-A-1", {})) << name;
+    EXPECT_EQ(list.ids.at(5), others.idFor("DP-2", {})) << name;  // switched off, still known
+    const auto shown = kwinDisplay(left, list.ids.at(3), std::nullopt);
+    EXPECT_EQ(shown.name(), systemNameOf(outputIdentityOf("DP-1", edid), "DP-1", false)) << name;
+    EXPECT_EQ(hardwareKeyOf(left.identity()), hardwareKeyOf(outputIdentityOf("DP-1", edid))) << name;
+    EXPECT_TRUE(kwinDisplay(panel, list.ids.at(6), std::nullopt).isBuiltIn()) << name;
+    EXPECT_EQ(kwinDisplay(right, list.ids.at(4), std::string("Справа")).name(), "Справа") << name;
+  }
+}
+
+TEST(KWinChanges, PlacesTurnsSwitchesAndTheMainDisplay) {
+  auto a = output(1, "DP-1", 0, 0);
+  auto b = output(2, "DP-2", 1920, 0);
+  auto c = output(3, "DP-3", 3840, 0);
+  c.enabled = false;
+  a.priority = 1;
+  b.priority = 2;
+  const std::vector<KWinOutputState> outputs{a, b, c};
+  struct Case {
+    const char* name;
+    KWinConfiguration made;
+    KWinConfiguration expected;
+  };
+  const std::vector<Case> cases{
+      {"a move names only what moves", kwin::placeChange(outputs, {{2, {1920, 300}}}), {KWinRequest::position(2, 1920, 300)}},
+      {"a move left of the desktop moves it back to start at 0, 0",
+       kwin::placeChange(outputs, {{2, {-1920, -100}}}),
+       {KWinRequest::position(1, 1920, 100), KWinRequest::position(2, 0, 0)}},
+      {"a place where it stands is no change", kwin::placeChange(outputs, {{1, {0, 0}}}), {}},
+      {"a quarter turn", *kwin::turnChange(b, 90), {KWinRequest::turn(2, 1)}},
+      {"half a turn", *kwin::turnChange(b, 180), {KWinRequest::turn(2, 2)}},
+      {"the turn it has", *kwin::turnChange(b, 0), {}},
+      {"off", kwin::enableChange(outputs, 2, false, 2), {KWinRequest::enable(2, false)}},
+      {"off: the others' order without it",
+       kwin::enableChange(outputs, 1, false, 3),
+       {KWinRequest::enable(1, false), KWinRequest::priorityOf(2, 1), KWinRequest::priorityOf(1, 2),
+        KWinRequest::priorityOf(3, 3)}},
+      {"on where it stood, nobody there now", kwin::enableChange(outputs, 3, true, 2), {KWinRequest::enable(3, true)}},
+      {"on: last in the order",
+       kwin::enableChange(outputs, 3, true, 3),
+       {KWinRequest::enable(3, true), KWinRequest::priorityOf(1, 1), KWinRequest::priorityOf(2, 2),
+        KWinRequest::priorityOf(3, 3)}},
+      {"on where another stands now: right of the others",
+       kwin::enableChange(std::vector<KWinOutputState>{a, b, [&] {
+                                                         auto moved = c;
+                                                         moved.x = 1920;
+                                                         return moved;
+                                                       }()},
+                          3, true, 2),
+       {KWinRequest::enable(3, true), KWinRequest::position(3, 3840, 0)}},
+      {"already on", kwin::enableChange(outputs, 1, true, 3), {}},
+      {"the main display by priority", *kwin::mainChange(outputs, 2, 3),
+       {KWinRequest::priorityOf(2, 1), KWinRequest::priorityOf(1, 2), KWinRequest::priorityOf(3, 3)}},
+      {"the primary output where the compositor has no priorities", *kwin::mainChange(outputs, 2, 2),
+       {KWinRequest::primary(2)}},
+  };
+  for (const auto& [name, made, expected] : cases) EXPECT_EQ(made, expected) << name;
+  EXPECT_FALSE(kwin::mainChange(outputs, 2, 1)) << "no main display below version 2";
+  for (const std::int64_t refused : {45, -90, 360}) EXPECT_FALSE(kwin::turnChange(b, refused)) << refused;
+}
+
+TEST(KWinFrames, AFrameIsInPointsAndTurnsWithTheOutput) {
+  auto state = output(1, "DP-1", 100, 50);
+  struct Case {
+    const char* name;
+    double scale;
+    std::int32_t transform;
+    Rect frame;
+  };
+  const std::vector<Case> cases{
+      {"as it is", 1, 0, Rect(100, 50, 1920, 1080)},
+      {"scaled", 1.25, 0, Rect(100, 50, 1536, 864)},
+      {"a quarter turn stands it up", 1, 1, Rect(100, 50, 1080, 1920)},
+      {"upside down", 2, 2, Rect(100, 50, 960, 540)},
+  };
+  for (const auto& [name, scale, transform, frame] : cases) {
+    state.scale = scale;
+    state.transform = transform;
+    EXPECT_EQ(state.frame(), frame) << name;
+  }
+  for (const auto& [degrees, transform] : std::map<std::int64_t, std::int32_t>{{0, 0}, {90, 1}, {180, 2}, {270, 3}}) {
+    EXPECT_EQ(kwin::transformOf(degrees), transform);
+    EXPECT_EQ(kwin::degreesOf(transform), degrees);
+    EXPECT_EQ(kwin::degreesOf(transform + 4), degrees) << "flipped";
+  }
+}
+
+}  // namespace
+}  // namespace tarnivox
