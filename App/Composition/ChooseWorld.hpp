@@ -36,11 +36,11 @@ struct WorldFacts {
   // 1.5 answered at DISPLAY; else why not (empty when DISPLAY is unset).
   std::optional<std::string> x11;
   std::string x11Refused;
+  // The DRM connectors under the sysfs root (class/drm/card*-*).
+  std::size_t drmConnectors = 0;
   // KWin's part of the platform line ("KDE Wayland, 2 outputs") when the Wayland compositor
   // offers KDE's output management.
   std::optional<std::string> kwin;
-  // The DRM connectors under the sysfs root (class/drm/card*-*).
-  std::size_t drmConnectors = 0;
 };
 
 struct WorldChoice {

@@ -159,6 +159,13 @@ std::optional<HeadlessKWin::Output> HeadlessKWin::output(const QString& name) co
   return std::nullopt;
 }
 
+bool HeadlessKWin::reset() const {
+  return kscreenDoctor({"output.Virtual-0.enable", "output.Virtual-1.enable"}) &&
+         kscreenDoctor({"output.Virtual-0.position.0,0", "output.Virtual-0.scale.1", "output.Virtual-0.rotation.normal",
+                        "output.Virtual-0.priority.1", "output.Virtual-1.position.1920,0", "output.Virtual-1.scale.1",
+                        "output.Virtual-1.rotation.normal", "output.Virtual-1.priority.2"});
+}
+
 std::vector<HeadlessKWin::Output> HeadlessKWin::parse(const QString& listing) {
   std::vector<Output> out;
   static const QRegularExpression head(R"(^Output:\s+(\d+)\s+(\S+)\s+(enabled|disabled))");

@@ -59,6 +59,9 @@ class HeadlessKWin {
   // The outputs as `kscreen-doctor -o` lists them; nothing when it failed.
   std::optional<std::vector<Output>> outputs() const;
   std::optional<Output> output(const QString& name) const;
+  // Puts both outputs back as KWin made them (on, side by side, scale 1, not turned, Virtual-0
+  // first), through kscreen-doctor; whether it could.
+  bool reset() const;
   static std::vector<Output> parse(const QString& listing);
 
  private:

@@ -39,11 +39,7 @@ class KWinDisplaysTest : public ::testing::Test {
   void SetUp() override {
     if (!kwin->isRunning()) GTEST_SKIP() << kwin->whyNotRunning();
     // Each test starts from the outputs as KWin made them.
-    ASSERT_TRUE(kwin->kscreenDoctor({"output.Virtual-0.enable", "output.Virtual-1.enable"}));
-    ASSERT_TRUE(kwin->kscreenDoctor({"output.Virtual-0.position.0,0", "output.Virtual-0.scale.1",
-                                     "output.Virtual-0.rotation.normal", "output.Virtual-0.priority.1",
-                                     "output.Virtual-1.position.1920,0", "output.Virtual-1.scale.1",
-                                     "output.Virtual-1.rotation.normal", "output.Virtual-1.priority.2"}));
+    ASSERT_TRUE(kwin->reset());
     std::string why;
     world = KWinDisplays::open(kwin->socket().toStdString(), clock, &why);
     ASSERT_TRUE(world) << why;
