@@ -228,62 +228,44 @@ DisplayID KWinDisplayControl::mainDisplay() const {
 
 // ---- RGB range and overscan ----------------------------------------------------------------
 
-DisplayColorMode KWinSignalFormat::rgbMode(kwin::RgbRange range) {
-  return {8, range == kwin::RgbRange::full ? 1u : 2u, 0, 0};
-}
-
-const KWinOutputState* KWinSignalFormat::withCapability(
-    DisplayID display, std::uint32_t capability, std::shared_ptr<const KWinDisplayRepository::Snapshot>& held) const {
-  held = repository_.snapshot();
-  const auto* output = held->list.output(display);
-  return output && (output->capabilities & capability) ? output : nullptr;
-}
+DisplayColorMode KWinSignalFormat::rgbMode(kwin::RgbRange range) { return kwin::rgbMode(range); }
 
 std::vector<DisplayColorMode> KWinSignalFormat::colorModes(DisplayID display) const {
-  std::shared_ptr<const KWinDisplayRepository::Snapshot> held;
-  if (!withCapability(display, kwin::capabilityRgbRange, held)) return {};
-  return {rgbMode(kwin::RgbRange::full), rgbMode(kwin::RgbRange::limited)};
+  const auto now = repository_.snapshot();
+  const auto* output = now->list.output(display);
+  return output ? kwin::colorModesOf(*output) : std::vector<DisplayColorMode>{};
 }
 
 std::optional<DisplayColorMode> KWinSignalFormat::currentColorMode(DisplayID display) const {
-  std::shared_ptr<const KWinDisplayRepository::Snapshot> held;
-  const auto* output = withCapability(display, kwin::capabilityRgbRange, held);
-  if (!output || output->rgbRange == std::uint32_t(kwin::RgbRange::automatic)) return std::nullopt;
-  return rgbMode(output->rgbRange == std::uint32_t(kwin::RgbRange::full) ? kwin::RgbRange::full
-                                                                          : kwin::RgbRange::limited);
+  const auto now = repository_.snapshot();
+  const auto* output = now->list.output(display);
+  return output ? kwin::colorModeOf(*output) : std::nullopt;
 }
 
 void KWinSignalFormat::setColorMode(const DisplayColorMode& mode, DisplayID display) {
-  std::shared_ptr<const KWinDisplayRepository::Snapshot> held;
-  const auto* output = withCapability(display, kwin::capabilityRgbRange, held);
-  // Only RGB at the range's depth in standard dynamic range is the device's to give.
-  if (!output || !(mode == rgbMode(kwin::RgbRange::full) || mode == rgbMode(kwin::RgbRange::limited)))
-    throw SignalFormatError(SignalFormatErrorCase::unsupported);
-  const auto range = mode.isFullRange() ? kwin::RgbRange::full : kwin::RgbRange::limited;
-  if (output->rgbRange == std::uint32_t(range)) return;
+  const auto now = repository_.snapshot();
+  const auto* output = now->list.output(display);
+  const auto change = output ? kwin::colorModeChange(*output, mode) : std::nullopt;
+  if (!change) throw SignalFormatError(SignalFormatErrorCase::unsupported);
   if (const auto refusal = repository_.applyConfiguration(
-          {KWinRequest::range(output->global, range)},
-          "Display " + std::to_string(display) + (mode.isFullRange() ? " full" : " limited") + " RGB range"))
+          *change, "Display " + std::to_string(display) + (mode.isFullRange() ? " full" : " limited") + " RGB range"))
     throw SignalFormatError(SignalFormatErrorCase::failed, *refusal);
 }
 
 std::optional<Underscan> KWinSignalFormat::underscan(DisplayID display) const {
-  std::shared_ptr<const KWinDisplayRepository::Snapshot> held;
-  const auto* output = withCapability(display, kwin::capabilityOverscan, held);
-  if (!output) return std::nullopt;
-  return Underscan{double(std::min<std::uint32_t>(output->overscan, 100)), {0, 100}};
+  const auto now = repository_.snapshot();
+  const auto* output = now->list.output(display);
+  return output ? kwin::underscanOf(*output) : std::nullopt;
 }
 
 void KWinSignalFormat::setUnderscan(double value, DisplayID display) {
-  std::shared_ptr<const KWinDisplayRepository::Snapshot> held;
-  const auto* output = withCapability(display, kwin::capabilityOverscan, held);
-  if (!output) throw SignalFormatError(SignalFormatErrorCase::unsupported);
-  if (std::isnan(value)) throw SignalFormatError(SignalFormatErrorCase::failed, kwinUnsupported);
-  const auto percent = static_cast<std::uint32_t>(std::lround(std::clamp(value, 0.0, 100.0)));
-  if (percent == output->overscan) return;
+  const auto now = repository_.snapshot();
+  const auto* output = now->list.output(display);
+  if (!output || !kwin::underscanOf(*output)) throw SignalFormatError(SignalFormatErrorCase::unsupported);
+  const auto change = kwin::underscanChange(*output, value);
+  if (!change) throw SignalFormatError(SignalFormatErrorCase::failed, kwinUnsupported);
   if (const auto refusal = repository_.applyConfiguration(
-          {KWinRequest::overscanOf(output->global, percent)},
-          "Display " + std::to_string(display) + " overscan " + std::to_string(percent) + " %"))
+          *change, "Display " + std::to_string(display) + " overscan " + std::to_string(std::lround(value)) + " %"))
     throw SignalFormatError(SignalFormatErrorCase::failed, *refusal);
 }
 

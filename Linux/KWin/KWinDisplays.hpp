@@ -147,8 +147,6 @@ class KWinSignalFormat : public SignalFormatService {
   void setUnderscan(double value, DisplayID display) override;
 
  private:
-  const KWinOutputState* withCapability(DisplayID display, std::uint32_t capability,
-                                        std::shared_ptr<const KWinDisplayRepository::Snapshot>& held) const;
   KWinDisplayRepository& repository_;
 };
 

@@ -226,6 +226,40 @@ std::optional<KWinConfiguration> mainChange(std::span<const KWinOutputState> out
   return change;
 }
 
+DisplayColorMode rgbMode(RgbRange range) { return {8, range == RgbRange::full ? 1u : 2u, 0, 0}; }
+
+std::vector<DisplayColorMode> colorModesOf(const KWinOutputState& output) {
+  if (!(output.capabilities & capabilityRgbRange)) return {};
+  return {rgbMode(RgbRange::full), rgbMode(RgbRange::limited)};
+}
+
+std::optional<DisplayColorMode> colorModeOf(const KWinOutputState& output) {
+  if (!(output.capabilities & capabilityRgbRange)) return std::nullopt;
+  if (output.rgbRange == std::uint32_t(RgbRange::full)) return rgbMode(RgbRange::full);
+  if (output.rgbRange == std::uint32_t(RgbRange::limited)) return rgbMode(RgbRange::limited);
+  return std::nullopt;
+}
+
+std::optional<Underscan> underscanOf(const KWinOutputState& output) {
+  if (!(output.capabilities & capabilityOverscan)) return std::nullopt;
+  return Underscan{double(std::min<std::uint32_t>(output.overscan, 100)), {0, 100}};
+}
+
+std::optional<KWinConfiguration> colorModeChange(const KWinOutputState& output, const DisplayColorMode& mode) {
+  const auto modes = colorModesOf(output);
+  if (std::find(modes.begin(), modes.end(), mode) == modes.end()) return std::nullopt;
+  const auto range = mode.isFullRange() ? RgbRange::full : RgbRange::limited;
+  if (output.rgbRange == std::uint32_t(range)) return KWinConfiguration{};
+  return KWinConfiguration{KWinRequest::range(output.global, range)};
+}
+
+std::optional<KWinConfiguration> underscanChange(const KWinOutputState& output, double percent) {
+  if (!underscanOf(output) || std::isnan(percent)) return std::nullopt;
+  const auto value = static_cast<std::uint32_t>(std::lround(std::clamp(percent, 0.0, 100.0)));
+  if (value == output.overscan) return KWinConfiguration{};
+  return KWinConfiguration{KWinRequest::overscanOf(output.global, value)};
+}
+
 }  // namespace kwin
 
 }  // namespace tarnivox

@@ -22,6 +22,8 @@
 #include "Entities/Common/Geometry.hpp"
 #include "Entities/Display/Display.hpp"
 #include "Entities/Display/DisplayMode.hpp"
+#include "Entities/SignalFormat/DisplayColorMode.hpp"
+#include "Entities/SignalFormat/Underscan.hpp"
 #include "Linux/Common/OutputIdentity.hpp"
 
 namespace tarnivox {
@@ -157,6 +159,17 @@ KWinConfiguration enableChange(std::span<const KWinOutputState> outputs, std::ui
 // (configuration version 3), or the primary output (version 2); nothing below that.
 std::optional<KWinConfiguration> mainChange(std::span<const KWinOutputState> outputs, std::uint32_t output,
                                             std::uint32_t managementVersion);
+
+// The signal: the RGB range as colour modes (8-bit RGB in standard dynamic range, full or
+// limited) and overscan (0–100 %) as underscan, where the device says it can change them.
+DisplayColorMode rgbMode(RgbRange range);
+std::vector<DisplayColorMode> colorModesOf(const KWinOutputState& output);
+// Nothing while KWin chooses the range itself (automatic), or where it cannot be changed.
+std::optional<DisplayColorMode> colorModeOf(const KWinOutputState& output);
+std::optional<Underscan> underscanOf(const KWinOutputState& output);
+// Nothing where the device cannot give it (no such capability, another format, not a number).
+std::optional<KWinConfiguration> colorModeChange(const KWinOutputState& output, const DisplayColorMode& mode);
+std::optional<KWinConfiguration> underscanChange(const KWinOutputState& output, double percent);
 }  // namespace kwin
 
 }  // namespace tarnivox

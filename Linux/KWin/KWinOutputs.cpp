@@ -235,10 +235,10 @@ KWinOutputs::Outcome KWinOutputs::apply(const KWinConfiguration& configuration) 
   } answer;
   static const kde_output_configuration_v2_listener listener{
       [](void* data, kde_output_configuration_v2*) {
-        if (data) static_cast<Answer*>(data)->applied = true;
+        static_cast<Answer*>(data)->applied = true;
       },
       [](void* data, kde_output_configuration_v2*) {
-        if (data) static_cast<Answer*>(data)->applied = false;
+        static_cast<Answer*>(data)->applied = false;
       }};
   auto* sent = kde_output_management_v2_create_configuration(management_);
   kde_output_configuration_v2_add_listener(sent, &listener, &answer);
@@ -277,8 +277,7 @@ KWinOutputs::Outcome KWinOutputs::apply(const KWinConfiguration& configuration) 
   }
   kde_output_configuration_v2_apply(sent);
   const bool answered = connection_->waitFor([&] { return answer.applied.has_value(); }, answerBound);
-  // An answer that comes later finds nothing.
-  wl_proxy_set_user_data(reinterpret_cast<wl_proxy*>(sent), nullptr);
+  // An answer that comes later is dropped with the configuration.
   kde_output_configuration_v2_destroy(sent);
   connection_->flush();
   if (!answered) return connection_->isAlive() ? Outcome::noAnswer : Outcome::gone;

@@ -118,14 +118,13 @@ bool WaylandConnection::roundTrip(std::chrono::milliseconds bound) {
   };
   auto answer = std::make_unique<Answer>();
   static const wl_callback_listener listener{[](void* data, wl_callback*, std::uint32_t) {
-    if (data) static_cast<Answer*>(data)->came = true;
+    static_cast<Answer*>(data)->came = true;
   }};
   auto* callback = wl_display_sync(display_);
   wl_callback_add_listener(callback, &listener, answer.get());
   const bool answered = waitFor([&] { return answer->came; }, bound);
-  // The answer may still come: it finds nothing then.
-  wl_proxy_set_user_data(reinterpret_cast<wl_proxy*>(callback), nullptr);
-  if (answered) wl_callback_destroy(callback);
+  // An answer that comes later is dropped with the callback.
+  wl_callback_destroy(callback);
   return answered;
 }
 

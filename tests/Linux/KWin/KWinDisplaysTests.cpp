@@ -175,5 +175,29 @@ TEST_F(KWinDisplaysTest, AnOutsideChangeIsOneChangeEvent) {
   EXPECT_FALSE(stream.hasPending());
 }
 
+// Asking for what the outputs already show sends no configuration, and the virtual outputs, which
+// offer neither overscan nor an RGB range, show the signal format as unavailable.
+TEST_F(KWinDisplaysTest, NothingIsSentThatChangesNothingAndWhatTheOutputLacksIsUnavailable) {
+  const auto first = idOf("Virtual-0"), second = idOf("Virtual-1");
+  const auto current = world->repository->displays().front().currentMode();
+  ASSERT_TRUE(current);
+  world->repository->apply(*current, first);
+  world->rotation->setRotation(0, second);
+  world->arrangement->apply({{second, {1920, 0}}});
+  world->control->setEnabled(true, second);
+  EXPECT_EQ(world->outputs->configurationsApplied(), 0u);
+
+  EXPECT_TRUE(world->signalFormat->colorModes(first).empty());
+  EXPECT_FALSE(world->signalFormat->currentColorMode(first));
+  EXPECT_FALSE(world->signalFormat->underscan(first));
+  EXPECT_THROW(world->signalFormat->setUnderscan(10, first), SignalFormatError);
+  EXPECT_THROW(world->signalFormat->setColorMode(KWinSignalFormat::rgbMode(kwin::RgbRange::limited), first),
+               SignalFormatError);
+  const auto shown = kwin->output("Virtual-0");
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->overscan, 0);
+  EXPECT_EQ(shown->rgbRange, "unknown");
+}
+
 }  // namespace
 }  // namespace tarnivox

@@ -2,6 +2,7 @@
 // scales, and the requests of each change.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <optional>
 #include <string>
@@ -210,6 +211,56 @@ TEST(KWinFrames, AFrameIsInPointsAndTurnsWithTheOutput) {
     EXPECT_EQ(kwin::degreesOf(transform), degrees);
     EXPECT_EQ(kwin::degreesOf(transform + 4), degrees) << "flipped";
   }
+}
+
+// The RGB range and overscan only where the device offers them; the other formats never.
+TEST(KWinSignal, RangeAndOverscanWhereTheDeviceOffersThem) {
+  const auto full = kwin::rgbMode(kwin::RgbRange::full), limited = kwin::rgbMode(kwin::RgbRange::limited);
+  EXPECT_TRUE(full.isRGB() && full.isFullRange() && !full.isHDR());
+  EXPECT_TRUE(limited.isRGB() && !limited.isFullRange());
+  auto plain = output(9, "DP-1", 0, 0);
+  auto capable = plain;
+  capable.capabilities = kwin::capabilityRgbRange | kwin::capabilityOverscan;
+  capable.overscan = 5;
+  struct Case {
+    const char* name;
+    KWinOutputState state;
+    std::uint32_t range;
+    std::vector<DisplayColorMode> modes;
+    std::optional<DisplayColorMode> current;
+    std::optional<Underscan> underscan;
+  };
+  const std::vector<Case> cases{
+      {"no capability: nothing to show", plain, 1, {}, std::nullopt, std::nullopt},
+      {"automatic: no mode chosen", capable, 0, {full, limited}, std::nullopt, Underscan{5, {0, 100}}},
+      {"full", capable, 1, {full, limited}, full, Underscan{5, {0, 100}}},
+      {"limited", capable, 2, {full, limited}, limited, Underscan{5, {0, 100}}},
+  };
+  for (auto [name, state, range, modes, current, underscan] : cases) {
+    state.rgbRange = range;
+    EXPECT_EQ(kwin::colorModesOf(state), modes) << name;
+    EXPECT_EQ(kwin::colorModeOf(state), current) << name;
+    EXPECT_EQ(kwin::underscanOf(state), underscan) << name;
+  }
+  struct Change {
+    const char* name;
+    std::optional<KWinConfiguration> made, expected;
+  };
+  capable.rgbRange = 0;
+  const DisplayColorMode yuv{8, 1, 0, 1}, deep{10, 1, 0, 0};
+  const std::vector<Change> changes{
+      {"limited", kwin::colorModeChange(capable, limited), KWinConfiguration{KWinRequest::range(9, kwin::RgbRange::limited)}},
+      {"full from automatic", kwin::colorModeChange(capable, full), KWinConfiguration{KWinRequest::range(9, kwin::RgbRange::full)}},
+      {"YCbCr is not the device's", kwin::colorModeChange(capable, yuv), std::nullopt},
+      {"nor ten bits", kwin::colorModeChange(capable, deep), std::nullopt},
+      {"nor any range without the capability", kwin::colorModeChange(plain, full), std::nullopt},
+      {"overscan 12 %", kwin::underscanChange(capable, 12.4), KWinConfiguration{KWinRequest::overscanOf(9, 12)}},
+      {"past the end: 100 %", kwin::underscanChange(capable, 250), KWinConfiguration{KWinRequest::overscanOf(9, 100)}},
+      {"what it has", kwin::underscanChange(capable, 5), KWinConfiguration{}},
+      {"not a number", kwin::underscanChange(capable, std::nan("")), std::nullopt},
+      {"no overscan without the capability", kwin::underscanChange(plain, 10), std::nullopt},
+  };
+  for (const auto& [name, made, expected] : changes) EXPECT_EQ(made, expected) << name;
 }
 
 }  // namespace
