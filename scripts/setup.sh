@@ -19,6 +19,10 @@ packages=(
   # services mocked on a private bus, and a sound server of the test's own.
   libxcb-randr0-dev libxcb-dpms0-dev libxcb-shape0-dev libudev-dev libpulse-dev
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils python3-dbusmock pulseaudio
+  # KDE Plasma's Wayland session: KWin's output protocols (libwayland-client, wayland-scanner and
+  # their XML files), and for the tests a headless KWin read back with kscreen-doctor on Qt's
+  # Wayland platform.
+  libwayland-dev plasma-wayland-protocols kwin-wayland libkf5screen-bin qtwayland5
 )
 
 missing=()
