@@ -245,11 +245,16 @@ std::optional<DisplayColorMode> KWinSignalFormat::currentColorMode(DisplayID dis
 void KWinSignalFormat::setColorMode(const DisplayColorMode& mode, DisplayID display) {
   const auto now = repository_.snapshot();
   const auto* output = now->list.output(display);
-  const auto change = output ? kwin::colorModeChange(*output, mode) : std::nullopt;
+  const bool automatic = output && output->rgbRange == std::uint32_t(kwin::RgbRange::automatic);
+  const auto change = output ? kwin::colorModeChange(*output, mode, wasAutomatic_.contains(output->global))
+                             : std::nullopt;
   if (!change) throw SignalFormatError(SignalFormatErrorCase::unsupported);
   if (const auto refusal = repository_.applyConfiguration(
           *change, "Display " + std::to_string(display) + (mode.isFullRange() ? " full" : " limited") + " RGB range"))
     throw SignalFormatError(SignalFormatErrorCase::failed, *refusal);
+  if (automatic && !change->empty()) wasAutomatic_.insert(output->global);
+  if (!change->empty() && change->front().value == std::int64_t(kwin::RgbRange::automatic))
+    wasAutomatic_.erase(output->global);
 }
 
 std::optional<Underscan> KWinSignalFormat::underscan(DisplayID display) const {

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -140,14 +141,16 @@ class KWinSignalFormat : public SignalFormatService {
   static DisplayColorMode rgbMode(kwin::RgbRange range);
 
   std::vector<DisplayColorMode> colorModes(DisplayID display) const override;
-  // Nothing while KWin chooses the range itself (automatic).
+  // KWin's automatic range shows as full.
   std::optional<DisplayColorMode> currentColorMode(DisplayID display) const override;
+  // Full on a display whose range was automatic before Tarnivox changed it goes back to automatic.
   void setColorMode(const DisplayColorMode& mode, DisplayID display) override;
   std::optional<Underscan> underscan(DisplayID display) const override;
   void setUnderscan(double value, DisplayID display) override;
 
  private:
   KWinDisplayRepository& repository_;
+  std::set<std::uint32_t> wasAutomatic_;  // devices by global
 };
 
 // The world in one piece: the connection, the devices and the services over them.

@@ -235,9 +235,7 @@ std::vector<DisplayColorMode> colorModesOf(const KWinOutputState& output) {
 
 std::optional<DisplayColorMode> colorModeOf(const KWinOutputState& output) {
   if (!(output.capabilities & capabilityRgbRange)) return std::nullopt;
-  if (output.rgbRange == std::uint32_t(RgbRange::full)) return rgbMode(RgbRange::full);
-  if (output.rgbRange == std::uint32_t(RgbRange::limited)) return rgbMode(RgbRange::limited);
-  return std::nullopt;
+  return rgbMode(output.rgbRange == std::uint32_t(RgbRange::limited) ? RgbRange::limited : RgbRange::full);
 }
 
 std::optional<Underscan> underscanOf(const KWinOutputState& output) {
@@ -245,10 +243,13 @@ std::optional<Underscan> underscanOf(const KWinOutputState& output) {
   return Underscan{double(std::min<std::uint32_t>(output.overscan, 100)), {0, 100}};
 }
 
-std::optional<KWinConfiguration> colorModeChange(const KWinOutputState& output, const DisplayColorMode& mode) {
+std::optional<KWinConfiguration> colorModeChange(const KWinOutputState& output, const DisplayColorMode& mode,
+                                                 bool wasAutomatic) {
   const auto modes = colorModesOf(output);
   if (std::find(modes.begin(), modes.end(), mode) == modes.end()) return std::nullopt;
-  const auto range = mode.isFullRange() ? RgbRange::full : RgbRange::limited;
+  const auto range = !mode.isFullRange() ? RgbRange::limited : wasAutomatic ? RgbRange::automatic : RgbRange::full;
+  // Full is what automatic shows: asking for it there changes nothing.
+  if (range == RgbRange::full && output.rgbRange == std::uint32_t(RgbRange::automatic)) return KWinConfiguration{};
   if (output.rgbRange == std::uint32_t(range)) return KWinConfiguration{};
   return KWinConfiguration{KWinRequest::range(output.global, range)};
 }

@@ -161,14 +161,18 @@ std::optional<KWinConfiguration> mainChange(std::span<const KWinOutputState> out
                                             std::uint32_t managementVersion);
 
 // The signal: the RGB range as colour modes (8-bit RGB in standard dynamic range, full or
-// limited) and overscan (0–100 %) as underscan, where the device says it can change them.
+// limited) and overscan (0–100 %) as underscan, where the device says it can change them. KWin's
+// automatic range shows as full, which is what it gives a computer's monitor.
 DisplayColorMode rgbMode(RgbRange range);
 std::vector<DisplayColorMode> colorModesOf(const KWinOutputState& output);
-// Nothing while KWin chooses the range itself (automatic), or where it cannot be changed.
+// Nothing where the range cannot be changed.
 std::optional<DisplayColorMode> colorModeOf(const KWinOutputState& output);
 std::optional<Underscan> underscanOf(const KWinOutputState& output);
 // Nothing where the device cannot give it (no such capability, another format, not a number).
-std::optional<KWinConfiguration> colorModeChange(const KWinOutputState& output, const DisplayColorMode& mode);
+// `wasAutomatic`: the range was KWin's own choice before Tarnivox changed it; full then goes
+// back to that choice, so that a change not kept leaves the setting as it found it.
+std::optional<KWinConfiguration> colorModeChange(const KWinOutputState& output, const DisplayColorMode& mode,
+                                                 bool wasAutomatic = false);
 std::optional<KWinConfiguration> underscanChange(const KWinOutputState& output, double percent);
 }  // namespace kwin
 

@@ -166,6 +166,15 @@ KWinOutputs::KWinOutputs(std::shared_ptr<WaylandConnection> connection) : connec
   // Every device describes itself, and the order comes, before the first question.
   if (!connection_->roundTrip(WaylandConnection::openingBound) || !connection_->roundTrip(WaylandConnection::openingBound))
     log().error("KWin did not describe its outputs in time");
+  std::uint32_t deviceVersion = 0;
+  for (const auto& global : connection_->globals(kde_output_device_v2_interface.name))
+    deviceVersion = std::max(deviceVersion, global.version);
+  log().notice("KWin offers output devices version {} (bound at {}), their management version {} (bound at {}){}",
+               deviceVersion, std::min(deviceVersion, newestDevice),
+               connection_->globals(kde_output_management_v2_interface.name).empty()
+                   ? 0u
+                   : connection_->globals(kde_output_management_v2_interface.name).front().version,
+               managementVersion_, order_ ? ", and the outputs' order" : "");
 }
 
 KWinOutputs::~KWinOutputs() {

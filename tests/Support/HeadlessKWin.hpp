@@ -12,6 +12,8 @@
 // Expectations are read back with `kscreen-doctor -o` (`outputs()`), the compositor's own view
 // through libkscreen, never through Tarnivox's model. One per test suite: it takes a few seconds.
 
+#include <gtest/gtest.h>
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -71,6 +73,23 @@ class HeadlessKWin {
   qint64 kwinPid_ = 0;
   bool running_ = false;
   std::string why_;
+};
+
+// A test suite's one KWin, made before its first test and stopped after its last; a test skips,
+// saying why, where it is not running.
+template <class Base = ::testing::Test>
+class WithHeadlessKWin : public Base {
+ protected:
+  static void SetUpTestSuite() { kwin = new HeadlessKWin; }
+  static void TearDownTestSuite() {
+    delete kwin;
+    kwin = nullptr;
+  }
+  void SetUp() override {
+    if (!kwin->isRunning()) GTEST_SKIP() << kwin->whyNotRunning();
+    Base::SetUp();
+  }
+  static inline HeadlessKWin* kwin = nullptr;
 };
 
 }  // namespace tarnivox::testing

@@ -1185,16 +1185,11 @@ TEST_F(RealWorld, WithoutDisplaysTheRunTakesTheSimulatedDesk) {
 
 // The application on KDE Plasma's Wayland session: a headless KWin of the suite's own, whose
 // outputs are read back with kscreen-doctor.
-class RealKWin : public RealWorld {
+class RealKWin : public testing::WithHeadlessKWin<RealWorld> {
  protected:
-  static void SetUpTestSuite() { kwin = new testing::HeadlessKWin; }
-  static void TearDownTestSuite() {
-    delete kwin;
-    kwin = nullptr;
-  }
   void SetUp() override {
-    if (!kwin->isRunning()) GTEST_SKIP() << kwin->whyNotRunning();
-    RealWorld::SetUp();
+    WithHeadlessKWin::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(kwin->reset());
   }
   // Waits until kscreen-doctor shows `output` as `shown` says.
@@ -1204,7 +1199,6 @@ class RealKWin : public RealWorld {
       return found && shown(*found);
     });
   }
-  static inline testing::HeadlessKWin* kwin = nullptr;
 };
 
 // The command line's changes reach KWin, and a resolution the output lacks is refused with the

@@ -29,15 +29,11 @@ bool waitUntil(const std::function<bool()>& done) {
 
 QCoro::Task<void> nextChange(EventStream<std::monostate>& stream) { co_await stream.next(); }
 
-class KWinDisplaysTest : public ::testing::Test {
+class KWinDisplaysTest : public testing::WithHeadlessKWin<> {
  protected:
-  static void SetUpTestSuite() { kwin = new HeadlessKWin; }
-  static void TearDownTestSuite() {
-    delete kwin;
-    kwin = nullptr;
-  }
   void SetUp() override {
-    if (!kwin->isRunning()) GTEST_SKIP() << kwin->whyNotRunning();
+    WithHeadlessKWin::SetUp();
+    if (IsSkipped()) return;
     // Each test starts from the outputs as KWin made them.
     ASSERT_TRUE(kwin->reset());
     std::string why;
@@ -56,7 +52,6 @@ class KWinDisplaysTest : public ::testing::Test {
     return std::nullopt;
   }
 
-  static inline HeadlessKWin* kwin = nullptr;
   SystemClock clock;
   std::optional<KWinDisplays> world;
 };

@@ -232,7 +232,7 @@ TEST(KWinSignal, RangeAndOverscanWhereTheDeviceOffersThem) {
   };
   const std::vector<Case> cases{
       {"no capability: nothing to show", plain, 1, {}, std::nullopt, std::nullopt},
-      {"automatic: no mode chosen", capable, 0, {full, limited}, std::nullopt, Underscan{5, {0, 100}}},
+      {"automatic shows as full", capable, 0, {full, limited}, full, Underscan{5, {0, 100}}},
       {"full", capable, 1, {full, limited}, full, Underscan{5, {0, 100}}},
       {"limited", capable, 2, {full, limited}, limited, Underscan{5, {0, 100}}},
   };
@@ -247,10 +247,21 @@ TEST(KWinSignal, RangeAndOverscanWhereTheDeviceOffersThem) {
     std::optional<KWinConfiguration> made, expected;
   };
   capable.rgbRange = 0;
+  const auto withRange = [](KWinOutputState state, std::uint32_t range) {
+    state.rgbRange = range;
+    return state;
+  };
   const DisplayColorMode yuv{8, 1, 0, 1}, deep{10, 1, 0, 0};
   const std::vector<Change> changes{
       {"limited", kwin::colorModeChange(capable, limited), KWinConfiguration{KWinRequest::range(9, kwin::RgbRange::limited)}},
-      {"full from automatic", kwin::colorModeChange(capable, full), KWinConfiguration{KWinRequest::range(9, kwin::RgbRange::full)}},
+      {"full where automatic shows it: nothing", kwin::colorModeChange(capable, full), KWinConfiguration{}},
+      {"full back from limited where it was automatic: automatic again",
+       kwin::colorModeChange(withRange(capable, 2), full, true),
+       KWinConfiguration{KWinRequest::range(9, kwin::RgbRange::automatic)}},
+      {"full from limited", kwin::colorModeChange(withRange(capable, 2), full),
+       KWinConfiguration{KWinRequest::range(9, kwin::RgbRange::full)}},
+      {"limited where it was automatic", kwin::colorModeChange(capable, limited, true),
+       KWinConfiguration{KWinRequest::range(9, kwin::RgbRange::limited)}},
       {"YCbCr is not the device's", kwin::colorModeChange(capable, yuv), std::nullopt},
       {"nor ten bits", kwin::colorModeChange(capable, deep), std::nullopt},
       {"nor any range without the capability", kwin::colorModeChange(plain, full), std::nullopt},

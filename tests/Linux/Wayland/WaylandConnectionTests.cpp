@@ -35,18 +35,7 @@ TEST(WaylandConnectionVersions, AGlobalIsBoundAtTheLowerOfTheOfferedAndTheNewest
         << offered << " " << newest;
 }
 
-class WaylandConnectionTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { kwin = new testing::HeadlessKWin; }
-  static void TearDownTestSuite() {
-    delete kwin;
-    kwin = nullptr;
-  }
-  void SetUp() override {
-    if (!kwin->isRunning()) GTEST_SKIP() << kwin->whyNotRunning();
-  }
-  static inline testing::HeadlessKWin* kwin = nullptr;
-};
+using WaylandConnectionTest = testing::WithHeadlessKWin<>;
 
 TEST_F(WaylandConnectionTest, ListsTheCompositorsGlobalsAndAnswersRoundTrips) {
   const auto connection = WaylandConnection::open(kwin->socket().toStdString());
