@@ -1,11 +1,13 @@
 #include "App/Composition/LinuxFacilities.hpp"
 
 #include "App/Composition/LinuxDisplays.hpp"
+#include "Entities/Common/Logger.hpp"
 #include "App/Composition/LinuxFacilityBuilders.hpp"
 #include "App/Composition/UnsupportedFacilities.hpp"
 #include "Linux/DDC/I2CDevBus.hpp"
 #include "Linux/DRM/DRMConnectorSnapshot.hpp"
 #include "Linux/DRM/DRMHotplug.hpp"
+#include "Linux/KWin/KWinNightColor.hpp"
 #include "Linux/Session/LogindSession.hpp"
 #include "Linux/Windowing/CompositingManager.hpp"
 #include "Linux/Windowing/X11Screens.hpp"
@@ -72,12 +74,19 @@ std::shared_ptr<XcbConnection> x11Connection(const LinuxParts& parts) {
 }
 
 // Gamma on the X server's CRTCs, with the ramps a crashed run left put back first, and the
-// colour temperature over it; without them no tables and no system colour. Gives the tables.
+// colour temperature over it; on KWin its own colour temperature and no tables; elsewhere no
+// tables and no system colour. Gives the tables.
 std::shared_ptr<GammaTables> addX11Gamma(PlatformFacilities& made, const LinuxWorld& world, LinuxParts& parts,
                                          const DisplaySide& side) {
   if (side.outputOf) parts.gamma = X11Gamma::make(x11Connection(parts), world.runtimeFolder, side.outputOf);
   std::shared_ptr<GammaTables> tables = std::make_shared<NoGammaTables>();
-  if (parts.gamma) {
+  if (parts.kwin) {
+    // KWin's own colour temperature; gamma dimming falls back to the overlay windows.
+    Logger("App").notice("KWin lends no gamma tables to its clients: software dimming uses overlay windows");
+    auto night = std::make_shared<KWinNightColor>(QString(), world.runtimeFolder);
+    made.systemColor = night;
+    made.restoreSystemGamma = [night] { night->restore(); };
+  } else if (parts.gamma) {
     tables = parts.gamma->tables;
     made.systemColor = parts.gamma->colorTemperature;
     made.restoreSystemGamma = [crtcs = parts.gamma->tables] { crtcs->restoreAll(); };

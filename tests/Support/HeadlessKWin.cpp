@@ -76,7 +76,9 @@ HeadlessKWin::HeadlessKWin() {
   session_.setProcessChannelMode(QProcess::MergedChannels);
   session_.setStandardOutputFile(folder_.filePath("kwin.log"));
   // The shell writes KWin's own pid before it becomes KWin, so that the fixture stops KWin itself.
-  session_.start(session, {"--", "/bin/sh", "-c", "echo $$ > \"$0\"; exec \"$@\"", folder_.filePath("kwin.pid"), copy,
+  session_.start(session, {"--", "/bin/sh", "-c",
+                           "echo $$ > \"$0\"; echo \"$DBUS_SESSION_BUS_ADDRESS\" > \"$0.bus\"; exec \"$@\"",
+                           folder_.filePath("kwin.pid"), copy,
                            "--virtual", "--socket", socketName_, "--width", "1920", "--height", "1080",
                            "--output-count", "2"});
   if (!session_.waitForStarted(30'000)) {
@@ -98,6 +100,8 @@ HeadlessKWin::HeadlessKWin() {
   }
   QFile pid(folder_.filePath("kwin.pid"));
   if (pid.open(QIODevice::ReadOnly)) kwinPid_ = pid.readAll().trimmed().toLongLong();
+  QFile bus(folder_.filePath("kwin.pid.bus"));
+  if (bus.open(QIODevice::ReadOnly)) busAddress_ = QString::fromUtf8(bus.readAll().trimmed());
   if (!listed) {
     QFile log(folder_.filePath("kwin.log"));
     why_ = "kwin_wayland did not start";
@@ -126,6 +130,21 @@ QProcessEnvironment HeadlessKWin::clientEnvironment(QProcessEnvironment base) co
   base.insert("XDG_SESSION_TYPE", "wayland");
   if (!base.contains("XDG_RUNTIME_DIR")) base.insert("XDG_RUNTIME_DIR", folder_.filePath("run"));
   return base;
+}
+
+std::optional<unsigned> HeadlessKWin::colourTemperature() const {
+  QProcess tool;
+  auto environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("DBUS_SESSION_BUS_ADDRESS", busAddress_);
+  tool.setProcessEnvironment(environment);
+  tool.start("gdbus", {"call", "--session", "--dest", "org.kde.KWin", "--object-path", "/ColorCorrect", "--method",
+                       "org.freedesktop.DBus.Properties.Get", "org.kde.kwin.ColorCorrect", "currentTemperature"});
+  if (!tool.waitForFinished(30'000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+    return std::nullopt;
+  static const QRegularExpression value(R"(uint32 (\d+))");
+  const auto found = value.match(QString::fromUtf8(tool.readAllStandardOutput()));
+  if (!found.hasMatch()) return std::nullopt;
+  return found.captured(1).toUInt();
 }
 
 std::optional<QString> HeadlessKWin::kscreenDoctor(const QStringList& arguments) const {

@@ -52,6 +52,10 @@ class HeadlessKWin {
   const std::string& whyNotRunning() const { return why_; }
   // The socket's absolute path: what WAYLAND_DISPLAY names for a client.
   QString socket() const;
+  // The private session bus KWin runs on (its night colour is there).
+  const QString& busAddress() const { return busAddress_; }
+  // KWin's colour temperature now (org.kde.kwin.ColorCorrect's currentTemperature, through gdbus).
+  std::optional<unsigned> colourTemperature() const;
   // The environment of a client of this KWin: WAYLAND_DISPLAY, QT_QPA_PLATFORM=wayland.
   QProcessEnvironment clientEnvironment(QProcessEnvironment base = QProcessEnvironment::systemEnvironment()) const;
 
@@ -71,6 +75,7 @@ class HeadlessKWin {
   QProcess session_;
   QString socketName_;
   qint64 kwinPid_ = 0;
+  QString busAddress_;
   bool running_ = false;
   std::string why_;
 };

@@ -1202,13 +1202,15 @@ class RealKWin : public testing::WithHeadlessKWin<RealWorld> {
 };
 
 // The command line's changes reach KWin, and a resolution the output lacks is refused with the
-// error's text; the X server is not asked.
+// error's text; the X server is not asked. Night colour goes through KWin's colour temperature.
 TEST_F(RealKWin, TheCommandLineChangesKWinsOutputs) {
   testing::LogindMock logind;
   if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
   environment.insert("WAYLAND_DISPLAY", kwin->socket());
   environment.insert("XDG_SESSION_TYPE", "wayland");
   environment.insert("DBUS_SYSTEM_BUS_ADDRESS", logind.address());
+  // KWin's own session bus: its night colour is there.
+  environment.insert("DBUS_SESSION_BUS_ADDRESS", kwin->busAddress());
   QFile settings(home.path(".config/io.tarnivox.Tarnivox/settings.json"));
   ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
   settings.write(R"({"commandLineEnabled": true, "experimentalEnabled": true})");
@@ -1260,8 +1262,22 @@ TEST_F(RealKWin, TheCommandLineChangesKWinsOutputs) {
   EXPECT_EQ(first->scale, 1);
   EXPECT_THAT(log.toStdString(), ::testing::Not(HasSubstr("RandR")));
 
+  // Night colour is KWin's colour temperature: warmer, back, and warmer again until the quit
+  // gives the screens back.
+  const auto temperature = [] { return kwin->colourTemperature().value_or(0); };
+  EXPECT_EQ(temperature(), 6500u);
+  for (const auto& step : std::vector<std::pair<QStringList, bool>>{
+           {{"nightshift", "on"}, true}, {{"nightshift", "off"}, false}, {{"nightshift", "on"}, true}}) {
+    const auto& words = step.first;
+    const bool warm = step.second;
+    const auto result = tvx(words);
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_TRUE(eventually([&] { return warm ? temperature() < 5000 : temperature() == 6500; }))
+        << words.join(' ').toStdString() << ": " << temperature();
+  }
   ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
   EXPECT_TRUE(application.waitForFinished(60'000));
+  EXPECT_TRUE(eventually([&] { return temperature() == 6500; })) << temperature();
 }
 
 // The desk's and the rotation picker's models over KWin's services: a rotation not kept goes back

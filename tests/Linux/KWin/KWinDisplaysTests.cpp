@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -13,6 +14,9 @@
 #include "Entities/Services/Time/SystemClock.hpp"
 #include "Linux/Common/OutputIdentity.hpp"
 #include "Linux/KWin/KWinDisplays.hpp"
+#include "Linux/KWin/KWinNightColor.hpp"
+#include "Support/PrivateBus.hpp"
+#include "Support/TempDir.hpp"
 #include "Support/HeadlessKWin.hpp"
 #include "Support/RunTask.hpp"
 
@@ -192,6 +196,54 @@ TEST_F(KWinDisplaysTest, NothingIsSentThatChangesNothingAndWhatTheOutputLacksIsU
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->overscan, 0);
   EXPECT_EQ(shown->rgbRange, "unknown");
+}
+
+// Night colour through KWin's own colour temperature: warmed, held, and given back; a run that
+// ended without giving it back has it given back at the next start.
+TEST_F(KWinDisplaysTest, NightColourWarmsTheScreensThroughKWinAndGivesThemBack) {
+  testing::TempDir runtime;
+  const auto folder = std::filesystem::path(runtime.path().toStdString());
+  const auto temperature = [&] { return kwin->colourTemperature().value_or(0); };
+  ASSERT_EQ(temperature(), 6500u);
+  const double strength = (6500.0 - 3000.0) / (6500.0 - 1900.0);
+  EXPECT_EQ(KWinNightColor::temperature(strength), 3000u);
+  {
+    KWinNightColor night(kwin->busAddress(), folder);
+    ASSERT_TRUE(night.nightShift());
+    EXPECT_FALSE(night.nightShift()->isOn);
+    EXPECT_FALSE(night.trueTone());
+    EXPECT_FALSE(night.grayscale());
+    ASSERT_TRUE(night.setNightShiftStrength(strength));
+    ASSERT_TRUE(night.setNightShift(true));
+    EXPECT_TRUE(waitUntil([&] { return temperature() == 3000; })) << temperature();
+    EXPECT_TRUE(night.nightShift()->isOn);
+    // The quit gives it back.
+    night.restore();
+    EXPECT_FALSE(night.nightShift()->isOn);
+    EXPECT_TRUE(waitUntil([&] { return temperature() == 6500; })) << temperature();
+    EXPECT_FALSE(std::filesystem::exists(folder / "kwin-night-colour"));
+    // Left on, as a crash would leave it.
+    ASSERT_TRUE(night.setNightShift(true));
+    EXPECT_TRUE(waitUntil([&] { return temperature() == 3000; })) << temperature();
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder / "kwin-night-colour"));
+  {
+    KWinNightColor next(kwin->busAddress(), folder);
+    EXPECT_TRUE(waitUntil([&] { return temperature() == 6500; })) << temperature();
+    EXPECT_FALSE(std::filesystem::exists(folder / "kwin-night-colour"));
+    EXPECT_FALSE(next.nightShift()->isOn);
+  }
+}
+
+// Without KWin on the bus the calls are refused once, and night colour then reads as absent.
+TEST(KWinNightColorWithoutKWin, ARefusalMakesItAbsent) {
+  testing::PrivateBus bus;
+  if (bus.address().isEmpty()) GTEST_SKIP() << "no dbus-daemon for a private bus";
+  testing::TempDir runtime;
+  KWinNightColor night(bus.address(), runtime.path().toStdString());
+  ASSERT_TRUE(night.setNightShift(true));
+  EXPECT_TRUE(waitUntil([&] { return !night.nightShift(); }));
+  EXPECT_FALSE(night.setNightShift(false));
 }
 
 }  // namespace
