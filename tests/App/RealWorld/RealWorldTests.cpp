@@ -1226,6 +1226,7 @@ TEST_F(RealKWin, TheCommandLineChangesKWinsOutputs) {
   EXPECT_THAT(list.out.toStdString(), HasSubstr("Virtual-0\t"));
   EXPECT_THAT(list.out.toStdString(), HasSubstr("Virtual-1\t"));
   EXPECT_EQ(list.out.count('\n'), 2) << list.out.toStdString();
+  EXPECT_THAT(log.toStdString(), HasSubstr("KWin offers output devices version"));
 
   using Output = testing::HeadlessKWin::Output;
   struct Step {
@@ -1261,6 +1262,14 @@ TEST_F(RealKWin, TheCommandLineChangesKWinsOutputs) {
   EXPECT_EQ(first->currentMode, "1920x1080@60");
   EXPECT_EQ(first->scale, 1);
   EXPECT_THAT(log.toStdString(), ::testing::Not(HasSubstr("RandR")));
+  // What the commands asked for was applied, each as one configuration, and nothing else.
+  const auto applied = [&] {
+    application.waitForReadyRead(50);
+    log += QString::fromUtf8(application.readAllStandardError());
+    return log.count(": applied");
+  };
+  EXPECT_TRUE(eventually([&] { return applied() >= int(steps.size()); })) << log.toStdString();
+  EXPECT_EQ(applied(), int(steps.size())) << log.toStdString();
 
   // Night colour is KWin's colour temperature: warmer, back, and warmer again until the quit
   // gives the screens back.
