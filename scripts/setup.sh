@@ -21,8 +21,8 @@ packages=(
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils python3-dbusmock pulseaudio
   # KDE Plasma's Wayland session: KWin's output protocols (libwayland-client, wayland-scanner and
   # their XML files), and for the tests a headless KWin read back with kscreen-doctor on Qt's
-  # Wayland platform.
-  libwayland-dev plasma-wayland-protocols kwin-wayland libkf5screen-bin qtwayland5
+  # Wayland platform, and its night colour read with gdbus.
+  libwayland-dev plasma-wayland-protocols kwin-wayland libkf5screen-bin qtwayland5 libglib2.0-bin
 )
 
 missing=()
