@@ -50,6 +50,7 @@ HeadlessKWin::HeadlessKWin() {
     why_ = "kscreen-doctor is not installed (scripts/setup.sh installs libkf5screen-bin)";
     return;
   }
+  installed_ = true;
   if (!folder_.isValid() || !QDir(folder_.path()).mkpath("bin") || !QDir(folder_.path()).mkpath("home/.config") ||
       !QDir(folder_.path()).mkpath("run")) {
     why_ = "no temporary folder for KWin";

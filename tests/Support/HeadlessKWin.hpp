@@ -7,7 +7,7 @@
 // fixture copies the binary into its temporary folder under the same name `kwin_wayland` (the
 // name matters to its platform plugin) and runs the copy. Ready when the socket answers and
 // `kscreen-doctor -o` lists both outputs. `isRunning()` is false when KWin or dbus-run-session is
-// missing or did not start (the tests that need it then skip, saying why).
+// missing (the tests that need it then skip, saying why) or did not start (they fail).
 //
 // Expectations are read back with `kscreen-doctor -o` (`outputs()`), the compositor's own view
 // through libkscreen, never through Tarnivox's model. One per test suite: it takes a few seconds.
@@ -49,6 +49,8 @@ class HeadlessKWin {
   HeadlessKWin& operator=(const HeadlessKWin&) = delete;
 
   bool isRunning() const { return running_; }
+  // Whether kwin_wayland, dbus-run-session and kscreen-doctor are installed.
+  bool isInstalled() const { return installed_; }
   const std::string& whyNotRunning() const { return why_; }
   // The socket's absolute path: what WAYLAND_DISPLAY names for a client.
   QString socket() const;
@@ -76,12 +78,13 @@ class HeadlessKWin {
   QString socketName_;
   qint64 kwinPid_ = 0;
   QString busAddress_;
+  bool installed_ = false;
   bool running_ = false;
   std::string why_;
 };
 
 // A test suite's one KWin, made before its first test and stopped after its last; a test skips,
-// saying why, where it is not running.
+// saying why, where a program it needs is not installed, and fails where KWin did not start.
 template <class Base = ::testing::Test>
 class WithHeadlessKWin : public Base {
  protected:
@@ -91,7 +94,9 @@ class WithHeadlessKWin : public Base {
     kwin = nullptr;
   }
   void SetUp() override {
-    if (!kwin->isRunning()) GTEST_SKIP() << kwin->whyNotRunning();
+    if (!kwin->isInstalled()) GTEST_SKIP() << kwin->whyNotRunning();
+    // Installed but not running is a failure, never a skip.
+    ASSERT_TRUE(kwin->isRunning()) << kwin->whyNotRunning();
     Base::SetUp();
   }
   static inline HeadlessKWin* kwin = nullptr;

@@ -37,7 +37,7 @@ class KWinDisplaysTest : public testing::WithHeadlessKWin<> {
  protected:
   void SetUp() override {
     WithHeadlessKWin::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     // Each test starts from the outputs as KWin made them.
     ASSERT_TRUE(kwin->reset());
     std::string why;
