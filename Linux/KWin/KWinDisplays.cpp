@@ -108,9 +108,11 @@ std::string KWinDisplayRepository::hardwareKey(DisplayID display) const {
 
 std::optional<std::int32_t> KWinDisplayRepository::applyConfiguration(const KWinConfiguration& configuration,
                                                                       const std::string& action) {
-  const auto outcome = outputs_.apply(configuration);
+  // What the change leaves is settled into one connected desktop first.
+  const auto settled = kwin::settledChange(outputs_.outputs(), configuration);
+  const auto outcome = outputs_.apply(settled);
   if (outcome == KWinOutputs::Outcome::applied) {
-    if (!configuration.empty()) logger_.notice("{}: applied", action);
+    if (!settled.empty()) logger_.notice("{}: applied", action);
     return std::nullopt;
   }
   const auto status = kwinStatusOf(outcome);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
+
+#include "Entities/Arrangement/DesktopSettling.hpp"
 
 namespace tarnivox {
 
@@ -224,6 +227,57 @@ std::optional<KWinConfiguration> mainChange(std::span<const KWinOutputState> out
   KWinConfiguration change;
   numberAll(change, outputs, order);
   return change;
+}
+
+KWinConfiguration settledChange(std::span<const KWinOutputState> outputs, const KWinConfiguration& change) {
+  // Nothing asked is nothing sent, however the desktop stands.
+  if (change.empty()) return change;
+  // The devices as the change leaves them.
+  std::vector<KWinOutputState> after(outputs.begin(), outputs.end());
+  std::set<std::uint32_t> placed;
+  for (const auto& request : change)
+    for (auto& output : after) {
+      if (output.global != request.output) continue;
+      switch (request.kind) {
+        case KWinRequest::Kind::enable: output.enabled = request.value != 0; break;
+        case KWinRequest::Kind::mode: output.currentMode = static_cast<std::size_t>(request.value); break;
+        case KWinRequest::Kind::transform: output.transform = static_cast<std::int32_t>(request.value); break;
+        case KWinRequest::Kind::scale: output.scale = request.scale; break;
+        case KWinRequest::Kind::priority: output.priority = static_cast<std::uint32_t>(request.value); break;
+        case KWinRequest::Kind::position:
+          output.x = static_cast<std::int32_t>(request.value);
+          output.y = request.y;
+          placed.insert(output.global);
+          break;
+        default: break;
+      }
+    }
+  std::vector<Arrangement::SettlingDisplay> displays;
+  const KWinOutputState* main = nullptr;
+  for (const auto& output : after) {
+    if (!output.enabled || !output.currentMode) continue;
+    displays.push_back({output.global, output.frame(), placed.contains(output.global)});
+    if (output.priority != 0 && (!main || output.priority < main->priority)) main = &output;
+  }
+  if (displays.empty()) return change;
+  const auto origins = Arrangement::settled(displays, main ? main->global : displays.front().id);
+  double left = std::numeric_limits<double>::max(), top = left;
+  for (const auto& [global, origin] : origins) {
+    left = std::min(left, origin.x);
+    top = std::min(top, origin.y);
+  }
+  // The change without its places, then every device whose place differs from where it stood.
+  KWinConfiguration settled;
+  for (const auto& request : change)
+    if (request.kind != KWinRequest::Kind::position) settled.push_back(request);
+  for (const auto& output : outputs) {
+    const auto origin = origins.find(output.global);
+    if (origin == origins.end()) continue;
+    const auto x = static_cast<std::int32_t>(std::lround(origin->second.x - left));
+    const auto y = static_cast<std::int32_t>(std::lround(origin->second.y - top));
+    if (x != output.x || y != output.y) settled.push_back(KWinRequest::position(output.global, x, y));
+  }
+  return settled;
 }
 
 DisplayColorMode rgbMode(RgbRange range) { return {8, range == RgbRange::full ? 1u : 2u, 0, 0}; }

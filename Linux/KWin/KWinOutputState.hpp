@@ -160,6 +160,12 @@ KWinConfiguration enableChange(std::span<const KWinOutputState> outputs, std::ui
 std::optional<KWinConfiguration> mainChange(std::span<const KWinOutputState> outputs, std::uint32_t output,
                                             std::uint32_t managementVersion);
 
+// The configuration with the desktop settled after it into one connected desktop, as on X11
+// (Arrangement::settled): the main display keeps its place, the devices the change placed give
+// way to those it left where they were, and the whole desktop then starts at 0, 0; a device that
+// ends where it stood is not named for its place. An empty change stays empty.
+KWinConfiguration settledChange(std::span<const KWinOutputState> outputs, const KWinConfiguration& change);
+
 // The signal: the RGB range as colour modes (8-bit RGB in standard dynamic range, full or
 // limited) and overscan (0–100 %) as underscan, where the device says it can change them. KWin's
 // automatic range shows as full, which is what it gives a computer's monitor.

@@ -274,5 +274,35 @@ TEST(KWinSignal, RangeAndOverscanWhereTheDeviceOffersThem) {
   for (const auto& [name, made, expected] : changes) EXPECT_EQ(made, expected) << name;
 }
 
+// Every change leaves one connected desktop, the main display where it was.
+TEST(KWinSettling, EachChangeLeavesOneConnectedDesktop) {
+  auto a = output(1, "DP-1", 0, 0);
+  auto b = output(2, "DP-2", 1920, 0);
+  auto c = output(3, "DP-3", 3840, 0);
+  a.priority = 1;
+  b.priority = 2;
+  c.priority = 3;
+  const std::vector<KWinOutputState> outputs{a, b, c};
+  struct Case {
+    const char* name;
+    KWinConfiguration change;
+    KWinConfiguration settled;
+  };
+  const std::vector<Case> cases{
+      {"nothing asked, nothing sent", {}, {}},
+      {"a place beside the others stays", {KWinRequest::position(3, 0, 1080)},
+       {KWinRequest::position(3, 0, 1080)}},
+      {"a place apart from the others comes back beside them", {KWinRequest::position(3, 5000, 0)}, {}},
+      {"a smaller scale closes the gap it leaves", {KWinRequest::scaled(1, 1.25)},
+       {KWinRequest::scaled(1, 1.25), KWinRequest::position(2, 1536, 0), KWinRequest::position(3, 3456, 0)}},
+      {"one switched off in the middle: the next moves up", {KWinRequest::enable(2, false)},
+       {KWinRequest::enable(2, false), KWinRequest::position(3, 1920, 0)}},
+      {"a place left of the main display: the desktop starts at 0, 0 again",
+       {KWinRequest::position(3, -1920, 0)},
+       {KWinRequest::position(1, 1920, 0), KWinRequest::position(2, 3840, 0), KWinRequest::position(3, 0, 0)}},
+  };
+  for (const auto& [name, change, settled] : cases) EXPECT_EQ(kwin::settledChange(outputs, change), settled) << name;
+}
+
 }  // namespace
 }  // namespace tarnivox
