@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Entities/Display/EDIDFixture.hpp"
@@ -27,6 +28,15 @@ KWinOutputState output(std::uint32_t global, std::string name, std::int32_t x, s
   state.modes = {{1920, 1080, 60000, true}, {1280, 720, 59940, false}};
   state.currentMode = 0;
   return state;
+}
+
+// Three devices side by side, in priority order.
+std::tuple<KWinOutputState, KWinOutputState, KWinOutputState> inARow() {
+  std::tuple row{output(1, "DP-1", 0, 0), output(2, "DP-2", 1920, 0), output(3, "DP-3", 3840, 0)};
+  std::get<0>(row).priority = 1;
+  std::get<1>(row).priority = 2;
+  std::get<2>(row).priority = 3;
+  return row;
 }
 
 TEST(KWinModes, EachModeIsListedAtItsScalesAndTheCurrentOneIsFound) {
@@ -137,12 +147,12 @@ TEST(KWinDisplayList, ListsTheEnabledDevicesByPriorityWithTheIdsOfTheOtherWorlds
 }
 
 TEST(KWinChanges, PlacesTurnsSwitchesAndTheMainDisplay) {
-  auto a = output(1, "DP-1", 0, 0);
-  auto b = output(2, "DP-2", 1920, 0);
-  auto c = output(3, "DP-3", 3840, 0);
+  auto row = inARow();
+  auto& a = std::get<0>(row);
+  auto& b = std::get<1>(row);
+  auto& c = std::get<2>(row);
   c.enabled = false;
-  a.priority = 1;
-  b.priority = 2;
+  c.priority = 0;
   const std::vector<KWinOutputState> outputs{a, b, c};
   struct Case {
     const char* name;
@@ -276,12 +286,7 @@ TEST(KWinSignal, RangeAndOverscanWhereTheDeviceOffersThem) {
 
 // Every change leaves one connected desktop, the main display where it was.
 TEST(KWinSettling, EachChangeLeavesOneConnectedDesktop) {
-  auto a = output(1, "DP-1", 0, 0);
-  auto b = output(2, "DP-2", 1920, 0);
-  auto c = output(3, "DP-3", 3840, 0);
-  a.priority = 1;
-  b.priority = 2;
-  c.priority = 3;
+  const auto [a, b, c] = inARow();
   const std::vector<KWinOutputState> outputs{a, b, c};
   struct Case {
     const char* name;
