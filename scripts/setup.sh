@@ -25,6 +25,10 @@ packages=(
   # Qt's Wayland platform, as a GNOME desktop has it: the tests show that the application still
   # runs its windows on XWayland there.
   qt6-wayland
+  # KDE Plasma's Wayland session: KWin's output protocols (libwayland-client, wayland-scanner and
+  # their XML files), and for the tests a headless KWin read back with kscreen-doctor on Qt's
+  # Wayland platform, and its night colour read with gdbus.
+  libwayland-dev plasma-wayland-protocols kwin-wayland libkf5screen-bin qtwayland5
 )
 
 missing=()

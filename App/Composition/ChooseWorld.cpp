@@ -8,6 +8,7 @@
 #include "Linux/Common/KernelFiles.hpp"
 #include "Linux/DRM/DRMConnectorSnapshot.hpp"
 #include "Linux/DRM/DRMConnectors.hpp"
+#include "Linux/KWin/KWinDisplays.hpp"
 #include "Linux/RandR/RandRDisplays.hpp"
 #include "Platform/Display/CGDisplayRepository.hpp"
 #include "Platform/Display/IORegistryDisplayInfo.hpp"
@@ -45,6 +46,7 @@ std::string plural(std::size_t count, const char* one, const char* many) {
 
 WorldChoice decideWorld(const WorldFacts& facts) {
   if (facts.namedDesk) return {WorldChoice::Kind::simulatedDesk, *facts.namedDesk};
+  if (facts.kwin) return {WorldChoice::Kind::kwin, {}};
   if (facts.x11) return {WorldChoice::Kind::x11, {}};
   const std::string noServer = facts.x11Refused.empty() ? "no X server" : facts.x11Refused;
   if (facts.drmConnectors == 0) return {WorldChoice::Kind::simulatedDesk, noServer + " and no DRM connectors"};
@@ -63,6 +65,7 @@ WorldRequest WorldRequest::current(bool builtInDesk, const QString& deskFile, co
   request.builtInDesk = builtInDesk || (deskFile.isEmpty() && named.empty());
   request.display = environment("DISPLAY");
   request.waylandSession = RandRDisplays::waylandSession();
+  request.waylandDisplay = environment("WAYLAND_DISPLAY");
   request.sysfsRoot = tarnivox::sysfsRoot();
   request.runtimeFolder = runtimeFolder;
   request.systemBus = QString::fromStdString(environment("DBUS_SYSTEM_BUS_ADDRESS"));
@@ -75,8 +78,14 @@ PlatformFacilities chooseWorld(const WorldRequest& request, const SimulatedDeskW
                                SettingsStore& defaults) {
   WorldFacts facts;
   facts.namedDesk = request.namedDesk;
+  std::optional<KWinDisplays> kwin;
+  if (!facts.namedDesk && request.waylandSession) {
+    // KWin's outputs over a Wayland connection of the application's own.
+    kwin = KWinDisplays::open(request.waylandDisplay, clock);
+    if (kwin) facts.kwin = kwin->description();
+  }
   std::optional<RandRDisplays> x11;
-  if (!facts.namedDesk && !request.display.empty()) {
+  if (!facts.namedDesk && !kwin && !request.display.empty()) {
     // The application's one connection to the X server; the facilities that talk to it share it.
     x11 = RandRDisplays::open(XcbConnection::open(request.display), request.waylandSession, clock, &facts.x11Refused);
     if (x11) facts.x11 = x11->description();
@@ -94,7 +103,7 @@ PlatformFacilities chooseWorld(const WorldRequest& request, const SimulatedDeskW
     return makeSimulatedDeskFacilities(desk, clock, defaults);
   }
   std::string line = "Platform: Linux (";
-  line += x11 ? x11->description() : std::string("DRM");
+  line += kwin ? kwin->description() : x11 ? x11->description() : std::string("DRM");
   line += ", " + plural(connectors->size(), "DRM connector", "DRM connectors");
   if (const auto backlight = BacklightDevice::builtIn(request.sysfsRoot)) line += ", backlight " + backlight->name;
   log().notice("{})", line);
@@ -105,7 +114,8 @@ PlatformFacilities chooseWorld(const WorldRequest& request, const SimulatedDeskW
                    request.systemBus,
                    request.i2cDevices,
                    std::move(x11),
-                   std::move(snapshot)};
+                   std::move(snapshot),
+                   std::move(kwin)};
   return makeLinuxFacilities(std::move(world), clock, defaults);
 }
 

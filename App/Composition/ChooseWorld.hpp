@@ -3,6 +3,8 @@
 //
 // - the simulated desk when a desk was named ("--desk <file>", TARNIVOX_DESK) or "--desk builtin"
 //   asked for the built-in one, and when no display can be reached (containers, CI);
+// - the real Linux world on KWin's outputs when the Wayland session's compositor offers KDE's
+//   output devices and their management (its windows still on XWayland where DISPLAY names it);
 // - the real Linux world when DISPLAY names an X server with RandR 1.5 or later (XWayland
 //   included, where the configuration is only read), with the DDC/CI of the kernel's DRM
 //   connectors and the panel's backlight where sysfs has them;
@@ -36,10 +38,13 @@ struct WorldFacts {
   std::string x11Refused;
   // The DRM connectors under the sysfs root (class/drm/card*-*).
   std::size_t drmConnectors = 0;
+  // KWin's part of the platform line ("KDE Wayland, 2 outputs") when the Wayland compositor
+  // offers KDE's output management.
+  std::optional<std::string> kwin;
 };
 
 struct WorldChoice {
-  enum class Kind { simulatedDesk, x11, drm };
+  enum class Kind { simulatedDesk, x11, drm, kwin };
   Kind kind = Kind::simulatedDesk;
   // For the simulated desk: why it was chosen.
   std::string reason;
@@ -58,6 +63,8 @@ struct WorldRequest {
   // The X display ($DISPLAY) and whether the session is a Wayland one.
   std::string display;
   bool waylandSession = false;
+  // The Wayland compositor's socket ($WAYLAND_DISPLAY).
+  std::string waylandDisplay;
   std::filesystem::path sysfsRoot;
   // The application's runtime folder: the saved gamma ramps go there.
   std::filesystem::path runtimeFolder;

@@ -54,6 +54,40 @@ DisplaySide x11Displays(RandRDisplays& x11) {
   return side;
 }
 
+// KWin's outputs: every change goes through one output configuration; switching off keeps the
+// device in the list of devices, so it comes back under its id.
+DisplaySide kwinDisplays(KWinDisplays& kwin) {
+  DisplaySide side;
+  KWinDisplayRepository* outputs = kwin.repository.get();
+  side.nameDisplays = [outputs](auto names) { outputs->customName = std::move(names); };
+  side.announceChange = [outputs] { outputs->announceChange(); };
+  side.endObservation = side.announceChange;
+  side.edid = [outputs](DisplayID display) -> std::optional<Bytes> {
+    const auto now = outputs->snapshot();
+    const auto* output = now->device(display);
+    if (!output || output->edid.empty()) return std::nullopt;
+    return output->edid;
+  };
+  side.externals = [outputs] {
+    std::vector<I2CDevBus::ExternalDisplay> displays;
+    const auto now = outputs->snapshot();
+    for (const auto* output : now->list.online)
+      if (!output->isBuiltIn() && !output->edid.empty())
+        displays.push_back({*now->id(*output), output->edid, output->name});
+    return displays;
+  };
+  side.mainDisplay = [control = kwin.control.get()] { return control->mainDisplay(); };
+  side.protectionRotation = std::make_unique<KWinRotationService>(*outputs);
+  side.repository = std::move(kwin.repository);
+  side.arrangement = std::move(kwin.arrangement);
+  side.rotation = std::move(kwin.rotation);
+  side.hdr = kwin.control.get();
+  side.control = std::move(kwin.control);
+  side.referenceModes = std::make_unique<RandRReferenceModes>();
+  side.signalFormat = std::move(kwin.signalFormat);
+  return side;
+}
+
 // Without a display server: the connected connectors are the list; nothing changes the
 // configuration. Every question is answered from the list's own reading of the connectors.
 DisplaySide drmDisplays(std::shared_ptr<DRMConnectorSnapshot> connectors, Clock& clock) {

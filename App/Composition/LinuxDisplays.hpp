@@ -18,7 +18,9 @@
 #include "Entities/Services/Display/DisplayRotationService.hpp"
 #include "Entities/Services/Display/HDRModeService.hpp"
 #include "Entities/Services/Display/ReferenceModeService.hpp"
+#include "Entities/Services/Display/SignalFormatService.hpp"
 #include "Linux/DDC/I2CDevBus.hpp"
+#include "Linux/KWin/KWinDisplays.hpp"
 #include "Linux/RandR/RandRDisplays.hpp"
 #include "Linux/X11Gamma/X11GammaTables.hpp"
 
@@ -51,6 +53,8 @@ struct DisplaySide {
   I2CDevBus::DisplaySource externals;
   // The X output of a display, for gamma; unset without an X server.
   X11GammaTables::OutputOf outputOf;
+  // The signal's format and underscan where the display server changes them; unset: none.
+  std::unique_ptr<SignalFormatService> signalFormat;
 };
 
 // The hardware facts of a display: what its EDID says.
@@ -71,6 +75,8 @@ class EDIDDisplayInfo : public DisplayInfoService {
 
 // The X server's displays; `x11` keeps the connection, its services move to the side.
 DisplaySide x11Displays(RandRDisplays& x11);
+// KWin's outputs; `kwin` keeps the connection, its services move to the side.
+DisplaySide kwinDisplays(KWinDisplays& kwin);
 // The displays of the connectors `connectors` reads.
 DisplaySide drmDisplays(std::shared_ptr<DRMConnectorSnapshot> connectors, Clock& clock);
 

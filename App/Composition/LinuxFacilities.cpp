@@ -1,11 +1,13 @@
 #include "App/Composition/LinuxFacilities.hpp"
 
 #include "App/Composition/LinuxDisplays.hpp"
+#include "Entities/Common/Logger.hpp"
 #include "App/Composition/LinuxFacilityBuilders.hpp"
 #include "App/Composition/UnsupportedFacilities.hpp"
 #include "Linux/DDC/I2CDevBus.hpp"
 #include "Linux/DRM/DRMConnectorSnapshot.hpp"
 #include "Linux/DRM/DRMHotplug.hpp"
+#include "Linux/KWin/KWinNightColor.hpp"
 #include "Linux/Session/LogindSession.hpp"
 #include "Linux/Windowing/CompositingManager.hpp"
 #include "Linux/Windowing/X11Screens.hpp"
@@ -25,6 +27,7 @@ struct LinuxParts : PlatformFacilities::WorldParts {
   }
   WindowServer* windows = nullptr;
   std::optional<RandRDisplays> x11;  // the X connection, once its services moved to the bundle
+  std::optional<KWinDisplays> kwin;  // the Wayland connection and KWin's outputs, likewise
   std::optional<X11Gamma> gamma;
   std::shared_ptr<I2CDevBus> i2c;
   std::unique_ptr<LogindSession> session;
@@ -48,7 +51,10 @@ DisplaySide addDisplayList(PlatformFacilities& made, LinuxWorld& world, LinuxPar
   auto& windows = world.desk.windows;
   DisplaySide side;
   parts.x11 = std::move(world.x11);
-  if (parts.x11) {
+  parts.kwin = std::move(world.kwin);
+  if (parts.kwin) {
+    side = kwinDisplays(*parts.kwin);
+  } else if (parts.x11) {
     // The windows stand on the X server's screens, by the ids of its display list.
     windows.setScreenSource(std::make_shared<X11Screens>(*parts.x11->repository));
     parts.windows = &windows;
@@ -68,12 +74,19 @@ std::shared_ptr<XcbConnection> x11Connection(const LinuxParts& parts) {
 }
 
 // Gamma on the X server's CRTCs, with the ramps a crashed run left put back first, and the
-// colour temperature over it; without them no tables and no system colour. Gives the tables.
+// colour temperature over it; on KWin its own colour temperature and no tables; elsewhere no
+// tables and no system colour. Gives the tables.
 std::shared_ptr<GammaTables> addX11Gamma(PlatformFacilities& made, const LinuxWorld& world, LinuxParts& parts,
                                          const DisplaySide& side) {
   if (side.outputOf) parts.gamma = X11Gamma::make(x11Connection(parts), world.runtimeFolder, side.outputOf);
   std::shared_ptr<GammaTables> tables = std::make_shared<NoGammaTables>();
-  if (parts.gamma) {
+  if (parts.kwin) {
+    // KWin's own colour temperature; gamma dimming falls back to the overlay windows.
+    Logger("App").notice("KWin lends no gamma tables to its clients: software dimming uses overlay windows");
+    auto night = std::make_shared<KWinNightColor>(QString(), world.runtimeFolder);
+    made.systemColor = night;
+    made.restoreSystemGamma = [night] { night->restore(); };
+  } else if (parts.gamma) {
     tables = parts.gamma->tables;
     made.systemColor = parts.gamma->colorTemperature;
     made.restoreSystemGamma = [crtcs = parts.gamma->tables] { crtcs->restoreAll(); };
@@ -120,10 +133,12 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
   addDeskKeys(made, world.desk, keys);
   addSoundOutput(made);
   addUnavailableFacilities(made);
+  if (side.signalFormat) made.signalFormat = std::move(side.signalFormat);
   addOverlayWindows(made, clock);
   addDeskSession(made, world.desk, clock, keys);
   addX11Workspace(made, *parts, clock);
-  parts->hotplug = followHotplug(made, connectors, side.announceChange, parts->x11.has_value());
+  parts->hotplug =
+      followHotplug(made, connectors, side.announceChange, parts->x11.has_value() || parts->kwin.has_value());
   made.worldParts = std::move(parts);
   return made;
 }

@@ -25,6 +25,7 @@
 
 #include "App/Composition/PlatformFacilities.hpp"
 #include "App/Composition/SimulatedDeskFacilities.hpp"
+#include "Linux/KWin/KWinDisplays.hpp"
 #include "Linux/RandR/RandRDisplays.hpp"
 
 namespace tarnivox {
@@ -56,6 +57,8 @@ struct LinuxWorld {
   // The connectors under `sysfsRoot` as the choice of the world read them, for every later
   // question about them; a fresh reading of that root when none is given.
   std::shared_ptr<DRMConnectorSnapshot> connectors;
+  // KWin's outputs, in place of the X server's, on KDE's Wayland session.
+  std::optional<KWinDisplays> kwin;
 };
 
 PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsStore& defaults);

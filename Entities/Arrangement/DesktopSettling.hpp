@@ -3,7 +3,7 @@
 // display keeps its place, every other display stays where it is when it shares a stretch of
 // edge with one already settled and overlaps none, and otherwise goes to the closest place
 // where it does; so the pointer can always cross from any display to any other. The display
-// server of the desk and the X world's changes both settle this way.
+// server of the desk, the X world's changes and KWin's all settle this way.
 
 #include <map>
 #include <vector>

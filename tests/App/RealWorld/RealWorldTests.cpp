@@ -24,6 +24,11 @@
 #include <vector>
 
 #include "App/Composition/ChooseWorld.hpp"
+#include "Entities/Services/Settings/SettingsStore.hpp"
+#include "Entities/Services/Time/VirtualClock.hpp"
+#include "Features/ArrangeDisplays/ArrangementModel.hpp"
+#include "Features/RotateDisplay/RotationModel.hpp"
+#include "Linux/KWin/KWinDisplays.hpp"
 #include "Entities/Common/Base64.hpp"
 #include "Entities/Preset/PresetFile.hpp"
 #include "System/Desk/DeskFile.hpp"
@@ -38,6 +43,7 @@
 #include "Support/TempDir.hpp"
 #include "Support/X11WindowProbe.hpp"
 #include "Support/XorgDummyServer.hpp"
+#include "Support/HeadlessKWin.hpp"
 
 using ::testing::HasSubstr;
 
@@ -56,6 +62,10 @@ TEST(WorldChoice, FollowsTheNamedDeskTheXServerAndTheConnectors) {
   const auto facts = [](std::optional<std::string> desk, std::optional<std::string> x11, std::string refused,
                         std::size_t connectors) {
     return WorldFacts{std::move(desk), std::move(x11), std::move(refused), connectors};
+  };
+  const auto withKWin = [](WorldFacts given, std::string kwin) {
+    given.kwin = std::move(kwin);
+    return given;
   };
   const std::vector<Case> cases{
       {"--desk builtin beats a reachable X server",
@@ -76,6 +86,15 @@ TEST(WorldChoice, FollowsTheNamedDeskTheXServerAndTheConnectors) {
       {"connectors and an X server without RandR 1.5",
        facts(std::nullopt, std::nullopt, "RandR 1.4 is older than 1.5", 2),
        {Kind::drm, ""}},
+      {"KWin's output management beats its XWayland",
+       withKWin(facts(std::nullopt, "XWayland", "", 2), "KDE Wayland, 2 outputs"),
+       {Kind::kwin, ""}},
+      {"KWin's output management without an X server or connectors",
+       withKWin(facts(std::nullopt, std::nullopt, "no X server to connect to", 0), "KDE Wayland, 1 output"),
+       {Kind::kwin, ""}},
+      {"--desk builtin beats KWin too",
+       withKWin(facts("--desk builtin", std::nullopt, "", 0), "KDE Wayland, 2 outputs"),
+       {Kind::simulatedDesk, "--desk builtin"}},
   };
   for (const auto& [name, given, expected] : cases) EXPECT_EQ(decideWorld(given), expected) << name;
 }
@@ -1162,6 +1181,152 @@ TEST_F(RealWorld, WithoutDisplaysTheRunTakesTheSimulatedDesk) {
   EXPECT_THAT(log.toStdString(), HasSubstr("Using the built-in desk"));
   ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
   EXPECT_TRUE(application.waitForFinished(60'000));
+}
+
+// The application on KDE Plasma's Wayland session: a headless KWin of the suite's own, whose
+// outputs are read back with kscreen-doctor.
+class RealKWin : public testing::WithHeadlessKWin<RealWorld> {
+ protected:
+  void SetUp() override {
+    WithHeadlessKWin::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(kwin->reset());
+  }
+  // Waits until kscreen-doctor shows `output` as `shown` says.
+  static bool shows(const char* output, const std::function<bool(const testing::HeadlessKWin::Output&)>& shown) {
+    return eventually([&] {
+      const auto found = kwin->output(output);
+      return found && shown(*found);
+    });
+  }
+};
+
+// The command line's changes reach KWin, and a resolution the output lacks is refused with the
+// error's text; the X server is not asked. Night colour goes through KWin's colour temperature.
+TEST_F(RealKWin, TheCommandLineChangesKWinsOutputs) {
+  testing::LogindMock logind;
+  if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
+  environment.insert("WAYLAND_DISPLAY", kwin->socket());
+  environment.insert("XDG_SESSION_TYPE", "wayland");
+  environment.insert("DBUS_SYSTEM_BUS_ADDRESS", logind.address());
+  // KWin's own session bus: its night colour is there.
+  environment.insert("DBUS_SESSION_BUS_ADDRESS", kwin->busAddress());
+  QFile settings(home.path(".config/io.tarnivox.Tarnivox/settings.json"));
+  ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  settings.write(R"({"commandLineEnabled": true, "experimentalEnabled": true})");
+  settings.close();
+
+  QProcess application;
+  QString log;
+  start(application);
+  ASSERT_TRUE(waitForLog(application, log, "Tarnivox is ready")) << log.toStdString();
+  EXPECT_THAT(log.toStdString(), HasSubstr("Platform: Linux (KDE Wayland, 2 outputs, 0 DRM connectors)"));
+  const auto list = listing();
+  ASSERT_EQ(list.status, 0) << log.toStdString();
+  EXPECT_THAT(list.out.toStdString(), HasSubstr("Virtual-0\t"));
+  EXPECT_THAT(list.out.toStdString(), HasSubstr("Virtual-1\t"));
+  EXPECT_EQ(list.out.count('\n'), 2) << list.out.toStdString();
+  EXPECT_THAT(log.toStdString(), HasSubstr("KWin offers output devices version"));
+
+  using Output = testing::HeadlessKWin::Output;
+  struct Step {
+    const char* name;
+    QStringList words;
+    std::function<bool(const Output&)> shown;
+  };
+  const std::vector<Step> steps{
+      {"scale 1.25: the HiDPI resolution of 1536 points", {"resolution", "Virtual-1", "1536x864", "hidpi"},
+       [](const Output& o) { return std::abs(o.scale - 1.25) < 1e-3 && o.width == 1536 && o.height == 864; }},
+      {"scale 1 again", {"resolution", "Virtual-1", "1920x1080", "lodpi"},
+       [](const Output& o) { return o.scale == 1 && o.width == 1920; }},
+      {"a quarter turn: left, as on X11", {"rotate", "Virtual-1", "90"},
+       [](const Output& o) { return o.rotation == 2 && o.width == 1080 && o.height == 1920; }},
+      {"turned back", {"rotate", "Virtual-1", "0"}, [](const Output& o) { return o.rotation == 1; }},
+      {"switched off", {"disconnect", "Virtual-1"}, [](const Output& o) { return !o.enabled; }},
+      {"switched on, back in its place", {"reconnect", "Virtual-1"},
+       [](const Output& o) { return o.enabled && o.x == 1920 && o.y == 0; }},
+  };
+  for (const auto& [name, words, shown] : steps) {
+    SCOPED_TRACE(name);
+    const auto result = tvx(words);
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_TRUE(shows("Virtual-1", shown)) << kwin->kscreenDoctor({"-o"}).value_or("").toStdString();
+  }
+
+  // A resolution the output lacks: the command fails with the reason, and nothing changes.
+  const auto refused = tvx({"resolution", "Virtual-0", "1024x768"});
+  EXPECT_NE(refused.status, 0);
+  EXPECT_THAT(refused.err.toStdString(), HasSubstr("нет разрешения 1024×768"));
+  const auto first = kwin->output("Virtual-0");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->currentMode, "1920x1080@60");
+  EXPECT_EQ(first->scale, 1);
+  EXPECT_THAT(log.toStdString(), ::testing::Not(HasSubstr("RandR")));
+  // What the commands asked for was applied, each as one configuration, and nothing else.
+  const auto applied = [&] {
+    application.waitForReadyRead(50);
+    log += QString::fromUtf8(application.readAllStandardError());
+    return log.count(": applied");
+  };
+  EXPECT_TRUE(eventually([&] { return applied() >= int(steps.size()); })) << log.toStdString();
+  EXPECT_EQ(applied(), int(steps.size())) << log.toStdString();
+
+  // Night colour is KWin's colour temperature: warmer, back, and warmer again until the quit
+  // gives the screens back.
+  const auto temperature = [] { return kwin->colourTemperature().value_or(0); };
+  EXPECT_EQ(temperature(), 6500u);
+  for (const auto& step : std::vector<std::pair<QStringList, bool>>{
+           {{"nightshift", "on"}, true}, {{"nightshift", "off"}, false}, {{"nightshift", "on"}, true}}) {
+    const auto& words = step.first;
+    const bool warm = step.second;
+    const auto result = tvx(words);
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_TRUE(eventually([&] { return warm ? temperature() < 5000 : temperature() == 6500; }))
+        << words.join(' ').toStdString() << ": " << temperature();
+  }
+  ::kill(static_cast<pid_t>(application.processId()), SIGTERM);
+  EXPECT_TRUE(application.waitForFinished(60'000));
+  EXPECT_TRUE(eventually([&] { return temperature() == 6500; })) << temperature();
+}
+
+// The desk's and the rotation picker's models over KWin's services: a rotation not kept goes back
+// when its countdown runs out, a drop places the display, the main display moves, and what KWin
+// cannot do reaches the model's error.
+TEST_F(RealKWin, TheModelsCountDownPlaceAndChooseTheMainDisplayOnKWin) {
+  VirtualClock clock;
+  std::string why;
+  auto world = KWinDisplays::open(kwin->socket().toStdString(), clock, &why);
+  ASSERT_TRUE(world) << why;
+  const auto displays = world->repository->displays();
+  ASSERT_EQ(displays.size(), 2u);
+  const auto first = displays[0].id(), second = displays[1].id();
+
+  RotationModel rotation(*world->rotation, clock);
+  rotation.displaysChanged({first, second});
+  ASSERT_TRUE(rotation.isSupported(second));
+  rotation.rotate(second, 90, /*confirmed=*/false);
+  ASSERT_TRUE(rotation.pending());
+  EXPECT_TRUE(shows("Virtual-1", [](const auto& o) { return o.rotation == 2; }));
+  clock.advance(std::chrono::seconds(RotationModel::confirmSeconds + 1));
+  EXPECT_FALSE(rotation.pending());
+  EXPECT_TRUE(rotation.errors().empty());
+  EXPECT_TRUE(shows("Virtual-1", [](const auto& o) { return o.rotation == 1; }));
+
+  MemorySettingsStore defaults;
+  ArrangementModel arrangement(*world->arrangement, defaults, clock);
+  arrangement.reload();
+  arrangement.drop(second, {0, 1080});
+  EXPECT_FALSE(arrangement.lastError());
+  EXPECT_TRUE(shows("Virtual-1", [](const auto& o) { return o.x == 0 && o.y == 1080; }));
+  arrangement.reload();
+  arrangement.makeMain(second);
+  EXPECT_FALSE(arrangement.lastError());
+  EXPECT_TRUE(shows("Virtual-1", [](const auto& o) { return o.priority == 1; }));
+  EXPECT_TRUE(shows("Virtual-0", [](const auto& o) { return o.priority == 2; }));
+  arrangement.reload();
+  arrangement.mirror(first, second);
+  ASSERT_TRUE(arrangement.lastError());
+  EXPECT_EQ(*arrangement.lastError(), ArrangementModel::failureText);
 }
 
 }  // namespace
