@@ -1,7 +1,9 @@
 #include "App/Composition/PlatformFacilities.hpp"
 
 #include "Entities/Brightness/BrightnessBackend.hpp"
+#include "Entities/Services/Audio/AudioOutputSource.hpp"
 #include "Entities/Services/Brightness/AmbientLightSensor.hpp"
+#include "Entities/Services/Brightness/BlackoutService.hpp"
 #include "Entities/Services/Brightness/BrightnessService.hpp"
 #include "Entities/Services/ColorAdjust/ColorProfileService.hpp"
 #include "Entities/Services/ColorAdjust/SystemColorService.hpp"
@@ -18,6 +20,7 @@
 #include "Entities/Services/Display/VirtualDisplayService.hpp"
 #include "Entities/Services/HUD/MediaKeySource.hpp"
 #include "Entities/Services/Hotkey/HotkeyRegistry.hpp"
+#include "Entities/Services/Notch/NotchCoverService.hpp"
 #include "Entities/Services/Notifications/DistributedNotifier.hpp"
 #include "Entities/Services/Power/PowerSource.hpp"
 #include "Entities/Services/Power/SleepPrevention.hpp"

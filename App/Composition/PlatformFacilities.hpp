@@ -40,10 +40,9 @@ class SignalFormatService;
 class SystemColorService;
 class VirtualDisplayService;
 class XDRBoostService;
-class AudioOutputMatcher;
+class AudioOutputSource;
 class AutomationEventSource;
-class BlackoutWindows;
-class BoostService;
+class BlackoutService;
 class Clock;
 class ColorProfileService;
 class CompositeBrightnessService;
@@ -61,7 +60,7 @@ class PowerSource;
 class SettingsStore;
 class SleepPrevention;
 class MediaKeySource;
-class NotchCoverWindows;
+class NotchCoverService;
 class PictureInPictureService;
 class StudioCompositor;
 class VideoFilterService;
@@ -184,18 +183,20 @@ struct PlatformFacilities : WorldFacilities {
   PlatformFacilities& operator=(PlatformFacilities&&) noexcept;
 
   // DDC/CI's brightness (levels cached, refreshed after every display change), gamma dimming
-  // (the overlay windows where a display takes no tables), and the brightness that chooses among
-  // the panel's, DDC/CI's and gamma's per display.
+  // (the overlay windows where a display takes no tables; its tables go back at quit), and the
+  // brightness that chooses among the panel's, DDC/CI's and gamma's per display (told of every
+  // display change). The composition root calls these three beyond their interfaces; the others
+  // it takes by their interfaces.
   std::unique_ptr<DDCBrightnessService> ddcBrightness;
   std::unique_ptr<GammaDimmingService> gamma;
   std::unique_ptr<CompositeBrightnessService> brightness;
   // Extra brightness, through the overlay windows or a lift of a software-dimmed display's gamma.
-  std::unique_ptr<BoostService> boost;
+  std::unique_ptr<XDRBoostService> boost;
   // The display that plays the sound, by the default output's name.
-  std::unique_ptr<AudioOutputMatcher> audioOutput;
+  std::unique_ptr<AudioOutputSource> audioOutput;
   // The blackout windows (blacking out gamma too) and the notch covers, on the windows' screens.
-  std::unique_ptr<BlackoutWindows> blackoutWindows;
-  std::unique_ptr<NotchCoverWindows> notchCovers;
+  std::unique_ptr<BlackoutService> blackoutWindows;
+  std::unique_ptr<NotchCoverService> notchCovers;
 };
 
 }  // namespace tarnivox
