@@ -116,6 +116,11 @@ void addDeskSession(WorldFacilities& made, const SimulatedDeskWorld& world, Cloc
 }
 
 PlatformFacilities makeSimulatedDeskFacilities(const SimulatedDeskWorld& world, Clock& clock, SettingsStore& defaults) {
+  return PlatformFacilities(makeSimulatedDeskWorldFacilities(world, clock, defaults), clock, defaults);
+}
+
+WorldFacilities makeSimulatedDeskWorldFacilities(const SimulatedDeskWorld& world, Clock& clock,
+                                                 SettingsStore& defaults) {
   auto& desk = world.desk;
   auto& windows = world.windows;
   WorldFacilities made;
@@ -185,7 +190,7 @@ PlatformFacilities makeSimulatedDeskFacilities(const SimulatedDeskWorld& world, 
 
   addDeskSession(made, world, clock, x11);
   made.worldParts = std::move(parts);
-  return PlatformFacilities(std::move(made), clock, defaults);
+  return made;
 }
 
 }  // namespace tarnivox

@@ -42,6 +42,9 @@ struct SimulatedDeskWorld {
 };
 
 PlatformFacilities makeSimulatedDeskFacilities(const SimulatedDeskWorld& world, Clock& clock, SettingsStore& defaults);
+// The desk's facilities alone, before the services are built over them.
+WorldFacilities makeSimulatedDeskWorldFacilities(const SimulatedDeskWorld& world, Clock& clock,
+                                                 SettingsStore& defaults);
 
 // The X session's connection for key grabs where Qt runs on X: the world's own connection to the
 // server (`world`), else one made for Qt's display; none elsewhere (Wayland, offscreen).
