@@ -6,47 +6,27 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "App/Composition/SimulatedDeskFacilities.hpp"
+#include "CompositionDesk.hpp"
 #include "Entities/Brightness/BrightnessBackend.hpp"
 #include "Entities/Services/Audio/AudioOutputSource.hpp"
-#include "Entities/Services/Settings/SettingsStore.hpp"
-#include "Entities/Services/Time/VirtualClock.hpp"
 #include "Platform/Audio/DefaultAudioOutput.hpp"
 #include "Platform/Brightness/CompositeBrightnessService.hpp"
-#include "Platform/DDC/TransferExecutor.hpp"
 #include "Platform/XDR/BoostService.hpp"
-#include "Support/TempDir.hpp"
-#include "System/Desk/DeskFile.hpp"
-#include "System/Desk/DeskState.hpp"
-#include "System/Keyboard/DeskKeyboard.hpp"
-#include "System/Power/PowerSupplyClass.hpp"
-#include "System/WindowServer/WindowServer.hpp"
-#include "System/Workspace/Workspace.hpp"
 
-namespace tarnivox {
+namespace tarnivox::testing {
 namespace {
 
-// An external monitor of the built-in desk without DDC/CI or extended range: dimmed by gamma.
-constexpr DisplayID plainMonitor = 3;
-
-// The built-in desk, whose facilities a test changes before the services are built over them.
-struct ServicesDesk {
-  testing::TempDir dir;
-  DeskState desk{DeskFile::builtIn(dir.path("desk").toStdString())};
-  WindowServer windows{desk};
-  Workspace workspace{desk};
-  PowerSupplyClass power{dir.path("power").toStdString()};
-  InPlaceTransferExecutor transfers;
-  DeskKeyboard keyboard{desk};
-  VirtualClock clock;
-  MemorySettingsStore defaults;
-
+// The composition's desk, whose facilities a test changes before the services are built over them.
+class PlatformServices : public CompositionDesk {
+ protected:
   WorldFacilities facilities() {
-    return makeSimulatedDeskWorldFacilities(SimulatedDeskWorld{desk, windows, workspace, power, transfers, keyboard},
-                                            clock, defaults);
+    return makeSimulatedDeskWorldFacilities(
+        SimulatedDeskWorld{desk, windows, workspace, power, transfers, keyboard, systemBus}, clock, defaults);
   }
   // The services over `world`, every display probed as after a display change.
   PlatformFacilities services(WorldFacilities world) {
@@ -67,43 +47,50 @@ class NamedOutput : public DefaultAudioOutput {
   std::string name_;
 };
 
-TEST(PlatformServices, StandOnTheWorldsFacilities) {
-  ServicesDesk world;
-  auto facilities = world.facilities();
-  facilities.soundOutput = std::make_shared<NamedOutput>("Office 24");
-  facilities.withoutBrightness = [](DisplayID display) { return display == plainMonitor; };
-  auto made = world.services(std::move(facilities));
+TEST_F(PlatformServices, StandOnTheWorldsFacilities) {
+  auto world = facilities();
+  // The sound goes out over the plain monitor, by its name.
+  std::string name;
+  for (const auto& display : world.displays->displays())
+    if (display.id() == office) name = display.name();
+  ASSERT_FALSE(name.empty());
+  world.soundOutput = std::make_shared<NamedOutput>(name);
+  world.withoutBrightness = [](DisplayID display) { return display == office; };
+  auto made = services(std::move(world));
 
-  EXPECT_EQ(made.audioOutput->outputDisplay(made.displays->displays()), plainMonitor);
-  EXPECT_EQ(made.brightness->backend(plainMonitor), std::nullopt);
+  EXPECT_EQ(made.audioOutput->outputDisplay(made.displays->displays()), office);
+  EXPECT_EQ(made.brightness->backend(office), std::nullopt);
   EXPECT_EQ(made.brightness->backend(1), BrightnessBackend::hardware);  // the built-in panel
 }
 
-TEST(PlatformServices, LiftGammaWhereTheTablesLetIt) {
-  struct Case {
-    const char* name;
-    bool endsAtWhite;
-    float level;
-    bool lifted;
-  };
-  const std::vector<Case> cases{{"tables that may pass white, at full brightness", false, 1.0f, true},
-                                {"tables that may pass white, dimmed", false, 0.5f, true},
-                                {"tables ending at white, at full brightness", true, 1.0f, false},
-                                {"tables ending at white, dimmed", true, 0.5f, true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ServicesDesk world;
-    auto facilities = world.facilities();
-    facilities.gammaEndsAtWhite = c.endsAtWhite;
-    auto made = world.services(std::move(facilities));
-    ASSERT_EQ(made.brightness->backend(plainMonitor), BrightnessBackend::software);
-    made.brightness->setBrightness(Brightness(c.level), plainMonitor);
+struct LiftCase {
+  const char* name;
+  bool endsAtWhite;
+  float level;
+  bool lifted;
+};
+void PrintTo(const LiftCase& c, std::ostream* out) { *out << c.name; }
 
-    const auto headrooms = made.boost->headrooms();
-    ASSERT_TRUE(headrooms.contains(plainMonitor));
-    EXPECT_EQ(headrooms.at(plainMonitor).isLift, c.lifted);
-  }
+class PlatformServicesLift : public PlatformServices, public ::testing::WithParamInterface<LiftCase> {};
+
+TEST_P(PlatformServicesLift, LiftsGammaWhereTheTablesLetIt) {
+  const auto& c = GetParam();
+  auto world = facilities();
+  world.gammaEndsAtWhite = c.endsAtWhite;
+  auto made = services(std::move(world));
+  ASSERT_EQ(made.brightness->backend(office), BrightnessBackend::software);
+  made.brightness->setBrightness(Brightness(c.level), office);
+
+  const auto headrooms = made.boost->headrooms();
+  ASSERT_TRUE(headrooms.contains(office));
+  EXPECT_EQ(headrooms.at(office).isLift, c.lifted);
 }
 
+INSTANTIATE_TEST_SUITE_P(Tables, PlatformServicesLift,
+                         ::testing::Values(LiftCase{"tables that may pass white, at full brightness", false, 1.0f, true},
+                                           LiftCase{"tables that may pass white, dimmed", false, 0.5f, true},
+                                           LiftCase{"tables ending at white, at full brightness", true, 1.0f, false},
+                                           LiftCase{"tables ending at white, dimmed", true, 0.5f, true}));
+
 }  // namespace
-}  // namespace tarnivox
+}  // namespace tarnivox::testing
