@@ -1,5 +1,8 @@
 #include "App/Composition/PlatformFacilities.hpp"
 
+#include <stdexcept>
+#include <string>
+
 #include "Entities/Brightness/BrightnessBackend.hpp"
 #include "Entities/Services/Audio/AudioOutputSource.hpp"
 #include "Entities/Services/Brightness/AmbientLightSensor.hpp"
@@ -37,6 +40,15 @@
 
 namespace tarnivox {
 
+namespace {
+
+// A world that leaves out what the services stand on is a fault of that world's code: say what.
+void require(bool given, const char* what) {
+  if (!given) throw std::logic_error(std::string("The world's facilities lack ") + what);
+}
+
+}  // namespace
+
 WorldFacilities::WorldFacilities() = default;
 WorldFacilities::~WorldFacilities() = default;
 WorldFacilities::WorldFacilities(WorldFacilities&&) noexcept = default;
@@ -44,6 +56,9 @@ WorldFacilities& WorldFacilities::operator=(WorldFacilities&&) noexcept = defaul
 
 PlatformFacilities::PlatformFacilities(WorldFacilities world, Clock& clock, SettingsStore& defaults)
     : WorldFacilities(std::move(world)) {
+  require(displays && windows, "the display list or the windows");
+  require(ddc && gammaTables && panelBrightness, "DDC/CI, the gamma tables or the panel's brightness");
+  require(overlayBoost && soundOutput, "the overlay's extra brightness or the sound output");
   ddcBrightness = std::make_unique<DDCBrightnessService>(*ddc);
   gamma = std::make_unique<GammaDimmingService>(*displays, defaults, gammaTables, *windows);
   brightness = std::make_unique<CompositeBrightnessService>(*panelBrightness, *ddcBrightness, *gamma, *displays,

@@ -4,10 +4,13 @@
 // white (the desk's), only below full where they end there (an X server's ramps).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "App/Composition/SimulatedDeskFacilities.hpp"
@@ -16,6 +19,7 @@
 #include "Entities/Services/Audio/AudioOutputSource.hpp"
 #include "Platform/Audio/DefaultAudioOutput.hpp"
 #include "Platform/Brightness/CompositeBrightnessService.hpp"
+#include "Platform/DDC/AbandonableDDCService.hpp"
 #include "Platform/XDR/BoostService.hpp"
 
 namespace tarnivox::testing {
@@ -61,6 +65,22 @@ TEST_F(PlatformServices, StandOnTheWorldsFacilities) {
   EXPECT_EQ(made.audioOutput->outputDisplay(made.displays->displays()), office);
   EXPECT_EQ(made.brightness->backend(office), std::nullopt);
   EXPECT_EQ(made.brightness->backend(1), BrightnessBackend::hardware);  // the built-in panel
+}
+
+TEST_F(PlatformServices, RefuseAWorldThatLacksWhatTheyStandOn) {
+  const std::vector<std::pair<const char*, std::function<void(WorldFacilities&)>>> lacks{
+      {"the display list", [](WorldFacilities& world) { world.displays.reset(); }},
+      {"DDC/CI", [](WorldFacilities& world) { world.ddc.reset(); }},
+      {"the gamma tables", [](WorldFacilities& world) { world.gammaTables.reset(); }},
+      {"the panel's brightness", [](WorldFacilities& world) { world.panelBrightness.reset(); }},
+      {"the overlay's extra brightness", [](WorldFacilities& world) { world.overlayBoost.reset(); }},
+      {"the sound output", [](WorldFacilities& world) { world.soundOutput.reset(); }}};
+  for (const auto& [name, lack] : lacks) {
+    SCOPED_TRACE(name);
+    auto world = facilities();
+    lack(world);
+    EXPECT_THROW(PlatformFacilities(std::move(world), clock, defaults), std::logic_error);
+  }
 }
 
 struct LiftCase {
