@@ -4,9 +4,14 @@
 
 #include "App/FanOutInputs.hpp"
 #include "Entities/Services/Brightness/AmbientLightSensor.hpp"
+#include "Entities/Services/ColorAdjust/ColorProfileService.hpp"
+#include "Entities/Services/ColorAdjust/SystemColorService.hpp"
 #include "Entities/Services/Common/URLOpener.hpp"
+#include "Entities/Services/Display/DisplayRepository.hpp"
 #include "Entities/Services/HUD/MediaKeySource.hpp"
+#include "Entities/Services/Notifications/DistributedNotifier.hpp"
 #include "Entities/Services/VideoFilter/VideoFilterService.hpp"
+#include "Entities/Services/XDR/XDRBoostService.hpp"
 #include "Features/Brightness/BrightnessKeyChain.hpp"
 #include "Features/Brightness/BrightnessModel.hpp"
 #include "Features/Brightness/BrightnessSyncModel.hpp"
@@ -22,12 +27,7 @@
 #include "Features/VideoFilters/VideoFilterModel.hpp"
 #include "Platform/Brightness/CompositeBrightnessService.hpp"
 #include "Platform/Brightness/GammaDimmingService.hpp"
-#include "Platform/ColorProfile/ColorSyncProfiles.hpp"
 #include "Platform/Common/DesktopURLOpener.hpp"
-#include "Platform/Display/CGDisplayRepository.hpp"
-#include "Platform/Notifications/DistributedNotificationChannel.hpp"
-#include "Platform/SystemColor/CoreBrightnessSystemColor.hpp"
-#include "Platform/XDR/BoostService.hpp"
 
 namespace tarnivox {
 

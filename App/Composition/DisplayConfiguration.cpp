@@ -1,5 +1,12 @@
 #include "App/AppComposition.hpp"
 
+#include "Entities/Services/ColorAdjust/ColorProfileService.hpp"
+#include "Entities/Services/Display/DisplayArrangementService.hpp"
+#include "Entities/Services/Display/DisplayRepository.hpp"
+#include "Entities/Services/Display/DisplayRotationService.hpp"
+#include "Entities/Services/Display/ReferenceModeService.hpp"
+#include "Entities/Services/Display/SignalFormatService.hpp"
+#include "Entities/Services/Display/VirtualDisplayService.hpp"
 #include "Features/ArrangeDisplays/ArrangementModel.hpp"
 #include "Features/ColorProfile/ColorProfileModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
@@ -12,13 +19,6 @@
 #include "Features/SwitchReferenceMode/ReferenceModeModel.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
 #include "Features/VirtualScreens/VirtualScreensModel.hpp"
-#include "Platform/Arrangement/CGDisplayArrangementService.hpp"
-#include "Platform/ColorProfile/ColorSyncProfiles.hpp"
-#include "Platform/Display/CGDisplayRepository.hpp"
-#include "Platform/Display/MonitorPanelReferenceModes.hpp"
-#include "Platform/Display/SkyLightSignalFormat.hpp"
-#include "Platform/Rotation/MonitorPanelRotationService.hpp"
-#include "Platform/VirtualDisplay/CGVirtualDisplayBridge.hpp"
 
 namespace tarnivox {
 

@@ -2,6 +2,9 @@
 
 #include "App/FanOutInputs.hpp"
 #include "App/Intents/AppCommandExecutor.hpp"
+#include "Entities/Services/Display/DisplayArrangementService.hpp"
+#include "Entities/Services/Display/DisplayRepository.hpp"
+#include "Entities/Services/Display/VirtualDisplayService.hpp"
 #include "Features/AdjustDDC/DDCControlsModel.hpp"
 #include "Features/AdjustDDC/MonitorControlsModel.hpp"
 #include "Features/ApplyPreset/PresetsModel.hpp"
@@ -28,12 +31,9 @@
 #include "Features/SwitchReferenceMode/ReferenceModeModel.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
 #include "Features/VideoFilters/VideoFilterModel.hpp"
-#include "Platform/Arrangement/CGDisplayArrangementService.hpp"
 #include "Platform/Brightness/CompositeBrightnessService.hpp"
+#include "Platform/DDC/AbandonableDDCService.hpp"
 #include "Platform/DDC/DDCBrightnessService.hpp"
-#include "Platform/DDC/IOAVServiceDDC.hpp"
-#include "Platform/Display/CGDisplayRepository.hpp"
-#include "Platform/VirtualDisplay/CGVirtualDisplayBridge.hpp"
 
 namespace tarnivox {
 

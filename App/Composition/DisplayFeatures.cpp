@@ -5,6 +5,16 @@
 
 #include "Entities/Common/BuildVersion.hpp"
 #include "App/FanOutInputs.hpp"
+#include "Entities/Services/Brightness/BlackoutService.hpp"
+#include "Entities/Services/Display/DisplayArrangementService.hpp"
+#include "Entities/Services/Display/DisplayConnectionService.hpp"
+#include "Entities/Services/Display/DisplayInfoService.hpp"
+#include "Entities/Services/Display/DisplayRepository.hpp"
+#include "Entities/Services/Display/EDIDOverrideService.hpp"
+#include "Entities/Services/Display/HDRModeService.hpp"
+#include "Entities/Services/Display/SidecarService.hpp"
+#include "Entities/Services/Display/VirtualDisplayService.hpp"
+#include "Entities/Services/Notch/NotchCoverService.hpp"
 #include "Entities/Services/PictureInPicture/PictureInPictureService.hpp"
 #include "Entities/Services/Studio/DockService.hpp"
 #include "Entities/Services/Studio/StudioCompositor.hpp"
@@ -32,14 +42,6 @@
 #include "Features/SwitchMode/NotchHidingModel.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
 #include "Features/VideoFilters/VideoFilterModel.hpp"
-#include "Platform/Arrangement/CGDisplayArrangementService.hpp"
-#include "Platform/Blackout/BlackoutWindows.hpp"
-#include "Platform/Display/CGDisplayRepository.hpp"
-#include "Platform/Display/IORegistryDisplayInfo.hpp"
-#include "Platform/Display/SidecarCoreService.hpp"
-#include "Platform/Display/SkyLightDisplayControl.hpp"
-#include "Platform/Notch/NotchCoverWindows.hpp"
-#include "Platform/VirtualDisplay/CGVirtualDisplayBridge.hpp"
 
 namespace tarnivox {
 

@@ -46,7 +46,7 @@ class NoGammaTables : public GammaTables {
 
 // The display list and what changes the configuration: RandR's, with the windows on the X
 // server's screens, or the connectors' alone.
-DisplaySide addDisplayList(PlatformFacilities& made, LinuxWorld& world, LinuxParts& parts,
+DisplaySide addDisplayList(WorldFacilities& made, LinuxWorld& world, LinuxParts& parts,
                            std::shared_ptr<DRMConnectorSnapshot> connectors, Clock& clock) {
   auto& windows = world.desk.windows;
   DisplaySide side;
@@ -76,7 +76,7 @@ std::shared_ptr<XcbConnection> x11Connection(const LinuxParts& parts) {
 // Gamma on the X server's CRTCs, with the ramps a crashed run left put back first, and the
 // colour temperature over it; on KWin its own colour temperature and no tables; elsewhere no
 // tables and no system colour. Gives the tables.
-std::shared_ptr<GammaTables> addX11Gamma(PlatformFacilities& made, const LinuxWorld& world, LinuxParts& parts,
+std::shared_ptr<GammaTables> addX11Gamma(WorldFacilities& made, const LinuxWorld& world, LinuxParts& parts,
                                          const DisplaySide& side) {
   if (side.outputOf) parts.gamma = X11Gamma::make(x11Connection(parts), world.runtimeFolder, side.outputOf);
   std::shared_ptr<GammaTables> tables = std::make_shared<NoGammaTables>();
@@ -98,7 +98,7 @@ std::shared_ptr<GammaTables> addX11Gamma(PlatformFacilities& made, const LinuxWo
 
 // The rules' application triggers follow the X session's frontmost window; a Wayland session
 // keeps it to itself.
-void addX11Workspace(PlatformFacilities& made, const LinuxParts& parts, Clock& clock) {
+void addX11Workspace(WorldFacilities& made, const LinuxParts& parts, Clock& clock) {
   if (parts.x11) {
     auto events = X11WorkspaceEvents::make(clock, x11Connection(parts), RandRDisplays::waylandSession());
     made.knowsFrontmostApplication = events->isSupported();
@@ -112,17 +112,16 @@ void addX11Workspace(PlatformFacilities& made, const LinuxParts& parts, Clock& c
 
 PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsStore& defaults) {
   auto parts = std::make_unique<LinuxParts>();
-  PlatformFacilities made;
+  WorldFacilities made;
   made.windows = &world.desk.windows;
   // The connectors are read once per change for every question about them.
   auto connectors = world.connectors ? world.connectors : std::make_shared<DRMConnectorSnapshot>(world.sysfsRoot);
   auto side = addDisplayList(made, world, *parts, connectors, clock);
   // Gamma first: what a crashed run left on the CRTCs goes back before anything sets a table.
-  const auto tables = addX11Gamma(made, world, *parts, side);
+  made.gammaTables = addX11Gamma(made, world, *parts, side);
   // DDC/CI over the kernel's I2C devices; the panel through logind; gamma for the rest.
   parts->i2c = addI2CDDC(made, world, side.externals, connectors, clock);
   addBacklight(made, world, side.isBuiltIn);
-  addBrightness(made, world, defaults, tables);
   // Extra brightness under the session's sleep and lock, low power and heat.
   parts->session = addLogindSession(made, world, clock);
   addExtraBrightness(made, world, *parts->session, clock);
@@ -134,13 +133,12 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
   addSoundOutput(made);
   addUnavailableFacilities(made);
   if (side.signalFormat) made.signalFormat = std::move(side.signalFormat);
-  addOverlayWindows(made, clock);
   addDeskSession(made, world.desk, clock, keys);
   addX11Workspace(made, *parts, clock);
   parts->hotplug =
       followHotplug(made, connectors, side.announceChange, parts->x11.has_value() || parts->kwin.has_value());
   made.worldParts = std::move(parts);
-  return made;
+  return PlatformFacilities(std::move(made), clock, defaults);
 }
 
 }  // namespace tarnivox

@@ -18,18 +18,13 @@
 #include "Linux/Power/LinuxPowerConditions.hpp"
 #include "Linux/Session/LogindSession.hpp"
 #include "Linux/Session/SessionBoostConditions.hpp"
-#include "Platform/Audio/AudioOutputMatcher.hpp"
-#include "Platform/Blackout/BlackoutWindows.hpp"
+#include "Platform/Audio/DefaultAudioOutput.hpp"
 #include "Platform/Brightness/CompositeBrightnessService.hpp"
-#include "Platform/Brightness/GammaDimmingService.hpp"
 #include "Platform/ColorProfile/ColorSyncProfiles.hpp"
-#include "Platform/DDC/DDCBrightnessService.hpp"
 #include "Platform/DDC/IOAVServiceDDC.hpp"
 #include "Platform/Display/LibraryDisplayOverrides.hpp"
 #include "Platform/Display/WorkspaceDesktopPictures.hpp"
-#include "Platform/Notch/NotchCoverWindows.hpp"
 #include "Platform/Notifications/DistributedNotificationChannel.hpp"
-#include "Platform/XDR/BoostService.hpp"
 #include "Platform/XDR/EDROverlayBoostService.hpp"
 #include "System/WindowServer/WindowServer.hpp"
 
@@ -63,7 +58,7 @@ std::vector<DisplayID> candidatesUnderPointer(const WindowServer& windows,
 
 }  // namespace
 
-std::shared_ptr<I2CDevBus> addI2CDDC(PlatformFacilities& made, const LinuxWorld& world,
+std::shared_ptr<I2CDevBus> addI2CDDC(WorldFacilities& made, const LinuxWorld& world,
                                      I2CDevBus::DisplaySource externals,
                                      std::shared_ptr<DRMConnectorSnapshot> connectors, Clock& clock) {
   auto bus = world.i2cDevices ? std::make_shared<I2CDevBus>(world.sysfsRoot, "/dev",
@@ -73,29 +68,21 @@ std::shared_ptr<I2CDevBus> addI2CDDC(PlatformFacilities& made, const LinuxWorld&
   bus->readConnectorsFrom(std::move(connectors));
   made.uncontrollableReason = [bus](DisplayID display) { return bus->unavailableReason(display); };
   made.ddc = std::make_unique<IOAVServiceDDC>(bus, clock, world.desk.transfers);
-  made.ddcBrightness = std::make_unique<DDCBrightnessService>(*made.ddc);
   return bus;
 }
 
-void addBacklight(PlatformFacilities& made, const LinuxWorld& world, std::function<bool(DisplayID)> isBuiltIn) {
+void addBacklight(WorldFacilities& made, const LinuxWorld& world, std::function<bool(DisplayID)> isBuiltIn) {
   made.panelBrightness = LogindBacklight::service(
       world.sysfsRoot, isBuiltIn ? std::move(isBuiltIn) : LogindBacklight::builtInOf(*made.displays), world.systemBus);
 }
 
-void addBrightness(PlatformFacilities& made, const LinuxWorld& world, SettingsStore& defaults,
-                   std::shared_ptr<GammaTables> tables) {
-  made.gamma = std::make_unique<GammaDimmingService>(*made.displays, defaults, std::move(tables), *made.windows);
-  made.brightness = std::make_unique<CompositeBrightnessService>(*made.panelBrightness, *made.ddcBrightness,
-                                                                 *made.gamma, *made.displays, world.desk.desk);
-}
-
-std::unique_ptr<LogindSession> addLogindSession(PlatformFacilities& made, const LinuxWorld& world, Clock& clock) {
+std::unique_ptr<LogindSession> addLogindSession(WorldFacilities& made, const LinuxWorld& world, Clock& clock) {
   auto session = std::make_unique<LogindSession>(clock, world.systemBus);
   made.sessionEvents = session.get();
   return session;
 }
 
-void addExtraBrightness(PlatformFacilities& made, const LinuxWorld& world, LogindSession& session, Clock& clock) {
+void addExtraBrightness(WorldFacilities& made, const LinuxWorld& world, LogindSession& session, Clock& clock) {
   // No X11 or DRM screen offers extended range: what a display can do above its SDR white comes
   // from the real list (a software-dimmed one may still be lifted through gamma), never from the
   // desk's screens.
@@ -104,21 +91,15 @@ void addExtraBrightness(PlatformFacilities& made, const LinuxWorld& world, Login
       [displays = made.displays.get()] { return EDROverlayBoostService::standardRange(displays->displays()); });
   made.overlayConditions = std::make_unique<SessionBoostConditions>(*made.overlayBoost, session);
   // An output's gamma ramps end at the system's white: a lift has room only where gamma dims.
-  made.boost = std::make_unique<BoostService>(
-      *made.overlayConditions, *made.gamma,
-      [composite = made.brightness.get(), gamma = made.gamma.get()](DisplayID display) {
-        if (composite->backend(display) != BrightnessBackend::software) return false;
-        const auto level = gamma->brightness(display);
-        return level && level->value() < 1;
-      });
+  made.gammaEndsAtWhite = true;
 }
 
-void addLightSensor(PlatformFacilities& made, const LinuxWorld& world, LogindSession& session, Clock& clock) {
+void addLightSensor(WorldFacilities& made, const LinuxWorld& world, LogindSession& session, Clock& clock) {
   made.ambientLight =
       makeLinuxAmbientLightSensor(clock, world.systemBus, [&session] { return session.isLidClosed(); });
 }
 
-std::unique_ptr<NoEDIDOverrides> addDisplaySide(PlatformFacilities& made, DisplaySide& side) {
+std::unique_ptr<NoEDIDOverrides> addDisplaySide(WorldFacilities& made, DisplaySide& side) {
   made.mainDisplay = side.mainDisplay;
   // Keys and display-less commands act on the screen under the real pointer first, then on the
   // main and the built-in display, each with its mirrors.
@@ -139,21 +120,21 @@ std::unique_ptr<NoEDIDOverrides> addDisplaySide(PlatformFacilities& made, Displa
   return edidOverrides;
 }
 
-void addDeskStandIns(PlatformFacilities& made, const SimulatedDeskWorld& desk) {
+void addDeskStandIns(WorldFacilities& made, const SimulatedDeskWorld& desk) {
   made.overrideFiles = std::make_unique<LibraryDisplayOverrides>(desk.desk);
   made.colorProfiles = std::make_unique<ColorSyncProfiles>(desk.desk);
   made.notices = std::make_unique<DistributedNotificationChannel>();
   made.desktopPictures = std::make_unique<WorkspaceDesktopPictures>(desk.desk, desk.workspace);
+  made.withoutBrightness = CompositeBrightnessService::deskWithoutBrightness(desk.desk);
 }
 
-void addSoundOutput(PlatformFacilities& made) {
+void addSoundOutput(WorldFacilities& made) {
   // The sound server is followed (and libpulse loaded) once a monitor the volume keys could reach
   // is known.
-  made.audioOutput = std::make_unique<AudioOutputMatcher>(
-      std::make_shared<DeferredAudioOutput>([] { return std::make_unique<PulseDefaultSink>(); }));
+  made.soundOutput = std::make_shared<DeferredAudioOutput>([] { return std::make_unique<PulseDefaultSink>(); });
 }
 
-void addUnavailableFacilities(PlatformFacilities& made) {
+void addUnavailableFacilities(WorldFacilities& made) {
   // Screen capture is not real here: the studio, the filter windows and picture-in-picture are
   // not composed, and their pages say why.
   made.screenCaptureUnavailable = "Нужен захват экрана, которого нет в этом сеансе";
@@ -163,12 +144,7 @@ void addUnavailableFacilities(PlatformFacilities& made) {
   made.sidecar = std::make_unique<NoSidecar>();
 }
 
-void addOverlayWindows(PlatformFacilities& made, Clock& clock) {
-  made.blackoutWindows = std::make_unique<BlackoutWindows>(*made.windows, clock, made.gamma.get());
-  made.notchCovers = std::make_unique<NotchCoverWindows>(*made.windows);
-}
-
-std::unique_ptr<DRMHotplugMonitor> followHotplug(PlatformFacilities& made,
+std::unique_ptr<DRMHotplugMonitor> followHotplug(WorldFacilities& made,
                                                  std::shared_ptr<DRMConnectorSnapshot> connectors,
                                                  std::function<void()> announceChange, bool displayServerLists) {
   // Without a display server the list reads the connectors again itself, once for a burst of

@@ -1,14 +1,14 @@
 #include "App/AppComposition.hpp"
 
 #include "Entities/HUD/HUDEvent.hpp"
+#include "Entities/Services/Audio/AudioOutputSource.hpp"
+#include "Entities/Services/Display/DisplayRepository.hpp"
 #include "Features/AdjustDDC/DDCControlsModel.hpp"
 #include "Features/AdjustDDC/MonitorControlsModel.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/HUD/HUDModel.hpp"
 #include "Features/MediaKeys/MediaKeysModel.hpp"
-#include "Platform/Audio/AudioOutputMatcher.hpp"
-#include "Platform/DDC/IOAVServiceDDC.hpp"
-#include "Platform/Display/CGDisplayRepository.hpp"
+#include "Platform/DDC/AbandonableDDCService.hpp"
 
 namespace tarnivox {
 

@@ -1,13 +1,19 @@
 #pragma once
-// What the platform provides to the models: the display list and arrangement, DDC/CI and the
-// brightness backends, gamma, the overlay windows, the sensors, the keyboard, the workspace, the
-// virtual displays, the notices, power and the session. One function per world builds the whole
-// bundle (SimulatedDeskFacilities for the simulated desk); the composition root owns it and
-// builds the models over its members, never over what stands behind them.
+// What the platform provides to the models, in two parts. A world (the simulated desk in
+// SimulatedDeskFacilities, the Linux worlds in LinuxFacilities) fills `WorldFacilities`: the
+// display list and arrangement, DDC/CI, the panel's brightness, gamma's tables, the overlay
+// windows' extra brightness, the sensors, the keys, the workspace, the virtual displays, the
+// notices, power and the session, each member an interface (or a function, a flag, a pointer to
+// what the world keeps). `PlatformFacilities` then builds over them, once and alike for every
+// world, the services the models use beside them: DDC/CI's brightness, gamma dimming, the
+// brightness that chooses among the panel's, DDC/CI's and gamma's per display, extra brightness,
+// the sound's display, the blackout windows and the notch covers. A new world gives only its
+// facilities. The composition root owns the result and builds the models over its members, never
+// over what stands behind them.
 //
 // The members are listed in the order they are made; each is made after the members it is built
 // on, and the bundle goes after every model (the composition root declares it first), in the
-// reverse of that order.
+// reverse of that order: the services first, then the world's facilities.
 
 #include <functional>
 #include <memory>
@@ -34,46 +40,49 @@ class SignalFormatService;
 class SystemColorService;
 class VirtualDisplayService;
 class XDRBoostService;
-class AudioOutputMatcher;
+class AudioOutputSource;
 class AutomationEventSource;
-class PowerSourceObserver;
-class BlackoutWindows;
-class BoostService;
+class BlackoutService;
+class Clock;
 class ColorProfileService;
 class CompositeBrightnessService;
 class DDCBrightnessService;
+class DefaultAudioOutput;
 class DesktopPictures;
-class DisplayProfileObserver;
 class DistributedNotifier;
 class DockService;
 class GammaDimmingService;
+class GammaTables;
 class HotkeyRegistry;
 class AbandonableDDCService;
 class DisplayOverrideFiles;
+class PowerSource;
+class SettingsStore;
 class SleepPrevention;
 class MediaKeySource;
-class MonitorPanel;
-class NotchCoverWindows;
+class NotchCoverService;
 class PictureInPictureService;
 class StudioCompositor;
 class VideoFilterService;
 class WindowServer;
 
-struct PlatformFacilities {
-  PlatformFacilities();
-  ~PlatformFacilities();
-  PlatformFacilities(PlatformFacilities&&) noexcept;
-  PlatformFacilities& operator=(PlatformFacilities&&) noexcept;
+// What a world gives: interfaces, functions and flags, and pointers to what the world keeps.
+struct WorldFacilities {
+  WorldFacilities();
+  ~WorldFacilities();
+  WorldFacilities(WorldFacilities&&) noexcept;
+  WorldFacilities& operator=(WorldFacilities&&) noexcept;
 
-  // What the world made itself for the lent services below (screen capture and the windows over
-  // it), when it made them; it goes after every other member.
+  // What the world made itself for the members below (screen capture and the windows over it,
+  // the desk's display-panel bridge and profile notice); it goes after every other member.
   struct WorldParts {
     virtual ~WorldParts() = default;
   };
   std::unique_ptr<WorldParts> worldParts;
 
-  // The windows the application and its overlays stand on, and the screens they cover. Not owned:
-  // the world outlives the bundle.
+  // The windows the application and its overlays stand on, and the screens they cover: the
+  // desk's window server in every world, on the display server's screens where there is one.
+  // Not owned: the world outlives the bundle.
   WindowServer* windows = nullptr;
   // The studio's compositor and the Dock, the filter windows and the picture-in-picture windows,
   // where the world offers them (in `worldParts` or the world's own); without them those features
@@ -92,20 +101,24 @@ struct PlatformFacilities {
   std::unique_ptr<DisplayRepository> displays;
   // Gives the display list the user's own names of the displays (by hardware key).
   std::function<void(std::function<std::optional<std::string>(const std::string&)>)> nameDisplays;
-  // DDC/CI and the brightness backends: the monitors', gamma, the panels', and the one that
-  // chooses among them per display.
+  // DDC/CI to the monitors, the display server's gamma tables, the system's colour features over
+  // them, and the built-in panel's brightness.
   std::unique_ptr<AbandonableDDCService> ddc;
-  std::unique_ptr<DDCBrightnessService> ddcBrightness;
-  std::unique_ptr<GammaDimmingService> gamma;
+  std::shared_ptr<GammaTables> gammaTables;
   std::shared_ptr<SystemColorService> systemColor;
   std::unique_ptr<BrightnessService> panelBrightness;
-  std::unique_ptr<CompositeBrightnessService> brightness;
-  // Extra brightness, through the overlay windows and gamma.
+  // The displays that have no brightness at all, whatever their backends say (on the desk a
+  // tablet used as a display, and our virtual displays but a user's virtual screen outside a
+  // mirror set). Unset: none.
+  std::function<bool(DisplayID)> withoutBrightness;
+  // Extra brightness through the overlay windows: what each display can do above its white.
   std::unique_ptr<XDRBoostService> overlayBoost;
   // The overlay's conditions as the world sees them (the session's sleep and lock), where the
-  // world adds to them; the boost service stands on it, else on the overlay itself.
+  // world adds to them; extra brightness stands on it, else on the overlay itself.
   std::unique_ptr<XDRBoostService> overlayConditions;
-  std::unique_ptr<BoostService> boost;
+  // Whether the gamma tables end at the system's white (an X server's ramps do), so that a
+  // gamma lift has room only on a display gamma dims below full.
+  bool gammaEndsAtWhite = false;
   std::unique_ptr<ColorProfileService> colorProfiles;
   std::unique_ptr<AmbientLightSensor> ambientLight;
   // The notices other programs post and read.
@@ -113,16 +126,15 @@ struct PlatformFacilities {
   // The brightness and volume keys: the X session's key grabs, else the desk's keyboard.
   std::unique_ptr<MediaKeySource> mediaKeys;
   std::unique_ptr<DesktopPictures> desktopPictures;
-  std::unique_ptr<AudioOutputMatcher> audioOutput;
+  // The system's default sound output, for the display that plays the sound.
+  std::shared_ptr<const DefaultAudioOutput> soundOutput;
   std::unique_ptr<VirtualDisplayService> virtualDisplays;
   std::unique_ptr<DisplayArrangementService> arrangement;
-  std::unique_ptr<MonitorPanel> monitorPanel;
   // Protection's own rotation and colour-profile services.
   std::unique_ptr<DisplayRotationService> protectionRotation;
   std::unique_ptr<ColorProfileService> protectionProfiles;
-  // The system's display-profile notice; it runs `profileChanged` while that is set.
+  // Run at the system's display-profile notice, where the world follows one, while it is set.
   std::shared_ptr<std::function<void()>> profileChanged;
-  std::unique_ptr<DisplayProfileObserver> profileNotices;
   std::unique_ptr<DisplayRotationService> rotation;
   std::unique_ptr<SignalFormatService> signalFormat;
   std::unique_ptr<ReferenceModeService> referenceModes;
@@ -133,8 +145,6 @@ struct PlatformFacilities {
   // Hardware facts, and EDID overrides (`edidOverrides`, the same object or one the world keeps).
   std::unique_ptr<DisplayInfoService> displayInfo;
   EDIDOverrideService* edidOverrides = nullptr;
-  std::unique_ptr<BlackoutWindows> blackoutWindows;
-  std::unique_ptr<NotchCoverWindows> notchCovers;
   // The workspace's application activations, for the rules, and whether the session lets the
   // frontmost application be known at all (a Wayland session does not).
   std::unique_ptr<AutomationEventSource> workspaceEvents;
@@ -146,7 +156,7 @@ struct PlatformFacilities {
   // The session's sleep prevention.
   std::unique_ptr<SleepPrevention> sleepPrevention;
   // The power sources, for the rules.
-  std::unique_ptr<PowerSourceObserver> powerSource;
+  std::unique_ptr<PowerSource> powerSource;
 
   // The displays under the pointer, the one it is on first: where brightness keys and
   // display-less commands act.
@@ -161,6 +171,32 @@ struct PlatformFacilities {
   // Runs at quit after gamma dimming gave the displays their tables back: the world puts back
   // the tables it found at start. Unset: nothing to do.
   std::function<void()> restoreSystemGamma;
+};
+
+// A world's facilities and the services built over them.
+struct PlatformFacilities : WorldFacilities {
+  // Builds the services over `world`, which must give the display list, the windows, DDC/CI,
+  // the gamma tables, the panel's brightness, the overlay's extra brightness and the sound output.
+  PlatformFacilities(WorldFacilities world, Clock& clock, SettingsStore& defaults);
+  ~PlatformFacilities();
+  PlatformFacilities(PlatformFacilities&&) noexcept;
+  PlatformFacilities& operator=(PlatformFacilities&&) noexcept;
+
+  // DDC/CI's brightness (levels cached, refreshed after every display change), gamma dimming
+  // (the overlay windows where a display takes no tables; its tables go back at quit), and the
+  // brightness that chooses among the panel's, DDC/CI's and gamma's per display (told of every
+  // display change). The composition root calls these three beyond their interfaces; the others
+  // it takes by their interfaces.
+  std::unique_ptr<DDCBrightnessService> ddcBrightness;
+  std::unique_ptr<GammaDimmingService> gamma;
+  std::unique_ptr<CompositeBrightnessService> brightness;
+  // Extra brightness, through the overlay windows or a lift of a software-dimmed display's gamma.
+  std::unique_ptr<XDRBoostService> boost;
+  // The display that plays the sound, by the default output's name.
+  std::unique_ptr<AudioOutputSource> audioOutput;
+  // The blackout windows (blacking out gamma too) and the notch covers, on the windows' screens.
+  std::unique_ptr<BlackoutService> blackoutWindows;
+  std::unique_ptr<NotchCoverService> notchCovers;
 };
 
 }  // namespace tarnivox

@@ -14,14 +14,12 @@
 #include "System/Dock/DockProcess.hpp"
 #include "System/Keyboard/Accessibility.hpp"
 #include "Platform/Arrangement/CGDisplayArrangementService.hpp"
-#include "Platform/Audio/AudioOutputMatcher.hpp"
-#include "Platform/Blackout/BlackoutWindows.hpp"
+#include "Platform/Audio/DefaultAudioOutput.hpp"
 #include "Platform/Brightness/CompositeBrightnessService.hpp"
+#include "Platform/Brightness/DeskGammaTables.hpp"
 #include "Platform/Brightness/DisplayServicesBrightness.hpp"
-#include "Platform/Brightness/GammaDimmingService.hpp"
 #include "Platform/ColorProfile/ColorSyncProfiles.hpp"
 #include "Platform/ColorProfile/DisplayProfileObserver.hpp"
-#include "Platform/DDC/DDCBrightnessService.hpp"
 #include "Platform/DDC/IOAVServiceDDC.hpp"
 #include "Platform/Display/CGDisplayRepository.hpp"
 #include "Platform/Display/IORegistryDisplayInfo.hpp"
@@ -37,14 +35,12 @@
 #include "Linux/Keyboard/XKeyGrabs.hpp"
 #include "Platform/MediaKeys/MediaKeyTap.hpp"
 #include "Linux/Keyboard/XMediaKeyTap.hpp"
-#include "Platform/Notch/NotchCoverWindows.hpp"
 #include "Platform/Notifications/DistributedNotificationChannel.hpp"
 #include "Linux/Power/LogindSleepPrevention.hpp"
 #include "Platform/Power/PowerSourceObserver.hpp"
 #include "Platform/Presets/AppActivationObserver.hpp"
 #include "Platform/Rotation/MonitorPanelRotationService.hpp"
 #include "Platform/VirtualDisplay/CGVirtualDisplayBridge.hpp"
-#include "Platform/XDR/BoostService.hpp"
 #include "Platform/XDR/EDROverlayBoostService.hpp"
 #include "System/Desk/DeskState.hpp"
 #include "System/DisplayServer/DisplayServer.hpp"
@@ -79,6 +75,15 @@ struct CaptureParts : PlatformFacilities::WorldParts {
   PictureInPictureWindows pictures;
 };
 
+// What the desk's world keeps for the services lent to the bundle: screen capture and what stands
+// on it where the world makes them, the display-panel bridge under rotation and reference modes,
+// and the colour-profile notice.
+struct DeskParts : PlatformFacilities::WorldParts {
+  std::unique_ptr<CaptureParts> capture;
+  std::unique_ptr<MonitorPanel> monitorPanel;
+  std::unique_ptr<DisplayProfileObserver> profileNotices;
+};
+
 }  // namespace
 
 std::shared_ptr<XcbConnection> keyGrabConnection(std::shared_ptr<XcbConnection> world) {
@@ -86,7 +91,7 @@ std::shared_ptr<XcbConnection> keyGrabConnection(std::shared_ptr<XcbConnection> 
   return world ? std::move(world) : XcbConnection::open({});
 }
 
-void addDeskKeys(PlatformFacilities& made, const SimulatedDeskWorld& world, const std::shared_ptr<XcbConnection>& x11) {
+void addDeskKeys(WorldFacilities& made, const SimulatedDeskWorld& world, const std::shared_ptr<XcbConnection>& x11) {
   // On an X11 session the real keys, through key grabs; elsewhere (Wayland, offscreen), and when
   // the X display cannot be reached, the desk's.
   if (x11) {
@@ -96,7 +101,7 @@ void addDeskKeys(PlatformFacilities& made, const SimulatedDeskWorld& world, cons
   if (!made.mediaKeys) made.mediaKeys = std::make_unique<MediaKeyTap>(world.keyboard);
 }
 
-void addDeskSession(PlatformFacilities& made, const SimulatedDeskWorld& world, Clock& clock,
+void addDeskSession(WorldFacilities& made, const SimulatedDeskWorld& world, Clock& clock,
                     const std::shared_ptr<XcbConnection>& x11) {
   made.workspaceEvents = std::make_unique<AppActivationObserver>(world.workspace, clock);
   // Global hotkeys: the X session's key grabs where they can be had, else the desk's keyboard.
@@ -111,17 +116,22 @@ void addDeskSession(PlatformFacilities& made, const SimulatedDeskWorld& world, C
 }
 
 PlatformFacilities makeSimulatedDeskFacilities(const SimulatedDeskWorld& world, Clock& clock, SettingsStore& defaults) {
+  return PlatformFacilities(makeSimulatedDeskWorldFacilities(world, clock, defaults), clock, defaults);
+}
+
+WorldFacilities makeSimulatedDeskWorldFacilities(const SimulatedDeskWorld& world, Clock& clock,
+                                                 SettingsStore& defaults) {
   auto& desk = world.desk;
   auto& windows = world.windows;
-  PlatformFacilities made;
+  WorldFacilities made;
   made.windows = &windows;
+  auto parts = std::make_unique<DeskParts>();
   if (world.capture) {
-    auto parts = std::make_unique<CaptureParts>(desk, windows, clock, defaults);
-    made.studioCompositor = &parts->compositor;
-    made.dock = &parts->dock;
-    made.videoFilters = &parts->filterWindows;
-    made.pictureInPicture = &parts->pictures;
-    made.worldParts = std::move(parts);
+    parts->capture = std::make_unique<CaptureParts>(desk, windows, clock, defaults);
+    made.studioCompositor = &parts->capture->compositor;
+    made.dock = &parts->capture->dock;
+    made.videoFilters = &parts->capture->filterWindows;
+    made.pictureInPicture = &parts->capture->pictures;
   } else {
     made.studioCompositor = world.studioCompositor;
     made.dock = world.dock;
@@ -136,17 +146,11 @@ PlatformFacilities makeSimulatedDeskFacilities(const SimulatedDeskWorld& world, 
   made.displays = std::move(displays);
 
   made.ddc = std::make_unique<IOAVServiceDDC>(desk, clock, world.transfers);
-  made.ddcBrightness = std::make_unique<DDCBrightnessService>(*made.ddc);
-  made.gamma = std::make_unique<GammaDimmingService>(*made.displays, defaults, desk, windows);
+  made.gammaTables = std::make_shared<DeskGammaTables>(desk);
   made.systemColor = std::make_unique<CoreBrightnessSystemColor>(desk);
   made.panelBrightness = std::make_unique<DisplayServicesBrightness>(desk);
-  made.brightness = std::make_unique<CompositeBrightnessService>(*made.panelBrightness, *made.ddcBrightness,
-                                                                 *made.gamma, *made.displays, desk);
+  made.withoutBrightness = CompositeBrightnessService::deskWithoutBrightness(desk);
   made.overlayBoost = std::make_unique<EDROverlayBoostService>(windows, clock);
-  made.boost = std::make_unique<BoostService>(*made.overlayBoost, *made.gamma,
-                                              [composite = made.brightness.get()](DisplayID display) {
-                                                return composite->backend(display) == BrightnessBackend::software;
-                                              });
   made.colorProfiles = std::make_unique<ColorSyncProfiles>(desk);
   made.ambientLight = std::make_unique<HIDAmbientLightSensor>(desk);
   made.notices = std::make_unique<DistributedNotificationChannel>();
@@ -162,20 +166,20 @@ PlatformFacilities makeSimulatedDeskFacilities(const SimulatedDeskWorld& world, 
   const auto x11 = keyGrabConnection(nullptr);
   addDeskKeys(made, world, x11);
   made.desktopPictures = std::make_unique<WorkspaceDesktopPictures>(desk, world.workspace);
-  made.audioOutput = std::make_unique<AudioOutputMatcher>(desk);
+  made.soundOutput = std::make_shared<DeskAudioOutput>(desk);
   made.virtualDisplays = std::make_unique<CGVirtualDisplayBridge>(desk);
 
   made.arrangement = std::make_unique<CGDisplayArrangementService>(desk, repository);
-  made.monitorPanel = std::make_unique<MonitorPanel>(desk);
-  made.protectionRotation = std::make_unique<MonitorPanelRotationService>(desk, *made.monitorPanel);
+  parts->monitorPanel = std::make_unique<MonitorPanel>(desk);
+  made.protectionRotation = std::make_unique<MonitorPanelRotationService>(desk, *parts->monitorPanel);
   made.protectionProfiles = std::make_unique<ColorSyncProfiles>(desk);
   made.profileChanged = std::make_shared<std::function<void()>>();
-  made.profileNotices = std::make_unique<DisplayProfileObserver>(desk, [hook = made.profileChanged] {
+  parts->profileNotices = std::make_unique<DisplayProfileObserver>(desk, [hook = made.profileChanged] {
     if (*hook) (*hook)();
   });
-  made.rotation = std::make_unique<MonitorPanelRotationService>(desk, *made.monitorPanel);
+  made.rotation = std::make_unique<MonitorPanelRotationService>(desk, *parts->monitorPanel);
   made.signalFormat = std::make_unique<SkyLightSignalFormat>(desk);
-  made.referenceModes = std::make_unique<MonitorPanelReferenceModes>(*made.monitorPanel);
+  made.referenceModes = std::make_unique<MonitorPanelReferenceModes>(*parts->monitorPanel);
   made.sidecar = std::make_unique<SidecarCoreService>(desk);
   auto control = std::make_unique<SkyLightDisplayControl>(desk);
   made.hdrModes = control.get();
@@ -183,10 +187,9 @@ PlatformFacilities makeSimulatedDeskFacilities(const SimulatedDeskWorld& world, 
   auto info = std::make_unique<IORegistryDisplayInfo>(desk);
   made.edidOverrides = info.get();
   made.displayInfo = std::move(info);
-  made.blackoutWindows = std::make_unique<BlackoutWindows>(windows, clock, made.gamma.get());
-  made.notchCovers = std::make_unique<NotchCoverWindows>(windows);
 
   addDeskSession(made, world, clock, x11);
+  made.worldParts = std::move(parts);
   return made;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The platform's facilities over the simulated desk: every service the models take, built over
-// the desk's state, its window server and workspace, its power supplies and the DDC/CI transfers.
+// The platform's facilities over the simulated desk: the world's facilities over the desk's state,
+// its window server and workspace, its power supplies and the DDC/CI transfers, and the services
+// over them.
 
 #include <QString>
 
@@ -41,6 +42,9 @@ struct SimulatedDeskWorld {
 };
 
 PlatformFacilities makeSimulatedDeskFacilities(const SimulatedDeskWorld& world, Clock& clock, SettingsStore& defaults);
+// The desk's facilities alone, before the services are built over them.
+WorldFacilities makeSimulatedDeskWorldFacilities(const SimulatedDeskWorld& world, Clock& clock,
+                                                 SettingsStore& defaults);
 
 // The X session's connection for key grabs where Qt runs on X: the world's own connection to the
 // server (`world`), else one made for Qt's display; none elsewhere (Wayland, offscreen).
@@ -48,10 +52,10 @@ std::shared_ptr<XcbConnection> keyGrabConnection(std::shared_ptr<XcbConnection> 
 
 // Pieces of the desk's facilities other worlds share. The keyboard and the brightness and volume
 // keys (key grabs over `x11` where it reaches the server; `displaysUnderPointer` set first):
-void addDeskKeys(PlatformFacilities& made, const SimulatedDeskWorld& world, const std::shared_ptr<XcbConnection>& x11);
+void addDeskKeys(WorldFacilities& made, const SimulatedDeskWorld& world, const std::shared_ptr<XcbConnection>& x11);
 // The workspace's activations, the global hotkeys (after the keyboard; key grabs over `x11` as
 // above), sleep prevention through logind and the power sources:
-void addDeskSession(PlatformFacilities& made, const SimulatedDeskWorld& world, Clock& clock,
+void addDeskSession(WorldFacilities& made, const SimulatedDeskWorld& world, Clock& clock,
                     const std::shared_ptr<XcbConnection>& x11);
 
 }  // namespace tarnivox

@@ -9,21 +9,35 @@ namespace tarnivox {
 
 CompositeBrightnessService::CompositeBrightnessService(BrightnessService& hardware, BrightnessService& ddc,
                                                        GammaDimmingService& software, DisplayRepository& repository,
+                                                       std::function<bool(DisplayID)> withoutBrightness)
+    : hardware_(hardware),
+      ddc_(ddc),
+      software_(software),
+      repository_(repository),
+      withoutBrightness_(std::move(withoutBrightness)) {}
+
+CompositeBrightnessService::CompositeBrightnessService(BrightnessService& hardware, BrightnessService& ddc,
+                                                       GammaDimmingService& software, DisplayRepository& repository,
                                                        DeskState& desk)
-    : hardware_(hardware), ddc_(ddc), software_(software), repository_(repository), desk_(desk) {}
+    : CompositeBrightnessService(hardware, ddc, software, repository, deskWithoutBrightness(desk)) {}
+
+std::function<bool(DisplayID)> CompositeBrightnessService::deskWithoutBrightness(DeskState& desk) {
+  return [&desk](DisplayID display) {
+    if (SidecarCoreService::isSidecar(desk, display)) return true;
+    const DisplayServer server(desk);
+    return server.vendorNumber(display) == VirtualScreenConfig::vendorID &&
+           (server.modelNumber(display) != VirtualScreenConfig::screenProductID || server.isInMirrorSet(display));
+  };
+}
 
 std::optional<BrightnessBackend> CompositeBrightnessService::backend(DisplayID display) const {
-  if (SidecarCoreService::isSidecar(desk_, display)) return std::nullopt;
+  if (withoutBrightness_ && withoutBrightness_(display)) return std::nullopt;
   const bool hasHardware = hardware_.brightness(display).has_value();
   std::optional<bool> hasDDC;
   if (ddc_.brightness(display))
     hasDDC = true;
   else if (probed_.contains(display))
     hasDDC = false;
-  const DisplayServer server(desk_);
-  if (server.vendorNumber(display) == VirtualScreenConfig::vendorID &&
-      (server.modelNumber(display) != VirtualScreenConfig::screenProductID || server.isInMirrorSet(display)))
-    return std::nullopt;
   return BrightnessBackend::route(hasHardware, hasDDC, false);
 }
 

@@ -4,6 +4,7 @@
 // which displays are dimmed in software so that their levels are written again after every
 // display change. The backend is worked out afresh at every call. Main thread only.
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,8 +17,17 @@ namespace tarnivox {
 
 class CompositeBrightnessService : public BrightnessService {
  public:
+  // `withoutBrightness` tells the displays that have none whatever the backends say; unset: none.
+  CompositeBrightnessService(BrightnessService& hardware, BrightnessService& ddc, GammaDimmingService& software,
+                             DisplayRepository& repository, std::function<bool(DisplayID)> withoutBrightness);
+  // Over the simulated desk, whose tablets and virtual screens have none (deskWithoutBrightness).
   CompositeBrightnessService(BrightnessService& hardware, BrightnessService& ddc, GammaDimmingService& software,
                              DisplayRepository& repository, DeskState& desk);
+
+  // The simulated desk's displays without brightness: a tablet used as a display, and every
+  // virtual display of ours but a user's virtual screen outside a mirror set (HiDPI backings,
+  // studio tiles).
+  static std::function<bool(DisplayID)> deskWithoutBrightness(DeskState& desk);
 
   std::optional<Brightness> brightness(DisplayID display) const override;
   // Throws BrightnessError::unsupported for a display without a backend or still pending;
@@ -41,7 +51,7 @@ class CompositeBrightnessService : public BrightnessService {
   BrightnessService& ddc_;
   GammaDimmingService& software_;
   DisplayRepository& repository_;
-  DeskState& desk_;
+  std::function<bool(DisplayID)> withoutBrightness_;
   std::set<DisplayID> probed_;
   std::set<std::string> softwareKeys_;
 };

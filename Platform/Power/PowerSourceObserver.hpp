@@ -12,12 +12,12 @@
 #include <memory>
 #include <vector>
 
-#include "Entities/Services/Preset/AutomationEventSource.hpp"
+#include "Entities/Services/Power/PowerSource.hpp"
 #include "System/Power/PowerSupplyClass.hpp"
 
 namespace tarnivox {
 
-class PowerSourceObserver : public AutomationEventSource {
+class PowerSourceObserver : public PowerSource {
  public:
   explicit PowerSourceObserver(PowerSupplyClass& supplies);
   ~PowerSourceObserver() override;
@@ -25,7 +25,7 @@ class PowerSourceObserver : public AutomationEventSource {
   EventStream<AutomationEvent> events() override;
 
   // Whether the machine has a battery of its own; false when nothing can be read.
-  bool hasBattery() const;
+  bool hasBattery() const override;
   // Whether it runs on that battery now; false when nothing can be read.
   bool onBattery() const;
 
