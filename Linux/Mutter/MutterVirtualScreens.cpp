@@ -1,5 +1,8 @@
 #include "Linux/Mutter/MutterVirtualScreens.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QMetaObject>
@@ -104,6 +107,7 @@ void MutterVirtualScreens::updateModes(const VirtualScreenConfig& config) {
   // Mutter's virtual monitor keeps the mode it was made with: a new one takes its place.
   auto screen = std::make_shared<Screen>(config, old.display);
   end(*found->second);
+  std::erase_if(connectors_, [&](const auto& entry) { return entry.second == config.id(); });
   found->second = screen;
   begin(screen);
 }
@@ -121,6 +125,26 @@ void MutterVirtualScreens::mirror(DisplayID, std::optional<DisplayID>) {
 std::optional<MutterVirtualScreens::Shown> MutterVirtualScreens::shown(const Uuid& configID) const {
   const auto found = live_.find(configID);
   return found == live_.end() ? std::nullopt : found->second->shown;
+}
+
+std::optional<DisplayID> MutterVirtualScreens::displayOfMonitor(const std::string& connector, std::string_view product,
+                                                                std::uint32_t width, std::uint32_t height,
+                                                                double rate) {
+  if (product != virtualMonitorProduct) return std::nullopt;
+  std::erase_if(connectors_, [&](const auto& entry) { return !live_.contains(entry.second); });
+  if (const auto matched = connectors_.find(connector); matched != connectors_.end())
+    return live_.at(matched->second)->display;
+  for (const auto& entry : live_) {
+    const Uuid& id = entry.first;
+    const auto& screen = entry.second;
+    const auto& shown = screen->shown;
+    const bool taken = std::any_of(connectors_.begin(), connectors_.end(), [&](const auto& e) { return e.second == id; });
+    if (taken || !shown || shown->width != width || shown->height != height || std::abs(shown->rate - rate) > 0.01)
+      continue;
+    connectors_.emplace(connector, id);
+    return screen->display;
+  }
+  return std::nullopt;
 }
 
 std::shared_ptr<PipeWireConnection> MutterVirtualScreens::pipeWire(std::string& whyNot) {

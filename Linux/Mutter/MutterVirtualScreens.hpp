@@ -60,6 +60,14 @@ class MutterVirtualScreens : public VirtualDisplayService {
     double rate = 0;
   };
   std::optional<Shown> shown(const Uuid& configID) const;
+  // The product name Mutter gives the virtual monitors of screen casts.
+  static constexpr std::string_view virtualMonitorProduct = "Virtual remote monitor";
+  // The display id of Mutter's monitor on `connector`, for the display list, when the monitor is
+  // one of these screens': a virtual monitor of a screen cast whose size and rate are a live,
+  // shown screen's. The first such screen not yet matched takes a new connector, and keeps it
+  // while it lives; screens of one size and rate may so swap places, never ids.
+  std::optional<DisplayID> displayOfMonitor(const std::string& connector, std::string_view product,
+                                            std::uint32_t width, std::uint32_t height, double rate);
   // Why the last screen failed, in English; empty before any failure.
   const std::string& lastFailure() const { return lastFailure_; }
 
@@ -81,6 +89,7 @@ class MutterVirtualScreens : public VirtualDisplayService {
   std::shared_ptr<PipeWireConnection> connection_;
   std::shared_ptr<bool> connectionLost_ = std::make_shared<bool>(false);
   std::map<Uuid, std::shared_ptr<Screen>> live_;
+  std::map<std::string, Uuid> connectors_;  // Mutter's monitors matched to screens
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::string lastFailure_;
   Logger log_{"VirtualDisplay"};
