@@ -22,6 +22,9 @@ packages=(
   # GNOME's compositor, headless with virtual monitors on a session bus of its own (and its
   # XWayland), for the tests of the GNOME Wayland world; gdbus reads its state back.
   mutter xwayland libglib2.0-bin
+  # GNOME's virtual monitors are held by a PipeWire consumer; its tests run a daemon and session
+  # manager of their own.
+  libpipewire-0.3-dev pipewire wireplumber
 )
 
 missing=()
