@@ -174,7 +174,9 @@ TEST_F(MutterVirtualScreensTest, TheDisplayListFindsEachScreensMonitorUnderTheSc
 
   screens->destroy(wide.id());
   for (const auto& monitor : state->monitors)
-    if (monitor.currentModeId == "1280x720@60.000") EXPECT_EQ(displayOf(monitor), std::nullopt);
+    if (monitor.currentModeId == "1280x720@60.000") {
+      EXPECT_EQ(displayOf(monitor), std::nullopt);
+    }
 }
 
 TEST_F(MutterVirtualScreensTest, ANewRefreshRateRemakesTheMonitorAtItUnderTheSameDisplay) {
