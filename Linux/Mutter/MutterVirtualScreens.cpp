@@ -263,7 +263,7 @@ void MutterVirtualScreens::fail(const std::shared_ptr<Screen>& screen, const std
   log_.error("Virtual screen {}×{} failed: {}", screen->config.width(), screen->config.height(), reason);
   const Uuid id = screen->config.id();
   if (const auto found = live_.find(id); found != live_.end() && found->second == screen) live_.erase(found);
-  if (onFailure) onFailure(id, reason);
+  if (onDisplayFailed) onDisplayFailed(id, reason);
 }
 
 void MutterVirtualScreens::end(Screen& screen) {

@@ -7,7 +7,7 @@
 //
 // `create` answers at once with the display id the screen keeps for the run (Mutter's monitor
 // shows up a moment later); what fails after that answer (Mutter refusing, PipeWire failing, the
-// session ending) reaches `onFailure`. Mutter gives a virtual monitor one mode and names,
+// session ending) reaches `onDisplayFailed`. Mutter gives a virtual monitor one mode and names,
 // scales and places it itself: no further mode sizes, no HiDPI flag, no name, no mirroring; and
 // it makes only the user's virtual screens, not HiDPI backings or studio tiles.
 
@@ -50,9 +50,6 @@ class MutterVirtualScreens : public VirtualDisplayService {
   MirrorState mirrorState(DisplayID) const override { return {}; }
   void mirror(DisplayID display, std::optional<DisplayID> master) override;
 
-  // A screen whose monitor could not be made, or was lost, after `create` answered: its
-  // configuration id and why, in English. The screen is no longer live then.
-  std::function<void(const Uuid& configID, const std::string& reason)> onFailure;
   // The size and rate Mutter and the consumer agreed on for a live screen, once they did.
   struct Shown {
     std::uint32_t width = 0;

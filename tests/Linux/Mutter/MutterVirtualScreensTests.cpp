@@ -62,7 +62,7 @@ class MutterVirtualScreensTest : public ::testing::Test {
   std::unique_ptr<MutterVirtualScreens> service(std::optional<PipeWireRemote> remote = {}) {
     auto made = std::make_unique<MutterVirtualScreens>(
         bus_->get(), remote.value_or(PipeWireRemote::socketAt(pipeWire_->socketPath().toStdString())), true);
-    made->onFailure = [this](const Uuid& id, const std::string& reason) { failures_.push_back({id, reason}); };
+    made->onDisplayFailed = [this](const Uuid& id, const std::string& reason) { failures_.push_back({id, reason}); };
     return made;
   }
 
@@ -230,7 +230,7 @@ TEST_F(MutterVirtualScreensTest, ARefusalAfterTheAnswerReachesTheFailureWithMutt
   OwnBusConnection otherBus(QDBusConnection::SessionBus, elsewhere.address(), QStringLiteral("no mutter"));
   MutterVirtualScreens screens(otherBus.get(), PipeWireRemote::socketAt(pipeWire_->socketPath().toStdString()), true);
   std::vector<Failure> failures;
-  screens.onFailure = [&](const Uuid& id, const std::string& reason) { failures.push_back({id, reason}); };
+  screens.onDisplayFailed = [&](const Uuid& id, const std::string& reason) { failures.push_back({id, reason}); };
   const auto config = screen(1280, 720);
   const DisplayID display = screens.create(config);
   ASSERT_TRUE(pumpUntil([&] { return !failures.empty(); }, 30000));
