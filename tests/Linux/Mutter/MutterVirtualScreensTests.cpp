@@ -245,5 +245,22 @@ TEST_F(MutterVirtualScreensTest, ARefusalAfterTheAnswerReachesTheFailureWithMutt
   ASSERT_TRUE(pumpUntil([&] { return failures.size() == 2; }, 30000));
 }
 
+TEST_F(MutterVirtualScreensTest, AStreamThatFailsEndsTheScreenAndItsSessionWithPipeWiresReason) {
+  // The consumer reaches another PipeWire daemon than Mutter's: Mutter's node is not there.
+  TempDir folder;
+  PrivateBus otherBus;
+  PrivatePipeWire other(folder.path(), otherBus.address());
+  ASSERT_TRUE(other.isRunning()) << other.whyNotRunning();
+  auto screens = service(PipeWireRemote::socketAt(other.socketPath().toStdString()));
+  const auto config = screen(1280, 720);
+  const DisplayID display = screens->create(config);
+  ASSERT_TRUE(pumpUntil([&] { return !failures_.empty(); }, 60000));
+  EXPECT_EQ(failures_.front().id, config.id());
+  EXPECT_NE(failures_.front().reason.find("the virtual monitor's PipeWire stream failed: "), std::string::npos)
+      << failures_.front().reason;
+  EXPECT_FALSE(screens->isVirtual(display));
+  EXPECT_EQ(awaitModes({}), std::vector<std::string>{}) << "nothing is left on Mutter";
+}
+
 }  // namespace
 }  // namespace tarnivox::testing
