@@ -174,6 +174,9 @@ void MutterVirtualScreens::begin(const std::shared_ptr<Screen>& screen) {
   if (config.modes().size() > 1 || config.rates().size() > 1)
     log_.info("Mutter gives a virtual monitor one mode: {}×{} at {} Hz", config.width(), config.height(),
               config.rates().front());
+  if (config.hiDPI())
+    log_.info("Mutter chooses a virtual monitor's scale itself: {}×{} is made without the HiDPI flag", config.width(),
+              config.height());
   screen->watchdog = std::make_unique<QTimer>();
   screen->watchdog->setSingleShot(true);
   std::weak_ptr<Screen> weak = screen;

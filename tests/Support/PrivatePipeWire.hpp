@@ -7,6 +7,8 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -35,9 +37,14 @@ class PrivatePipeWire {
       environment.remove(name);
     environment.insert("XDG_RUNTIME_DIR", runtimeDir);
     environment.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
-    // WirePlumber keeps what it learnt under the state folder: a fresh one every run.
+    // WirePlumber keeps what it learnt under the state folder: a fresh one every run. It leaves
+    // the machine's sound cards, cameras and Bluetooth to the user's own session.
     environment.insert("XDG_STATE_HOME", state_.path());
+    environment.insert("XDG_CONFIG_HOME", state_.path());
     environment.insert("HOME", state_.path());
+    writeConfig("wireplumber/main.lua.d/51-tests.lua",
+                "alsa_monitor.enabled = false\nv4l2_monitor.enabled = false\nlibcamera_monitor.enabled = false\n");
+    writeConfig("wireplumber/bluetooth.lua.d/51-tests.lua", "bluez_monitor.enabled = false\n");
     for (QProcess* process : {&daemon_, &sessionManager_}) {
       process->setProcessEnvironment(environment);
       process->setStandardOutputFile(QProcess::nullDevice());
@@ -74,6 +81,12 @@ class PrivatePipeWire {
   QString socketPath() const { return QDir(runtimeDir_).filePath("pipewire-0"); }
 
  private:
+  void writeConfig(const QString& name, const QByteArray& text) const {
+    const QString path = QDir(state_.path()).filePath(name);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) file.write(text);
+  }
   bool accepts() const {
     const QByteArray path = socketPath().toLocal8Bit();
     sockaddr_un address{};
