@@ -162,6 +162,12 @@ TEST_F(MutterVirtualScreensTest, TheDisplayListFindsEachScreensMonitorUnderTheSc
                                      match.captured(1).toUInt(), match.captured(2).toUInt(),
                                      match.captured(3).toDouble());
   };
+  // A virtual monitor of no live screen's size or rate is none of ours, and takes none.
+  const std::string product(MutterVirtualScreens::virtualMonitorProduct);
+  EXPECT_EQ(screens->displayOfMonitor("Meta-98", product, 640, 480, 60), std::nullopt);
+  EXPECT_EQ(screens->displayOfMonitor("Meta-99", product, 1280, 720, 75), std::nullopt);
+  EXPECT_EQ(screens->displayOfMonitor("Meta-97", "MetaVirtualMonitor", 800, 800, 30), std::nullopt);
+
   const auto state = mutter_->readBack();
   ASSERT_TRUE(state);
   std::map<std::string, std::optional<DisplayID>> found;
