@@ -11,6 +11,7 @@
 #include "Linux/Common/BusAccess.hpp"
 #include "Linux/Mutter/MutterScreenCast.hpp"
 #include "Linux/PipeWire/PipeWireConnection.hpp"
+#include "Linux/PipeWire/PipeWireLibrary.hpp"
 #include "Linux/PipeWire/PipeWireStreamConsumer.hpp"
 
 namespace tarnivox {
@@ -47,8 +48,12 @@ void dispose(std::unique_ptr<T>& object) {
 
 }  // namespace
 
-MutterVirtualScreens::MutterVirtualScreens(QDBusConnection bus, PipeWireRemote pipeWire, bool screenCastOffered)
-    : bus_(std::move(bus)), remote_(std::move(pipeWire)), screenCastOffered_(screenCastOffered) {}
+MutterVirtualScreens::MutterVirtualScreens(QDBusConnection bus, PipeWireRemote pipeWire, bool screenCastOffered,
+                                           PipeWireLibraryAccess library)
+    : bus_(std::move(bus)),
+      remote_(std::move(pipeWire)),
+      screenCastOffered_(screenCastOffered),
+      library_(std::move(library)) {}
 
 MutterVirtualScreens::~MutterVirtualScreens() {
   *alive_ = false;
@@ -149,6 +154,11 @@ std::optional<DisplayID> MutterVirtualScreens::displayOfMonitor(const std::strin
 
 std::shared_ptr<PipeWireConnection> MutterVirtualScreens::pipeWire(std::string& whyNot) {
   if (connection_ && !*connectionLost_) return connection_;
+  const PipeWireLibrary& library = library_();
+  if (!library) {
+    whyNot = library.error();
+    return nullptr;
+  }
   auto socket = remote_.open();
   if (auto* reason = std::get_if<std::string>(&socket)) {
     whyNot = *reason;
@@ -165,7 +175,7 @@ std::shared_ptr<PipeWireConnection> MutterVirtualScreens::pipeWire(std::string& 
       for (auto& [id, screen] : std::map(live_)) fail(screen, reason);
     });
   };
-  connection_ = std::make_shared<PipeWireConnection>(std::move(std::get<OwnedDescriptor>(socket)), onFailure);
+  connection_ = std::make_shared<PipeWireConnection>(std::move(std::get<OwnedDescriptor>(socket)), onFailure, library);
   return connection_;
 }
 

@@ -22,11 +22,10 @@
 
 #include "Entities/Common/Logger.hpp"
 #include "Entities/Services/Display/VirtualDisplayService.hpp"
+#include "Linux/PipeWire/PipeWireConnection.hpp"
 #include "Linux/PipeWire/PipeWireRemote.hpp"
 
 namespace tarnivox {
-
-class PipeWireConnection;
 
 class MutterVirtualScreens : public VirtualDisplayService {
  public:
@@ -35,7 +34,9 @@ class MutterVirtualScreens : public VirtualDisplayService {
   static constexpr int appearTimeoutMs = 15000;
 
   // `screenCastOffered`: whether Mutter's screen casts are on `bus`, which the caller found out.
-  MutterVirtualScreens(QDBusConnection bus, PipeWireRemote pipeWire, bool screenCastOffered);
+  // `library` is asked for libpipewire when the first screen is made.
+  MutterVirtualScreens(QDBusConnection bus, PipeWireRemote pipeWire, bool screenCastOffered,
+                       PipeWireLibraryAccess library = pipeWireLibrary);
   // Ends every session (without waiting for Mutter's answers), then the PipeWire connection.
   ~MutterVirtualScreens() override;
   MutterVirtualScreens(const MutterVirtualScreens&) = delete;
@@ -83,6 +84,7 @@ class MutterVirtualScreens : public VirtualDisplayService {
   QDBusConnection bus_;
   PipeWireRemote remote_;
   bool screenCastOffered_;
+  PipeWireLibraryAccess library_;
   std::shared_ptr<PipeWireConnection> connection_;
   std::shared_ptr<bool> connectionLost_ = std::make_shared<bool>(false);
   std::map<Uuid, std::shared_ptr<Screen>> live_;

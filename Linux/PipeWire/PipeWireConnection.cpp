@@ -1,8 +1,8 @@
 #include "Linux/PipeWire/PipeWireConnection.hpp"
 
-#include <pipewire/pipewire.h>
-
 #include <cstring>
+
+#include "Linux/PipeWire/PipeWireLibrary.hpp"
 
 namespace tarnivox {
 
@@ -25,44 +25,65 @@ void addCoreListener(pw_core* core, spa_hook* hook, const pw_core_events* events
 }
 #pragma GCC diagnostic pop
 
-void initialiseOnce() {
+void initialiseOnce(const PipeWireFunctions& pw) {
   static std::once_flag once;
-  std::call_once(once, [] { pw_init(nullptr, nullptr); });
+  std::call_once(once, [&pw] { pw.init(nullptr, nullptr); });
 }
 
 }  // namespace
 
-PipeWireConnection::PipeWireConnection(OwnedDescriptor socket, Failure onFailure)
+const PipeWireLibrary& pipeWireLibrary() { return PipeWireLibrary::shared(); }
+
+std::shared_ptr<const PipeWireLibrary> openPipeWireLibrary(const char* soname) {
+  return std::make_shared<const PipeWireLibrary>(PipeWireLibrary::open(soname));
+}
+
+PipeWireConnection::PipeWireConnection(OwnedDescriptor socket, Failure onFailure, const PipeWireLibrary& library)
     : onFailure_(std::move(onFailure)), hook_(std::make_unique<CoreHook>()) {
-  initialiseOnce();
-  loop_ = pw_thread_loop_new("tarnivox-pipewire", nullptr);
+  if (!library) {
+    fail("no PipeWire library: " + library.error());
+    return;
+  }
+  pw_ = &*library;
+  initialiseOnce(*pw_);
+  loop_ = pw_->thread_loop_new("tarnivox-pipewire", nullptr);
   if (!loop_) {
-    failed_ = true;
+    fail(std::string("cannot make PipeWire's thread: ") + std::strerror(errno));
     return;
   }
   // Made before the thread starts, so that nothing else touches the loop yet.
-  wake_ = addEvent(pw_thread_loop_get_loop(loop_), &PipeWireConnection::runQueued, this);
-  auto handOver = std::make_shared<OwnedDescriptor>(std::move(socket));
-  post([this, handOver](pw_core*) { connect(std::move(*handOver)); });
-  if (pw_thread_loop_start(loop_) < 0) failed_ = true;
+  wake_ = addEvent(pw_->thread_loop_get_loop(loop_), &PipeWireConnection::runQueued, this);
+  const int started = wake_ ? pw_->thread_loop_start(loop_) : -errno;
+  if (started >= 0) {
+    auto handOver = std::make_shared<OwnedDescriptor>(std::move(socket));
+    post([this, handOver](pw_core*) { connect(std::move(*handOver)); });
+    return;
+  }
+  const int error = -started;
+  pw_->thread_loop_destroy(loop_);
+  loop_ = nullptr;
+  wake_ = nullptr;
+  fail(std::string("cannot start PipeWire's thread: ") + std::strerror(error));
 }
 
 PipeWireConnection::~PipeWireConnection() {
   if (!loop_) return;
-  pw_thread_loop_stop(loop_);
+  pw_->thread_loop_stop(loop_);
   // The thread is gone: what it left undone runs here, with nothing else on the loop.
   runQueued(this, 0);
-  if (core_) pw_core_disconnect(core_);
-  if (context_) pw_context_destroy(context_);
-  pw_thread_loop_destroy(loop_);
+  if (core_) pw_->core_disconnect(core_);
+  if (context_) pw_->context_destroy(context_);
+  pw_->thread_loop_destroy(loop_);
 }
 
 void PipeWireConnection::post(std::function<void(pw_core*)> work) {
+  // Without a thread nothing else runs work: it runs at once.
+  if (!loop_) return work(nullptr);
   {
     const std::lock_guard lock(mutex_);
     queued_.push_back(std::move(work));
   }
-  if (wake_) signalEvent(pw_thread_loop_get_loop(loop_), wake_);
+  signalEvent(pw_->thread_loop_get_loop(loop_), wake_);
 }
 
 void PipeWireConnection::runQueued(void* data, std::uint64_t) {
@@ -77,10 +98,10 @@ void PipeWireConnection::runQueued(void* data, std::uint64_t) {
 
 void PipeWireConnection::connect(OwnedDescriptor socket) {
   if (failed_) return;
-  context_ = pw_context_new(pw_thread_loop_get_loop(loop_), nullptr, 0);
+  context_ = pw_->context_new(pw_->thread_loop_get_loop(loop_), nullptr, 0);
   if (!context_) return fail(std::string("cannot make a PipeWire context: ") + std::strerror(errno));
   const int fd = socket.release();
-  core_ = pw_context_connect_fd(context_, fd, nullptr, 0);
+  core_ = pw_->context_connect_fd(context_, fd, nullptr, 0);
   if (!core_) return fail(std::string("cannot connect to PipeWire: ") + std::strerror(errno));
   hook_->events.version = PW_VERSION_CORE_EVENTS;
   hook_->events.error = [](void* data, std::uint32_t id, int, int res, const char* message) {

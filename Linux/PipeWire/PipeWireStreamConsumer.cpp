@@ -1,6 +1,5 @@
 #include "Linux/PipeWire/PipeWireStreamConsumer.hpp"
 
-#include <pipewire/pipewire.h>
 #include <spa/param/video/format-utils.h>
 #include <spa/pod/builder.h>
 
@@ -8,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+
+#include "Linux/PipeWire/PipeWireLibrary.hpp"
 
 namespace tarnivox {
 
@@ -18,6 +19,7 @@ struct PipeWireStreamConsumer::Stream {
   Callbacks callbacks;
   std::atomic<bool> open{true};
   // The rest only on the PipeWire thread.
+  const PipeWireFunctions* pw = nullptr;  // the connection's, which outlives the stream
   pw_stream* stream = nullptr;
   spa_hook listener{};
   std::optional<PipeWireVideoFormat> format;
@@ -125,23 +127,23 @@ void PipeWireStreamConsumer::Stream::start(pw_core* core) {
   // The node goes by its id, which the connect call names (a number in "target.object" would
   // be read as the node's serial).
   pw_properties* properties =
-      pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_MEDIA_ROLE, "Screen", nullptr);
-  stream = pw_stream_new(core, name.c_str(), properties);
+      pw->properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture", PW_KEY_MEDIA_ROLE, "Screen", nullptr);
+  stream = pw->stream_new(core, name.c_str(), properties);
   if (!stream) return report(PipeWireStreamState::failed, std::string("cannot make a stream: ") + std::strerror(errno));
-  pw_stream_add_listener(stream, &listener, &streamEvents(), this);
+  pw->stream_add_listener(stream, &listener, &streamEvents(), this);
   std::uint8_t buffer[1024];
   spa_pod_builder builder{};
   spa_pod_builder_init(&builder, buffer, sizeof(buffer));
   const spa_pod* params[] = {enumFormat(builder, offer)};
   const auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS);
-  if (const int result = pw_stream_connect(stream, PW_DIRECTION_INPUT, node, flags, params, 1); result < 0)
+  if (const int result = pw->stream_connect(stream, PW_DIRECTION_INPUT, node, flags, params, 1); result < 0)
     report(PipeWireStreamState::failed, std::string("cannot connect to node ") + target + ": " + std::strerror(-result));
 }
 
 void PipeWireStreamConsumer::Stream::destroy() {
   if (!stream) return;
   spa_hook_remove(&listener);
-  pw_stream_destroy(stream);
+  pw->stream_destroy(stream);
   stream = nullptr;
 }
 
@@ -163,14 +165,14 @@ void PipeWireStreamConsumer::Stream::formatChanged(const spa_pod* param) {
   spa_pod_builder builder{};
   spa_pod_builder_init(&builder, buffer, sizeof(buffer));
   const spa_pod* params[] = {buffersFor(builder, agreed)};
-  pw_stream_update_params(stream, params, 1);
+  pw->stream_update_params(stream, params, 1);
   if (open && callbacks.formatChanged) callbacks.formatChanged(agreed);
 }
 
 void PipeWireStreamConsumer::Stream::process() {
   pw_buffer* newest = nullptr;
-  while (pw_buffer* next = pw_stream_dequeue_buffer(stream)) {
-    if (newest) pw_stream_queue_buffer(stream, newest);
+  while (pw_buffer* next = pw->stream_dequeue_buffer(stream)) {
+    if (newest) pw->stream_queue_buffer(stream, newest);
     newest = next;
   }
   if (!newest) return;
@@ -187,7 +189,7 @@ void PipeWireStreamConsumer::Stream::process() {
       callbacks.frame(frame);
     }
   }
-  pw_stream_queue_buffer(stream, newest);
+  pw->stream_queue_buffer(stream, newest);
 }
 
 PipeWireStreamConsumer::PipeWireStreamConsumer(std::shared_ptr<PipeWireConnection> connection, std::uint32_t node,
@@ -197,6 +199,7 @@ PipeWireStreamConsumer::PipeWireStreamConsumer(std::shared_ptr<PipeWireConnectio
   stream_->offer = offer;
   stream_->name = std::move(name);
   stream_->callbacks = std::move(callbacks);
+  stream_->pw = connection_->functions();
   auto stream = stream_;
   connection_->post([stream](pw_core* core) { stream->start(core); });
 }

@@ -59,9 +59,11 @@ class MutterVirtualScreensTest : public ::testing::Test {
     ASSERT_TRUE(bus_->isConnected());
   }
 
-  std::unique_ptr<MutterVirtualScreens> service(std::optional<PipeWireRemote> remote = {}) {
+  std::unique_ptr<MutterVirtualScreens> service(std::optional<PipeWireRemote> remote = {},
+                                                PipeWireLibraryAccess library = pipeWireLibrary) {
     auto made = std::make_unique<MutterVirtualScreens>(
-        bus_->get(), remote.value_or(PipeWireRemote::socketAt(pipeWire_->socketPath().toStdString())), true);
+        bus_->get(), remote.value_or(PipeWireRemote::socketAt(pipeWire_->socketPath().toStdString())), true,
+        std::move(library));
     made->onDisplayFailed = [this](const Uuid& id, const std::string& reason) { failures_.push_back({id, reason}); };
     return made;
   }
@@ -209,6 +211,20 @@ TEST_F(MutterVirtualScreensTest, WhatCannotBeMadeFailsAtOnceWithItsReason) {
   EXPECT_THROW(noDaemon->create(config), VirtualDisplayError);
   EXPECT_NE(noDaemon->lastFailure().find("no PipeWire daemon at"), std::string::npos) << noDaemon->lastFailure();
   EXPECT_FALSE(noDaemon->isVirtual(MutterVirtualScreens::displayIDOf(config.id())));
+
+  // A machine without libpipewire: the loader's reason.
+  const auto absent = openPipeWireLibrary("libtarnivox-absent.so.0");
+  auto noLibrary = service({}, [absent]() -> const PipeWireLibrary& { return *absent; });
+  try {
+    noLibrary->create(config);
+    ADD_FAILURE() << "made a screen without libpipewire";
+  } catch (const VirtualDisplayError& error) {
+    EXPECT_EQ(error.errorCase(), VirtualDisplayErrorCase::creationFailed);
+  }
+  EXPECT_EQ(noLibrary->lastFailure(),
+            "no PipeWire for the virtual monitor: cannot open libtarnivox-absent.so.0 (libtarnivox-absent.so.0: "
+            "cannot open shared object file: No such file or directory)");
+  EXPECT_FALSE(noLibrary->isVirtual(MutterVirtualScreens::displayIDOf(config.id())));
 
   MutterVirtualScreens withoutScreenCast(bus_->get(), PipeWireRemote::socketAt(pipeWire_->socketPath().toStdString()),
                                          false);

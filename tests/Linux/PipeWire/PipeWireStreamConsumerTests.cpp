@@ -1,9 +1,13 @@
 // The PipeWire consumer against a real daemon: a headless Mutter's virtual monitor is the node it
 // connects to, and the daemon and WirePlumber are the test's own. Frames arrive in shared memory
 // in the format agreed; a node that is not there, a daemon that is not there and a daemon that goes
-// are reported with their reasons.
+// are reported with their reasons. libpipewire is opened when first asked for, not with the
+// program, and a connection without it fails at once with the loader's reason.
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <cmath>
@@ -28,6 +32,15 @@
 
 namespace tarnivox::testing {
 namespace {
+
+bool isLoaded(const char* soname) {
+  void* handle = ::dlopen(soname, RTLD_NOW | RTLD_NOLOAD);
+  if (handle) ::dlclose(handle);
+  return handle != nullptr;
+}
+
+// Read before any test runs: whether the program brought libpipewire with itself.
+const bool pipeWireLoadedAtStart = isLoaded("libpipewire-0.3.so.0");
 
 // What a consumer reported, written on the PipeWire thread and read on the test's.
 struct Reports {
@@ -198,6 +211,45 @@ TEST_F(PipeWireStreamConsumerTest, ADaemonThatIsNotThereOrGoesIsReported) {
       60000));
   const std::lock_guard lock(guard);
   EXPECT_NE(failure.find("PipeWire connection lost"), std::string::npos) << failure;
+}
+
+TEST(PipeWireLibraryTest, LibPipeWireIsOpenedWithTheFirstConnectionNotWithTheProgram) {
+  EXPECT_FALSE(pipeWireLoadedAtStart) << "the program brought libpipewire with itself";
+  int ends[2] = {-1, -1};
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+  const OwnedDescriptor daemonEnd(ends[1]);  // a daemon that says nothing
+  PipeWireConnection connection(OwnedDescriptor(ends[0]), {});
+  EXPECT_NE(connection.functions(), nullptr);
+  EXPECT_TRUE(isLoaded("libpipewire-0.3.so.0"));
+}
+
+TEST(PipeWireLibraryTest, WithoutTheLibraryAConnectionFailsAtOnceAndSoDoItsStreams) {
+  const auto absent = openPipeWireLibrary("libtarnivox-absent.so.0");
+  int ends[2] = {-1, -1};
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+  const OwnedDescriptor daemonEnd(ends[1]);
+  std::vector<std::string> failures;
+  auto connection = std::make_shared<PipeWireConnection>(
+      OwnedDescriptor(ends[0]), [&](const std::string& why) { failures.push_back(why); }, *absent);
+  ASSERT_EQ(failures.size(), 1u) << "reported before the connection is made";
+  EXPECT_EQ(failures.front(),
+            "no PipeWire library: cannot open libtarnivox-absent.so.0 (libtarnivox-absent.so.0: cannot open shared "
+            "object file: No such file or directory)");
+  EXPECT_EQ(connection->functions(), nullptr);
+  // The socket was closed: the daemon's end reads its end.
+  char byte = 0;
+  EXPECT_EQ(::recv(daemonEnd.get(), &byte, 1, MSG_DONTWAIT), 0);
+
+  Reports reports;
+  auto consumer = std::make_unique<PipeWireStreamConsumer>(connection, 42, PipeWireVideoOffer{640, 480, 60}, "test",
+                                                           reports.callbacks());
+  reports.holds([](Reports& r) {
+    EXPECT_EQ(r.states, std::vector<PipeWireStreamState>{PipeWireStreamState::failed});
+    EXPECT_EQ(r.error, "no connection to PipeWire");
+    return true;
+  });
+  consumer.reset();
+  EXPECT_EQ(failures.size(), 1u);
 }
 
 TEST(PipeWireRateFraction, WholeRatesOverOneOthersOverAThousandNonsenseAsSixty) {
