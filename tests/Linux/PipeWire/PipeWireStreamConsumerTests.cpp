@@ -218,7 +218,7 @@ TEST(PipeWireLibraryTest, LibPipeWireIsOpenedWithTheFirstConnectionNotWithThePro
   int ends[2] = {-1, -1};
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
   const OwnedDescriptor daemonEnd(ends[1]);  // a daemon that says nothing
-  PipeWireConnection connection(OwnedDescriptor(ends[0]), {});
+  PipeWireConnection connection(OwnedDescriptor{ends[0]}, {});
   EXPECT_NE(connection.functions(), nullptr);
   EXPECT_TRUE(isLoaded("libpipewire-0.3.so.0"));
 }
