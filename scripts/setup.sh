@@ -29,6 +29,9 @@ packages=(
   # their XML files), and for the tests a headless KWin read back with kscreen-doctor on Qt's
   # Wayland platform, and its night colour read with gdbus.
   libwayland-dev plasma-wayland-protocols kwin-wayland libkf5screen-bin qtwayland5
+  # GNOME's virtual monitors are held by a PipeWire consumer; its tests run a daemon and session
+  # manager of their own.
+  libpipewire-0.3-dev pipewire wireplumber
 )
 
 missing=()

@@ -15,6 +15,7 @@ const QString creationFailed = QStringLiteral("Не удалось создат�
 
 VirtualScreensModel::VirtualScreensModel(VirtualDisplayService& service, SettingsStore& defaults, QObject* parent)
     : QObject(parent), service_(service), defaults_(defaults) {
+  service_.onDisplayFailed = [this](const Uuid& id, const std::string& reason) { displayFailed(id, reason); };
   const auto data = defaults_.data(defaultsKey);
   if (!data) return;
   try {
@@ -30,6 +31,16 @@ VirtualScreensModel::VirtualScreensModel(VirtualDisplayService& service, Setting
   } catch (const std::exception& error) {
     log_.error("Saved virtual screens unreadable, starting empty: {}", error.what());
   }
+}
+
+VirtualScreensModel::~VirtualScreensModel() { service_.onDisplayFailed = nullptr; }
+
+void VirtualScreensModel::displayFailed(const Uuid& id, const std::string& reason) {
+  const auto screen = std::find_if(screens_.begin(), screens_.end(), [&](const auto& c) { return c.id() == id; });
+  if (screen == screens_.end() || displays_.erase(id) == 0) return;
+  log_.error("Create virtual screen {}×{} failed: {}", screen->width(), screen->height(), reason);
+  emit displaysChanged();
+  setLastError(creationFailed);
 }
 
 bool VirtualScreensModel::isWithinBounds(std::int64_t width, std::int64_t height) {

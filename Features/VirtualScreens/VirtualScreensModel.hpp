@@ -33,8 +33,10 @@ class VirtualScreensModel : public QObject {
   static constexpr std::int64_t minimumHeight = 480;
   static constexpr std::int64_t maximumSide = 8192;
 
-  // Reads the stored list; creates no display yet.
+  // Reads the stored list; creates no display yet. Hears the service's later failures while it
+  // lives.
   VirtualScreensModel(VirtualDisplayService& service, SettingsStore& defaults, QObject* parent = nullptr);
+  ~VirtualScreensModel() override;
 
   // The definitions in the order they were added.
   const std::vector<VirtualScreenConfig>& screens() const { return screens_; }
@@ -64,6 +66,9 @@ class VirtualScreensModel : public QObject {
 
  private:
   bool create(const VirtualScreenConfig& config);
+  // A display the service made only after answering failed or went: the screen stays listed
+  // without a display, as after a failed creation at launch.
+  void displayFailed(const Uuid& id, const std::string& reason);
   void save();
   void setLastError(std::optional<QString> error);
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,11 @@ class VirtualDisplayService {
   // Mirrors onto `master` for this session, or stops mirroring permanently.
   // Throws VirtualDisplayError::configurationFailed.
   virtual void mirror(DisplayID display, std::optional<DisplayID> master) = 0;
+
+  // Where the system makes a display only after `create` answered (a compositor's virtual
+  // monitor), called on the main thread when it could not be made after all or was lost: the
+  // configuration id and why, in English. The display is no longer live then.
+  std::function<void(const Uuid& configID, const std::string& reason)> onDisplayFailed;
 };
 
 }  // namespace tarnivox

@@ -203,7 +203,7 @@ TEST_F(Launch, AHeadlessStartOnTheDeskLoadsNoLibraryOfTheRealFacilities) {
   const auto maps = testing::readFile(QStringLiteral("/proc/%1/maps").arg(app.processId()));
   ASSERT_THAT(maps, HasSubstr("libQt6Core.so"));  // the process's own map, read while it runs
   for (const char* library :
-       {"/libudev.so", "/libxcb-randr.so", "/libxcb-dpms.so", "/libxcb-keysyms.so", "/libpulse.so"})
+       {"/libudev.so", "/libxcb-randr.so", "/libxcb-dpms.so", "/libxcb-keysyms.so", "/libpulse.so", "/libpipewire-0.3.so"})
     EXPECT_THAT(maps, ::testing::Not(HasSubstr(library)));
   app.terminate();
   EXPECT_TRUE(app.waitForFinished(bound));

@@ -11,6 +11,7 @@
 #include "Platform/Display/CGDisplayRepository.hpp"
 #include "Platform/VirtualDisplay/CGVirtualDisplayBridge.hpp"
 #include "System/Desk/DeskFile.hpp"
+#include "Support/Doubles/FakeDisplayServices.hpp"
 
 namespace tarnivox {
 namespace {
@@ -214,6 +215,33 @@ TEST_F(VirtualScreensModelTest, AFailedCreationKeepsNothingAndAFailedRecreationS
   EXPECT_EQ(next.lastError(), std::nullopt);
   EXPECT_EQ(next.screens().size(), 2u);
   EXPECT_EQ(stored(), storedBefore);
+}
+
+TEST_F(VirtualScreensModelTest, ADisplayThatFailsAfterItsCreationIsDroppedWithTheCreationErrorAndTheScreenStays) {
+  testing::FakeVirtualDisplayService service;
+  {
+    VirtualScreensModel model(service, defaults);
+    model.add(1920, 1080, false);
+    model.add(1280, 720, false);
+    const auto storedBefore = stored();
+    const Uuid failing = model.screens().front().id();
+    QSignalSpy displays(&model, &VirtualScreensModel::displaysChanged);
+    ASSERT_TRUE(service.onDisplayFailed);
+    service.onDisplayFailed(failing, "Mutter refused a virtual monitor");
+    EXPECT_EQ(model.lastError(), QStringLiteral("Не удалось создать виртуальный экран"));
+    EXPECT_FALSE(model.displays().contains(failing));
+    EXPECT_EQ(model.displays().size(), 1u);
+    EXPECT_EQ(displays.count(), 1);
+    EXPECT_EQ(model.screens().size(), 2u) << "the user's screen is kept";
+    EXPECT_EQ(stored(), storedBefore);
+    EXPECT_EQ(errors().back(), "Create virtual screen 1920×1080 failed: Mutter refused a virtual monitor");
+
+    // A screen the model does not hold, or one already without a display, changes nothing.
+    service.onDisplayFailed(Uuid::random(), "gone");
+    service.onDisplayFailed(failing, "again");
+    EXPECT_EQ(displays.count(), 1);
+  }
+  EXPECT_FALSE(service.onDisplayFailed) << "a model that ended hears nothing";
 }
 
 TEST_F(VirtualScreensModelTest, WithoutVirtualDisplaysTheStoredScreensStayListedWithoutDisplays) {
