@@ -19,6 +19,9 @@ packages=(
   # services mocked on a private bus, and a sound server of the test's own.
   libxcb-randr0-dev libxcb-dpms0-dev libxcb-shape0-dev libudev-dev libpulse-dev
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils python3-dbusmock pulseaudio
+  # Screen capture on X: shared memory, damage, cursor and regions, window pictures, composing;
+  # ffmpeg's x11grab beside it in the capture benchmark.
+  libxcb-shm0-dev libxcb-damage0-dev libxcb-xfixes0-dev libxcb-composite0-dev libxcb-render0-dev ffmpeg
 )
 
 missing=()
