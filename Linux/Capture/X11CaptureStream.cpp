@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 
 #include "Entities/Capture/CaptureSize.hpp"
@@ -105,7 +104,8 @@ struct X11CaptureStream::Worker {
   }
   void poke() {
     const std::uint64_t one = 1;
-    if (wake >= 0) [[maybe_unused]] const auto written = ::write(wake, &one, sizeof one);
+    if (wake < 0) return;
+    [[maybe_unused]] const auto written = ::write(wake, &one, sizeof one);
   }
   void stop() {
     stopping.store(true);
@@ -467,7 +467,9 @@ struct X11CaptureStream::Worker {
     if (!pending && !now.showsCursor) until = lastSample + now.interval;
     const auto timeout = std::chrono::duration_cast<std::chrono::milliseconds>(until - at).count();
     pollfd fds[2] = {{xcb_get_file_descriptor(connection), POLLIN, 0}, {wake, POLLIN, 0}};
-    ::poll(fds, 2, static_cast<int>(std::clamp<long long>(timeout + 1, 0, 1000)));
+    // A frame that is due but could not go (every frame still held, the queue full) is tried
+    // again a little later rather than at once.
+    ::poll(fds, 2, static_cast<int>(std::clamp<long long>(timeout + 1, 2, 1000)));
     if ((fds[1].revents & POLLIN) != 0) {
       std::uint64_t count = 0;
       [[maybe_unused]] const auto read = ::read(wake, &count, sizeof count);

@@ -1,5 +1,6 @@
 // The application's screen capture on an X server's real displays (Xorg with the dummy driver):
-// a display's video filter shown over the display itself, read back from the screen.
+// a display's video filter shown over the display itself, and one display's picture in a window
+// on the other, read back from the screen.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 
+#include <optional>
 #include <string>
 
 #include "Entities/Common/Base64.hpp"
@@ -22,6 +24,7 @@ namespace {
 
 using testing::ColourWindow;
 using testing::OnScreenApp;
+namespace Role = testing::Role;
 
 // A 2×2×2 table that turns every colour into its opposite.
 constexpr char invertingTable[] = R"(TITLE "invert"
@@ -90,6 +93,33 @@ TEST_F(RealScreenCapture, AFilterShownOverTheDisplayInvertsWhatIsUnderItAndLeave
   onFiltered.fill(0x0000ff);
   app.waitUntil([&] { return shownAt(QPoint(1500, 775)) == 0xffff00; }, "the window turned blue, shown yellow");
   app.keepShot("real-filter-inverted", app.grab(QRect(0, 0, 1920, 1080)));
+}
+
+// DUMMY1's picture in a window: the window stands on DUMMY0 (the other display) and shows
+// DUMMY1's test pattern, red on the left half and blue on the right, live.
+TEST_F(RealScreenCapture, APictureOfOneDisplayShownOnTheOtherShowsItsPattern) {
+  ColourWindow left(xorg.display(), 1920, 0, 960, 1080, 0xff0000);
+  ColourWindow right(xorg.display(), 1920 + 960, 0, 960, 1080, 0x0000ff);
+  app.start();
+  app.click(app.get(Role::listItem, QStringLiteral("DUMMY1")));
+  app.waitUntil([&] { return app.isSelected(app.find(Role::listItem, QStringLiteral("DUMMY1"))); },
+                "«DUMMY1» selected");
+  std::optional<OnScreenApp::Element> show;
+  app.waitUntil(
+      [&] {
+        for (const char* role : {Role::pushButton, Role::toggleButton, Role::checkBox})
+          if ((show = app.find(role, QStringLiteral("Показать в окне")))) return true;
+        return false;
+      },
+      "the button «Показать в окне»");
+  app.click(*show);
+  // The picture's window is centred on DUMMY0, 0.4 of its size: its lower half's left and right.
+  app.waitUntil([&] { return shownAt(QPoint(700, 700)) == 0xff0000 && shownAt(QPoint(1250, 700)) == 0x0000ff; },
+                "DUMMY1's pattern in the picture on DUMMY0");
+  // Live: the pattern's change shows in the picture.
+  left.fill(0x00ff00);
+  app.waitUntil([&] { return shownAt(QPoint(700, 700)) == 0x00ff00; }, "the pattern's change in the picture");
+  app.keepShot("real-picture-of-dummy1", app.grab(QRect(0, 0, 1920, 1080)));
 }
 
 }  // namespace
