@@ -233,11 +233,14 @@ std::optional<X11CaptureStream::Aim> X11ScreenCapture::aim(const CaptureContentF
     for (const auto id : *filter.includedWindows) aim.included->push_back(xWindowOf(id));
   }
   for (const auto id : filter.excludedWindows) aim.excluded.push_back(xWindowOf(id));
-  // Our windows that are never to be captured, where they are over the rectangle.
+  // Our windows that are never to be captured, where they are over the display (elsewhere they
+  // would only make the stream compose what the screen shows anyway).
   if (windows_ != nullptr && !aim.included)
     for (auto* window : windows_->windows()) {
       const auto id = static_cast<std::uint32_t>(window->internalWinId());
-      if (id == 0 || !window->isExcludedFromCapture() || !window->isOnScreen()) continue;
+      if (id == 0 || !window->isExcludedFromCapture() || !window->isOnScreen() ||
+          !window->frame().intersects(display->frame))
+        continue;
       if (std::find(aim.excluded.begin(), aim.excluded.end(), id) == aim.excluded.end()) aim.excluded.push_back(id);
     }
   std::erase(aim.excluded, 0u);
