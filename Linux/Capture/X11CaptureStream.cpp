@@ -25,6 +25,8 @@ namespace {
 using Steady = std::chrono::steady_clock;
 
 constexpr auto kDefaultInterval = std::chrono::microseconds(16'667);
+// An unchanged screen is told as an idle frame this often, without asking the server anything.
+constexpr auto idleInterval = std::chrono::milliseconds(250);
 // Shared-memory segments in a stream's pool: a frame shown, the frames on their way, and one to
 // write; more only while every one is held.
 constexpr std::size_t kPoolSize = 4;
@@ -83,7 +85,7 @@ struct X11CaptureStream::Worker {
   int width = 0, height = 0;
   std::size_t stride = 0;
   bool pending = true;
-  Steady::time_point lastComplete{}, lastSample{};
+  Steady::time_point lastComplete{}, lastSample{}, lastCursor{};
   struct Cursor {
     int x = 0, y = 0, hotX = 0, hotY = 0, width = 0, height = 0;
     std::uint32_t serial = 0;
@@ -407,13 +409,17 @@ struct X11CaptureStream::Worker {
     segment.stale.add(clipped.top(), clipped.bottom() + 1);
   }
 
-  void produce() {
+  // Writes the next frame into a free segment and hands it on; false when every segment is held
+  // or the server refused (the frame is tried again shortly).
+  bool produce() {
+    // The interval counts from the frame's start, not from when the server answered.
+    const auto started = Steady::now();
     Segment* segment = freeSegment();
-    if (segment == nullptr) return;  // every frame still held: try again at the next turn
+    if (segment == nullptr) return false;
     if (!damage) segment->stale.add(0, height);
     if (!fetch(*segment)) {
       segment->stale.add(0, height);
-      return;
+      return false;
     }
     if (now.showsCursor) drawCursor(*segment);
     if (composer && composer->keptWindowsGone() && !toldInactive) {
@@ -421,10 +427,11 @@ struct X11CaptureStream::Worker {
       inactive();
     }
     pending = !damage;
-    lastComplete = lastSample = Steady::now();
+    lastComplete = lastSample = started;
     ++complete;
     ++inFlight;
     deliverFrame(std::make_shared<FrameBuffer>(width, height, stride, segment->memory));
+    return true;
   }
 
   void loop() {
@@ -445,11 +452,16 @@ struct X11CaptureStream::Worker {
       takeEvents();
       const auto at = Steady::now();
       const bool mayDeliver = inFlight.load() < std::max(1, now.queueDepth);
-      if (mayDeliver && at >= lastComplete + now.interval) {
-        if (now.showsCursor && damage) readCursor();
-        if (pending && width > 0 && height > 0)
-          produce();
-        else if (at >= lastSample + now.interval) {
+      bool blocked = false;
+      if (at >= lastComplete + now.interval) {
+        // The pointer moves without DAMAGE: while the cursor is shown it is read once a frame.
+        if (now.showsCursor && damage && at >= lastCursor + now.interval) {
+          lastCursor = at;
+          readCursor();
+        }
+        if (pending && width > 0 && height > 0) {
+          blocked = !mayDeliver || !produce();
+        } else if (mayDeliver && at >= lastSample + idleInterval) {
           lastSample = at;
           ++idle;
           ++inFlight;
@@ -457,19 +469,26 @@ struct X11CaptureStream::Worker {
         }
       }
       xcb_flush(connection);
-      wait();
+      wait(blocked);
     }
   }
 
-  void wait() {
+  // Until the server sends something, the main thread pokes, or the next thing is due: a frame
+  // that waits for its interval, the cursor's next reading, the next idle frame.
+  void wait(bool blocked) {
     const auto at = Steady::now();
-    auto until = std::min(lastComplete + now.interval, lastSample + now.interval);
-    if (!pending && !now.showsCursor) until = lastSample + now.interval;
-    const auto timeout = std::chrono::duration_cast<std::chrono::milliseconds>(until - at).count();
+    auto until = lastSample + idleInterval;
+    if (blocked)
+      until = at + std::chrono::milliseconds(2);
+    else if (pending)
+      until = lastComplete + now.interval;
+    else if (now.showsCursor)
+      until = std::min(until, std::max(lastComplete, lastCursor) + now.interval);
+    const auto left = std::max<Steady::duration>(until - at, Steady::duration::zero());
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    const timespec timeout{static_cast<time_t>(nanoseconds / 1'000'000'000), static_cast<long>(nanoseconds % 1'000'000'000)};
     pollfd fds[2] = {{xcb_get_file_descriptor(connection), POLLIN, 0}, {wake, POLLIN, 0}};
-    // A frame that is due but could not go (every frame still held, the queue full) is tried
-    // again a little later rather than at once.
-    ::poll(fds, 2, static_cast<int>(std::clamp<long long>(timeout + 1, 2, 1000)));
+    ::ppoll(fds, 2, &timeout, nullptr);
     if ((fds[1].revents & POLLIN) != 0) {
       std::uint64_t count = 0;
       [[maybe_unused]] const auto read = ::read(wake, &count, sizeof count);

@@ -5,7 +5,9 @@
 // shared-memory segments (plain GetImage into memory of our own where the server has no MIT-SHM).
 // Each segment is one frame's pixels: a frame still shown keeps its segment, and the next frame
 // goes into another one, which catches up on what changed since it was last written. A screen
-// that did not change gives idle frames without asking the server anything. The frames reach the
+// that did not change gives idle frames (four a second) without asking the server anything; a
+// change wakes the thread at once, and its frame goes as soon as the minimum frame interval since
+// the last one allows. The frames reach the
 // output on the stream's serial queue, at most `queueDepth` on their way at once.
 //
 // The cursor is drawn in from XFIXES when the configuration asks for it; the byte X leaves in

@@ -54,7 +54,7 @@ TEST_F(X11ScreenCaptureTest, anUnchangedScreenGivesIdleFramesWithoutFetchingAndA
   }
   const auto settled = started.x11().counts();
   const int idleBefore = started.samples->idle();
-  ASSERT_TRUE(eventually([&] { return started.samples->idle() >= idleBefore + 10; }));
+  ASSERT_TRUE(eventually([&] { return started.samples->idle() >= idleBefore + 4; }));
   EXPECT_EQ(started.x11().counts().fetches, settled.fetches) << "idle frames asked the server for nothing";
   EXPECT_EQ(started.x11().counts().complete, settled.complete);
 
