@@ -32,6 +32,9 @@ packages=(
   # GNOME's virtual monitors are held by a PipeWire consumer; its tests run a daemon and session
   # manager of their own.
   libpipewire-0.3-dev pipewire wireplumber
+  # Screen capture on X: shared memory, damage, cursor and regions, window pictures, composing;
+  # ffmpeg's x11grab beside it in the capture benchmark.
+  libxcb-shm0-dev libxcb-damage0-dev libxcb-xfixes0-dev libxcb-composite0-dev libxcb-render0-dev ffmpeg
 )
 
 missing=()

@@ -4,7 +4,9 @@
 #include "Entities/Common/Logger.hpp"
 #include "App/Composition/LinuxFacilityBuilders.hpp"
 #include "App/Composition/UnsupportedFacilities.hpp"
+#include "Linux/Capture/X11ScreenCapture.hpp"
 #include "Linux/DDC/I2CDevBus.hpp"
+#include "Linux/RandR/RandRDisplayRepository.hpp"
 #include "Linux/DRM/DRMConnectorSnapshot.hpp"
 #include "Linux/DRM/DRMHotplug.hpp"
 #include "Linux/KWin/KWinNightColor.hpp"
@@ -13,11 +15,28 @@
 #include "Linux/Windowing/X11Screens.hpp"
 #include "Linux/Workspace/X11WorkspaceEvents.hpp"
 #include "Linux/X11Gamma/X11Gamma.hpp"
+#include "Platform/Common/DesktopURLOpener.hpp"
+#include "Platform/PictureInPicture/PictureInPictureWindows.hpp"
+#include "Platform/VideoFilter/VideoFilterWindows.hpp"
 #include "System/WindowServer/WindowServer.hpp"
 
 namespace tarnivox {
 
 namespace {
+
+// Screen capture on the X server, and over it the filter windows and picture-in-picture.
+struct X11CaptureParts {
+  X11CaptureParts(std::shared_ptr<XcbConnection> server, RandRDisplayRepository& displays, WindowServer& windows,
+                  Clock& clock, SettingsStore& settings)
+      : capture(std::move(server), displays, &windows),
+        filterWindows(windows, capture, &settings),
+        pictures(displays, filterWindows, {windows, capture, settings, clock, &pictureURLs}) {}
+
+  X11ScreenCapture capture;
+  VideoFilterWindows filterWindows;
+  DesktopURLOpener pictureURLs;
+  PictureInPictureWindows pictures;
+};
 
 // What the Linux world keeps for the services lent to the bundle; it goes after them.
 struct LinuxParts : PlatformFacilities::WorldParts {
@@ -33,6 +52,7 @@ struct LinuxParts : PlatformFacilities::WorldParts {
   std::unique_ptr<LogindSession> session;
   std::unique_ptr<DRMHotplugMonitor> hotplug;
   std::unique_ptr<NoEDIDOverrides> edidOverrides;
+  std::unique_ptr<X11CaptureParts> capture;  // before the display list it reads goes
 };
 
 // Gamma where no X server takes tables: every display is dimmed by the overlay windows.
@@ -108,6 +128,22 @@ void addX11Workspace(WorldFacilities& made, const LinuxParts& parts, Clock& cloc
   }
 }
 
+// Screen capture where an X server (not XWayland, whose root holds only the X clients' windows)
+// shows the displays: the filter windows and picture-in-picture over it.
+void addX11Capture(WorldFacilities& made, const LinuxWorld& world, LinuxParts& parts, Clock& clock,
+                   SettingsStore& settings) {
+  // The display list the bundle holds now (it goes before the world's parts, which do not use it
+  // as they go).
+  auto* displays = dynamic_cast<RandRDisplayRepository*>(made.displays.get());
+  if (!parts.x11 || parts.x11->isXWayland || displays == nullptr) return;
+  parts.capture = std::make_unique<X11CaptureParts>(x11Connection(parts), *displays, world.desk.windows, clock,
+                                                    settings);
+  made.videoFilters = &parts.capture->filterWindows;
+  made.pictureInPicture = &parts.capture->pictures;
+  // The studio's tiles are virtual displays, which X cannot make.
+  made.screenCaptureUnavailable = made.virtualDisplays->unavailableReason();
+}
+
 }  // namespace
 
 PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsStore& defaults) {
@@ -133,6 +169,7 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
   addSoundOutput(made);
   addUnavailableFacilities(made);
   if (side.signalFormat) made.signalFormat = std::move(side.signalFormat);
+  addX11Capture(made, world, *parts, clock, defaults);
   addDeskSession(made, world.desk, clock, keys);
   addX11Workspace(made, *parts, clock);
   parts->hotplug =

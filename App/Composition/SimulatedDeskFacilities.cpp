@@ -10,7 +10,7 @@
 #include "Platform/Studio/SystemDock.hpp"
 #include "Platform/VideoFilter/VideoFilterWindows.hpp"
 #include "System/Accessibility/AccessibilityElements.hpp"
-#include "System/Capture/ScreenCapture.hpp"
+#include "System/Capture/DeskScreenCapture.hpp"
 #include "System/Dock/DockProcess.hpp"
 #include "System/Keyboard/Accessibility.hpp"
 #include "Platform/Arrangement/CGDisplayArrangementService.hpp"
@@ -64,7 +64,7 @@ struct CaptureParts : PlatformFacilities::WorldParts {
         pictureDisplays(desk),
         pictures(pictureDisplays, filterWindows, {windows, capture, settings, clock, &pictureURLs}) {}
 
-  ScreenCapture capture;
+  DeskScreenCapture capture;
   VideoFilterWindows filterWindows;
   AccessibilityElements accessibility;
   ScreenCaptureStudioCompositor compositor;

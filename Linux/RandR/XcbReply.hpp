@@ -11,5 +11,10 @@ struct XcbFree {
 };
 template <class T>
 using XcbReply = std::unique_ptr<T, XcbFree>;
+// Takes a reply (or an event) xcb allocated.
+template <class T>
+XcbReply<T> own(T* reply) {
+  return XcbReply<T>(reply);
+}
 
 }  // namespace tarnivox

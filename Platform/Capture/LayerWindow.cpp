@@ -31,7 +31,7 @@ void LayerWindow::paintLayer(QPainter& painter, const FrameLayer& layer) {
   const auto contents = layer.contents();
   const QRectF bounds(layer.frame.minX(), layer.frame.minY(), layer.frame.width(), layer.frame.height());
   if (!contents || contents->width <= 0 || contents->height <= 0 || bounds.isEmpty()) return;
-  const QImage image(contents->bytes.data(), contents->width, contents->height,
+  const QImage image(contents->data(), contents->width, contents->height,
                      static_cast<qsizetype>(contents->bytesPerRow), QImage::Format_ARGB32);
   QRectF target = bounds;
   if (layer.gravity == FrameLayer::Gravity::resizeAspect) {

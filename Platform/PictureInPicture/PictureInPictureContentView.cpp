@@ -42,7 +42,7 @@ void PictureInPictureContentView::paintEvent(QPaintEvent* /*event*/) {
   painter.fillRect(rect(), Qt::black);
   const auto contents = layer_->contents();
   if (!contents || contents->width <= 0 || contents->height <= 0) return;
-  const QImage image(contents->bytes.data(), contents->width, contents->height,
+  const QImage image(contents->data(), contents->width, contents->height,
                      static_cast<qsizetype>(contents->bytesPerRow), QImage::Format_ARGB32);
   const QRectF source(contentsRect.minX() * contents->width, contentsRect.minY() * contents->height,
                       contentsRect.width() * contents->width, contentsRect.height() * contents->height);

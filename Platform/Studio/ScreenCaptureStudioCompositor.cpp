@@ -11,7 +11,7 @@
 
 namespace tarnivox {
 
-ScreenCaptureStudioCompositor::ScreenCaptureStudioCompositor(WindowServer& server, ScreenCapture& capture,
+ScreenCaptureStudioCompositor::ScreenCaptureStudioCompositor(WindowServer& server, DeskScreenCapture& capture,
                                                              VideoFilterWindows& filters,
                                                              AccessibilityElements& accessibility, Clock& clock,
                                                              RowWorkers* workers)

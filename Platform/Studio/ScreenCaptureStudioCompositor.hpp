@@ -17,6 +17,7 @@
 #include "Entities/Services/Time/Clock.hpp"
 #include "Platform/Capture/DisplayStream.hpp"
 #include "Platform/Capture/LayerWindow.hpp"
+#include "System/Capture/DeskScreenCapture.hpp"
 #include "Platform/VideoFilter/VideoFilterWindows.hpp"
 #include "System/Accessibility/AccessibilityElements.hpp"
 
@@ -47,7 +48,7 @@ class ScreenCaptureStudioCompositor : public StudioCompositor {
   static constexpr double tileCornerRadius = 10;
   static constexpr Duration sweepInterval = std::chrono::seconds(2);
 
-  ScreenCaptureStudioCompositor(WindowServer& server, ScreenCapture& capture, VideoFilterWindows& filters,
+  ScreenCaptureStudioCompositor(WindowServer& server, DeskScreenCapture& capture, VideoFilterWindows& filters,
                                 AccessibilityElements& accessibility, Clock& clock,
                                 RowWorkers* workers = &RowWorkers::shared());
   ~ScreenCaptureStudioCompositor() override;
@@ -72,7 +73,7 @@ class ScreenCaptureStudioCompositor : public StudioCompositor {
 
   Logger log_{"Studio"};
   WindowServer& server_;
-  ScreenCapture& capture_;
+  DeskScreenCapture& capture_;
   VideoFilterWindows& filters_;
   AccessibilityElements& accessibility_;
   Clock& clock_;

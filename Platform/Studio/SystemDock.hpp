@@ -9,14 +9,14 @@
 
 #include "Entities/Common/Logger.hpp"
 #include "Entities/Services/Studio/DockService.hpp"
-#include "System/Capture/ScreenCapture.hpp"
+#include "System/Capture/DeskScreenCapture.hpp"
 #include "System/Dock/DockProcess.hpp"
 
 namespace tarnivox {
 
 class SystemDock : public DockService {
  public:
-  SystemDock(DeskState& desk, ScreenCapture& capture, DockProcess& dock) : desk_(desk), capture_(capture), dock_(dock) {}
+  SystemDock(DeskState& desk, DeskScreenCapture& capture, DockProcess& dock) : desk_(desk), capture_(capture), dock_(dock) {}
 
   DockEdge edge() const override;
   void moveToMainDisplay(bool orphanedOnly) override;
@@ -27,7 +27,7 @@ class SystemDock : public DockService {
  private:
   Logger log_{"Studio"};
   DeskState& desk_;
-  ScreenCapture& capture_;
+  DeskScreenCapture& capture_;
   DockProcess& dock_;
 };
 

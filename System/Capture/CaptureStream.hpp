@@ -1,18 +1,11 @@
 #pragma once
-// One capture stream of the simulated screen-capture facility. Its configuration and content
-// filter are set on the main thread; its samples arrive on its own serial queue ("frames
-// queue"), and its end reports on the desk's system thread, as the real facility does.
-//
-// With automatic delivery a running stream renders at its minimum frame interval (60 per second
-// when none is set): a picture that changed is a complete frame, an unchanged one an idle frame
-// without an image. Tests deliver, fail and end streams themselves.
+// One capture stream of a screen-capture facility (ScreenCapture): what it shows (the content
+// filter) and how (the configuration) are set on the main thread; its samples arrive on its own
+// serial queue ("frames queue"), a complete frame with its image, an unchanged picture as an
+// idle frame without one; its end reports on a thread of the facility's choosing.
 
-#include <QTimer>
-
-#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,58 +53,34 @@ struct CaptureSample {
 
 class CaptureStream {
  public:
-  // Streams are made by ScreenCapture::makeStream.
-  CaptureStream(ScreenCapture& capture, CaptureContentFilter filter, CaptureConfiguration configuration);
-  ~CaptureStream();
-  CaptureStream(const CaptureStream&) = delete;
-  CaptureStream& operator=(const CaptureStream&) = delete;
+  virtual ~CaptureStream() = default;
 
-  // The receiver of screen samples, called on `queue()`. Throws CaptureRefusal when the desk
-  // lacks "SCStream.addStreamOutput".
-  void addOutput(std::function<void(const CaptureSample&)> output);
-  // Delegate reports, on the desk's system thread.
+  // The receiver of screen samples, called on `queue()`. Throws CaptureRefusal when the output
+  // cannot be added.
+  virtual void addOutput(std::function<void(const CaptureSample&)> output) = 0;
+  // The facility's reports: the stream ended with an error; a captured window went away.
   std::function<void(const std::string& description)> onStopWithError;
   std::function<void()> onInactive;
 
-  // Throws CaptureRefusal without access or when the display is not shareable.
-  void start();
-  // Stops capturing; `completion` (may be empty) runs on the desk's system thread.
-  void stop(std::function<void()> completion = {});
-  // Throw CaptureRefusal when the desk lacks "SCStream.updateConfiguration:" or
-  // "SCStream.updateContentFilter:".
-  void updateConfiguration(const CaptureConfiguration& configuration);
-  void updateContentFilter(const CaptureContentFilter& filter);
+  // Throws CaptureRefusal without access, when the display is not there or the size is invalid.
+  virtual void start() = 0;
+  // Stops capturing; `completion` (may be empty) runs on a thread of the facility's once the
+  // capture has stopped.
+  virtual void stop(std::function<void()> completion) = 0;
+  void stop() { stop({}); }
+  // Throw CaptureRefusal when the facility refuses the change.
+  virtual void updateConfiguration(const CaptureConfiguration& configuration) = 0;
+  virtual void updateContentFilter(const CaptureContentFilter& filter) = 0;
 
-  bool isRunning() const { return running_; }
-  const CaptureConfiguration& configuration() const { return configuration_; }
-  const CaptureContentFilter& contentFilter() const { return filter_; }
-  SerialQueue& queue() { return queue_; }
-  // Complete frames rendered so far.
-  std::uint64_t renderedFrames() const { return rendered_.load(); }
+  virtual bool isRunning() const = 0;
+  virtual const CaptureConfiguration& configuration() const = 0;
+  virtual const CaptureContentFilter& contentFilter() const = 0;
+  virtual SerialQueue& queue() = 0;
 
-  // Tests: renders the display now and delivers the sample, waiting until the output has it;
-  // answers the image (null for an idle frame). Delivers nothing when the stream is not running.
-  FrameRef deliverFrame();
-  void deliverStatus(FrameStatus status);
-  // Tests: the facility ends the stream with an error, or reports it inactive.
-  void fail(const std::string& description);
-  void becomeInactive();
-
- private:
-  FrameRef deliver(CaptureScene scene, CaptureConfiguration configuration);
-
-  ScreenCapture& capture_;
-  CaptureContentFilter filter_;
-  CaptureConfiguration configuration_;
-  bool running_ = false;
-  std::unique_ptr<QTimer> timer_;
-  SerialQueue queue_;
-  // On the queue only:
-  std::function<void(const CaptureSample&)> output_;
-  std::optional<std::pair<CaptureScene, CaptureConfiguration>> last_;
-  std::atomic<std::uint64_t> rendered_{0};
-  std::atomic<int> inFlight_{0};
-  std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+ protected:
+  CaptureStream() = default;
+  CaptureStream(const CaptureStream&) = delete;
+  CaptureStream& operator=(const CaptureStream&) = delete;
 };
 
 }  // namespace tarnivox

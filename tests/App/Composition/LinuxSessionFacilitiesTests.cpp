@@ -276,14 +276,24 @@ TEST(LinuxMissingFacilities, SayWhyInTheUsersWords) {
   testing::DRMSysfsTree tree(world.dir.path("sys").toStdString());
   auto x11 = RandRDisplays::open(xorg.display(), false);
   ASSERT_TRUE(x11);
-  const auto made = world.facilities(xorg.display(), tree.root(), logind.address(), std::move(x11));
+  const std::string noVirtual = "Нужен виртуальный экран от графической системы, а в этом сеансе его не создать";
+  {
+    // The X server captures its screen: the filter windows and picture-in-picture stand on it; the
+    // studio's tiles would be virtual displays.
+    const auto made = world.facilities(xorg.display(), tree.root(), logind.address(), std::move(x11));
+    EXPECT_EQ(made.studioCompositor, nullptr);
+    EXPECT_NE(made.videoFilters, nullptr);
+    EXPECT_NE(made.pictureInPicture, nullptr);
+    EXPECT_EQ(made.screenCaptureUnavailable, noVirtual);
+    EXPECT_FALSE(made.virtualDisplays->isSupported());
+    EXPECT_EQ(made.virtualDisplays->unavailableReason(), noVirtual);
+  }
+  // Without an X server there is no screen capture.
+  const auto made = world.facilities("", tree.root(), logind.address(), std::nullopt);
   EXPECT_EQ(made.studioCompositor, nullptr);
   EXPECT_EQ(made.videoFilters, nullptr);
   EXPECT_EQ(made.pictureInPicture, nullptr);
   EXPECT_EQ(made.screenCaptureUnavailable, "Нужен захват экрана, которого нет в этом сеансе");
-  EXPECT_FALSE(made.virtualDisplays->isSupported());
-  EXPECT_EQ(made.virtualDisplays->unavailableReason(),
-            "Нужен виртуальный экран от графической системы, а в этом сеансе его не создать");
 }
 
 }  // namespace

@@ -419,10 +419,10 @@ TEST_F(RealScreenPages, AScreenLeavingAndComingBackAndANewMainScreenLeaveEveryPa
   app.shot("real-desk-new-main");
 }
 
-// This world has neither screen capture nor virtual displays: where those features would show,
-// they say why in this desktop's words. The tour says where the «Пульт» is on a desktop without a
-// tray and which features are unavailable here; the studio page, the virtual screens page and a
-// display's filters tab each give their reason.
+// This world has no virtual displays: where the features over them would show, they say why in
+// this desktop's words. The tour says where the «Пульт» is on a desktop without a tray and which
+// features are unavailable here; the studio page and the virtual screens page each give their
+// reason. Screen capture is the X server's own, so a display's filters tab has its filters.
 TEST_F(RealScreenPages, WhatThisWorldLacksSaysWhyWhereItWouldShow) {
   const QString noCapture = QStringLiteral("Нужен захват экрана, которого нет в этом сеансе");
   const QString noVirtual =
@@ -440,12 +440,14 @@ TEST_F(RealScreenPages, WhatThisWorldLacksSaysWhyWhereItWouldShow) {
   app.shot("real-tour-panel", tour);
   for (int step = 0; step < 5; ++step) app.key("Right", tour);
   shows(noVirtual);
-  shows(noCapture);
   app.shot("real-tour-features", tour);
+  // The X server's screen capture is had: nothing says it is missing.
+  EXPECT_FALSE(app.find(Role::label, noCapture));
   app.key("Escape", tour);
 
+  // The studio's tiles are virtual displays.
   ASSERT_EQ(app.tvx({"open", "studio"}).status, 0);
-  shows(noCapture);
+  shows(noVirtual);
   app.shot("real-studio-unavailable");
   ASSERT_EQ(app.tvx({"open", "virtual"}).status, 0);
   shows(noVirtual);
@@ -462,8 +464,10 @@ TEST_F(RealScreenPages, WhatThisWorldLacksSaysWhyWhereItWouldShow) {
       },
       "the filters tab");
   app.click(*filtersTab);
-  shows(noCapture);
-  app.shot("real-filters-unavailable");
+  // The filters themselves, over the X server's screen capture.
+  shows(QStringLiteral("Действуют в «Студии», в «Показать в окне» и на самом экране, если включить это ниже"));
+  EXPECT_FALSE(app.find(Role::label, noCapture));
+  app.shot("real-filters");
 }
 
 }  // namespace

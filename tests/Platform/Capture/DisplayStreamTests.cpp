@@ -7,6 +7,7 @@
 #include "Entities/Common/LogStore.hpp"
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Platform/Capture/DisplayCaptureError.hpp"
+#include "System/Capture/DeskCaptureStream.hpp"
 #include "System/Desk/DeskFile.hpp"
 #include "System/WindowServer/WindowServer.hpp"
 
@@ -22,7 +23,7 @@ constexpr const char* panel = R"({"displays": [
 struct Fixture : ::testing::Test {
   DeskState desk{DeskFile::parse(panel, "/tmp")};
   WindowServer server{desk};
-  ScreenCapture capture{desk, server, FrameDelivery::byTests};
+  DeskScreenCapture capture{desk, server, FrameDelivery::byTests};
   VirtualClock clock;
 
   ShareableDisplay shareable(DisplayID id) {
@@ -116,8 +117,8 @@ TEST_F(Fixture, anErrorEndsTheCaptureOnceUnlessTheOwnerStoppedItFirst) {
     auto stream = DisplayStream::ofDisplay(capture, shareable(2), {}, std::make_shared<FrameLayer>(), options);
     stream->captureStream().start();
     if (stopsFirst) stream->stop();
-    stream->captureStream().fail("The display went away");
-    stream->captureStream().fail("Again");
+    DeskCaptureStream::of(stream->captureStream()).fail("The display went away");
+    DeskCaptureStream::of(stream->captureStream()).fail("Again");
     desk.waitUntilIdle();
     QCoreApplication::processEvents();
     EXPECT_EQ(stops, stopsFirst ? std::vector<std::string>{} : std::vector<std::string>{"The display went away"});
@@ -134,11 +135,11 @@ TEST_F(Fixture, aNewPassShowsTheLastFrameAgainOnAStillScreenButNotOnceStopped) {
   auto layer = std::make_shared<FrameLayer>();
   auto stream = DisplayStream::ofDisplay(capture, shareable(2), {}, layer, {});
   stream->captureStream().start();
-  const auto captured = stream->captureStream().deliverFrame();
+  const auto captured = DeskCaptureStream::of(stream->captureStream()).deliverFrame();
   ASSERT_NE(captured, nullptr);
   EXPECT_EQ(layer->contents(), captured);
   // An idle frame leaves the picture as it is.
-  EXPECT_EQ(stream->captureStream().deliverFrame(), nullptr);
+  EXPECT_EQ(DeskCaptureStream::of(stream->captureStream()).deliverFrame(), nullptr);
   EXPECT_EQ(layer->contents(), captured);
 
   VideoFilterPass flip;
@@ -175,7 +176,7 @@ TEST_F(Fixture, aWindowCaptureEndsWhenItsWindowGoesAndADisplayCaptureDoesNot) {
     DisplayStream stream(capture, filter, "window", 64, 64, std::make_shared<FrameLayer>(), options);
     EXPECT_EQ(stream.captureStream().configuration().scalesToFit, window);
     stream.captureStream().start();
-    stream.captureStream().becomeInactive();
+    DeskCaptureStream::of(stream.captureStream()).becomeInactive();
     desk.waitUntilIdle();
     QCoreApplication::processEvents();
     EXPECT_EQ(stops, window ? std::vector<std::string>{"The window closed"} : std::vector<std::string>{}) << window;
@@ -185,7 +186,7 @@ TEST_F(Fixture, aWindowCaptureEndsWhenItsWindowGoesAndADisplayCaptureDoesNot) {
 TEST(DisplayStreamDelivery, aRunningStreamDeliversOnItsOwnWhenDeliveryIsAutomatic) {
   DeskState desk{DeskFile::parse(panel, "/tmp")};
   WindowServer server{desk};
-  ScreenCapture capture{desk, server, FrameDelivery::automatic};
+  DeskScreenCapture capture{desk, server, FrameDelivery::automatic};
   auto layer = std::make_shared<FrameLayer>();
   const auto shareable = capture.shareableContent(true).displays.at(1);
   auto stream = DisplayStream::ofDisplay(capture, shareable, {}, layer, {});

@@ -20,6 +20,7 @@
 #include "Support/Doubles/FakeSystemServices.hpp"
 #include "Support/RunTask.hpp"
 #include "Support/ViewTesting.hpp"
+#include "System/Capture/DeskCaptureStream.hpp"
 #include "System/Desk/DeskFile.hpp"
 
 namespace tarnivox {
@@ -47,7 +48,7 @@ struct Fixture : ::testing::Test {
   explicit Fixture(const char* deskText = twoDisplays) : desk(DeskFile::parse(deskText, "/tmp")) {}
   DeskState desk;
   WindowServer server{desk};
-  ScreenCapture capture{desk, server, FrameDelivery::byTests};
+  DeskScreenCapture capture{desk, server, FrameDelivery::byTests};
   VirtualClock clock;
   testing::ScopedAnimationClock animations{clock};
   MemorySettingsStore settings;
@@ -198,7 +199,7 @@ TEST_F(Fixture, withoutAccessOnlyAnOpenPictureIsRaised) {
 
 TEST_F(Fixture, aStoppedDisplayCaptureKeepsItsWindowWithTheReason) {
   auto& window = shown(7);
-  window.stream->captureStream().fail("The display went to sleep");
+  DeskCaptureStream::of(window.stream->captureStream()).fail("The display went to sleep");
   desk.waitUntilIdle();
   QCoreApplication::processEvents();
   EXPECT_TRUE(pictures.isShown(7));
@@ -221,7 +222,7 @@ TEST_F(Fixture, shareableWindowsLeaveOutOursUntitledOtherLayersAndSmallOnes) {
   EXPECT_EQ(window->panel().windowTitle(), QStringLiteral("Список — Notes"));
   EXPECT_EQ(window->settingsKey(), "pictureInPicture.settings.window.com.example.notes");
   // A window picture whose capture ends closes and reports.
-  window->stream->captureStream().fail("The window closed");
+  DeskCaptureStream::of(window->stream->captureStream()).fail("The window closed");
   desk.waitUntilIdle();
   QCoreApplication::processEvents();
   EXPECT_EQ(pictures.windowPicture(501), nullptr);

@@ -8,6 +8,7 @@
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Platform/Capture/DisplayCaptureError.hpp"
 #include "Support/ViewTesting.hpp"
+#include "System/Capture/DeskCaptureStream.hpp"
 #include "System/Desk/DeskFile.hpp"
 #include "System/WindowServer/WindowServer.hpp"
 
@@ -31,7 +32,7 @@ constexpr const char* studioDesk = R"({"displays": [
 struct Fixture : ::testing::Test {
   DeskState desk{DeskFile::parse(studioDesk, "/tmp")};
   WindowServer server{desk};
-  ScreenCapture capture{desk, server, FrameDelivery::byTests};
+  DeskScreenCapture capture{desk, server, FrameDelivery::byTests};
   VideoFilterWindows filters{server, capture};
   bool trusted = true;
   AccessibilityElements accessibility{desk, [this] { return trusted; }};
@@ -152,7 +153,7 @@ TEST_F(Fixture, aTileStreamThatStopsByItselfStopsTheStudioAndReportsIt) {
   std::vector<std::string> failures;
   compositor.onFailure = [&](const std::string& text) { failures.push_back(text); };
   startWith(twoTiles(), 60);
-  compositor.streams()[1]->captureStream().fail("The display went away");
+  DeskCaptureStream::of(compositor.streams()[1]->captureStream()).fail("The display went away");
   desk.waitUntilIdle();
   QCoreApplication::processEvents();
   EXPECT_FALSE(compositor.isRunning());
@@ -194,7 +195,7 @@ TEST_F(Fixture, refusedStartsLeaveNothingRunning) {
 TEST_F(Fixture, renderOfTheStudioWindowWithThreeTiles) {
   startWith({{10, Rect(8, 8, 388, 384)}, {11, Rect(406, 8, 388, 384)}, {12, Rect(804, 8, 388, 384)}}, 30);
   for (const auto& stream : compositor.streams()) {
-    stream->captureStream().deliverFrame();
+    DeskCaptureStream::of(stream->captureStream()).deliverFrame();
     stream->captureStream().queue().drain();
   }
   QCoreApplication::processEvents();

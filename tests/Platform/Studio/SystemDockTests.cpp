@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "Entities/Common/LogStore.hpp"
+#include "System/Capture/DeskCaptureStream.hpp"
 #include "System/Desk/DeskFile.hpp"
 #include "System/WindowServer/WindowServer.hpp"
 
@@ -60,7 +61,7 @@ TEST(SystemDock, theEdgeIsTheOrientationPreferenceReadExactly) {
                         Case{R"({"orientation": null})", DockEdge::bottom}}) {
     DeskState desk(deskWith(c.dock));
     WindowServer server(desk);
-    ScreenCapture capture(desk, server, FrameDelivery::byTests);
+    DeskScreenCapture capture(desk, server, FrameDelivery::byTests);
     DockProcess process(desk);
     SystemDock dock(desk, capture, process);
     EXPECT_EQ(dock.edge(), c.edge) << c.dock;
@@ -72,7 +73,7 @@ TEST(SystemDock, aBarOnASecondaryDisplayIsRestartedOnlyWhenNotOrphanedOnly) {
   ASSERT_GT(child.pid, 0);
   DeskState desk(deskWith(R"({"pid": )" + std::to_string(child.pid) + R"(, "bar": [2500, 1000, 600, 70]})"));
   WindowServer server(desk);
-  ScreenCapture capture(desk, server, FrameDelivery::byTests);
+  DeskScreenCapture capture(desk, server, FrameDelivery::byTests);
   DockProcess process(desk);
   SystemDock dock(desk, capture, process);
   ScopedLogCapture logs;
@@ -97,14 +98,14 @@ TEST(SystemDock, aBarOnNoDisplayIsRestartedEvenWhenOrphanedOnlyAndOneOnTheMainDi
   {
     DeskState desk(deskWith(R"({"pid": )" + std::to_string(orphaned.pid) + R"(, "bar": [9000, 1000, 600, 70]})"));
     WindowServer server(desk);
-    ScreenCapture capture(desk, server, FrameDelivery::byTests);
+    DeskScreenCapture capture(desk, server, FrameDelivery::byTests);
     DockProcess process(desk);
     SystemDock(desk, capture, process).moveToMainDisplay(true);
     EXPECT_TRUE(orphaned.terminated());
   }
   DeskState desk(deskWith(R"({"pid": )" + std::to_string(onMain.pid) + R"(, "bar": [600, 1000, 600, 70]})"));
   WindowServer server(desk);
-  ScreenCapture capture(desk, server, FrameDelivery::byTests);
+  DeskScreenCapture capture(desk, server, FrameDelivery::byTests);
   DockProcess process(desk);
   SystemDock dock(desk, capture, process);
   dock.moveToMainDisplay(true);

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include "System/Capture/DeskCaptureStream.hpp"
 #include "System/Desk/DeskFile.hpp"
 #include "System/WindowServer/WindowServer.hpp"
 #include "Support/ViewTesting.hpp"
@@ -28,7 +29,7 @@ VideoFilterPass graded() {
 struct Fixture : ::testing::Test {
   DeskState desk{DeskFile::parse(desks, "/tmp")};
   WindowServer server{desk};
-  ScreenCapture capture{desk, server, FrameDelivery::byTests};
+  DeskScreenCapture capture{desk, server, FrameDelivery::byTests};
   VideoFilterWindows windows{server, capture};
   std::vector<std::string> events;
 
@@ -129,7 +130,7 @@ TEST_F(Fixture, aFailingAreaReportsItsClosingThenTheFailure) {
   windows.showArea(2);
   auto* area = windows.areaOf(2);
   ASSERT_NE(area, nullptr);
-  area->stream()->captureStream().fail("The display went to sleep");
+  DeskCaptureStream::of(area->stream()->captureStream()).fail("The display went to sleep");
   desk.waitUntilIdle();
   QCoreApplication::processEvents();
   EXPECT_EQ(windows.areaOf(2), nullptr);
@@ -156,7 +157,7 @@ TEST_F(Fixture, attachedStreamsFollowTheirDisplaysPassWithOrWithoutGeometry) {
   auto tile = DisplayStream::ofDisplay(capture, small, {}, layer, {});
   tile->captureStream().start();
   windows.attach(*tile, 2, false);
-  const auto captured = tile->captureStream().deliverFrame();
+  const auto captured = DeskCaptureStream::of(tile->captureStream()).deliverFrame();
   ASSERT_NE(captured, nullptr);
   EXPECT_EQ(layer->contents(), captured);  // no pass yet: the identity
   windows.setPasses({{2, zoomed}});
@@ -177,7 +178,7 @@ TEST_F(Fixture, rendersOfAGradedCoverAndAnArea) {
   windows.setPasses({{2, graded()}});
   auto* cover = windows.coverOf(2);
   ASSERT_NE(cover, nullptr);
-  cover->stream()->captureStream().deliverFrame();
+  DeskCaptureStream::of(cover->stream()->captureStream()).deliverFrame();
   cover->stream()->captureStream().queue().drain();
   QCoreApplication::processEvents();
   const QImage coverImage = testing::renderViews(*cover, "filter-cover-graded");
@@ -187,7 +188,7 @@ TEST_F(Fixture, rendersOfAGradedCoverAndAnArea) {
   windows.showArea(2);
   auto* area = windows.areaOf(2);
   ASSERT_NE(area, nullptr);
-  area->stream()->captureStream().deliverFrame();
+  DeskCaptureStream::of(area->stream()->captureStream()).deliverFrame();
   area->stream()->captureStream().queue().drain();
   QCoreApplication::processEvents();
   testing::renderViews(*area, "filter-area");

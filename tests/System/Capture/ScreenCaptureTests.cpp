@@ -6,8 +6,9 @@
 #include <mutex>
 #include <thread>
 
-#include "System/Capture/CaptureStream.hpp"
-#include "System/Capture/ScreenCapture.hpp"
+#include "System/Capture/DeskCaptureStream.hpp"
+#include "System/Capture/DeskCaptureStream.hpp"
+#include "System/Capture/DeskScreenCapture.hpp"
 #include "System/Desk/DeskFile.hpp"
 #include "System/WindowServer/ServerWindow.hpp"
 #include "System/WindowServer/WindowServer.hpp"
@@ -68,7 +69,7 @@ TEST(ScreenCapture, accessIsTheDeskFlagAndAskingGrantsItOnlyWhenTheUserWould) {
     DeskState desk(deskWith(std::string(twoScreens) + R"(, "capture": {"access": false, "grantsOnRequest": )" +
                             (grants ? "true" : "false") + "}"));
     WindowServer server(desk);
-    ScreenCapture capture(desk, server, FrameDelivery::byTests);
+    DeskScreenCapture capture(desk, server, FrameDelivery::byTests);
     EXPECT_FALSE(capture.hasAccess());
     EXPECT_THROW(capture.shareableContent(true), CaptureRefusal);
     EXPECT_EQ(capture.requestAccess(), grants);
@@ -79,7 +80,7 @@ TEST(ScreenCapture, accessIsTheDeskFlagAndAskingGrantsItOnlyWhenTheUserWould) {
 TEST(ScreenCapture, listsTheScreensAndTheWindowsWithOursFirst) {
   DeskState desk(deskWith(twoScreens));
   WindowServer server(desk);
-  ScreenCapture capture(desk, server, FrameDelivery::byTests);
+  DeskScreenCapture capture(desk, server, FrameDelivery::byTests);
   ServerWindow ours(server);
   ours.setFrame(Rect(10, 10, 100, 100), false);
   ours.orderFrontRegardless();
@@ -105,12 +106,12 @@ struct Received {
 TEST(CaptureStream, rendersTheDisplayAsBGRAFramesOnItsOwnQueueAndAnUnchangedScreenGivesIdleFrames) {
   DeskState desk(deskWith(twoScreens));
   WindowServer server(desk);
-  ScreenCapture capture(desk, server, FrameDelivery::byTests);
+  DeskScreenCapture capture(desk, server, FrameDelivery::byTests);
   CaptureConfiguration configuration;
   configuration.width = 960;
   configuration.height = 540;
   configuration.showsCursor = true;
-  auto stream = capture.makeStream({2, {}, std::nullopt, 1}, configuration);
+  auto stream = capture.makeDeskStream({2, {}, std::nullopt, 1}, configuration);
   Received received;
   stream->addOutput([&](const CaptureSample& sample) {
     std::lock_guard lock(received.mutex);
@@ -144,7 +145,7 @@ TEST(CaptureStream, rendersTheDisplayAsBGRAFramesOnItsOwnQueueAndAnUnchangedScre
 TEST(CaptureStream, aSourceRectangleCapturesOnlyThatPartAndOurWindowsShowUnlessNotShared) {
   DeskState desk(deskWith(twoScreens));
   WindowServer server(desk);
-  ScreenCapture capture(desk, server, FrameDelivery::byTests);
+  DeskScreenCapture capture(desk, server, FrameDelivery::byTests);
   ServerWindow shared(server), hidden(server);
   shared.setBackgroundColor(QColor(10, 200, 30));
   shared.setFrame(Rect(1512 + 200, 200, 100, 100), false);
@@ -158,7 +159,7 @@ TEST(CaptureStream, aSourceRectangleCapturesOnlyThatPartAndOurWindowsShowUnlessN
   configuration.height = 100;
   configuration.sourceRect = Rect(200, 200, 300, 100);
   configuration.showsCursor = false;
-  auto stream = capture.makeStream({2, {}, std::nullopt, 1}, configuration);
+  auto stream = capture.makeDeskStream({2, {}, std::nullopt, 1}, configuration);
   stream->start();
   const auto frame = stream->deliverFrame();
   ASSERT_NE(frame, nullptr);
@@ -174,11 +175,11 @@ TEST(CaptureStream, aSourceRectangleCapturesOnlyThatPartAndOurWindowsShowUnlessN
 TEST(CaptureStream, failingAndEndingReportOnTheSystemThread) {
   DeskState desk(deskWith(twoScreens));
   WindowServer server(desk);
-  ScreenCapture capture(desk, server, FrameDelivery::byTests);
+  DeskScreenCapture capture(desk, server, FrameDelivery::byTests);
   CaptureConfiguration configuration;
   configuration.width = 64;
   configuration.height = 64;
-  auto stream = capture.makeStream({1, {}, std::nullopt, 2}, configuration);
+  auto stream = capture.makeDeskStream({1, {}, std::nullopt, 2}, configuration);
   std::mutex mutex;
   std::vector<std::string> reports;
   stream->onStopWithError = [&](const std::string& text) {
@@ -201,7 +202,7 @@ TEST(CaptureStream, failingAndEndingReportOnTheSystemThread) {
 TEST(CaptureStream, startIsRefusedWithoutAccessOrScreen) {
   DeskState desk(deskWith(std::string(twoScreens) + R"(, "capture": {"access": false})"));
   WindowServer server(desk);
-  ScreenCapture capture(desk, server, FrameDelivery::byTests);
+  DeskScreenCapture capture(desk, server, FrameDelivery::byTests);
   CaptureConfiguration configuration;
   configuration.width = 64;
   configuration.height = 64;

@@ -1,4 +1,4 @@
-#include "System/Capture/CaptureStream.hpp"
+#include "System/Capture/DeskCaptureStream.hpp"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -27,7 +27,7 @@ std::shared_ptr<FrameBuffer> render(const CaptureScene& scene, const CaptureConf
   const int height = static_cast<int>(configuration.height);
   auto frame = std::make_shared<FrameBuffer>(width, height);
   frame->colorSpace = configuration.colorSpace;
-  QImage image(frame->bytes.data(), width, height, static_cast<qsizetype>(frame->bytesPerRow), QImage::Format_ARGB32);
+  QImage image(frame->data(), width, height, static_cast<qsizetype>(frame->bytesPerRow), QImage::Format_ARGB32);
   QPainter painter(&image);
   const Rect source = configuration.sourceRect.value_or(Rect(0, 0, scene.displayFrame.width(), scene.displayFrame.height()));
   const double sx = source.width() > 0 ? width / source.width() : 1;
@@ -71,11 +71,11 @@ std::shared_ptr<FrameBuffer> render(const CaptureScene& scene, const CaptureConf
 
 }  // namespace
 
-CaptureStream::CaptureStream(ScreenCapture& capture, CaptureContentFilter filter, CaptureConfiguration configuration)
+DeskCaptureStream::DeskCaptureStream(DeskScreenCapture& capture, CaptureContentFilter filter, CaptureConfiguration configuration)
     : capture_(capture), filter_(std::move(filter)), configuration_(std::move(configuration)),
       queue_(std::string(AppIdentity::identifier) + ".capture.frames") {}
 
-CaptureStream::~CaptureStream() {
+DeskCaptureStream::~DeskCaptureStream() {
   alive_->store(false);
   timer_.reset();
   queue_.drain();
@@ -84,12 +84,12 @@ CaptureStream::~CaptureStream() {
   capture_.forget(this);
 }
 
-void CaptureStream::addOutput(std::function<void(const CaptureSample&)> output) {
+void DeskCaptureStream::addOutput(std::function<void(const CaptureSample&)> output) {
   if (capture_.desk().isMissing("SCStream.addStreamOutput")) throw CaptureRefusal("The stream output could not be added");
   queue_.sync([&] { output_ = std::move(output); });
 }
 
-void CaptureStream::start() {
+void DeskCaptureStream::start() {
   if (!capture_.hasAccess()) throw CaptureRefusal("The user declined screen capture for this application");
   if (!capture_.windowServer().screen(filter_.display)) throw CaptureRefusal("The display is not available for capture");
   if (configuration_.width <= 0 || configuration_.height <= 0) throw CaptureRefusal("The capture size is invalid");
@@ -113,14 +113,14 @@ void CaptureStream::start() {
   timer_->start();
 }
 
-void CaptureStream::stop(std::function<void()> completion) {
+void DeskCaptureStream::stop(std::function<void()> completion) {
   running_ = false;
   timer_.reset();
   capture_.desk().record("capture stop " + std::to_string(filter_.display));
   if (completion) capture_.desk().runOnSystemThread(std::move(completion));
 }
 
-void CaptureStream::updateConfiguration(const CaptureConfiguration& configuration) {
+void DeskCaptureStream::updateConfiguration(const CaptureConfiguration& configuration) {
   if (capture_.desk().isMissing("SCStream.updateConfiguration:")) throw CaptureRefusal("The configuration was refused");
   configuration_ = configuration;
   capture_.desk().record("capture configure " + std::to_string(filter_.display) + " " +
@@ -130,12 +130,12 @@ void CaptureStream::updateConfiguration(const CaptureConfiguration& configuratio
         1, std::chrono::duration_cast<std::chrono::milliseconds>(configuration.minimumFrameInterval).count())));
 }
 
-void CaptureStream::updateContentFilter(const CaptureContentFilter& filter) {
+void DeskCaptureStream::updateContentFilter(const CaptureContentFilter& filter) {
   if (capture_.desk().isMissing("SCStream.updateContentFilter:")) throw CaptureRefusal("The content filter was refused");
   filter_ = filter;
 }
 
-FrameRef CaptureStream::deliver(CaptureScene scene, CaptureConfiguration configuration) {
+FrameRef DeskCaptureStream::deliver(CaptureScene scene, CaptureConfiguration configuration) {
   CaptureSample sample;
   auto key = std::pair{std::move(scene), std::move(configuration)};
   if (last_ && *last_ == key) {
@@ -150,7 +150,7 @@ FrameRef CaptureStream::deliver(CaptureScene scene, CaptureConfiguration configu
   return sample.image;
 }
 
-FrameRef CaptureStream::deliverFrame() {
+FrameRef DeskCaptureStream::deliverFrame() {
   if (!running_) return nullptr;
   FrameRef image;
   queue_.sync([&, scene = capture_.scene(filter_, configuration_.showsCursor), configuration = configuration_] {
@@ -159,7 +159,7 @@ FrameRef CaptureStream::deliverFrame() {
   return image;
 }
 
-void CaptureStream::deliverStatus(FrameStatus status) {
+void DeskCaptureStream::deliverStatus(FrameStatus status) {
   if (!running_) return;
   queue_.sync([&] {
     CaptureSample sample;
@@ -168,7 +168,7 @@ void CaptureStream::deliverStatus(FrameStatus status) {
   });
 }
 
-void CaptureStream::fail(const std::string& description) {
+void DeskCaptureStream::fail(const std::string& description) {
   running_ = false;
   timer_.reset();
   capture_.desk().runOnSystemThread([alive = alive_, this, description] {
@@ -176,7 +176,7 @@ void CaptureStream::fail(const std::string& description) {
   });
 }
 
-void CaptureStream::becomeInactive() {
+void DeskCaptureStream::becomeInactive() {
   capture_.desk().runOnSystemThread([alive = alive_, this] {
     if (alive->load() && onInactive) onInactive();
   });

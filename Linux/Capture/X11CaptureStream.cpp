@@ -1,0 +1,613 @@
+#include "Linux/Capture/X11CaptureStream.hpp"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "Entities/Capture/CaptureSize.hpp"
+#include "Entities/Common/AppIdentity.hpp"
+#include "Linux/Capture/X11CaptureBands.hpp"
+#include "Linux/Capture/X11WindowComposer.hpp"
+#include "Linux/Capture/XcbCaptureExtensions.hpp"
+#include "Linux/RandR/XcbReply.hpp"
+
+namespace tarnivox {
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+constexpr auto kDefaultInterval = std::chrono::microseconds(16'667);
+// An unchanged screen is told as an idle frame this often, without asking the server anything.
+constexpr auto idleInterval = std::chrono::milliseconds(250);
+// Shared-memory segments in a stream's pool: a frame shown, the frames on their way, and one to
+// write; more only while every one is held.
+constexpr std::size_t kPoolSize = 4;
+constexpr std::size_t kPoolLimit = 8;
+
+bool hasExtension(xcb_connection_t* connection, xcb_extension_t* id) {
+  const auto* data = xcb_get_extension_data(connection, id);
+  return data != nullptr && data->present != 0;
+}
+
+}  // namespace
+
+// The capture thread and what it shares with the stream. Fields under `mutex` are set by the main
+// thread; the rest belong to the thread.
+struct X11CaptureStream::Worker {
+  struct Settings {
+    X11CaptureStream::Aim aim;
+    bool showsCursor = true;
+    Steady::duration interval = kDefaultInterval;
+    int queueDepth = 4;
+  };
+
+  // One frame's pixels, and the rows that changed on the screen since they were last written.
+  struct Segment {
+    std::uint32_t shmseg = 0;  // 0: memory of our own, filled by plain GetImage
+    std::shared_ptr<std::uint8_t> memory;
+    RowBands stale;
+  };
+
+  std::string display;
+  std::function<void(FrameRef)> deliverFrame;
+  std::function<void()> deliverIdle;
+  std::function<void(const std::string&)> failed;
+  std::function<void()> inactive;
+
+  std::mutex mutex;
+  Settings settings;
+  bool settingsChanged = true;
+  std::optional<std::string> endReason;
+  std::atomic<bool> stopping{false};
+  std::atomic<int> inFlight{0};
+  std::atomic<std::uint64_t> fetches{0}, complete{0}, idle{0}, rows{0};
+  int wake = -1;
+  std::thread thread;
+
+  // The thread's own:
+  xcb_connection_t* connection = nullptr;
+  const xcb_screen_t* screen = nullptr;
+  int screenNumber = 0;
+  bool toldInactive = false;
+  bool shm = false, damage = false;
+  std::uint32_t rootDamage = 0, region = 0;
+  Settings now;
+  std::unique_ptr<X11WindowComposer> composer;
+  std::vector<Segment> pool;
+  int width = 0, height = 0;
+  std::size_t stride = 0;
+  bool pending = true;
+  Steady::time_point lastComplete{}, lastSample{}, lastCursor{};
+  struct Cursor {
+    int x = 0, y = 0, hotX = 0, hotY = 0, width = 0, height = 0;
+    std::uint32_t serial = 0;
+    std::vector<std::uint32_t> pixels;
+    bool operator==(const Cursor& other) const {
+      return x == other.x && y == other.y && serial == other.serial;
+    }
+  };
+  std::optional<Cursor> cursor;
+
+  ~Worker() {
+    if (wake >= 0) ::close(wake);
+  }
+
+  void start() {
+    wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    thread = std::thread([this] { run(); });
+  }
+  void poke() {
+    const std::uint64_t one = 1;
+    if (wake < 0) return;
+    [[maybe_unused]] const auto written = ::write(wake, &one, sizeof one);
+  }
+  void stop() {
+    stopping.store(true);
+    poke();
+    if (thread.joinable()) thread.join();
+  }
+
+  void run() {
+    std::string why;
+    if (!connect(why)) {
+      disconnect();
+      if (!stopping.load()) failed(why);
+      return;
+    }
+    loop();
+    disconnect();
+  }
+
+  bool connect(std::string& why) {
+    int& number = screenNumber;
+    connection = xcb_connect(display.empty() ? nullptr : display.c_str(), &number);
+    if (xcb_connection_has_error(connection) != 0) {
+      why = "The X server could not be reached for capture";
+      return false;
+    }
+    const auto setup = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    auto roots = setup;
+    for (int i = 0; i < number && roots.rem > 0; ++i) xcb_screen_next(&roots);
+    screen = roots.rem > 0 ? roots.data : nullptr;
+    if (screen == nullptr) {
+      why = "The X server has no such screen";
+      return false;
+    }
+    shm = xcbShmLibrary() && hasExtension(connection, xcbShmLibrary()->id);
+    if (shm) {
+      const auto version = own(xcbShmLibrary()->query_version_reply(connection, xcbShmLibrary()->query_version(connection), nullptr));
+      shm = version != nullptr;
+    }
+    damage = xcbDamageLibrary() && xcbXFixesLibrary() && hasExtension(connection, xcbDamageLibrary()->id) &&
+             hasExtension(connection, xcbXFixesLibrary()->id);
+    if (damage) {
+      // Both must be asked for their versions before use.
+      const auto fixes = own(xcbXFixesLibrary()->query_version_reply(
+          connection, xcbXFixesLibrary()->query_version(connection, 5, 0), nullptr));
+      const auto damaged = own(xcbDamageLibrary()->query_version_reply(
+          connection, xcbDamageLibrary()->query_version(connection, 1, 1), nullptr));
+      damage = fixes && damaged;
+    }
+    if (damage) {
+      region = xcb_generate_id(connection);
+      xcbXFixesLibrary()->create_region(connection, region, 0, nullptr);
+    }
+    xcb_flush(connection);
+    return true;
+  }
+
+  void disconnect() {
+    composer.reset();
+    for (auto& segment : pool)
+      if (segment.shmseg != 0 && connection != nullptr) xcbShmLibrary()->detach(connection, segment.shmseg);
+    pool.clear();
+    if (connection != nullptr) xcb_disconnect(connection);
+    connection = nullptr;
+  }
+
+  // The settings the main thread left, taken over; false when the stream is to end.
+  bool takeSettings() {
+    std::lock_guard lock(mutex);
+    if (endReason) return false;
+    if (!settingsChanged) return true;
+    settingsChanged = false;
+    const bool reaimed = !(settings.aim == now.aim) || pool.empty();
+    now = settings;
+    if (reaimed) aimAt(now.aim);
+    return true;
+  }
+
+  void aimAt(const X11CaptureStream::Aim& aim) {
+    if (rootDamage != 0) xcbDamageLibrary()->destroy(connection, rootDamage);
+    rootDamage = 0;
+    composer.reset();
+    const bool composed = !aim.excluded.empty() || aim.included.has_value();
+    if (composed) {
+      composer = std::make_unique<X11WindowComposer>(connection, *screen, screenNumber, aim.pixels, aim.excluded,
+                                                     aim.included, damage);
+      // Without Composite and Render the rectangle is the screen as it is.
+      if (!composer->isUsable()) composer.reset();
+    }
+    toldInactive = false;
+    if (!composer && damage) {
+      rootDamage = xcb_generate_id(connection);
+      xcbDamageLibrary()->create(connection, rootDamage, screen->root, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+    }
+    resize(aim.pixels.width(), aim.pixels.height());
+    pending = true;
+    xcb_flush(connection);
+  }
+
+  void resize(int w, int h) {
+    for (auto& segment : pool)
+      if (segment.shmseg != 0) xcbShmLibrary()->detach(connection, segment.shmseg);
+    pool.clear();
+    width = std::max(0, w);
+    height = std::max(0, h);
+    stride = static_cast<std::size_t>(width) * FrameBuffer::bytesPerPixel;
+    if (width == 0 || height == 0) return;
+    while (pool.size() < kPoolSize)
+      if (auto made = makeSegment()) pool.push_back(std::move(*made));
+  }
+
+  std::optional<Segment> makeSegment() {
+    const std::size_t size = std::max<std::size_t>(stride * static_cast<std::size_t>(height), 1);
+    Segment segment;
+    segment.stale.add(0, height);
+    if (shm) {
+      const int id = ::shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+      void* address = id >= 0 ? ::shmat(id, nullptr, 0) : reinterpret_cast<void*>(-1);
+      if (address != reinterpret_cast<void*>(-1)) {
+        segment.shmseg = xcb_generate_id(connection);
+        auto* error = xcb_request_check(connection, xcbShmLibrary()->attach_checked(connection, segment.shmseg,
+                                                                                    static_cast<std::uint32_t>(id), 0));
+        // Marked for removal at once: it goes when the server and every frame have let it go,
+        // however the process ends.
+        ::shmctl(id, IPC_RMID, nullptr);
+        if (error == nullptr) {
+          segment.memory = std::shared_ptr<std::uint8_t>(static_cast<std::uint8_t*>(address),
+                                                         [](std::uint8_t* p) { ::shmdt(p); });
+          return segment;
+        }
+        std::free(error);
+        ::shmdt(address);
+      } else if (id >= 0) {
+        ::shmctl(id, IPC_RMID, nullptr);
+      }
+      shm = false;  // a server on another machine, or no segments left: plain GetImage from now on
+    }
+    segment.shmseg = 0;
+    segment.memory = std::shared_ptr<std::uint8_t>(new std::uint8_t[size], std::default_delete<std::uint8_t[]>());
+    return segment;
+  }
+
+  // A segment no frame holds, made when there is none and the pool may grow.
+  Segment* freeSegment() {
+    for (auto& segment : pool)
+      if (segment.memory.use_count() == 1) return &segment;
+    if (pool.size() >= kPoolLimit) return nullptr;
+    auto made = makeSegment();
+    if (!made) return nullptr;
+    pool.push_back(std::move(*made));
+    return &pool.back();
+  }
+
+  void changed(const QRect& rootArea) {
+    const QRect inside = rootArea.intersected(now.aim.pixels);
+    if (inside.isEmpty()) return;
+    const int top = inside.top() - now.aim.pixels.top();
+    for (auto& segment : pool) segment.stale.add(top, top + inside.height());
+    pending = true;
+  }
+  void changedInFrame(const QRect& frameArea) {
+    changed(frameArea.translated(now.aim.pixels.topLeft()));
+  }
+
+  // The rectangles of a DAMAGE object's region, taken away from it.
+  std::vector<QRect> takeDamage(std::uint32_t object) {
+    xcbDamageLibrary()->subtract(connection, object, XCB_NONE, region);
+    const auto reply = own(xcbXFixesLibrary()->fetch_region_reply(
+        connection, xcbXFixesLibrary()->fetch_region(connection, region), nullptr));
+    std::vector<QRect> rectangles;
+    if (!reply) return rectangles;
+    const auto* r = xcbXFixesLibrary()->fetch_region_rectangles(reply.get());
+    const int count = xcbXFixesLibrary()->fetch_region_rectangles_length(reply.get());
+    for (int i = 0; i < count; ++i) rectangles.emplace_back(r[i].x, r[i].y, r[i].width, r[i].height);
+    return rectangles;
+  }
+
+  void takeEvents() {
+    const auto* damageData = damage ? xcb_get_extension_data(connection, xcbDamageLibrary()->id) : nullptr;
+    while (auto* raw = xcb_poll_for_event(connection)) {
+      const auto event = own(raw);
+      const std::uint8_t type = event->response_type & 0x7f;
+      if (damageData != nullptr && type == damageData->first_event + XCB_DAMAGE_NOTIFY) {
+        const auto& notify = *reinterpret_cast<const xcb_damage_notify_event_t*>(event.get());
+        if (notify.damage == rootDamage) {
+          for (const auto& area : takeDamage(rootDamage)) changed(area);
+          continue;
+        }
+      }
+      if (composer) {
+        std::vector<QRect> areas;
+        if (composer->handle(*event, areas, [this](std::uint32_t object) { return takeDamage(object); }))
+          for (const auto& area : areas) changedInFrame(area);
+      }
+    }
+  }
+
+  void readCursor() {
+    const auto reply = own(xcbXFixesLibrary()->get_cursor_image_reply(
+        connection, xcbXFixesLibrary()->get_cursor_image(connection), nullptr));
+    if (!reply) return;
+    Cursor read;
+    read.x = reply->x;
+    read.y = reply->y;
+    read.hotX = reply->xhot;
+    read.hotY = reply->yhot;
+    read.width = reply->width;
+    read.height = reply->height;
+    read.serial = reply->cursor_serial;
+    if (cursor && *cursor == read) return;
+    const auto* pixels = xcbXFixesLibrary()->get_cursor_image_cursor_image(reply.get());
+    read.pixels.assign(pixels, pixels + static_cast<std::size_t>(read.width) * static_cast<std::size_t>(read.height));
+    if (cursor) changed(cursorArea(*cursor));
+    changed(cursorArea(read));
+    cursor = std::move(read);
+  }
+
+  static QRect cursorArea(const Cursor& c) { return QRect(c.x - c.hotX, c.y - c.hotY, c.width, c.height); }
+
+  // Fetches what `segment` lacks; false when the server refused.
+  bool fetch(Segment& segment) {
+    if (segment.stale.empty()) return true;
+    const auto bands = segment.stale.merged(height);
+    const std::uint32_t drawable = composer ? composer->pixmap() : screen->root;
+    const int ox = composer ? 0 : now.aim.pixels.x();
+    const int oy = composer ? 0 : now.aim.pixels.y();
+    if (composer) composer->compose(bands);
+    bool fine = true;
+    if (segment.shmseg != 0) {
+      std::vector<xcb_shm_get_image_cookie_t> cookies;
+      for (const auto& [top, bottom] : bands)
+        cookies.push_back(xcbShmLibrary()->get_image(connection, drawable, static_cast<std::int16_t>(ox),
+                                                     static_cast<std::int16_t>(oy + top),
+                                                     static_cast<std::uint16_t>(width),
+                                                     static_cast<std::uint16_t>(bottom - top), ~0u,
+                                                     XCB_IMAGE_FORMAT_Z_PIXMAP, segment.shmseg,
+                                                     static_cast<std::uint32_t>(top * stride)));
+      for (const auto& cookie : cookies) {
+        xcb_generic_error_t* error = nullptr;
+        const auto reply = own(xcbShmLibrary()->get_image_reply(connection, cookie, &error));
+        if (!reply) fine = false;
+        std::free(error);
+      }
+    } else {
+      std::vector<xcb_get_image_cookie_t> cookies;
+      for (const auto& [top, bottom] : bands)
+        cookies.push_back(xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, static_cast<std::int16_t>(ox),
+                                        static_cast<std::int16_t>(oy + top), static_cast<std::uint16_t>(width),
+                                        static_cast<std::uint16_t>(bottom - top), ~0u));
+      for (std::size_t i = 0; i < cookies.size(); ++i) {
+        xcb_generic_error_t* error = nullptr;
+        const auto reply = own(xcb_get_image_reply(connection, cookies[i], &error));
+        std::free(error);
+        const auto [top, bottom] = bands[i];
+        const std::size_t expected = stride * static_cast<std::size_t>(bottom - top);
+        if (!reply || static_cast<std::size_t>(xcb_get_image_data_length(reply.get())) < expected) {
+          fine = false;
+          continue;
+        }
+        std::memcpy(segment.memory.get() + static_cast<std::size_t>(top) * stride, xcb_get_image_data(reply.get()),
+                    expected);
+      }
+    }
+    if (!fine) return false;
+    // X leaves the fourth byte of a 24-bit pixel undefined: the frames are opaque.
+    for (const auto& [top, bottom] : bands) {
+      auto* pixel = reinterpret_cast<std::uint32_t*>(segment.memory.get() + static_cast<std::size_t>(top) * stride);
+      const std::size_t count = static_cast<std::size_t>(bottom - top) * static_cast<std::size_t>(width);
+      for (std::size_t i = 0; i < count; ++i) pixel[i] |= 0xFF000000u;
+      rows += static_cast<std::uint64_t>(bottom - top);
+    }
+    segment.stale.clear();
+    ++fetches;
+    return true;
+  }
+
+  // Blends the cursor (premultiplied ARGB) over the segment's pixels; those rows are fetched again
+  // before the segment is next used.
+  void drawCursor(Segment& segment) {
+    if (!cursor) return;
+    const QRect area = cursorArea(*cursor).translated(-now.aim.pixels.topLeft());
+    const QRect clipped = area.intersected(QRect(0, 0, width, height));
+    if (clipped.isEmpty()) return;
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(segment.memory.get() + static_cast<std::size_t>(y) * stride);
+      const auto* source = cursor->pixels.data() + static_cast<std::size_t>(y - area.top()) * cursor->width;
+      for (int x = clipped.left(); x <= clipped.right(); ++x) {
+        const std::uint32_t s = source[x - area.left()];
+        const std::uint32_t alpha = s >> 24;
+        if (alpha == 0) continue;
+        const std::uint32_t d = row[x];
+        std::uint32_t out = 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8) {
+          const std::uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
+          out |= std::min<std::uint32_t>(255, sc + dc * (255 - alpha) / 255) << shift;
+        }
+        row[x] = out;
+      }
+    }
+    segment.stale.add(clipped.top(), clipped.bottom() + 1);
+  }
+
+  // Writes the next frame into a free segment and hands it on; false when every segment is held
+  // or the server refused (the frame is tried again shortly).
+  bool produce() {
+    // The interval counts from the frame's start, not from when the server answered.
+    const auto started = Steady::now();
+    Segment* segment = freeSegment();
+    if (segment == nullptr) return false;
+    if (!damage) segment->stale.add(0, height);
+    if (!fetch(*segment)) {
+      segment->stale.add(0, height);
+      return false;
+    }
+    if (now.showsCursor) drawCursor(*segment);
+    if (composer && composer->keptWindowsGone() && !toldInactive) {
+      toldInactive = true;
+      inactive();
+    }
+    pending = !damage;
+    lastComplete = lastSample = started;
+    ++complete;
+    ++inFlight;
+    deliverFrame(std::make_shared<FrameBuffer>(width, height, stride, segment->memory));
+    return true;
+  }
+
+  void loop() {
+    while (!stopping.load()) {
+      if (!takeSettings()) {
+        std::string reason;
+        {
+          std::lock_guard lock(mutex);
+          reason = *endReason;
+        }
+        failed(reason);
+        return;
+      }
+      if (xcb_connection_has_error(connection) != 0) {
+        failed("The X server closed the capture's connection");
+        return;
+      }
+      takeEvents();
+      const auto at = Steady::now();
+      const bool mayDeliver = inFlight.load() < std::max(1, now.queueDepth);
+      bool blocked = false;
+      if (at >= lastComplete + now.interval) {
+        // The pointer moves without DAMAGE: while the cursor is shown it is read once a frame.
+        if (now.showsCursor && damage && at >= lastCursor + now.interval) {
+          lastCursor = at;
+          readCursor();
+        }
+        if (pending && width > 0 && height > 0) {
+          blocked = !mayDeliver || !produce();
+        } else if (mayDeliver && at >= lastSample + idleInterval) {
+          lastSample = at;
+          ++idle;
+          ++inFlight;
+          deliverIdle();
+        }
+      }
+      xcb_flush(connection);
+      wait(blocked);
+    }
+  }
+
+  // Until the server sends something, the main thread pokes, or the next thing is due: a frame
+  // that waits for its interval, the cursor's next reading, the next idle frame.
+  void wait(bool blocked) {
+    const auto at = Steady::now();
+    auto until = lastSample + idleInterval;
+    if (blocked)
+      until = at + std::chrono::milliseconds(2);
+    else if (pending)
+      until = lastComplete + now.interval;
+    else if (now.showsCursor)
+      until = std::min(until, std::max(lastComplete, lastCursor) + now.interval);
+    const auto left = std::max<Steady::duration>(until - at, Steady::duration::zero());
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    const timespec timeout{static_cast<time_t>(nanoseconds / 1'000'000'000), static_cast<long>(nanoseconds % 1'000'000'000)};
+    pollfd fds[2] = {{xcb_get_file_descriptor(connection), POLLIN, 0}, {wake, POLLIN, 0}};
+    ::ppoll(fds, 2, &timeout, nullptr);
+    if ((fds[1].revents & POLLIN) != 0) {
+      std::uint64_t count = 0;
+      [[maybe_unused]] const auto read = ::read(wake, &count, sizeof count);
+    }
+  }
+};
+
+X11CaptureStream::X11CaptureStream(std::string display, CaptureContentFilter filter, CaptureConfiguration configuration,
+                                   Aiming aiming)
+    : display_(std::move(display)), filter_(std::move(filter)), configuration_(std::move(configuration)),
+      aiming_(std::move(aiming)), queue_(std::string(AppIdentity::identifier) + ".capture.frames") {}
+
+X11CaptureStream::~X11CaptureStream() {
+  alive_->store(false);
+  if (worker_) worker_->stop();
+  queue_.drain();
+  if (onGone) onGone();
+}
+
+void X11CaptureStream::addOutput(std::function<void(const CaptureSample&)> output) {
+  queue_.sync([&] { output_ = std::move(output); });
+}
+
+void X11CaptureStream::post(const Aim& aim) {
+  aim_ = aim;
+  if (!worker_) return;
+  {
+    std::lock_guard lock(worker_->mutex);
+    auto& settings = worker_->settings;
+    settings.aim = aim;
+    settings.showsCursor = configuration_.showsCursor;
+    settings.interval = configuration_.minimumFrameInterval > Duration::zero()
+                            ? std::chrono::duration_cast<Steady::duration>(configuration_.minimumFrameInterval)
+                            : Steady::duration(kDefaultInterval);
+    settings.queueDepth = configuration_.queueDepth;
+    worker_->settingsChanged = true;
+  }
+  worker_->poke();
+}
+
+void X11CaptureStream::start() {
+  if (running_) return;
+  if (configuration_.width <= 0 || configuration_.height <= 0 || configuration_.width > CaptureSize::maximumSide ||
+      configuration_.height > CaptureSize::maximumSide)
+    throw CaptureRefusal("The capture size is invalid");
+  std::string why;
+  const auto aim = aiming_(filter_, configuration_, why);
+  if (!aim) throw CaptureRefusal(why);
+  auto worker = std::make_shared<Worker>();
+  worker->display = display_;
+  worker->deliverFrame = [this, worker = worker.get()](FrameRef frame) {
+    queue_.async([this, worker, frame = std::move(frame)] {
+      CaptureSample sample;
+      sample.status = FrameStatus::complete;
+      sample.image = frame;
+      if (output_) output_(sample);
+      --worker->inFlight;
+    });
+  };
+  worker->deliverIdle = [this, worker = worker.get()] {
+    queue_.async([this, worker] {
+      CaptureSample sample;
+      sample.status = FrameStatus::idle;
+      if (output_) output_(sample);
+      --worker->inFlight;
+    });
+  };
+  worker->failed = [this, alive = alive_](const std::string& reason) {
+    if (alive->load() && onStopWithError) onStopWithError(reason);
+  };
+  worker->inactive = [this, alive = alive_] {
+    if (alive->load() && onInactive) onInactive();
+  };
+  worker_ = std::move(worker);
+  running_ = true;
+  post(*aim);
+  worker_->start();
+}
+
+void X11CaptureStream::stop(std::function<void()> completion) {
+  running_ = false;
+  if (worker_) worker_->stop();
+  if (completion) queue_.async(std::move(completion));
+}
+
+void X11CaptureStream::end(const std::string& reason) {
+  if (!worker_) return;
+  {
+    std::lock_guard lock(worker_->mutex);
+    worker_->endReason = reason;
+  }
+  running_ = false;
+  worker_->poke();
+}
+
+void X11CaptureStream::updateConfiguration(const CaptureConfiguration& configuration) {
+  configuration_ = configuration;
+  if (running_) reaim();
+}
+
+void X11CaptureStream::updateContentFilter(const CaptureContentFilter& filter) {
+  filter_ = filter;
+  if (running_) reaim();
+}
+
+void X11CaptureStream::reaim() {
+  if (!running_) return;
+  std::string why;
+  const auto aim = aiming_(filter_, configuration_, why);
+  if (!aim) {
+    end(why);
+    return;
+  }
+  post(*aim);
+}
+
+X11CaptureStream::Counts X11CaptureStream::counts() const {
+  if (!worker_) return {};
+  return {worker_->fetches.load(), worker_->complete.load(), worker_->idle.load(), worker_->rows.load()};
+}
+
+}  // namespace tarnivox

@@ -1,0 +1,108 @@
+#pragma once
+// One capture stream of an X server (X11ScreenCapture makes them). A thread of the stream's own,
+// over a connection of its own, fetches the frames: it learns from DAMAGE what changed in the
+// captured rectangle and copies only the rows that changed, through MIT-SHM, into a pool of
+// shared-memory segments (plain GetImage into memory of our own where the server has no MIT-SHM).
+// Each segment is one frame's pixels: a frame still shown keeps its segment, and the next frame
+// goes into another one, which catches up on what changed since it was last written. A screen
+// that did not change gives idle frames (four a second) without asking the server anything; a
+// change wakes the thread at once, and its frame goes as soon as the minimum frame interval since
+// the last one allows. The frames reach the
+// output on the stream's serial queue, at most `queueDepth` on their way at once.
+//
+// The cursor is drawn in from XFIXES when the configuration asks for it; the byte X leaves in
+// the alpha channel is made opaque. With windows left out, or only some windows kept, the
+// rectangle is composed on the server from the top-level windows' own pictures (X11WindowComposer)
+// and then fetched the same way.
+//
+// The connection is the stream's so that its thread waits on its own socket, and so that what the
+// server keeps for it (the shared-memory attachments, the DAMAGE objects, the windows' automatic
+// redirection where no compositing manager runs) goes away with the connection: when the stream
+// stops, and when the process ends in any way.
+
+#include <QRect>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "System/Capture/CaptureStream.hpp"
+
+namespace tarnivox {
+
+class X11CaptureStream final : public CaptureStream {
+ public:
+  // Where the stream looks: a rectangle of the root window in pixels, and which top-level windows
+  // (X ids of the root's children) are left out, or the only ones kept.
+  struct Aim {
+    QRect pixels;
+    std::vector<std::uint32_t> excluded;
+    std::optional<std::vector<std::uint32_t>> included;
+    friend bool operator==(const Aim&, const Aim&) = default;
+  };
+  // What the facility says on the main thread: where a filter and configuration look now, or
+  // nothing with the reason when the source is gone.
+  using Aiming = std::function<std::optional<Aim>(const CaptureContentFilter&, const CaptureConfiguration&,
+                                                  std::string& why)>;
+
+  X11CaptureStream(std::string display, CaptureContentFilter filter, CaptureConfiguration configuration, Aiming aiming);
+  ~X11CaptureStream() override;
+
+  void addOutput(std::function<void(const CaptureSample&)> output) override;
+  // Throws CaptureRefusal when the source is not there or the size is invalid.
+  void start() override;
+  using CaptureStream::stop;
+  // `completion` runs on the frames queue once the capture thread has ended.
+  void stop(std::function<void()> completion) override;
+  void updateConfiguration(const CaptureConfiguration& configuration) override;
+  void updateContentFilter(const CaptureContentFilter& filter) override;
+
+  bool isRunning() const override { return running_; }
+  const CaptureConfiguration& configuration() const override { return configuration_; }
+  const CaptureContentFilter& contentFilter() const override { return filter_; }
+  SerialQueue& queue() override { return queue_; }
+
+  // Asks the facility again where the stream looks (the screen changed): it follows the source,
+  // or ends through `onStopWithError` when the source is gone. Main thread.
+  void reaim();
+  // Where it looks now.
+  const Aim& aim() const { return aim_; }
+
+  // What the capture thread did so far: frames fetched from the server, complete and idle frames
+  // delivered, and the rows copied.
+  struct Counts {
+    std::uint64_t fetches = 0;
+    std::uint64_t complete = 0;
+    std::uint64_t idle = 0;
+    std::uint64_t rows = 0;
+  };
+  Counts counts() const;
+
+  // Told when the stream goes (its facility forgets it).
+  std::function<void()> onGone;
+
+ private:
+  struct Worker;
+  void post(const Aim& aim);
+  void end(const std::string& reason);
+
+  std::string display_;
+  CaptureContentFilter filter_;
+  CaptureConfiguration configuration_;
+  Aiming aiming_;
+  Aim aim_;
+  bool running_ = false;
+  SerialQueue queue_;
+  // On the queue only:
+  std::function<void(const CaptureSample&)> output_;
+  std::shared_ptr<Worker> worker_;
+  std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+};
+
+}  // namespace tarnivox
