@@ -19,6 +19,9 @@ packages=(
   # services mocked on a private bus, and a sound server of the test's own.
   libxcb-randr0-dev libxcb-dpms0-dev libxcb-shape0-dev libudev-dev libpulse-dev
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils python3-dbusmock pulseaudio
+  # GNOME's compositor, headless with virtual monitors on a session bus of its own (and its
+  # XWayland), for the tests of the GNOME Wayland world; gdbus reads its state back.
+  mutter xwayland libglib2.0-bin
 )
 
 missing=()
