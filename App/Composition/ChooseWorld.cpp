@@ -45,6 +45,7 @@ std::string plural(std::size_t count, const char* one, const char* many) {
 
 WorldChoice decideWorld(const WorldFacts& facts) {
   if (facts.namedDesk) return {WorldChoice::Kind::simulatedDesk, *facts.namedDesk};
+  if (facts.gnomeWayland) return {WorldChoice::Kind::gnomeWayland, {}};
   if (facts.x11) return {WorldChoice::Kind::x11, {}};
   const std::string noServer = facts.x11Refused.empty() ? "no X server" : facts.x11Refused;
   if (facts.drmConnectors == 0) return {WorldChoice::Kind::simulatedDesk, noServer + " and no DRM connectors"};
@@ -62,7 +63,8 @@ WorldRequest WorldRequest::current(bool builtInDesk, const QString& deskFile, co
     request.namedDesk = std::string(DeskFile::environmentVariable) + "=" + named;
   request.builtInDesk = builtInDesk || (deskFile.isEmpty() && named.empty());
   request.display = environment("DISPLAY");
-  request.waylandSession = RandRDisplays::waylandSession();
+  request.waylandSession = RandRDisplays::waylandSession() || environment("XDG_SESSION_TYPE") == "wayland";
+  if (request.waylandSession) request.sessionBus = QDBusConnection::sessionBus();
   request.sysfsRoot = tarnivox::sysfsRoot();
   request.runtimeFolder = runtimeFolder;
   request.systemBus = QString::fromStdString(environment("DBUS_SYSTEM_BUS_ADDRESS"));
@@ -85,6 +87,15 @@ PlatformFacilities chooseWorld(const WorldRequest& request, const SimulatedDeskW
   auto snapshot = std::make_shared<DRMConnectorSnapshot>(request.sysfsRoot);
   const auto connectors = facts.namedDesk ? std::make_shared<const std::vector<DRMConnector>>() : snapshot->connectors();
   facts.drmConnectors = connectors->size();
+  std::optional<MutterDisplays> mutter;
+  if (!facts.namedDesk && request.waylandSession && request.sessionBus) {
+    std::string why;
+    mutter = MutterDisplays::open(*request.sessionBus, MutterDisplays::edidsOf(snapshot), clock, &why);
+    if (mutter)
+      facts.gnomeWayland = mutter->description();
+    else
+      log().info("Not on GNOME's displays: {}", why);
+  }
 
   const auto choice = decideWorld(facts);
   if (choice.kind == WorldChoice::Kind::simulatedDesk) {
@@ -94,7 +105,7 @@ PlatformFacilities chooseWorld(const WorldRequest& request, const SimulatedDeskW
     return makeSimulatedDeskFacilities(desk, clock, defaults);
   }
   std::string line = "Platform: Linux (";
-  line += x11 ? x11->description() : std::string("DRM");
+  line += mutter ? mutter->description() : x11 ? x11->description() : std::string("DRM");
   line += ", " + plural(connectors->size(), "DRM connector", "DRM connectors");
   if (const auto backlight = BacklightDevice::builtIn(request.sysfsRoot)) line += ", backlight " + backlight->name;
   log().notice("{})", line);
@@ -105,6 +116,7 @@ PlatformFacilities chooseWorld(const WorldRequest& request, const SimulatedDeskW
                    request.systemBus,
                    request.i2cDevices,
                    std::move(x11),
+                   std::move(mutter),
                    std::move(snapshot)};
   return makeLinuxFacilities(std::move(world), clock, defaults);
 }

@@ -19,6 +19,7 @@
 #include "Entities/Services/Display/HDRModeService.hpp"
 #include "Entities/Services/Display/ReferenceModeService.hpp"
 #include "Linux/DDC/I2CDevBus.hpp"
+#include "Linux/Mutter/MutterDisplays.hpp"
 #include "Linux/RandR/RandRDisplays.hpp"
 #include "Linux/X11Gamma/X11GammaTables.hpp"
 
@@ -73,5 +74,8 @@ class EDIDDisplayInfo : public DisplayInfoService {
 DisplaySide x11Displays(RandRDisplays& x11);
 // The displays of the connectors `connectors` reads.
 DisplaySide drmDisplays(std::shared_ptr<DRMConnectorSnapshot> connectors, Clock& clock);
+// GNOME's compositor's displays, with the EDIDs of the connectors `connectors` reads; `mutter`
+// keeps the client, its services move to the side.
+DisplaySide mutterDisplays(MutterDisplays& mutter, std::shared_ptr<DRMConnectorSnapshot> connectors);
 
 }  // namespace tarnivox

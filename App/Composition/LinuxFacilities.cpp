@@ -25,6 +25,7 @@ struct LinuxParts : PlatformFacilities::WorldParts {
   }
   WindowServer* windows = nullptr;
   std::optional<RandRDisplays> x11;  // the X connection, once its services moved to the bundle
+  std::optional<MutterDisplays> mutter;  // the compositor's client, once its services moved
   std::optional<X11Gamma> gamma;
   std::shared_ptr<I2CDevBus> i2c;
   std::unique_ptr<LogindSession> session;
@@ -53,6 +54,11 @@ DisplaySide addDisplayList(PlatformFacilities& made, LinuxWorld& world, LinuxPar
     windows.setScreenSource(std::make_shared<X11Screens>(*parts.x11->repository));
     parts.windows = &windows;
     windows.setComposites(CompositingManager::isRunning());
+  }
+  if (world.mutter) {
+    parts.mutter = std::move(world.mutter);
+    side = mutterDisplays(*parts.mutter, connectors);
+  } else if (parts.x11) {
     side = x11Displays(*parts.x11);
   } else {
     side = drmDisplays(std::move(connectors), clock);
@@ -123,7 +129,7 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
   addOverlayWindows(made, clock);
   addDeskSession(made, world.desk, clock, keys);
   addX11Workspace(made, *parts, clock);
-  parts->hotplug = followHotplug(made, connectors, side.announceChange, parts->x11.has_value());
+  parts->hotplug = followHotplug(made, connectors, side.announceChange, parts->x11 || parts->mutter);
   made.worldParts = std::move(parts);
   return made;
 }

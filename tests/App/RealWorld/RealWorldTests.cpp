@@ -47,16 +47,17 @@ namespace {
 using Kind = WorldChoice::Kind;
 
 // Which world the facts make, and why the simulated desk when it is that.
-TEST(WorldChoice, FollowsTheNamedDeskTheXServerAndTheConnectors) {
+TEST(WorldChoice, FollowsTheNamedDeskTheCompositorTheXServerAndTheConnectors) {
   struct Case {
     const char* name;
     WorldFacts facts;
     WorldChoice choice;
   };
   const auto facts = [](std::optional<std::string> desk, std::optional<std::string> x11, std::string refused,
-                        std::size_t connectors) {
-    return WorldFacts{std::move(desk), std::move(x11), std::move(refused), connectors};
+                        std::size_t connectors, std::optional<std::string> gnome = std::nullopt) {
+    return WorldFacts{std::move(desk), std::move(x11), std::move(refused), connectors, std::move(gnome)};
   };
+  const std::string gnome = "GNOME Wayland, 3 monitors";
   const std::vector<Case> cases{
       {"--desk builtin beats a reachable X server",
        facts("--desk builtin", "X11, 2 outputs", "", 2),
@@ -65,7 +66,12 @@ TEST(WorldChoice, FollowsTheNamedDeskTheXServerAndTheConnectors) {
        facts("TARNIVOX_DESK=/tmp/desk.json", "X11, 1 output", "", 0),
        {Kind::simulatedDesk, "TARNIVOX_DESK=/tmp/desk.json"}},
       {"an X server with RandR", facts(std::nullopt, "X11, 2 outputs", "", 0), {Kind::x11, ""}},
-      {"XWayland is the X world too", facts(std::nullopt, "XWayland", "", 3), {Kind::x11, ""}},
+      {"XWayland under another compositor is the X world too", facts(std::nullopt, "XWayland", "", 3), {Kind::x11, ""}},
+      {"XWayland under GNOME: the compositor's displays",
+       facts(std::nullopt, "XWayland", "", 3, gnome),
+       {Kind::gnomeWayland, ""}},
+      {"GNOME without XWayland", facts(std::nullopt, std::nullopt, "", 0, gnome), {Kind::gnomeWayland, ""}},
+      {"a named desk beats GNOME", facts("--desk builtin", "XWayland", "", 3, gnome), {Kind::simulatedDesk, "--desk builtin"}},
       {"no X server and no connectors: a container",
        facts(std::nullopt, std::nullopt, "", 0),
        {Kind::simulatedDesk, "no X server and no DRM connectors"}},
