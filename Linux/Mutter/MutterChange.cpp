@@ -61,6 +61,73 @@ void closeGaps(const MutterState& state, MutterConfig& config) {
   }
 }
 
+struct Box {
+  long x, y, width, height;
+  long right() const { return x + width; }
+  long bottom() const { return y + height; }
+  bool overlaps(const Box& o) const { return x < o.right() && o.x < right() && y < o.bottom() && o.y < bottom(); }
+  bool touches(const Box& o) const {
+    const bool acrossSpan = y < o.bottom() && o.y < bottom(), downSpan = x < o.right() && o.x < right();
+    return ((right() == o.x || o.right() == x) && acrossSpan) || ((bottom() == o.y || o.bottom() == y) && downSpan);
+  }
+};
+
+Box boxOf(const MutterState& state, const MutterLogicalChoice& logical) {
+  const auto size = layoutSize(state, logical);
+  return {logical.x, logical.y, size.first, size.second};
+}
+
+// Every logical monitor touches the main one or one that does, as Mutter requires: one that does
+// not moves to the nearest place beside those that do, clear of them.
+void attach(const MutterState& state, MutterConfig& config) {
+  if (config.empty()) return;
+  std::vector<bool> attached(config.size(), false);
+  const auto main = std::find_if(config.begin(), config.end(), [](const auto& l) { return l.primary; });
+  attached[main == config.end() ? 0 : std::size_t(main - config.begin())] = true;
+  for (std::size_t round = 0; round < config.size(); ++round) {
+    bool grew = true;
+    while (grew) {
+      grew = false;
+      for (std::size_t index = 0; index < config.size(); ++index) {
+        if (attached[index]) continue;
+        for (std::size_t other = 0; other < config.size() && !attached[index]; ++other)
+          if (attached[other] && boxOf(state, config[index]).touches(boxOf(state, config[other])))
+            attached[index] = grew = true;
+      }
+    }
+    const auto loose = std::find(attached.begin(), attached.end(), false);
+    if (loose == attached.end()) return;
+    const auto index = std::size_t(loose - attached.begin());
+    const Box own = boxOf(state, config[index]);
+    std::optional<Box> best;
+    const auto distance = [&](const Box& b) { return std::hypot(double(b.x - own.x), double(b.y - own.y)); };
+    for (std::size_t other = 0; other < config.size(); ++other) {
+      if (!attached[other]) continue;
+      const Box a = boxOf(state, config[other]);
+      const long y = std::clamp(own.y, a.y - own.height + 1, a.bottom() - 1);
+      const long x = std::clamp(own.x, a.x - own.width + 1, a.right() - 1);
+      for (const Box candidate : {Box{a.right(), y, own.width, own.height}, Box{a.x - own.width, y, own.width, own.height},
+                                  Box{x, a.bottom(), own.width, own.height}, Box{x, a.y - own.height, own.width, own.height}}) {
+        bool clear = true;
+        for (std::size_t third = 0; third < config.size(); ++third)
+          if (attached[third] && candidate.overlaps(boxOf(state, config[third]))) clear = false;
+        if (clear && (!best || distance(candidate) < distance(*best))) best = candidate;
+      }
+    }
+    if (!best) return;
+    config[index].x = int(best->x);
+    config[index].y = int(best->y);
+    attached[index] = true;
+  }
+}
+
+// What a change leaves: no gaps, every logical monitor touching the others, at 0, 0.
+void settle(const MutterState& state, MutterConfig& config) {
+  closeGaps(state, config);
+  attach(state, config);
+  closeGaps(state, config);
+}
+
 void keepOnePrimary(MutterConfig& config) {
   if (config.empty()) return;
   if (std::none_of(config.begin(), config.end(), [](const auto& l) { return l.primary; })) config.front().primary = true;
@@ -128,7 +195,7 @@ MutterChange withMode(const MutterState& state, const std::string& connector, co
   choiceOf(*logical, connector)->modeId = modeId;
   logical->scale = scale;
   moveAlong(state, config, index, before);
-  closeGaps(state, config);
+  settle(state, config);
   return {config, {}};
 }
 
@@ -167,7 +234,7 @@ MutterChange withTransform(const MutterState& state, const std::string& connecto
   const auto before = layoutSize(state, *logical);
   logical->transform = transform;
   moveAlong(state, config, index, before);
-  closeGaps(state, config);
+  settle(state, config);
   return {config, {}};
 }
 
@@ -185,7 +252,7 @@ MutterChange withMirror(const MutterState& state, const std::string& connector,
     const double scale = mode && offersScale(*mode, own->scale) ? own->scale : 1;
     MutterLogicalChoice alone{rightEdge(state, config), own->y, scale, own->transform, false, {choice}};
     config.push_back(std::move(alone));
-    closeGaps(state, config);
+    settle(state, config);
     return {config, {}};
   }
   auto* target = logicalHolding(config, *master);
@@ -226,7 +293,7 @@ MutterChange withMirror(const MutterState& state, const std::string& connector,
     for (auto& member : target->monitors)
       member.modeId = modeOfSize(*state.monitor(member.connector), size->first, size->second, rate)->id;
   keepOnePrimary(config);
-  closeGaps(state, config);
+  settle(state, config);
   return {config, {}};
 }
 
@@ -238,7 +305,7 @@ MutterChange without(const MutterState& state, const std::string& connector) {
   std::erase_if(logical->monitors, [&](const auto& m) { return m.connector == connector; });
   if (logical->monitors.empty()) config.erase(config.begin() + (logical - config.data()));
   keepOnePrimary(config);
-  closeGaps(state, config);
+  settle(state, config);
   return {config, {}};
 }
 
@@ -259,7 +326,7 @@ MutterChange withMonitorOn(const MutterState& state, const std::string& connecto
   config.push_back({rightEdge(state, config), 0, scale, shown ? shown->transform : 0, primary,
                     {{connector, mode->id, monitor->isUnderscanning.value_or(false)}}});
   keepOnePrimary(config);
-  closeGaps(state, config);
+  settle(state, config);
   return {config, {}};
 }
 

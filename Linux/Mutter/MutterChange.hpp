@@ -3,7 +3,8 @@
 // asked change in it: every other logical monitor keeps its place, scale, transform and primary
 // flag and every other monitor its mode (and underscanning). A change that makes a monitor larger
 // or smaller moves the monitors right of it or below it along, and one that takes a monitor away
-// closes the gap it leaves, since Mutter takes only logical monitors that touch. A change these
+// closes the gap it leaves; a logical monitor left touching none of the others then moves to the
+// nearest place beside them, since Mutter takes only logical monitors that touch. A change these
 // functions cannot build is refused with an English reason; what Mutter itself refuses it says in
 // its answer. Sizes and places count as the state's layout mode says (logical or physical pixels).
 

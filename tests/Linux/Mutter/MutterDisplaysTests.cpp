@@ -16,7 +16,11 @@
 #include "Entities/Display/DisplayModeError.hpp"
 #include "Entities/Display/DisplayServiceErrors.hpp"
 #include "Entities/Rotation/DisplayRotation.hpp"
+#include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Entities/Services/Time/SystemClock.hpp"
+#include "Entities/Services/Time/VirtualClock.hpp"
+#include "Features/ArrangeDisplays/ArrangementModel.hpp"
+#include "Features/RotateDisplay/RotationModel.hpp"
 #include "Linux/Mutter/MutterDisplays.hpp"
 #include "Support/EventLoop.hpp"
 #include "Support/HeadlessMutter.hpp"
@@ -223,6 +227,41 @@ TEST_F(MutterDisplaysTest, AChangeMadeElsewhereIsOneChangeEventAndNothingIsAppli
   }));
   EXPECT_TRUE(pumpUntil([&] { return changes.hasPending(); }));
   EXPECT_EQ(world->config->applied(), sent) << "nothing of ours went to Mutter";
+}
+
+// The models of the desk page over the services: a drag dropped beside the others puts the
+// monitor there, the main display follows the user's choice, and a rotation the user does not
+// keep is turned back when its countdown runs out.
+TEST_F(MutterDisplaysTest, TheDesksDragMainDisplayAndMirroringReachMutter) {
+  MemorySettingsStore defaults(PropertyDictionary{});
+  VirtualClock time;
+  ArrangementModel desk(*world->arrangement, defaults, time);
+  desk.reload();
+  ASSERT_EQ(desk.placements().size(), 3u);
+  // Dropped just below the first monitor, a little off: it snaps flush beneath it.
+  desk.drop(idOf("Meta-2"), Point{0, 1090});
+  auto state = readBack();
+  EXPECT_EQ(state.logicalHolding("Meta-2")->x, 0);
+  EXPECT_EQ(state.logicalHolding("Meta-2")->y, 1080);
+  desk.reload();
+  desk.makeMain(idOf("Meta-1"));
+  EXPECT_TRUE(readBack().logicalHolding("Meta-1")->primary);
+  desk.reload();
+  desk.mirror(idOf("Meta-0"), idOf("Meta-1"));
+  state = readBack();
+  EXPECT_EQ(state.logicalHolding("Meta-0"), state.logicalHolding("Meta-1"));
+}
+
+TEST_F(MutterDisplaysTest, ARotationNotKeptTurnsBackWhenItsCountdownEnds) {
+  VirtualClock time;
+  RotationModel rotation(*world->rotation, time);
+  rotation.displaysChanged({idOf("Meta-0"), idOf("Meta-1"), idOf("Meta-2")});
+  rotation.rotate(idOf("Meta-2"), 270, /*confirmed=*/false);
+  EXPECT_EQ(readBack().logicalHolding("Meta-2")->transform, 3u);
+  ASSERT_TRUE(rotation.pending());
+  for (int second = 0; second < 20 && rotation.pending(); ++second) time.advance(std::chrono::seconds(1));
+  EXPECT_FALSE(rotation.pending());
+  EXPECT_EQ(readBack().logicalHolding("Meta-2")->transform, 0u);
 }
 
 }  // namespace

@@ -214,6 +214,24 @@ TEST(MutterChangeTest, PutsOnlyTheAskedChangeInTheWholeConfiguration) {
   EXPECT_EQ(unshared.config->front().monitors[1].modeId, "1920x1200@59.950");
 }
 
+TEST(MutterChangeTest, AMonitorLeftTouchingNoneMovesBesideTheOthers) {
+  // The panel on below the right monitor, corner to corner with the left one once the right one
+  // goes: Mutter would refuse that, so it moves to the nearest place beside the left one.
+  auto now = state();
+  now.monitors[2].modes[0].isCurrent = true;
+  now.logicalMonitors.push_back({2560, 1200, 1.0, 0, false, {"eDP-1"}});
+  const auto change = without(now, "HDMI-A-1");
+  ASSERT_TRUE(change.config);
+  ASSERT_EQ(change.config->size(), 2u);
+  EXPECT_EQ(change.config->at(1).x, 2560);
+  EXPECT_EQ(change.config->at(1).y, 1200) << "it touched the left one already";
+  now.logicalMonitors.back().y = 1440;
+  const auto cornered = without(now, "HDMI-A-1");
+  ASSERT_TRUE(cornered.config);
+  EXPECT_EQ(cornered.config->at(1).x, 2560);
+  EXPECT_EQ(cornered.config->at(1).y, 1439);
+}
+
 TEST(MutterChangeTest, TurnsAsRandRTurns) {
   for (const auto degrees : {0, 90, 180, 270}) {
     const auto transform = mutterTransform(degrees);
