@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "Support/HeadlessMutter.hpp"
+#include "Support/ProgramRun.hpp"
 #include "Support/TempDir.hpp"
 
 namespace tarnivox {
@@ -61,28 +62,9 @@ class GnomeWayland : public ::testing::Test {
     app->waitForFinished(10'000);
     log += QString::fromUtf8(app->readAllStandardError());
   }
-  bool waitForLog(const QString& text) {
-    const QDeadlineTimer deadline(60'000);
-    while (!deadline.hasExpired()) {
-      app->waitForReadyRead(50);
-      log += QString::fromUtf8(app->readAllStandardError());
-      if (log.contains(text)) return true;
-      if (app->state() == QProcess::NotRunning) return false;
-    }
-    return false;
-  }
-
-  struct Result {
-    int status = -1;
-    QString out, err;
-  };
-  Result tvx(const QStringList& words) const {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(TARNIVOX_TVX_PATH), words);
-    if (!process.waitForFinished(60'000)) return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+  bool waitForLog(const QString& text) { return testing::waitForLog(*app, log, text); }
+  testing::ProgramResult tvx(const QStringList& words) const {
+    return testing::runProgram(QStringLiteral(TARNIVOX_TVX_PATH), words, environment);
   }
   // `tvx list` once it lists `count` displays: their keys, in its order.
   QStringList keys(int count) const {

@@ -35,6 +35,7 @@
 #include "Support/RandROutputEDID.hpp"
 #include "Support/DBusMock.hpp"
 #include "Support/LogindMock.hpp"
+#include "Support/ProgramRun.hpp"
 #include "Support/TempDir.hpp"
 #include "Support/X11WindowProbe.hpp"
 #include "Support/XorgDummyServer.hpp"
@@ -141,27 +142,12 @@ class RealWorld : public ::testing::Test {
 
   // Reads the process's standard error until it holds `text`.
   static bool waitForLog(QProcess& process, QString& log, const QString& text, int timeoutMs = 60'000) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-      process.waitForReadyRead(50);
-      log += QString::fromUtf8(process.readAllStandardError());
-      if (log.contains(text)) return true;
-      if (process.state() == QProcess::NotRunning) return false;
-    }
-    return false;
+    return testing::waitForLog(process, log, text, timeoutMs);
   }
 
-  struct Result {
-    int status = -1;
-    QString out, err;
-  };
+  using Result = testing::ProgramResult;
   Result tvx(const QStringList& words) const {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(TARNIVOX_TVX_PATH), words);
-    if (!process.waitForFinished(30'000)) return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return testing::runProgram(QStringLiteral(TARNIVOX_TVX_PATH), words, environment, 30'000);
   }
 
   // `tvx list` once the channel answers.
