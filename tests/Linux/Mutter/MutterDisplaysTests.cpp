@@ -120,8 +120,11 @@ TEST_F(MutterDisplaysTest, MovesDisplaysAndTheOneAtTheOriginBecomesTheMainOne) {
   EXPECT_EQ(world->control->mainDisplay(), idOf("Meta-1"));
   const auto placements = world->arrangement->placements();
   ASSERT_EQ(placements.size(), 3u);
-  for (const auto& placement : placements)
-    if (placement.id == idOf("Meta-0")) EXPECT_EQ(placement.frame.origin.x, 1920);
+  for (const auto& placement : placements) {
+    if (placement.id == idOf("Meta-0")) {
+      EXPECT_EQ(placement.frame.origin.x, 1920);
+    }
+  }
 }
 
 TEST_F(MutterDisplaysTest, RefusalsOnlyMutterGivesReachTheErrors) {
