@@ -17,6 +17,11 @@ const Logger& listLog() {
 
 constexpr std::int32_t scalesPerMode = 64;
 
+// The scales a mode is listed at: Mutter's, or 1 alone where it names none.
+std::vector<double> scalesOf(const MutterMode& mode) {
+  return mode.supportedScales.empty() ? std::vector<double>{1.0} : mode.supportedScales;
+}
+
 }  // namespace
 
 std::int32_t MutterDisplayRepository::modeID(std::size_t modeIndex, std::size_t scaleIndex) {
@@ -127,7 +132,7 @@ Display MutterDisplayRepository::displayOf(const Screen& screen, const MutterMon
   std::optional<DisplayMode> current;
   const auto* logical = screen.state->logicalOf(monitor.connector);
   if (const auto* mode = monitor.current(); mode && logical) {
-    const auto& scales = mode->supportedScales;
+    const auto scales = scalesOf(*mode);
     const auto at = std::find_if(scales.begin(), scales.end(), [&](double s) { return std::abs(s - logical->scale) < 1e-6; });
     current = displayModeOf(*mode, logical->scale,
                             modeID(std::size_t(mode - monitor.modes.data()),
@@ -163,7 +168,7 @@ std::vector<DisplayMode> MutterDisplayRepository::modes(DisplayID display) const
   }
   for (std::size_t index = 0; index < monitor->modes.size(); ++index) {
     const auto& mode = monitor->modes[index];
-    const auto scales = mode.supportedScales.empty() ? std::vector<double>{1.0} : mode.supportedScales;
+    const auto scales = scalesOf(mode);
     for (std::size_t scale = 0; scale < scales.size() && scale < std::size_t(scalesPerMode - 1); ++scale)
       out.push_back(displayModeOf(mode, scales[scale], modeID(index, scale)));
   }
@@ -193,7 +198,7 @@ void MutterDisplayRepository::apply(const DisplayMode& mode, DisplayID display) 
   const auto [modeIndex, scaleIndex] = modeAndScale(mode.id);
   if (!monitor || modeIndex >= monitor->modes.size()) throw DisplayModeError(DisplayModeErrorCase::modeNotFound);
   const auto& wanted = monitor->modes[modeIndex];
-  const auto scales = wanted.supportedScales.empty() ? std::vector<double>{1.0} : wanted.supportedScales;
+  const auto scales = scalesOf(wanted);
   if (scaleIndex >= scales.size()) throw DisplayModeError(DisplayModeErrorCase::modeNotFound);
   const std::string modeId = wanted.id;
   const double scale = scales[scaleIndex];

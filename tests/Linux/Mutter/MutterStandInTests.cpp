@@ -89,9 +89,14 @@ TEST(MutterStandInTest, AStaleSerialIsRetriedOnceOnAFreshStateThenReported) {
     if (!mutter.mock.isRunning()) GTEST_SKIP() << mutter.mock.whyNotRunning();
     ASSERT_TRUE(mutter.open()) << mutter.why;
     const auto display = mutter.world->repository->displays()[0].id();
-    mutter.world->repository->apply(mutter.world->repository->modes(display).back(), display);
+    const auto modes = mutter.world->repository->modes(display);
+    mutter.world->repository->apply(modes.back(), display);
     EXPECT_EQ(mutter.current(), (std::pair<QString, double>{"1920x1080@60.000", 1.0}));
     EXPECT_EQ(mutter.applyCalls(), 2);
+    // A mode that names no scales is listed at scale 1, and shown as that listed mode.
+    const auto shown = mutter.world->repository->displays()[0].currentMode();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(*shown, modes.back());
   }
   MutterStandIn mutter(R"({"stale": 5})");
   ASSERT_TRUE(mutter.open()) << mutter.why;

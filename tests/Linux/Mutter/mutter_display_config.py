@@ -1,8 +1,8 @@
 '''A stand-in for GNOME's compositor's display configuration (python3-dbusmock template).
 
 What a headless Mutter cannot show: one monitor, DP-1, with an EDID-less identity, three modes
-(3840x2160 at scales 1, 1.5 and 2, 2560x1440 at 1 and 2, 1920x1080 at 1) in the logical layout
-mode. Parameters: "allowed" (ApplyMonitorsConfigAllowed, default true) and "stale" (how many
+(3840x2160 at scales 1, 1.5 and 2, 2560x1440 at 1 and 2, 1920x1080 with no scales named) in the
+logical layout mode. Parameters: "allowed" (ApplyMonitorsConfigAllowed, default true) and "stale" (how many
 ApplyMonitorsConfig calls to refuse as built on stale information first, default 0). A taken
 configuration becomes the state, with the serial one higher, as Mutter does.
 '''
@@ -16,7 +16,7 @@ SYSTEM_BUS = False
 
 MODES = [('3840x2160@60.000', 3840, 2160, [1.0, 1.5, 2.0]),
          ('2560x1440@60.000', 2560, 1440, [1.0, 2.0]),
-         ('1920x1080@60.000', 1920, 1080, [1.0])]
+         ('1920x1080@60.000', 1920, 1080, [])]
 IDENTITY = ('DP-1', 'GSM', 'LG Ultra HD', '0x0001a2b3')
 
 
