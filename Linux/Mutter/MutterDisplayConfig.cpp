@@ -204,6 +204,7 @@ std::optional<MutterRefusal> MutterDisplayConfig::apply(const std::function<Mutt
   }
   (void)readNow();
   if (refusal) return MutterRefusal{MutterStatus::refused, *refusal};
+  if (onApplied) onApplied();
   return std::nullopt;
 }
 

@@ -75,6 +75,8 @@ class MutterDisplayConfig : public QObject {
 
   // Runs after each MonitorsChanged signal.
   std::function<void()> onMonitorsChanged;
+  // Runs after Mutter took a change of ours, once the state has been read again.
+  std::function<void()> onApplied;
 
   QDBusConnection& bus() { return bus_; }
 

@@ -62,11 +62,15 @@ std::optional<DisplayID> MutterDisplayRepository::Screen::mainDisplay() const {
 MutterDisplayRepository::MutterDisplayRepository(MutterDisplayConfig& config, EDIDs edids, Clock& clock)
     : config_(config), edids_(std::move(edids)), clock_(clock) {
   config_.onMonitorsChanged = [this] { noticed(); };
+  // A change of ours is done once Mutter took it, and read already: told on the next turn, as the
+  // answer to the one who asked for it goes out first.
+  config_.onApplied = [this] { ownChange_ = clock_.schedule(Duration::zero(), [this] { sendChange(); }); };
 }
 
 MutterDisplayRepository::~MutterDisplayRepository() {
   *alive_ = false;
   config_.onMonitorsChanged = nullptr;
+  config_.onApplied = nullptr;
 }
 
 void MutterDisplayRepository::noticed() {

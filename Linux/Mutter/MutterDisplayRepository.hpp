@@ -9,8 +9,10 @@
 // scale Mutter offers for it: a mode at scale 2 is the HiDPI form of that mode, whose points are
 // half its pixels, and switching to it sets the logical monitor's scale. Mutter's MonitorsChanged
 // signals tell of changes: a burst of them, once Mutter has been quiet for `settleTime`, is read
-// once without holding the thread and is one change event. When Mutter takes no changes from us
-// (ApplyMonitorsConfigAllowed false) a display lists only its current mode and a switch is refused.
+// once without holding the thread and is one change event; a change of ours is one change event
+// on the next turn, since the state was read again when Mutter took it. When Mutter takes no
+// changes from us (ApplyMonitorsConfigAllowed false) a display lists only its current mode and a
+// switch is refused.
 
 #include <chrono>
 #include <functional>
@@ -95,6 +97,7 @@ class MutterDisplayRepository : public DisplayRepository {
   mutable std::shared_ptr<const Screen> screen_;
   std::vector<EventStream<std::monostate>::Sender> senders_;
   Timer settling_;
+  Timer ownChange_;
   std::optional<Instant> burstBegan_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

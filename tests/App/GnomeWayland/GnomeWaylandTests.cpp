@@ -2,7 +2,8 @@
 // headless Mutter of the test's own with three virtual monitors, every effect read back from
 // Mutter with gdbus. The list shows the three monitors, the HiDPI form of a resolution sets the
 // scale and the plain one puts it back, a rotation turns the logical monitor, a display goes off
-// and comes back, and a restart sends Mutter nothing (the bus is watched for ApplyMonitorsConfig).
+// and comes back, and neither a restart nor a change another program makes gets any
+// ApplyMonitorsConfig from the application (the bus is watched for them).
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,15 @@ class GnomeWayland : public ::testing::Test {
       QThread::msleep(100);
     }
     return found;
+  }
+  // Waits until `condition` holds, with a generous bound.
+  static bool eventually(const std::function<bool()>& condition) {
+    const QDeadlineTimer deadline(60'000);
+    while (!deadline.hasExpired()) {
+      if (condition()) return true;
+      QThread::msleep(50);
+    }
+    return condition();
   }
   // Waits until Mutter's state, read with gdbus, satisfies `condition`.
   static bool mutterShows(const std::function<bool(const testing::MutterStateReading&)>& condition) {
@@ -163,6 +173,46 @@ TEST_F(GnomeWayland, ARestartSendsMutterNothing) {
   monitor.terminate();
   monitor.waitForFinished(10'000);
   EXPECT_EQ(watched.count("member=ApplyMonitorsConfig"), 1) << watched.toStdString();
+}
+
+TEST_F(GnomeWayland, AnOutsideChangeIsAdoptedWithoutAnswer) {
+  QProcess monitor;
+  monitor.setProcessEnvironment(environment);
+  monitor.start("dbus-monitor", {"--address", mutter->busAddress(), "type='method_call',member='ApplyMonitorsConfig'"});
+  ASSERT_TRUE(monitor.waitForStarted(10'000));
+  ASSERT_TRUE(monitor.waitForReadyRead(10'000));
+  start();
+  ASSERT_EQ(keys(3).size(), 3);
+  // The remembered configurations settle once after the start and keep this display set's.
+  const auto settingsFile = home.path(".config/io.tarnivox.Tarnivox/settings.json");
+  const auto settingsText = [&] {
+    QFile file(settingsFile);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  ASSERT_TRUE(waitForLog("Restore: no profile for this display set yet; remembering it"));
+  QByteArray remembered;
+  ASSERT_TRUE(eventually([&] {
+    remembered = settingsText();
+    return remembered.contains("displayProfiles");
+  })) << remembered.toStdString();
+  // GNOME Settings, say, puts the third monitor below the first.
+  const auto before = mutter->readBack();
+  ASSERT_TRUE(before);
+  ASSERT_TRUE(mutter->applyConfig(before->serial, 1,
+                                  "[(0, 0, 1.0, 0, true, [('Meta-0', '1920x1080@60.000', @a{sv} {})]),"
+                                  " (1920, 0, 1.0, 0, false, [('Meta-1', '1920x1080@60.000', @a{sv} {})]),"
+                                  " (0, 1080, 1.0, 0, false, [('Meta-2', '1280x1024@60.000', @a{sv} {})])]")
+                  .ok);
+  // The application adopts it: the display set's remembered configuration is the new one.
+  EXPECT_TRUE(eventually([&] { return settingsText() != remembered; }));
+  stop();
+  EXPECT_EQ(mutter->readBack()->logicalHolding("Meta-2")->y, 1080) << "the outside change stands";
+  QString watched;
+  while (monitor.waitForReadyRead(1000)) watched += QString::fromUtf8(monitor.readAllStandardOutput());
+  watched += QString::fromUtf8(monitor.readAllStandardOutput());
+  monitor.terminate();
+  monitor.waitForFinished(10'000);
+  EXPECT_EQ(watched.count("member=ApplyMonitorsConfig"), 1) << "only the outside change: " << watched.toStdString();
 }
 
 }  // namespace

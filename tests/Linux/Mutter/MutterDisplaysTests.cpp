@@ -267,5 +267,23 @@ TEST_F(MutterDisplaysTest, ARotationNotKeptTurnsBackWhenItsCountdownEnds) {
   EXPECT_EQ(readBack().logicalHolding("Meta-2")->transform, 0u);
 }
 
+// A change of ours is told on the next turn, without waiting for Mutter's signal to settle, so
+// that what asks next (a command right after) sees it; the signal's settling is timed on a clock
+// that does not move here.
+TEST_F(MutterDisplaysTest, AChangeOfOursIsToldOnTheNextTurn) {
+  VirtualClock time;
+  auto own = MutterDisplays::open(*bus, {}, time);
+  ASSERT_TRUE(own);
+  world.reset();
+  auto changes = own->repository->changes();
+  const auto screen = own->repository->snapshot();
+  const auto second = screen->id("Meta-1").value_or(0);
+  own->repository->apply(own->repository->modes(second)[1], second);
+  EXPECT_FALSE(changes.hasPending()) << "not before the answer goes out";
+  time.runDue();
+  EXPECT_TRUE(changes.hasPending());
+  EXPECT_TRUE(own->repository->displays()[1].currentMode()->isHiDPI());
+}
+
 }  // namespace
 }  // namespace tarnivox::testing
