@@ -79,6 +79,17 @@ class GnomeWayland : public ::testing::Test {
     }
     return found;
   }
+  // Another program (GNOME Settings, say) puts the third monitor below the first, with
+  // ApplyMonitorsConfig's method 1 (temporary) or 2 (persistent).
+  static bool putThirdBelowFirst(unsigned method) {
+    const auto state = mutter->readBack();
+    return state && mutter
+                        ->applyConfig(state->serial, method,
+                                      "[(0, 0, 1.0, 0, true, [('Meta-0', '1920x1080@60.000', @a{sv} {})]),"
+                                      " (1920, 0, 1.0, 0, false, [('Meta-1', '1920x1080@60.000', @a{sv} {})]),"
+                                      " (0, 1080, 1.0, 0, false, [('Meta-2', '1280x1024@60.000', @a{sv} {})])]")
+                        .ok;
+  }
   // Waits until `condition` holds, with a generous bound.
   static bool eventually(const std::function<bool()>& condition) {
     const QDeadlineTimer deadline(60'000);
@@ -141,13 +152,7 @@ TEST_F(GnomeWayland, ListsScalesRotatesAndSwitchesOffMutterMonitors) {
 
 TEST_F(GnomeWayland, ARestartSendsMutterNothing) {
   // The layout as a user left it: the third monitor below the first.
-  const auto before = mutter->readBack();
-  ASSERT_TRUE(before);
-  ASSERT_TRUE(mutter->applyConfig(before->serial, 2,
-                                  "[(0, 0, 1.0, 0, true, [('Meta-0', '1920x1080@60.000', @a{sv} {})]),"
-                                  " (1920, 0, 1.0, 0, false, [('Meta-1', '1920x1080@60.000', @a{sv} {})]),"
-                                  " (0, 1080, 1.0, 0, false, [('Meta-2', '1280x1024@60.000', @a{sv} {})])]")
-                  .ok);
+  ASSERT_TRUE(putThirdBelowFirst(2));
   // Every ApplyMonitorsConfig on the bus, whoever sends it.
   QProcess monitor;
   monitor.setProcessEnvironment(environment);
@@ -196,13 +201,7 @@ TEST_F(GnomeWayland, AnOutsideChangeIsAdoptedWithoutAnswer) {
     return remembered.contains("displayProfiles");
   })) << remembered.toStdString();
   // GNOME Settings, say, puts the third monitor below the first.
-  const auto before = mutter->readBack();
-  ASSERT_TRUE(before);
-  ASSERT_TRUE(mutter->applyConfig(before->serial, 1,
-                                  "[(0, 0, 1.0, 0, true, [('Meta-0', '1920x1080@60.000', @a{sv} {})]),"
-                                  " (1920, 0, 1.0, 0, false, [('Meta-1', '1920x1080@60.000', @a{sv} {})]),"
-                                  " (0, 1080, 1.0, 0, false, [('Meta-2', '1280x1024@60.000', @a{sv} {})])]")
-                  .ok);
+  ASSERT_TRUE(putThirdBelowFirst(1));
   // The application adopts it: the display set's remembered configuration is the new one.
   EXPECT_TRUE(eventually([&] { return settingsText() != remembered; }));
   stop();
