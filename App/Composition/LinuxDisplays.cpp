@@ -46,6 +46,7 @@ DisplaySide x11Displays(RandRDisplays& x11) {
     return (screen ? screen->mainDisplay() : std::nullopt).value_or(DisplayID(0));
   };
   side.protectionRotation = std::make_unique<RandRRotationService>(*randr);
+  x11.control->sayWhyUnsupported();
   side.repository = std::move(x11.repository);
   side.arrangement = std::move(x11.arrangement);
   side.rotation = std::move(x11.rotation);

@@ -26,6 +26,8 @@ class RandRDisplayControl : public DisplayConnectionService, public NoHDRModes {
   // Throws DisplayConnectionError: unsupported, or failed with the status (RandRStatus).
   void setEnabled(bool enabled, DisplayID display) override;
   DisplayID mainDisplay() const override;
+  // Logs, once the world uses this control, that XWayland switches nothing off.
+  void sayWhyUnsupported() const;
 
  private:
   // What a display showed when it went off here.

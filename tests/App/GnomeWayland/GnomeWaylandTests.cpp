@@ -1,5 +1,5 @@
 // The application in a GNOME Wayland session, end to end: Tarnivox and tvx as processes on a
-// headless Mutter of the test's own with three virtual monitors, every effect read back from
+// headless Mutter of the test's own with three virtual monitors and XWayland, every effect read back from
 // Mutter with gdbus. The list shows the three monitors, the HiDPI form of a resolution sets the
 // scale and the plain one puts it back, a rotation turns the logical monitor, a display goes off
 // and comes back, and neither a restart nor a change another program makes gets any
@@ -25,7 +25,12 @@ namespace {
 
 class GnomeWayland : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { mutter = std::make_unique<testing::HeadlessMutter>(); }
+  // With XWayland, as a GNOME session has it: the application's X connection is there, yet the
+  // displays are Mutter's.
+  static void SetUpTestSuite() {
+    mutter = std::make_unique<testing::HeadlessMutter>(
+        testing::HeadlessMutterOptions{{{1920, 1080}, {1920, 1080}, {1280, 1024}}, /*xwayland=*/true});
+  }
   static void TearDownTestSuite() { mutter.reset(); }
 
   void SetUp() override {
@@ -119,6 +124,7 @@ class GnomeWayland : public ::testing::Test {
 TEST_F(GnomeWayland, ListsScalesRotatesAndSwitchesOffMutterMonitors) {
   start();
   EXPECT_TRUE(log.contains("Platform: Linux (GNOME Wayland, 3 monitors")) << log.toStdString();
+  EXPECT_FALSE(log.contains("XWayland")) << "XWayland's outputs play no part: " << log.toStdString();
   const auto listed = keys(3);
   ASSERT_EQ(listed.size(), 3) << tvx({"list"}).out.toStdString();
   const auto& second = listed[1];
