@@ -47,6 +47,7 @@ std::string plural(std::size_t count, const char* one, const char* many) {
 WorldChoice decideWorld(const WorldFacts& facts) {
   if (facts.namedDesk) return {WorldChoice::Kind::simulatedDesk, *facts.namedDesk};
   if (facts.kwin) return {WorldChoice::Kind::kwin, {}};
+  if (facts.gnomeWayland) return {WorldChoice::Kind::gnomeWayland, {}};
   if (facts.x11) return {WorldChoice::Kind::x11, {}};
   const std::string noServer = facts.x11Refused.empty() ? "no X server" : facts.x11Refused;
   if (facts.drmConnectors == 0) return {WorldChoice::Kind::simulatedDesk, noServer + " and no DRM connectors"};
@@ -64,8 +65,9 @@ WorldRequest WorldRequest::current(bool builtInDesk, const QString& deskFile, co
     request.namedDesk = std::string(DeskFile::environmentVariable) + "=" + named;
   request.builtInDesk = builtInDesk || (deskFile.isEmpty() && named.empty());
   request.display = environment("DISPLAY");
-  request.waylandSession = RandRDisplays::waylandSession();
+  request.waylandSession = RandRDisplays::waylandSession() || environment("XDG_SESSION_TYPE") == "wayland";
   request.waylandDisplay = environment("WAYLAND_DISPLAY");
+  if (request.waylandSession) request.sessionBus = QDBusConnection::sessionBus();
   request.sysfsRoot = tarnivox::sysfsRoot();
   request.runtimeFolder = runtimeFolder;
   request.systemBus = QString::fromStdString(environment("DBUS_SYSTEM_BUS_ADDRESS"));
@@ -85,8 +87,9 @@ PlatformFacilities chooseWorld(const WorldRequest& request, const SimulatedDeskW
     if (kwin) facts.kwin = kwin->description();
   }
   std::optional<RandRDisplays> x11;
-  if (!facts.namedDesk && !kwin && !request.display.empty()) {
+  if (!facts.namedDesk && !request.display.empty()) {
     // The application's one connection to the X server; the facilities that talk to it share it.
+    // In a Wayland session it is XWayland's, which carries the application's windows.
     x11 = RandRDisplays::open(XcbConnection::open(request.display), request.waylandSession, clock, &facts.x11Refused);
     if (x11) facts.x11 = x11->description();
   }
@@ -94,6 +97,15 @@ PlatformFacilities chooseWorld(const WorldRequest& request, const SimulatedDeskW
   auto snapshot = std::make_shared<DRMConnectorSnapshot>(request.sysfsRoot);
   const auto connectors = facts.namedDesk ? std::make_shared<const std::vector<DRMConnector>>() : snapshot->connectors();
   facts.drmConnectors = connectors->size();
+  std::optional<MutterDisplays> mutter;
+  if (!facts.namedDesk && request.waylandSession && request.sessionBus) {
+    std::string why;
+    mutter = MutterDisplays::open(*request.sessionBus, MutterDisplays::edidsOf(snapshot), clock, &why);
+    if (mutter)
+      facts.gnomeWayland = mutter->description();
+    else
+      log().info("Not on GNOME's displays: {}", why);
+  }
 
   const auto choice = decideWorld(facts);
   if (choice.kind == WorldChoice::Kind::simulatedDesk) {
@@ -103,7 +115,7 @@ PlatformFacilities chooseWorld(const WorldRequest& request, const SimulatedDeskW
     return makeSimulatedDeskFacilities(desk, clock, defaults);
   }
   std::string line = "Platform: Linux (";
-  line += kwin ? kwin->description() : x11 ? x11->description() : std::string("DRM");
+  line += kwin ? kwin->description() : mutter ? mutter->description() : x11 ? x11->description() : std::string("DRM");
   line += ", " + plural(connectors->size(), "DRM connector", "DRM connectors");
   if (const auto backlight = BacklightDevice::builtIn(request.sysfsRoot)) line += ", backlight " + backlight->name;
   log().notice("{})", line);
@@ -114,6 +126,7 @@ PlatformFacilities chooseWorld(const WorldRequest& request, const SimulatedDeskW
                    request.systemBus,
                    request.i2cDevices,
                    std::move(x11),
+                   std::move(mutter),
                    std::move(snapshot),
                    std::move(kwin)};
   return makeLinuxFacilities(std::move(world), clock, defaults);

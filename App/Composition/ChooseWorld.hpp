@@ -5,6 +5,10 @@
 //   asked for the built-in one, and when no display can be reached (containers, CI);
 // - the real Linux world on KWin's outputs when the Wayland session's compositor offers KDE's
 //   output devices and their management (its windows still on XWayland where DISPLAY names it);
+// - GNOME's Wayland session when the session is a Wayland one (WAYLAND_DISPLAY, or
+//   XDG_SESSION_TYPE=wayland) and its session bus has GNOME's compositor's display configuration
+//   (org.gnome.Mutter.DisplayConfig): the display list and every change to it go through the
+//   compositor, and XWayland, where DISPLAY names it, only carries the windows;
 // - the real Linux world when DISPLAY names an X server with RandR 1.5 or later (XWayland
 //   included, where the configuration is only read), with the DDC/CI of the kernel's DRM
 //   connectors and the panel's backlight where sysfs has them;
@@ -12,9 +16,10 @@
 //   display list is the connected connectors'.
 //
 // The choice is logged once: "Platform: Linux (X11, 2 outputs, 2 DRM connectors, backlight
-// intel_backlight)" or "Platform: simulated desk (<reason>)", followed by "Using the built-in desk"
+// intel_backlight)", "Platform: Linux (GNOME Wayland, 3 monitors, 3 DRM connectors)" or "Platform: simulated desk (<reason>)", followed by "Using the built-in desk"
 // when that is the desk chosen.
 
+#include <QDBusConnection>
 #include <QString>
 
 #include <cstddef>
@@ -41,10 +46,13 @@ struct WorldFacts {
   // KWin's part of the platform line ("KDE Wayland, 2 outputs") when the Wayland compositor
   // offers KDE's output management.
   std::optional<std::string> kwin;
+  // The compositor's part of the platform line ("GNOME Wayland, 3 monitors") when the session is
+  // a Wayland one and GNOME's compositor answered with its display state.
+  std::optional<std::string> gnomeWayland;
 };
 
 struct WorldChoice {
-  enum class Kind { simulatedDesk, x11, drm, kwin };
+  enum class Kind { simulatedDesk, x11, drm, kwin, gnomeWayland };
   Kind kind = Kind::simulatedDesk;
   // For the simulated desk: why it was chosen.
   std::string reason;
@@ -65,6 +73,9 @@ struct WorldRequest {
   bool waylandSession = false;
   // The Wayland compositor's socket ($WAYLAND_DISPLAY).
   std::string waylandDisplay;
+  // The session bus where GNOME's compositor answers, in a Wayland session: the process's own;
+  // unset leaves it unasked.
+  std::optional<QDBusConnection> sessionBus;
   std::filesystem::path sysfsRoot;
   // The application's runtime folder: the saved gamma ramps go there.
   std::filesystem::path runtimeFolder;

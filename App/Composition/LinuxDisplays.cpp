@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "App/Composition/UnsupportedFacilities.hpp"
+#include "Linux/DRM/DRMConnectorSnapshot.hpp"
 #include "Linux/DRM/DRMConnectors.hpp"
 #include "Linux/DRM/DRMDisplayRepository.hpp"
 
@@ -45,6 +46,7 @@ DisplaySide x11Displays(RandRDisplays& x11) {
     return (screen ? screen->mainDisplay() : std::nullopt).value_or(DisplayID(0));
   };
   side.protectionRotation = std::make_unique<RandRRotationService>(*randr);
+  x11.control->sayWhyUnsupported();
   side.repository = std::move(x11.repository);
   side.arrangement = std::move(x11.arrangement);
   side.rotation = std::move(x11.rotation);
@@ -134,6 +136,55 @@ DisplaySide drmDisplays(std::shared_ptr<DRMConnectorSnapshot> connectors, Clock&
   side.control = std::move(control);
   side.referenceModes = std::make_unique<RandRReferenceModes>();
   side.repository = std::move(repository);
+  return side;
+}
+
+// GNOME's compositor lists and changes the displays; the kernel's connectors give their EDIDs.
+DisplaySide mutterDisplays(MutterDisplays& mutter, std::shared_ptr<DRMConnectorSnapshot> connectors) {
+  DisplaySide side;
+  MutterDisplayRepository* repository = mutter.repository.get();
+  side.nameDisplays = [repository](auto names) { repository->customName = std::move(names); };
+  // A hot-plug the kernel reports first: the connectors and Mutter's state are read again.
+  side.announceChange = [repository, connectors] {
+    connectors->markStale();
+    repository->announceChange();
+  };
+  side.endObservation = side.announceChange;
+  side.edid = [repository](DisplayID display) -> std::optional<Bytes> {
+    const auto screen = repository->snapshot();
+    const auto connector = screen ? screen->connectorOf(display) : std::nullopt;
+    const auto edid = connector ? screen->edids.find(*connector) : decltype(screen->edids.end()){};
+    if (!connector || edid == screen->edids.end()) return std::nullopt;
+    return edid->second;
+  };
+  side.isBuiltIn = [repository](DisplayID display) {
+    const auto screen = repository->snapshot();
+    const auto connector = screen ? screen->connectorOf(display) : std::nullopt;
+    const auto* monitor = connector ? screen->state->monitor(*connector) : nullptr;
+    return monitor && monitor->isBuiltIn;
+  };
+  side.externals = [repository] {
+    std::vector<I2CDevBus::ExternalDisplay> displays;
+    const auto screen = repository->snapshot();
+    if (!screen) return displays;
+    for (const auto& monitor : screen->state->monitors) {
+      const auto edid = screen->edids.find(monitor.connector);
+      if (monitor.isBuiltIn || !screen->state->logicalOf(monitor.connector) || edid == screen->edids.end()) continue;
+      displays.push_back({*screen->id(monitor.connector), edid->second, monitor.connector});
+    }
+    return displays;
+  };
+  side.mainDisplay = [repository] {
+    const auto screen = repository->snapshot();
+    return (screen ? screen->mainDisplay() : std::nullopt).value_or(DisplayID(0));
+  };
+  side.protectionRotation = std::make_unique<MutterRotationService>(*repository);
+  side.repository = std::move(mutter.repository);
+  side.arrangement = std::move(mutter.arrangement);
+  side.rotation = std::move(mutter.rotation);
+  side.hdr = mutter.control.get();
+  side.control = std::move(mutter.control);
+  side.referenceModes = std::make_unique<RandRReferenceModes>();
   return side;
 }
 

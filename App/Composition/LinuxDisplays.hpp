@@ -21,6 +21,7 @@
 #include "Entities/Services/Display/SignalFormatService.hpp"
 #include "Linux/DDC/I2CDevBus.hpp"
 #include "Linux/KWin/KWinDisplays.hpp"
+#include "Linux/Mutter/MutterDisplays.hpp"
 #include "Linux/RandR/RandRDisplays.hpp"
 #include "Linux/X11Gamma/X11GammaTables.hpp"
 
@@ -79,5 +80,8 @@ DisplaySide x11Displays(RandRDisplays& x11);
 DisplaySide kwinDisplays(KWinDisplays& kwin);
 // The displays of the connectors `connectors` reads.
 DisplaySide drmDisplays(std::shared_ptr<DRMConnectorSnapshot> connectors, Clock& clock);
+// GNOME's compositor's displays, with the EDIDs of the connectors `connectors` reads; `mutter`
+// keeps the client, its services move to the side.
+DisplaySide mutterDisplays(MutterDisplays& mutter, std::shared_ptr<DRMConnectorSnapshot> connectors);
 
 }  // namespace tarnivox

@@ -47,6 +47,7 @@ struct LinuxParts : PlatformFacilities::WorldParts {
   WindowServer* windows = nullptr;
   std::optional<RandRDisplays> x11;  // the X connection, once its services moved to the bundle
   std::optional<KWinDisplays> kwin;  // the Wayland connection and KWin's outputs, likewise
+  std::optional<MutterDisplays> mutter;  // the compositor's client, once its services moved
   std::optional<X11Gamma> gamma;
   std::shared_ptr<I2CDevBus> i2c;
   std::unique_ptr<LogindSession> session;
@@ -64,25 +65,30 @@ class NoGammaTables : public GammaTables {
   void restoreSystemTables() override {}
 };
 
-// The display list and what changes the configuration: RandR's, with the windows on the X
-// server's screens, or the connectors' alone.
+// The display list and what changes the configuration: KWin's, GNOME's compositor's, RandR's, or
+// the connectors' alone; the windows on the X server's screens wherever there is one.
 DisplaySide addDisplayList(WorldFacilities& made, LinuxWorld& world, LinuxParts& parts,
                            std::shared_ptr<DRMConnectorSnapshot> connectors, Clock& clock) {
   auto& windows = world.desk.windows;
   DisplaySide side;
   parts.x11 = std::move(world.x11);
   parts.kwin = std::move(world.kwin);
-  if (parts.kwin) {
-    side = kwinDisplays(*parts.kwin);
-  } else if (parts.x11) {
-    // The windows stand on the X server's screens, by the ids of its display list.
+  parts.mutter = std::move(world.mutter);
+  if (parts.x11) {
+    // The windows stand on the X server's screens (XWayland's in a Wayland session), by the ids
+    // of its display list.
     windows.setScreenSource(std::make_shared<X11Screens>(*parts.x11->repository));
     parts.windows = &windows;
     windows.setComposites(CompositingManager::isRunning());
-    side = x11Displays(*parts.x11);
-  } else {
-    side = drmDisplays(std::move(connectors), clock);
   }
+  if (parts.kwin)
+    side = kwinDisplays(*parts.kwin);
+  else if (parts.mutter)
+    side = mutterDisplays(*parts.mutter, connectors);
+  else if (parts.x11)
+    side = x11Displays(*parts.x11);
+  else
+    side = drmDisplays(std::move(connectors), clock);
   made.nameDisplays = std::move(side.nameDisplays);
   made.displays = std::move(side.repository);
   return side;
@@ -172,8 +178,7 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
   addX11Capture(made, world, *parts, clock, defaults);
   addDeskSession(made, world.desk, clock, keys);
   addX11Workspace(made, *parts, clock);
-  parts->hotplug =
-      followHotplug(made, connectors, side.announceChange, parts->x11.has_value() || parts->kwin.has_value());
+  parts->hotplug = followHotplug(made, connectors, side.announceChange, parts->x11 || parts->kwin || parts->mutter);
   made.worldParts = std::move(parts);
   return PlatformFacilities(std::move(made), clock, defaults);
 }

@@ -26,6 +26,7 @@
 #include "App/Composition/PlatformFacilities.hpp"
 #include "App/Composition/SimulatedDeskFacilities.hpp"
 #include "Linux/KWin/KWinDisplays.hpp"
+#include "Linux/Mutter/MutterDisplays.hpp"
 #include "Linux/RandR/RandRDisplays.hpp"
 
 namespace tarnivox {
@@ -54,6 +55,9 @@ struct LinuxWorld {
   I2CDevicesFactory i2cDevices;
   // The X server's displays. Without them the display list comes from the DRM connectors.
   std::optional<RandRDisplays> x11;
+  // GNOME's compositor's displays in a GNOME Wayland session: the display list and its changes
+  // come from them, and the X server (XWayland) only carries the windows.
+  std::optional<MutterDisplays> mutter;
   // The connectors under `sysfsRoot` as the choice of the world read them, for every later
   // question about them; a fresh reading of that root when none is given.
   std::shared_ptr<DRMConnectorSnapshot> connectors;

@@ -41,6 +41,37 @@ OutputIdentity outputIdentityOf(std::string_view outputName, std::span<const std
   return {0, 0, fnv1a(outputName), std::nullopt};
 }
 
+namespace {
+
+// A decimal or "0x" hexadecimal number, else the text's hash.
+std::uint32_t numberOrHash(std::string_view text) {
+  const bool hex = text.starts_with("0x") || text.starts_with("0X");
+  const auto digits = hex ? text.substr(2) : text;
+  std::uint64_t value = 0;
+  bool number = !digits.empty() && digits.size() <= (hex ? 8u : 9u);
+  for (const char c : digits) {
+    const int digit = c >= '0' && c <= '9'                ? c - '0'
+                      : hex && c >= 'a' && c <= 'f'       ? c - 'a' + 10
+                      : hex && c >= 'A' && c <= 'F'       ? c - 'A' + 10
+                                                          : -1;
+    if (digit < 0) number = false;
+    value = value * (hex ? 16 : 10) + std::uint64_t(std::max(digit, 0));
+  }
+  return number ? static_cast<std::uint32_t>(value) : fnv1a(text);
+}
+
+}  // namespace
+
+OutputIdentity outputIdentityOf(std::string_view outputName, std::string_view vendor, std::string_view product,
+                                std::string_view serial, std::string_view displayName) {
+  const bool pnp = vendor.size() == 3 && std::all_of(vendor.begin(), vendor.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  OutputIdentity identity{pnp ? vendorNumber(std::string(vendor)) : (vendor.empty() ? 0 : fnv1a(vendor)),
+                          product.empty() ? 0 : numberOrHash(product),
+                          serial.empty() ? fnv1a(outputName) : numberOrHash(serial), std::nullopt};
+  if (!displayName.empty()) identity.name = std::string(displayName);
+  return identity;
+}
+
 std::string hardwareKeyOf(const OutputIdentity& identity) {
   return std::to_string(identity.vendor) + "-" + std::to_string(identity.model) + "-" + std::to_string(identity.serial);
 }

@@ -29,6 +29,12 @@ struct OutputIdentity {
 
 // `edid` may hold extension blocks; only the base block counts.
 OutputIdentity outputIdentityOf(std::string_view outputName, std::span<const std::uint8_t> edid);
+// The identity of a monitor whose EDID cannot be read, from what its display server reports of
+// it: the three-letter vendor, the product and the serial (numbers where they are numbers), and
+// its display name; an empty serial is made from the output's name, so that such monitors keep
+// apart.
+OutputIdentity outputIdentityOf(std::string_view outputName, std::string_view vendor, std::string_view product,
+                                std::string_view serial, std::string_view displayName);
 // The key of an identity: vendor, model and serial in decimal, joined by "-".
 std::string hardwareKeyOf(const OutputIdentity& identity);
 // eDP, LVDS and DSI outputs are the machine's own panel.

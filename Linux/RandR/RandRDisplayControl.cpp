@@ -17,7 +17,9 @@ bool mirrors(const RandRCrtc& a, const RandRCrtc& b) { return a.x == b.x && a.y 
 
 }  // namespace
 
-RandRDisplayControl::RandRDisplayControl(RandRDisplayRepository& repository) : repository_(repository) {
+RandRDisplayControl::RandRDisplayControl(RandRDisplayRepository& repository) : repository_(repository) {}
+
+void RandRDisplayControl::sayWhyUnsupported() const {
   if (!repository_.isConfigurable())
     logger_.error("Displays cannot be switched off on XWayland; soft disconnect disabled");
 }

@@ -18,7 +18,7 @@
 
 namespace tarnivox {
 
-class RandRDisplayControl : public DisplayConnectionService, public HDRModeService {
+class RandRDisplayControl : public DisplayConnectionService, public NoHDRModes {
  public:
   explicit RandRDisplayControl(RandRDisplayRepository& repository);
 
@@ -26,10 +26,8 @@ class RandRDisplayControl : public DisplayConnectionService, public HDRModeServi
   // Throws DisplayConnectionError: unsupported, or failed with the status (RandRStatus).
   void setEnabled(bool enabled, DisplayID display) override;
   DisplayID mainDisplay() const override;
-
-  bool supportsHDR(DisplayID) const override { return false; }
-  bool isHDREnabled(DisplayID) const override { return false; }
-  void setHDR(bool, DisplayID) override { throw DisplayConnectionError(DisplayConnectionErrorCase::unsupported); }
+  // Logs, once the world uses this control, that XWayland switches nothing off.
+  void sayWhyUnsupported() const;
 
  private:
   // What a display showed when it went off here.

@@ -14,4 +14,12 @@ class HDRModeService {
   virtual void setHDR(bool enabled, DisplayID display) = 0;
 };
 
+// A display server without an HDR switch: no display supports HDR.
+class NoHDRModes : public HDRModeService {
+ public:
+  bool supportsHDR(DisplayID) const override { return false; }
+  bool isHDREnabled(DisplayID) const override { return false; }
+  void setHDR(bool, DisplayID) override { throw DisplayConnectionError(DisplayConnectionErrorCase::unsupported); }
+};
+
 }  // namespace tarnivox

@@ -40,6 +40,7 @@
 #include "Support/RandROutputEDID.hpp"
 #include "Support/DBusMock.hpp"
 #include "Support/LogindMock.hpp"
+#include "Support/ProgramRun.hpp"
 #include "Support/TempDir.hpp"
 #include "Support/X11WindowProbe.hpp"
 #include "Support/XorgDummyServer.hpp"
@@ -53,20 +54,23 @@ namespace {
 using Kind = WorldChoice::Kind;
 
 // Which world the facts make, and why the simulated desk when it is that.
-TEST(WorldChoice, FollowsTheNamedDeskTheXServerAndTheConnectors) {
+TEST(WorldChoice, FollowsTheNamedDeskTheCompositorTheXServerAndTheConnectors) {
   struct Case {
     const char* name;
     WorldFacts facts;
     WorldChoice choice;
   };
   const auto facts = [](std::optional<std::string> desk, std::optional<std::string> x11, std::string refused,
-                        std::size_t connectors) {
-    return WorldFacts{std::move(desk), std::move(x11), std::move(refused), connectors};
+                        std::size_t connectors, std::optional<std::string> gnome = std::nullopt) {
+    WorldFacts made{std::move(desk), std::move(x11), std::move(refused), connectors};
+    made.gnomeWayland = std::move(gnome);
+    return made;
   };
   const auto withKWin = [](WorldFacts given, std::string kwin) {
     given.kwin = std::move(kwin);
     return given;
   };
+  const std::string gnome = "GNOME Wayland, 3 monitors";
   const std::vector<Case> cases{
       {"--desk builtin beats a reachable X server",
        facts("--desk builtin", "X11, 2 outputs", "", 2),
@@ -75,7 +79,12 @@ TEST(WorldChoice, FollowsTheNamedDeskTheXServerAndTheConnectors) {
        facts("TARNIVOX_DESK=/tmp/desk.json", "X11, 1 output", "", 0),
        {Kind::simulatedDesk, "TARNIVOX_DESK=/tmp/desk.json"}},
       {"an X server with RandR", facts(std::nullopt, "X11, 2 outputs", "", 0), {Kind::x11, ""}},
-      {"XWayland is the X world too", facts(std::nullopt, "XWayland", "", 3), {Kind::x11, ""}},
+      {"XWayland under another compositor is the X world too", facts(std::nullopt, "XWayland", "", 3), {Kind::x11, ""}},
+      {"XWayland under GNOME: the compositor's displays",
+       facts(std::nullopt, "XWayland", "", 3, gnome),
+       {Kind::gnomeWayland, ""}},
+      {"GNOME without XWayland", facts(std::nullopt, std::nullopt, "", 0, gnome), {Kind::gnomeWayland, ""}},
+      {"a named desk beats GNOME", facts("--desk builtin", "XWayland", "", 3, gnome), {Kind::simulatedDesk, "--desk builtin"}},
       {"no X server and no connectors: a container",
        facts(std::nullopt, std::nullopt, "", 0),
        {Kind::simulatedDesk, "no X server and no DRM connectors"}},
@@ -154,27 +163,12 @@ class RealWorld : public ::testing::Test {
 
   // Reads the process's standard error until it holds `text`.
   static bool waitForLog(QProcess& process, QString& log, const QString& text, int timeoutMs = 60'000) {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-      process.waitForReadyRead(50);
-      log += QString::fromUtf8(process.readAllStandardError());
-      if (log.contains(text)) return true;
-      if (process.state() == QProcess::NotRunning) return false;
-    }
-    return false;
+    return testing::waitForLog(process, log, text, timeoutMs);
   }
 
-  struct Result {
-    int status = -1;
-    QString out, err;
-  };
+  using Result = testing::ProgramResult;
   Result tvx(const QStringList& words) const {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(TARNIVOX_TVX_PATH), words);
-    if (!process.waitForFinished(30'000)) return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return testing::runProgram(QStringLiteral(TARNIVOX_TVX_PATH), words, environment, 30'000);
   }
 
   // `tvx list` once the channel answers.
