@@ -1,5 +1,7 @@
 #include "Linux/Mutter/MutterCrtcGamma.hpp"
 
+#include "Linux/Mutter/MutterDisplayConfig.hpp"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -89,11 +91,6 @@ std::optional<GammaRamps> rampsOf(const QDBusMessage& reply) {
                    channel(reply.arguments().at(2))};
   if (!ramps.isWellFormed() || ramps.size() > SavedGammaRamps::maximumSize) return std::nullopt;
   return ramps;
-}
-
-bool isStale(const QDBusMessage& reply) {
-  return reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.AccessDenied") &&
-         reply.errorMessage().contains(QLatin1String("stale"));
 }
 
 }  // namespace
@@ -199,7 +196,7 @@ QCoro::Task<> MutterCrtcGamma::send(MutterCrtcGamma* self, std::shared_ptr<bool>
     else
       self->shown_.erase(shown);
   }
-  if (isStale(reply)) {
+  if (isStaleSerialReply(reply)) {
     // The configuration changed under the call: it is read again and the tables written anew.
     if (self->onStale) self->onStale(crtc);
     co_return;

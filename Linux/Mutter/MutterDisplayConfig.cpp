@@ -86,10 +86,6 @@ QDBusMessage call(const char* method) {
                                         MutterDisplayConfig::interface, method);
 }
 
-bool isStale(const QDBusMessage& reply) {
-  return reply.type() == QDBusMessage::ErrorMessage && reply.errorMessage().contains("stale");
-}
-
 QDBusMessage askAllowed() {
   auto message = QDBusMessage::createMethodCall(MutterDisplayConfig::service, MutterDisplayConfig::path,
                                                 "org.freedesktop.DBus.Properties", "Get");
@@ -180,7 +176,7 @@ std::optional<std::string> MutterDisplayConfig::applyConfig(const MutterState& s
   message << state.serial << static_cast<quint32>(method) << mutterConfigArgument(config) << QVariantMap();
   ++applied_;
   const auto reply = bus_.call(message, QDBus::Block, callTimeoutMs);
-  if (stale) *stale = isStale(reply);
+  if (stale) *stale = isStaleSerialReply(reply);
   if (reply.type() == QDBusMessage::ReplyMessage) return std::nullopt;
   return (reply.errorName() + ": " + reply.errorMessage()).toStdString();
 }
@@ -210,6 +206,10 @@ std::optional<MutterRefusal> MutterDisplayConfig::apply(const std::function<Mutt
 
 void MutterDisplayConfig::monitorsChanged() {
   if (onMonitorsChanged) onMonitorsChanged();
+}
+
+bool isStaleSerialReply(const QDBusMessage& reply) {
+  return reply.type() == QDBusMessage::ErrorMessage && reply.errorMessage().contains(QLatin1String("stale"));
 }
 
 }  // namespace tarnivox

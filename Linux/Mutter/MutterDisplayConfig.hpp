@@ -9,6 +9,7 @@
 // X server's, since its caller is told whether it took; the state is read at start the same way.
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 
 #include <functional>
@@ -97,5 +98,9 @@ class MutterDisplayConfig : public QObject {
 
 // ApplyMonitorsConfig's logical monitors argument, a(iiduba(ssa{sv})).
 QVariant mutterConfigArgument(const MutterConfig& config);
+
+// Whether Mutter refused a call because the serial it was given is no longer the current one
+// ("… based on stale information").
+bool isStaleSerialReply(const QDBusMessage& reply);
 
 }  // namespace tarnivox
