@@ -84,9 +84,12 @@ void DockPresence::apply(ActivationPolicy policy) {
   log_.info("Activation policy → {}", policy == ActivationPolicy::regular ? "regular" : "accessory");
   server_.setActivationPolicy(policy);
   if (policy != ActivationPolicy::regular) return;
-  // Activating brings the application forward with its main window.
+  // Activating brings the application forward with its main window. A main window that is the
+  // active window already (the one just opened, the usual reason for this policy) is forward:
+  // raised and activated again it would look the same, and on X11 each activation waits for a
+  // round trip to the server, which is still taking the window's first frame.
   server_.activateApplication();
-  if (auto* window = mainWindow(); window && window->isVisible()) {
+  if (auto* window = mainWindow(); window && window->isVisible() && !window->isActiveWindow()) {
     window->raise();
     window->activateWindow();
   }

@@ -146,9 +146,9 @@ int main(int argc, char** argv) {
     return QApplication::exec();
   }
   // The first text laid out waits for the font database, which reads the system's font
-  // configuration: it is filled on a thread of its own once the event loop runs, while the first
-  // display refresh waits for the monitors (nothing lays out text before the main window, which
-  // waits for that refresh). Joined before the application object goes.
+  // configuration: it is filled on a thread of its own from here, while the rest of start-up and
+  // the first display refresh run (nothing lays out text before the main window, which waits for
+  // that refresh). Joined before the application object goes.
   const FontDatabaseWarmUp fontDatabase;
 
   startup.begin("settings");

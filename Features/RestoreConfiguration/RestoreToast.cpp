@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <memory>
+
 #include "Shared/Controls/TransitionBox.hpp"
 #include "Features/RestoreConfiguration/RestoreModel.hpp"
 #include "Shared/Animation/AnimationDriver.hpp"
@@ -66,7 +68,7 @@ class ShadowRoom : public QWidget {
 
 }  // namespace
 
-RestoreToast::RestoreToast(RestoreModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+RestoreToast::RestoreToast(RestoreModel& model, QWidget* parent, Start start) : QWidget(parent), model_(model) {
   const QFont font = Panel::systemFont(fontPoints, QFont::Medium);
   auto* capsule = new Capsule;
   capsule->setMinimumHeight(minimumRowHeight);
@@ -96,7 +98,8 @@ RestoreToast::RestoreToast(RestoreModel& model, QWidget* parent) : QWidget(paren
   margins->addWidget(capsule);
 
   const bool still = AnimationDriver::shared().reducedMotion();
-  box_ = new TransitionBox(holder, !still, Motion::spring(0.45, 0.9), model_.restored().has_value(), this);
+  const bool shownAtOnce = start == Start::asTheModelStands && model_.restored().has_value();
+  box_ = new TransitionBox(holder, !still, Motion::spring(0.45, 0.9), shownAtOnce, this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(box_);
@@ -108,6 +111,23 @@ RestoreToast::RestoreToast(RestoreModel& model, QWidget* parent) : QWidget(paren
   });
   connect(&model_, &RestoreModel::restoredChanged, this, &RestoreToast::reflectModel);
   reflectModel();
+}
+
+void RestoreToast::makeWhenRestored(RestoreModel& model, QWidget& parent, std::function<void(RestoreToast&)> made) {
+  // Made in a parent that may be on screen already, where a new child stays hidden until shown.
+  const auto make = [&model, &parent, made](Start start) {
+    auto* toast = new RestoreToast(model, &parent, start);
+    toast->show();
+    made(*toast);
+  };
+  if (model.restored()) return make(Start::asTheModelStands);
+  // The first restore makes it; the connection goes with that, or with the parent.
+  auto connection = std::make_shared<QMetaObject::Connection>();
+  *connection = connect(&model, &RestoreModel::restoredChanged, &parent, [&model, make, connection] {
+    if (!model.restored()) return;
+    QObject::disconnect(*connection);
+    make(Start::comingIn);
+  });
 }
 
 void RestoreToast::changeEvent(QEvent* event) {

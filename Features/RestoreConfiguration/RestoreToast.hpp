@@ -4,6 +4,8 @@
 // button. It comes in from the top edge with a fade while the model holds a restore, goes out
 // the same way, and shows nothing otherwise.
 
+#include <functional>
+
 #include <QWidget>
 
 #include "Shared/Controls/SelfHiding.hpp"
@@ -21,7 +23,16 @@ class RestoreToast : public QWidget {
   Q_OBJECT
 
  public:
-  explicit RestoreToast(RestoreModel& model, QWidget* parent = nullptr);
+  // How the notice starts: in or out as the model stands (a restore held already is shown at
+  // once), or out, coming in for the restore just made.
+  enum class Start { asTheModelStands, comingIn };
+
+  explicit RestoreToast(RestoreModel& model, QWidget* parent = nullptr, Start start = Start::asTheModelStands);
+
+  // Makes the notice in `parent` once the model first holds a restore (at once, shown, when it
+  // holds one now; coming in when one is made later), and hands it to `made`; a view that never
+  // sees a restore makes none. Nothing is made once `parent` has gone.
+  static void makeWhenRestored(RestoreModel& model, QWidget& parent, std::function<void(RestoreToast&)> made);
 
   QLabel* message() const { return message_; }
   PanelChip* undoButton() const { return undo_; }

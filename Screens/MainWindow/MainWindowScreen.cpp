@@ -91,10 +91,13 @@ MainWindowScreen::MainWindowScreen(MainWindowRouter& router, DisplayListModel& d
   layout->setSpacing(0);
   layout->addWidget(sidebar_, 0);
   layout->addWidget(detail_, 1);
-  if (auto* restore = environmentModel<RestoreModel>(this)) {
-    restoreToast_ = new RestoreToast(*restore, detail_);
-    restoreToast_->raise();
-  }
+  // The restore notice is made only for a restore: most windows never show one.
+  if (auto* restore = environmentModel<RestoreModel>(this))
+    RestoreToast::makeWhenRestored(*restore, *detail_, [this](RestoreToast& toast) {
+      restoreToast_ = &toast;
+      placeToast();
+      toast.raise();
+    });
 
   const auto reflect = [this] { reflectModels(); };
   connect(&router_, &MainWindowRouter::sectionChanged, this, reflect);

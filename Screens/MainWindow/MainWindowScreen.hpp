@@ -51,6 +51,7 @@ class MainWindowScreen : public QWidget, public EnvironmentHost {
   MainWindowSidebar* sidebar() const { return sidebar_; }
   // The page the detail column shows.
   QWidget* page() const { return page_; }
+  // The restore notice, made once the window first sees a restore; none before.
   RestoreToast* restoreToast() const { return restoreToast_; }
   // The welcome tour's dialog while it is shown.
   QDialog* tourSheet() const { return tourSheet_; }

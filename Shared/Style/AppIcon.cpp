@@ -1,11 +1,16 @@
 #include "Shared/Style/AppIcon.hpp"
 
 #include <QIconEngine>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
+#include <array>
+#include <future>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
@@ -26,21 +31,49 @@ void paint(QPainter& painter, const QRectF& rect) {
 
 namespace {
 
-// Draws the icon at whatever size is asked, when it is asked: nothing is painted until a window
-// shows it, which keeps that work out of the application's start. Each size is drawn once: every
-// new window takes the icon in all its sizes, twice on X11 (as its platform window is made, and
-// again as the widget sets its icon).
+// The sizes a window takes the icon in.
+constexpr std::array windowSides{16, 32, 64, 128, 256};
+
+// The icon at `side` pixels with straight alpha, the format X11 takes a window's icon in: Qt
+// sends such a picture as it is, where it would convert any other for every window.
+QImage windowPicture(int side) {
+  QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter painter(&image);
+    paint(painter, QRectF(0, 0, side, side));
+  }
+  return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// Draws the icon at whatever size is asked. The window sizes are drawn once, on a thread of their
+// own from the moment the icon is made (the application makes it as it starts, well before its
+// first window), so a window's first frame does not wait for them; every new window takes the
+// icon in all of them, twice on X11 (as its platform window is made, and again as the widget
+// sets its icon). Another size is drawn when it is asked, and kept if there is room.
 class Engine : public QIconEngine {
  public:
+  Engine()
+      : windowPictures_(std::async(std::launch::async, [] {
+                          std::vector<QImage> pictures;
+                          for (const int side : windowSides) pictures.push_back(windowPicture(side));
+                          return pictures;
+                        }).share()) {}
+
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
     AppIcon::paint(*painter, QRectF(rect));
   }
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
     const auto key = std::pair(size.width(), size.height());
     if (const auto drawn = drawn_.find(key); drawn != drawn_.end()) return drawn->second;
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    {
+    QPixmap pixmap;
+    const auto* side = std::find(windowSides.begin(), windowSides.end(), size.width());
+    if (size.width() == size.height() && side != windowSides.end()) {
+      pixmap = QPixmap::fromImage(windowPictures_.get()[std::size_t(side - windowSides.begin())],
+                                  Qt::NoFormatConversion);
+    } else {
+      pixmap = QPixmap(size);
+      pixmap.fill(Qt::transparent);
       QPainter painter(&pixmap);
       paint(&painter, QRect(QPoint(), size), mode, state);
     }
@@ -50,7 +83,7 @@ class Engine : public QIconEngine {
   }
   QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
     QList<QSize> sizes;
-    for (const int side : {16, 32, 64, 128, 256}) sizes.append(QSize(side, side));
+    for (const int side : windowSides) sizes.append(QSize(side, side));
     return sizes;
   }
   QIconEngine* clone() const override { return new Engine; }
@@ -58,6 +91,7 @@ class Engine : public QIconEngine {
 
  private:
   static constexpr std::size_t maximumKept = 16;
+  std::shared_future<std::vector<QImage>> windowPictures_;
   std::map<std::pair<int, int>, QPixmap> drawn_;
 };
 

@@ -17,6 +17,7 @@
 #include "Features/ConnectDisplay/DisconnectedDisplaysList.hpp"
 #include "Features/DisplayList/DisplayListModel.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
+#include "Features/RestoreConfiguration/RestoreToast.hpp"
 #include "Features/SwitchMode/DisplayModesModel.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
 #include "Platform/Presets/JSONPresetStore.hpp"
@@ -489,6 +490,17 @@ TEST_F(MainWindowShell, TheTourLiesOverTheWindowUntilItIsSeen) {
   screen->tourSheet()->reject();
   EXPECT_TRUE(defaults.boolValue(GeneralPageContent::welcomeSeenKey, false));
   EXPECT_EQ(screen->tourSheet(), nullptr);
+}
+
+// The restore notice is made for a restore only: a window that sees none builds none.
+TEST_F(MainWindowShell, AWindowWithNoRestoreBuildsNoRestoreNotice) {
+  build();
+  ASSERT_TRUE(settle([&] { return traced("chain 1: ends"); }));
+  auto screen = window();
+  screen->setAttribute(Qt::WA_DontShowOnScreen);
+  screen->show();
+  EXPECT_EQ(screen->restoreToast(), nullptr);
+  EXPECT_EQ(screen->findChild<RestoreToast*>(), nullptr);
 }
 
 // Shown on screen, the window draws its first frame before the never-seen tour is built over it:

@@ -1,6 +1,7 @@
-// The font database's warm-up: its thread runs at the scheduling class of the thread that starts
-// it, since the main thread's first text and the quit wait for it, and the warm-up waits for its
-// work when it goes.
+// The font database's warm-up: it starts at once, without waiting for the event loop (start-up
+// goes on meanwhile); its thread runs at the scheduling class of the thread that starts it, since
+// the main thread's first text and the quit wait for it, and the warm-up waits for its work when
+// it goes.
 #include <gtest/gtest.h>
 
 #include <sched.h>
@@ -9,7 +10,6 @@
 #include <chrono>
 #include <thread>
 
-#include <QCoreApplication>
 #include <QTest>
 
 #include "App/FontDatabaseWarmUp.hpp"
@@ -23,8 +23,6 @@ TEST(FontDatabaseWarmUp, RunsAtTheSchedulingClassOfTheThreadThatStartsIt) {
   std::atomic<int> policy{-1};
   {
     const FontDatabaseWarmUp warmUp([&] { policy = ::sched_getscheduler(0); });
-    // Nothing starts before the event loop runs.
-    EXPECT_EQ(policy, -1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return policy != -1; }, 60'000));
   }
   EXPECT_EQ(policy, ::sched_getscheduler(0));
@@ -46,11 +44,25 @@ TEST(FontDatabaseWarmUp, WaitsForItsWorkWhenItGoes) {
   EXPECT_TRUE(finished);
 }
 
-TEST(FontDatabaseWarmUp, AWarmUpThatGoesBeforeTheEventLoopRunsStartsNothing) {
+// Start-up goes on without the event loop until the main window is built: the work must not wait
+// for it.
+TEST(FontDatabaseWarmUp, StartsWithoutTheEventLoop) {
   std::atomic<bool> ran{false};
-  { const FontDatabaseWarmUp warmUp([&] { ran = true; }); }
-  QCoreApplication::processEvents();
-  EXPECT_FALSE(ran);
+  const FontDatabaseWarmUp warmUp([&] { ran = true; });
+  const auto bound = std::chrono::steady_clock::now() + 60s;
+  while (!ran && std::chrono::steady_clock::now() < bound) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(ran) << "the work waited for the event loop";
+}
+
+TEST(FontDatabaseWarmUp, AWarmUpThatGoesAtOnceStillWaitsForItsWork) {
+  std::atomic<bool> finished{false};
+  {
+    const FontDatabaseWarmUp warmUp([&] {
+      std::this_thread::sleep_for(50ms);
+      finished = true;
+    });
+  }
+  EXPECT_TRUE(finished);
 }
 
 }  // namespace

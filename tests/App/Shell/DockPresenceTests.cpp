@@ -91,6 +91,29 @@ TEST_F(Dock, AlwaysShowsTheIconAtOnceActivatesAndRaisesTheMainWindow) {
   EXPECT_EQ(defaults.stringValue(DockPresence::defaultsKey), "always");
 }
 
+// The main window just opened and active already is left as it is: raised and activated again it
+// would look the same, and on X11 the activation waits for a round trip to the server.
+TEST_F(Dock, AnActiveMainWindowIsNotBroughtForwardAgain) {
+  struct Raises : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::ZOrderChange) ++count;
+      return false;
+    }
+  } raises;
+  window->show();
+  window->activateWindow();
+  events();
+  ASSERT_EQ(QApplication::activeWindow(), window.get());
+  window->installEventFilter(&raises);
+  create();
+  ASSERT_EQ(server.activationPolicy(), ActivationPolicy::regular);
+  EXPECT_TRUE(server.isApplicationActive());
+  EXPECT_EQ(raises.count, 0);
+  EXPECT_EQ(QApplication::activeWindow(), window.get());
+  window->removeEventFilter(&raises);
+}
+
 TEST_F(Dock, ClosingAndReopeningTheWindowWithinTheDelayKeepsTheIcon) {
   window->show();
   create();

@@ -12,6 +12,7 @@
 #include "Platform/Log/QtMessageFilter.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/SymbolButton.hpp"
+#include "Shared/Controls/TransitionBox.hpp"
 #include "Support/ViewTesting.hpp"
 
 namespace tarnivox {
@@ -76,6 +77,61 @@ TEST_F(RestoreToastTest, TheCloseButtonDismissesWithoutUndoing) {
   EXPECT_EQ(frame(monitor).origin, (Point{1512, 0}));
   clock.advance(2s);
   EXPECT_FALSE(toast->isVisible());
+}
+
+// A view makes its notice only for a restore, in its own widget: at once and shown in full when
+// a restore is held as the view is made (the window opened over it), coming in when the restore
+// comes while the view is on screen; once only, and never after the view has gone.
+struct MadeWhenRestored {
+  const char* name;
+  bool heldBeforeTheView;
+};
+
+class RestoreToastMadeWhenRestored : public RestoreToastTest,
+                                     public ::testing::WithParamInterface<MadeWhenRestored> {};
+
+TEST_P(RestoreToastMadeWhenRestored, OnceForTheFirstRestoreInItsView) {
+  const bool heldBefore = GetParam().heldBeforeTheView;
+  if (heldBefore) restore();
+  onScreen(&window, QSize(480, 80));
+  std::vector<RestoreToast*> made;
+  RestoreToast::makeWhenRestored(model, window, [&](RestoreToast& toast) { made.push_back(&toast); });
+  if (!heldBefore) {
+    EXPECT_TRUE(made.empty()) << "nothing restored: no notice";
+    EXPECT_EQ(window.findChild<RestoreToast*>(), nullptr);
+    restore();
+  }
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made.front()->parentWidget(), &window);
+  EXPECT_EQ(made.front()->box()->reveal(), heldBefore ? 1.0 : 0.0) << (heldBefore ? "shown at once" : "comes in");
+  clock.advance(1s);
+  EXPECT_TRUE(made.front()->isVisible());
+  EXPECT_EQ(made.front()->box()->reveal(), 1.0);
+  EXPECT_EQ(made.front()->message()->text(), "Настройки восстановлены: расположение");
+
+  // Dismissed and restored again, the same notice shows it.
+  model.dismiss();
+  clock.advance(2s);
+  EXPECT_FALSE(made.front()->isVisible());
+  restore();
+  clock.advance(1s);
+  EXPECT_EQ(made.size(), 1u);
+  EXPECT_TRUE(made.front()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(InAView, RestoreToastMadeWhenRestored,
+                         ::testing::Values(MadeWhenRestored{"HeldAsTheViewIsMade", true},
+                                           MadeWhenRestored{"ComingWhileItIsOnScreen", false}),
+                         [](const ::testing::TestParamInfo<MadeWhenRestored>& test) { return std::string(test.param.name); });
+
+TEST_F(RestoreToastTest, AViewThatHasGoneMakesNoNotice) {
+  bool made = false;
+  {
+    QWidget view;
+    RestoreToast::makeWhenRestored(model, view, [&](RestoreToast&) { made = true; });
+  }
+  restore();
+  EXPECT_FALSE(made);
 }
 
 // Qt's warnings while it lives.

@@ -48,5 +48,18 @@ TEST(AppIcon, EachSizeIsDrawnOnce) {
   EXPECT_NE(icon.pixmap(QSize(16, 16)).cacheKey(), icon.pixmap(QSize(32, 32)).cacheKey());
 }
 
+// X11 takes a window's icon with straight alpha: the window sizes are handed out in that format,
+// so Qt sends them as they are instead of converting every size for every window, and they are
+// the same picture.
+TEST(AppIcon, TheWindowSizesAreHandedOutWithStraightAlpha) {
+  const QIcon icon = AppIcon::icon();
+  for (const auto& size : icon.availableSizes()) {
+    SCOPED_TRACE(size.width());
+    const QImage image = icon.pixmap(size).toImage();
+    EXPECT_EQ(image.format(), QImage::Format_ARGB32);
+    EXPECT_EQ(image.convertToFormat(QImage::Format_ARGB32_Premultiplied), drawn(size.width()));
+  }
+}
+
 }  // namespace
 }  // namespace tarnivox
