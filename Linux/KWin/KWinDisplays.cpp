@@ -113,10 +113,17 @@ std::optional<std::int32_t> KWinDisplayRepository::applyConfiguration(const KWin
   const auto outcome = outputs_.apply(settled);
   if (outcome == KWinOutputs::Outcome::applied) {
     if (!settled.empty()) logger_.notice("{}: applied", action);
+    // KWin sends the devices' events before the answer, when they did not count as our own yet:
+    // they are told on the next turn rather than after the quiet time, so that whoever asks next
+    // finds the list as the change left it.
+    if (settling_) noticed();
     return std::nullopt;
   }
   const auto status = kwinStatusOf(outcome);
-  logger_.error("{}: refused (status {})", action, status);
+  const char* why = outcome == KWinOutputs::Outcome::noAnswer ? "KWin did not answer"
+                    : outcome == KWinOutputs::Outcome::failed ? "KWin refused it"
+                                                              : "an output or KWin is gone";
+  logger_.error("{}: failed, {} (status {})", action, why, status);
   return status;
 }
 

@@ -9,9 +9,11 @@
 #include <memory>
 #include <optional>
 
+#include "Entities/Common/LogStore.hpp"
 #include "Entities/Display/DisplayModeError.hpp"
 #include "Entities/Rotation/DisplayRotation.hpp"
 #include "Entities/Services/Time/SystemClock.hpp"
+#include "Entities/Services/Time/VirtualClock.hpp"
 #include "Linux/Common/OutputIdentity.hpp"
 #include "Linux/KWin/KWinDisplays.hpp"
 #include "Linux/KWin/KWinNightColor.hpp"
@@ -153,6 +155,13 @@ TEST_F(KWinDisplaysTest, RefusalsReachTheCallerAndChangeNothing) {
   const auto outcome = world->outputs->apply(
       {KWinRequest::enable(outputs[0].global, false), KWinRequest::enable(outputs[1].global, false)});
   EXPECT_EQ(outcome, KWinOutputs::Outcome::failed);
+  // Through the repository the refusal is the caller's status and an error in the log.
+  ScopedLogCapture log;
+  EXPECT_EQ(world->repository->applyConfiguration(
+                {KWinRequest::enable(outputs[0].global, false), KWinRequest::enable(outputs[1].global, false)},
+                "Everything off"),
+            std::optional<std::int32_t>(kwinFailed));
+  EXPECT_EQ(log.messages("KWin"), std::vector<std::string>{"Everything off: failed, KWin refused it (status 1)"});
   const auto after = kwin->outputs();
   ASSERT_TRUE(after);
   for (const auto& output : *after) EXPECT_TRUE(output.enabled) << output.name.toStdString();
@@ -172,6 +181,37 @@ TEST_F(KWinDisplaysTest, AnOutsideChangeIsOneChangeEvent) {
   QDeadlineTimer quiet(2 * std::chrono::duration_cast<std::chrono::milliseconds>(KWinDisplayRepository::longestBurst).count());
   while (!quiet.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_FALSE(stream.hasPending());
+}
+
+// The list's own changes are told on the next turn, not after the compositor's quiet time: a
+// command that follows at once (scale 1.25 and straight back) must find the list as it is now.
+// Each change is told once; the clock never moves.
+TEST_F(KWinDisplaysTest, AnOwnChangeIsToldOnTheNextTurnWithoutWaitingForQuiet) {
+  VirtualClock still;
+  std::string why;
+  auto own = KWinDisplays::open(kwin->socket().toStdString(), still, &why);
+  ASSERT_TRUE(own) << why;
+  const auto told = [&](EventStream<std::monostate>& stream) {
+    return waitUntil([&] {
+      still.runDue();
+      return stream.hasPending();
+    });
+  };
+  DisplayID second = 0;
+  for (const auto& display : own->repository->displays())
+    if (display.systemName() == "Virtual-1") second = display.id();
+  ASSERT_NE(second, 0u);
+  for (const std::int64_t points : {1536, 1920}) {
+    SCOPED_TRACE(points);
+    auto stream = own->repository->changes();
+    std::optional<DisplayMode> mode;
+    for (const auto& known : own->repository->modes(second))
+      if (known.width == points && known.pixelWidth == 1920) mode = known;
+    ASSERT_TRUE(mode);
+    ASSERT_NO_THROW(own->repository->apply(*mode, second));
+    ASSERT_TRUE(told(stream));
+    testing::runTask(nextChange(stream));
+  }
 }
 
 // Asking for what the outputs already show sends no configuration, and the virtual outputs, which
