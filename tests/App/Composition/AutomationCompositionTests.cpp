@@ -63,11 +63,11 @@ TEST_F(Composition, TheWidgetsFirstSnapshotFollowsTheLaunchWindowsFirstFrame) {
   paint.file = widgetSnapshot();
   build();
   std::unique_ptr<QWidget> window;
-  auto launch = [](AppComposition& app, std::unique_ptr<QWidget>& window, QObject& filter) -> QCoro::Task<void> {
+  auto launch = [](AppComposition& app, std::unique_ptr<QWidget>& shown, QObject& filter) -> QCoro::Task<void> {
     co_await app.commands().ready().wait(AppCommandExecutor::readinessTimeout);
-    window.reset(app.mainWindow());
-    window->installEventFilter(&filter);
-    window->show();
+    shown.reset(app.mainWindow());
+    shown->installEventFilter(&filter);
+    shown->show();
   }(*app, window, paint);
   ASSERT_TRUE(settle([&] { return paint.snapshotWritten.has_value(); }));
   EXPECT_FALSE(*paint.snapshotWritten) << "the snapshot was written before the window's first frame";
