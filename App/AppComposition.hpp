@@ -287,6 +287,11 @@ class AppComposition {
   static QCoro::Task<> observeExtraBrightness(AppComposition* self);
   static QCoro::Task<> runMediaKeys(AppComposition* self);
   static QCoro::Task<> handleEvent(AppComposition* self, AutomationEvent event);
+  // The widgets' first snapshot: once the displays are loaded (or the commands stopped waiting for
+  // them) and the window shown by then has drawn its first frame.
+  static QCoro::Task<> publishWidgetsAfterFirstFrame(AppComposition* self, std::weak_ptr<bool> alive);
+  void publishWidgetsAfterExpose();
+  void publishFirstWidgets();
   static QCoro::Task<ControlProtocol::Reply> httpReply(AppCommandExecutor* commands, HTTPControl::Route route);
   struct Enroll;
   Enroll enroll();
@@ -395,6 +400,8 @@ class AppComposition {
   std::unique_ptr<AppDependencyManager> intentDependencies_;
   std::unique_ptr<IntentsBusService> intentsBus_;
   std::unique_ptr<WidgetBridge> widgetBridge_;
+  bool widgetsDue_ = false;  // the first snapshot is due; the bridge publishes it when it comes
+  Timer widgetsDueLimit_;    // a window that never comes on screen holds it no longer
   std::unique_ptr<FocusRelay> focusRelay_;
 
   // How long the destructor lets the DDC/CI exchanges in progress run on, and then lets the

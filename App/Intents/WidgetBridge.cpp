@@ -13,7 +13,7 @@
 namespace tarnivox {
 
 WidgetBridge::WidgetBridge(Models models, Clock& clock, std::function<void()> reload,
-                           std::function<void(const WidgetSnapshot&)> save)
+                           std::function<void(const WidgetSnapshot&)> save, bool publishesNow)
     : models_(models), clock_(clock), reload_(std::move(reload)), save_(std::move(save)) {
   WidgetActions::run = [this, alive = std::weak_ptr<bool>(alive_)](AppCommand command) {
     return runHook(this, alive, std::move(command));
@@ -21,7 +21,11 @@ WidgetBridge::WidgetBridge(Models models, Clock& clock, std::function<void()> re
   WidgetActions::step = [this, alive = std::weak_ptr<bool>(alive_)](std::string key, bool up) {
     return stepHook(this, alive, std::move(key), up);
   };
-  publish();
+  if (publishesNow) publish();
+}
+
+void WidgetBridge::publishFirst() {
+  if (!published_) publish();
 }
 
 WidgetBridge::~WidgetBridge() {

@@ -44,13 +44,15 @@ class WidgetBridge {
   static constexpr Duration readinessTimeout = std::chrono::seconds(5);
 
   // `reload` asks the widgets to read the snapshot again; `save` writes it (the store's save in
-  // the application). Publishes once at once.
+  // the application). Publishes once at once, or with `publishFirst` when `publishesNow` is off.
   WidgetBridge(Models models, Clock& clock, std::function<void()> reload,
-               std::function<void(const WidgetSnapshot&)> save);
+               std::function<void(const WidgetSnapshot&)> save, bool publishesNow = true);
   ~WidgetBridge();
   WidgetBridge(const WidgetBridge&) = delete;
   WidgetBridge& operator=(const WidgetBridge&) = delete;
 
+  // The first publish, unless one happened already.
+  void publishFirst();
   // Writes the quit snapshot unconditionally and reloads the widgets.
   void appWillQuit();
 

@@ -152,14 +152,13 @@ WelcomeTour::WelcomeTour(bool animates, std::function<void()> onDone, SettingsSt
   column->setContentsMargins(margin, margin, margin, margin);
   column->setSpacing(rootSpacing);
   pages_ = new StepPages(stepMotion, this);
-  const bool still = !animatesNow();
-  pages_->addPage(scenePage(Step::panel, new PanelScene(still ? 1 : 0)));
-  pages_->addPage(scenePage(Step::desk, new DeskScene(still ? 1 : 0)));
-  pages_->addPage(scenePage(Step::displays, new SlidersScene(still ? 1 : 0)));
-  pages_->addPage(scenePage(Step::remember, new RememberScene(still ? 1 : 0)));
-  pages_->addPage(scenePage(Step::presets, new PresetsScene(still ? 1 : 0)));
-  pages_->addPage(featuresPage());
-  pages_->addPage(setupPage());
+  // One holder per step; a step's page is made in it when the step is first shown.
+  for (int i = 0; i < Content::stepCount; ++i) {
+    auto* holder = new QWidget;
+    (new QVBoxLayout(holder))->setContentsMargins(0, 0, 0, 0);
+    pages_->addPage(holder);
+  }
+  makePage(step_);
   column->addWidget(pages_, 1);
 
   auto* footer = new StepFooter(Content::stepCount, dotLook, stepMotion, QStringLiteral("Начать"), this);
@@ -210,6 +209,38 @@ Content::Desktop WelcomeTour::desktopOf(const QWidget* view) {
   else if (const auto* unavailable = environmentModel<UnavailableFeatures>(view))
     desktop.studioUnavailable = unavailable->screenCapture;
   return desktop;
+}
+
+void WelcomeTour::makePage(Step step) {
+  auto* holder = pages_->page(int(step));
+  if (!holder->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty()) return;
+  const double flag = animatesNow() ? 0 : 1;
+  QWidget* page = nullptr;
+  switch (step) {
+    case Step::panel:
+      page = scenePage(step, new PanelScene(flag));
+      break;
+    case Step::desk:
+      page = scenePage(step, new DeskScene(flag));
+      break;
+    case Step::displays:
+      page = scenePage(step, new SlidersScene(flag));
+      break;
+    case Step::remember:
+      page = scenePage(step, new RememberScene(flag));
+      break;
+    case Step::presets:
+      page = scenePage(step, new PresetsScene(flag));
+      break;
+    case Step::features:
+      page = featuresPage();
+      break;
+    case Step::setup:
+      page = setupPage();
+      break;
+  }
+  page->setParent(holder);
+  holder->layout()->addWidget(page);
 }
 
 bool WelcomeTour::animatesNow() const { return animates_ && !AnimationDriver::shared().reducedMotion(); }
@@ -334,6 +365,7 @@ void WelcomeTour::go(int offset) {
 void WelcomeTour::go(Step to) {
   if (to == step_) return;
   step_ = to;
+  makePage(step_);
   pages_->setCurrent(int(step_), animatesNow());
   dots_->setCurrent(int(step_), animatesNow());
   reflect();

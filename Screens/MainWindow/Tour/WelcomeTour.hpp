@@ -4,8 +4,9 @@
 // and one pickable dot per step. The last step holds the two closing switches: launch at login
 // (when the environment has its model) and remembered display settings. The tour ends only by
 // calling `onDone`; it never reads or writes whether it was seen. Every new tour starts at the
-// first step. With `animates` off or reduced motion on, every change happens at once and every
-// scene stands still in its picture after the change.
+// first step; each step's page is made when the step is first shown. With `animates` off or
+// reduced motion on, every change happens at once and every scene stands still in its picture
+// after the change.
 
 #include <functional>
 #include <vector>
@@ -54,9 +55,11 @@ class WelcomeTour : public QWidget {
   PanelChip* startButton() const { return start_; }
   StepDots& dots() const { return *dots_; }
   StepPages& pages() const { return *pages_; }
-  // The scenes of the first five steps, in step order, and their loops.
+  // The scenes of the first five steps' pages made so far, in the order they were made, and the
+  // loops of the pages made so far.
   const std::vector<TourScene*>& scenes() const { return scenes_; }
   const std::vector<SceneLoop*>& loops() const { return loops_; }
+  // Null until the last step's page is made.
   PanelSwitch* launchSwitch() const { return launchSwitch_; }
   PanelSwitch* rememberSwitch() const { return rememberSwitch_; }
 
@@ -65,6 +68,8 @@ class WelcomeTour : public QWidget {
 
  private:
   bool animatesNow() const;
+  // Makes the page of `step` in its holder unless it is there.
+  void makePage(Step step);
   QWidget* scenePage(Step step, TourScene* scene);
   QWidget* featuresPage();
   QWidget* setupPage();

@@ -1,8 +1,13 @@
 // The automation surfaces in the composition root: the widget snapshot follows the application
 // and is uncovered at quit, a saved preset changes the shortcut phrases, and the actions find the
 // executor and the Focus relay.
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+
+#include <QEvent>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +47,35 @@ TEST_F(Composition, TheWidgetSnapshotFollowsTheDisplaysAndIsUncoveredAtQuit) {
   snapshot = WidgetStore::load(widgetSnapshot());
   ASSERT_EQ(snapshot.displays.size(), 3u);
   for (const auto& display : snapshot.displays) EXPECT_FALSE(display.blackout) << display.id;
+}
+
+// The launch's window comes up as the commands' gate opens; the widgets' first snapshot, a file
+// written through to the disk, waits for that window's first frame and holds the loaded displays.
+TEST_F(Composition, TheWidgetsFirstSnapshotFollowsTheLaunchWindowsFirstFrame) {
+  struct FirstPaint : QObject {
+    std::filesystem::path file;
+    std::optional<bool> snapshotWritten;  // when the window was first drawn
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint && !snapshotWritten) snapshotWritten = std::filesystem::exists(file);
+      return false;
+    }
+  } paint;
+  paint.file = widgetSnapshot();
+  build();
+  std::unique_ptr<QWidget> window;
+  auto launch = [](AppComposition& app, std::unique_ptr<QWidget>& shown, QObject& filter) -> QCoro::Task<void> {
+    co_await app.commands().ready().wait(AppCommandExecutor::readinessTimeout);
+    shown.reset(app.mainWindow());
+    shown->installEventFilter(&filter);
+    shown->show();
+  }(*app, window, paint);
+  ASSERT_TRUE(settle([&] { return paint.snapshotWritten.has_value(); }));
+  EXPECT_FALSE(*paint.snapshotWritten) << "the snapshot was written before the window's first frame";
+  ASSERT_TRUE(settle([&] { return std::filesystem::exists(widgetSnapshot()); }));
+  const auto snapshot = WidgetStore::load(widgetSnapshot());
+  ASSERT_EQ(snapshot.displays.size(), 3u);
+  for (const auto& display : snapshot.displays) EXPECT_TRUE(display.brightness.has_value()) << display.id;
+  window.reset();
 }
 
 TEST_F(Composition, ASavedPresetChangesTheShortcutPhrases) {

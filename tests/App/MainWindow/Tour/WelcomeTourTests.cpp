@@ -101,14 +101,38 @@ TEST_F(WelcomeTourTest, KeysButtonsAndDotsOnEveryStep) {
   EXPECT_EQ(rects[0].size(), QSizeF(7, 7));
 }
 
+// Only the first step's page is made with the tour; every other one when it is first shown, and
+// then kept: its scene goes on from where it was.
+TEST_F(WelcomeTourTest, EachStepsPageIsMadeWhenFirstShown) {
+  auto tour = makeTour(true);
+  ASSERT_EQ(tour->pages().count(), 7);
+  const auto made = [&tour](int index) { return !tour->pages().page(index)->findChildren<QWidget*>().isEmpty(); };
+  EXPECT_TRUE(made(0));
+  for (int index = 1; index < 7; ++index) EXPECT_FALSE(made(index)) << "step " << index + 1 << " made before it was shown";
+  EXPECT_EQ(tour->scenes().size(), 1u);
+  EXPECT_EQ(tour->rememberSwitch(), nullptr);
+  tour->go(Step::remember);
+  EXPECT_TRUE(made(3));
+  EXPECT_FALSE(made(1)) << "a step passed over by a dot is not made";
+  EXPECT_EQ(tour->scenes().size(), 2u);
+  auto* remember = tour->scenes().back();
+  tour->go(Step::panel);
+  tour->go(Step::remember);
+  EXPECT_EQ(tour->scenes().size(), 2u) << "a page is made once";
+  EXPECT_EQ(tour->scenes().back(), remember);
+  tour->go(Step::setup);
+  EXPECT_TRUE(made(6));
+  EXPECT_NE(tour->rememberSwitch(), nullptr);
+}
+
 TEST_F(WelcomeTourTest, TheClosingSwitchesWriteAtOnce) {
   {
     auto tour = makeTour(false);
+    EXPECT_EQ(defaults.value("rememberDisplaySettings"), PropertyValue(true)) << "absent reads on, stored at once";
+    tour->go(Step::setup);
     EXPECT_EQ(tour->launchSwitch(), nullptr) << "no login model, no login switch";
     ASSERT_NE(tour->rememberSwitch(), nullptr);
-    EXPECT_EQ(defaults.value("rememberDisplaySettings"), PropertyValue(true)) << "absent reads on, stored at once";
     EXPECT_TRUE(tour->rememberSwitch()->isChecked());
-    tour->go(Step::setup);
     QTest::mouseClick(tour->rememberSwitch(), Qt::LeftButton);
     EXPECT_EQ(defaults.value("rememberDisplaySettings"), PropertyValue(false));
     QTest::mouseClick(tour->skipButton(), Qt::LeftButton);  // hidden on the last step: nothing
@@ -120,10 +144,10 @@ TEST_F(WelcomeTourTest, TheClosingSwitchesWriteAtOnce) {
   LaunchAtLoginModel login{loginItem};
   auto tour = makeTour(false, &login);
   EXPECT_EQ(defaults.value("rememberDisplaySettings"), PropertyValue(true)) << "not a Boolean reads on";
+  tour->go(Step::setup);
   ASSERT_NE(tour->launchSwitch(), nullptr);
   EXPECT_EQ(tour->launchSwitch()->accessibleName(), QStringLiteral("Открывать при входе в систему"));
   EXPECT_FALSE(tour->launchSwitch()->isChecked());
-  tour->go(Step::setup);
   renderViews(*tour, "welcome-tour-setup");
   QTest::mouseClick(tour->launchSwitch(), Qt::LeftButton);
   EXPECT_EQ(loginItem.current, LoginItemStatus::on);
@@ -134,7 +158,11 @@ TEST_F(WelcomeTourTest, ScenesLoopWhileShownAndStandStillWithoutMotion) {
   const auto seconds = [](double s) { return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(s)); };
   {
     auto still = makeTour(false);
+    for (const Step step : WelcomeTourContent::allSteps) still->go(step);
+    still->go(Step::panel);
+    ASSERT_EQ(still->scenes().size(), 5u);
     for (auto* scene : still->scenes()) EXPECT_EQ(scene->flag(), 1);
+    ASSERT_EQ(still->loops().size(), 6u);
     for (auto* loop : still->loops()) EXPECT_FALSE(loop->isLooping());
     still->go(Step::desk);
     EXPECT_EQ(still->pages().presence(), 1) << "the page changes at once";
