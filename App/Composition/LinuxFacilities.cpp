@@ -12,6 +12,7 @@
 #include "Linux/KWin/KWinNightColor.hpp"
 #include "Linux/Session/LogindSession.hpp"
 #include "Linux/Windowing/CompositingManager.hpp"
+#include "Linux/Windowing/WorldScreens.hpp"
 #include "Linux/Windowing/X11Screens.hpp"
 #include "Linux/Workspace/X11WorkspaceEvents.hpp"
 #include "Linux/X11Gamma/X11Gamma.hpp"
@@ -74,13 +75,8 @@ DisplaySide addDisplayList(WorldFacilities& made, LinuxWorld& world, LinuxParts&
   parts.x11 = std::move(world.x11);
   parts.kwin = std::move(world.kwin);
   parts.mutter = std::move(world.mutter);
-  if (parts.x11) {
-    // The windows stand on the X server's screens (XWayland's in a Wayland session), by the ids
-    // of its display list.
-    windows.setScreenSource(std::make_shared<X11Screens>(*parts.x11->repository));
-    parts.windows = &windows;
-    windows.setComposites(CompositingManager::isRunning());
-  }
+  // The X server's display list, which x11Displays lends to the bundle.
+  const RandRDisplayRepository* randr = parts.x11 ? parts.x11->repository.get() : nullptr;
   if (parts.kwin)
     side = kwinDisplays(*parts.kwin);
   else if (parts.mutter)
@@ -89,6 +85,17 @@ DisplaySide addDisplayList(WorldFacilities& made, LinuxWorld& world, LinuxParts&
     side = x11Displays(*parts.x11);
   else
     side = drmDisplays(std::move(connectors), clock);
+  if (parts.x11) {
+    // The windows stand on the X server's screens. In a Wayland session the X server is
+    // XWayland, whose root is the compositor's layout: the screens are then the world's displays,
+    // by the ids of the world's list; elsewhere the X server's outputs, by the ids of its list.
+    if (side.screens)
+      windows.setScreenSource(std::make_shared<WorldScreens>(side.screens));
+    else
+      windows.setScreenSource(std::make_shared<X11Screens>(*randr));
+    parts.windows = &windows;
+    windows.setComposites(CompositingManager::isRunning());
+  }
   made.nameDisplays = std::move(side.nameDisplays);
   made.displays = std::move(side.repository);
   return side;
