@@ -137,7 +137,12 @@ std::shared_ptr<const MutterDisplayRepository::Screen> MutterDisplayRepository::
     } else {
       screen->identities[monitor.connector] = outputIdentityOf(monitor.connector, monitor.vendor, monitor.product,
                                                                monitor.serial, monitor.displayName);
-      screen->ids[monitor.connector] = ids_.idFor(monitor.connector, {});
+      const auto* mode = monitor.current();
+      const auto screenID = virtualScreenOf && mode ? virtualScreenOf(monitor.connector, monitor.product,
+                                                                      std::uint32_t(mode->width),
+                                                                      std::uint32_t(mode->height), mode->refreshRate)
+                                                    : std::nullopt;
+      screen->ids[monitor.connector] = screenID ? *screenID : ids_.idFor(monitor.connector, {});
     }
   }
   screen_ = std::move(screen);

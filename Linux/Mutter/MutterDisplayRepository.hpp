@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Entities/Common/Base64.hpp"
@@ -60,6 +61,12 @@ class MutterDisplayRepository : public DisplayRepository {
   void sendChange();
 
   std::function<std::optional<std::string>(const std::string& hardwareKey)> customName;
+  // The id of a virtual screen of ours that a monitor without an EDID is, from its connector,
+  // product and current mode (MutterVirtualScreens::displayOfMonitor); unset, or nothing: the
+  // monitor's id comes from its connector like any other's.
+  std::function<std::optional<DisplayID>(const std::string& connector, std::string_view product, std::uint32_t width,
+                                         std::uint32_t height, double rate)>
+      virtualScreenOf;
 
   // One reading of Mutter's state with the id and identity of every connected monitor.
   struct Screen {
