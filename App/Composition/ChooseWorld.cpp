@@ -128,7 +128,8 @@ PlatformFacilities chooseWorld(const WorldRequest& request, const SimulatedDeskW
                    std::move(x11),
                    std::move(mutter),
                    std::move(snapshot),
-                   std::move(kwin)};
+                   std::move(kwin),
+                   request.waylandDisplay};
   return makeLinuxFacilities(std::move(world), clock, defaults);
 }
 

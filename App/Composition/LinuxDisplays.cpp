@@ -79,6 +79,15 @@ DisplaySide kwinDisplays(KWinDisplays& kwin) {
     return displays;
   };
   side.mainDisplay = [control = kwin.control.get()] { return control->mainDisplay(); };
+  side.screens = [outputs] {
+    std::vector<WorldScreens::Display> screens;
+    const auto now = outputs->snapshot();
+    const auto* main = now->list.main();
+    for (const auto& display : outputs->displays())
+      if (const auto* output = now->list.output(display.id()))
+        screens.push_back({display.id(), display.name(), output->frame(), output == main});
+    return screens;
+  };
   side.protectionRotation = std::make_unique<KWinRotationService>(*outputs);
   side.repository = std::move(kwin.repository);
   side.arrangement = std::move(kwin.arrangement);
@@ -149,7 +158,8 @@ DisplaySide mutterDisplays(MutterDisplays& mutter, std::shared_ptr<DRMConnectorS
     connectors->markStale();
     repository->announceChange();
   };
-  side.endObservation = side.announceChange;
+  // The observer wakes at the quit without waiting for Mutter's answer.
+  side.endObservation = [repository] { repository->sendChange(); };
   side.edid = [repository](DisplayID display) -> std::optional<Bytes> {
     const auto screen = repository->snapshot();
     const auto connector = screen ? screen->connectorOf(display) : std::nullopt;
@@ -177,6 +187,18 @@ DisplaySide mutterDisplays(MutterDisplays& mutter, std::shared_ptr<DRMConnectorS
   side.mainDisplay = [repository] {
     const auto screen = repository->snapshot();
     return (screen ? screen->mainDisplay() : std::nullopt).value_or(DisplayID(0));
+  };
+  side.screens = [repository] {
+    std::vector<WorldScreens::Display> screens;
+    const auto screen = repository->snapshot();
+    if (!screen) return screens;
+    const auto main = screen->mainDisplay();
+    for (const auto& display : repository->displays(*screen)) {
+      const auto connector = screen->connectorOf(display.id());
+      const auto frame = connector ? screen->frame(*connector) : std::nullopt;
+      if (frame) screens.push_back({display.id(), display.name(), *frame, display.id() == main});
+    }
+    return screens;
   };
   side.protectionRotation = std::make_unique<MutterRotationService>(*repository);
   side.repository = std::move(mutter.repository);

@@ -23,6 +23,7 @@
 #include "Linux/KWin/KWinDisplays.hpp"
 #include "Linux/Mutter/MutterDisplays.hpp"
 #include "Linux/RandR/RandRDisplays.hpp"
+#include "Linux/Windowing/WorldScreens.hpp"
 #include "Linux/X11Gamma/X11GammaTables.hpp"
 
 namespace tarnivox {
@@ -56,6 +57,9 @@ struct DisplaySide {
   X11GammaTables::OutputOf outputOf;
   // The signal's format and underscan where the display server changes them; unset: none.
   std::unique_ptr<SignalFormatService> signalFormat;
+  // Where a Wayland compositor lays the displays out, for the windows on XWayland; unset where
+  // the X server's own outputs are the displays.
+  WorldScreens::Displays screens;
 };
 
 // The hardware facts of a display: what its EDID says.

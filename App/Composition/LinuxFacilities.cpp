@@ -1,5 +1,8 @@
 #include "App/Composition/LinuxFacilities.hpp"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+
 #include "App/Composition/LinuxDisplays.hpp"
 #include "Entities/Common/Logger.hpp"
 #include "App/Composition/LinuxFacilityBuilders.hpp"
@@ -10,8 +13,13 @@
 #include "Linux/DRM/DRMConnectorSnapshot.hpp"
 #include "Linux/DRM/DRMHotplug.hpp"
 #include "Linux/KWin/KWinNightColor.hpp"
+#include "Linux/Mutter/MutterGammaTables.hpp"
+#include "Linux/Mutter/MutterScreenCast.hpp"
+#include "Linux/Mutter/MutterVirtualScreens.hpp"
+#include "Linux/Mutter/MutterWorkspaceEvents.hpp"
 #include "Linux/Session/LogindSession.hpp"
 #include "Linux/Windowing/CompositingManager.hpp"
+#include "Linux/Windowing/WorldScreens.hpp"
 #include "Linux/Windowing/X11Screens.hpp"
 #include "Linux/Workspace/X11WorkspaceEvents.hpp"
 #include "Linux/X11Gamma/X11Gamma.hpp"
@@ -49,6 +57,7 @@ struct LinuxParts : PlatformFacilities::WorldParts {
   std::optional<KWinDisplays> kwin;  // the Wayland connection and KWin's outputs, likewise
   std::optional<MutterDisplays> mutter;  // the compositor's client, once its services moved
   std::optional<X11Gamma> gamma;
+  std::shared_ptr<MutterGammaTables> gnomeGamma;  // GNOME's CRTC ramps, kept with the world
   std::shared_ptr<I2CDevBus> i2c;
   std::unique_ptr<LogindSession> session;
   std::unique_ptr<DRMHotplugMonitor> hotplug;
@@ -74,13 +83,8 @@ DisplaySide addDisplayList(WorldFacilities& made, LinuxWorld& world, LinuxParts&
   parts.x11 = std::move(world.x11);
   parts.kwin = std::move(world.kwin);
   parts.mutter = std::move(world.mutter);
-  if (parts.x11) {
-    // The windows stand on the X server's screens (XWayland's in a Wayland session), by the ids
-    // of its display list.
-    windows.setScreenSource(std::make_shared<X11Screens>(*parts.x11->repository));
-    parts.windows = &windows;
-    windows.setComposites(CompositingManager::isRunning());
-  }
+  // The X server's display list, which x11Displays lends to the bundle.
+  const RandRDisplayRepository* randr = parts.x11 ? parts.x11->repository.get() : nullptr;
   if (parts.kwin)
     side = kwinDisplays(*parts.kwin);
   else if (parts.mutter)
@@ -89,6 +93,17 @@ DisplaySide addDisplayList(WorldFacilities& made, LinuxWorld& world, LinuxParts&
     side = x11Displays(*parts.x11);
   else
     side = drmDisplays(std::move(connectors), clock);
+  if (parts.x11) {
+    // The windows stand on the X server's screens. In a Wayland session the X server is
+    // XWayland, whose root is the compositor's layout: the screens are then the world's displays,
+    // by the ids of the world's list; elsewhere the X server's outputs, by the ids of its list.
+    if (side.screens)
+      windows.setScreenSource(std::make_shared<WorldScreens>(side.screens));
+    else
+      windows.setScreenSource(std::make_shared<X11Screens>(*randr));
+    parts.windows = &windows;
+    windows.setComposites(CompositingManager::isRunning());
+  }
   made.nameDisplays = std::move(side.nameDisplays);
   made.displays = std::move(side.repository);
   return side;
@@ -112,6 +127,19 @@ std::shared_ptr<GammaTables> addX11Gamma(WorldFacilities& made, const LinuxWorld
     auto night = std::make_shared<KWinNightColor>(QString(), world.runtimeFolder);
     made.systemColor = night;
     made.restoreSystemGamma = [night] { night->restore(); };
+  } else if (auto* mutter = dynamic_cast<MutterDisplayRepository*>(made.displays.get()); mutter && parts.mutter) {
+    // Mutter's CRTC ramps, by the connector of each display; a change of which displays take
+    // tables is a change of the display list, after which the dimming service writes them again.
+    auto gamma = MutterGammaTables::make(parts.mutter->config->bus(), world.waylandDisplay, world.runtimeFolder,
+                                         [mutter](DisplayID display) -> std::optional<std::string> {
+                                           const auto screen = mutter->snapshot();
+                                           return screen ? screen->connectorOf(display) : std::nullopt;
+                                         });
+    gamma->onTablesChanged = side.announceChange;
+    tables = gamma;
+    parts.gnomeGamma = gamma;
+    made.systemColor = std::make_shared<NoSystemColor>();
+    made.restoreSystemGamma = [gamma] { gamma->restoreAll(); };
   } else if (parts.gamma) {
     tables = parts.gamma->tables;
     made.systemColor = parts.gamma->colorTemperature;
@@ -125,13 +153,42 @@ std::shared_ptr<GammaTables> addX11Gamma(WorldFacilities& made, const LinuxWorld
 // The rules' application triggers follow the X session's frontmost window; a Wayland session
 // keeps it to itself.
 void addX11Workspace(WorldFacilities& made, const LinuxParts& parts, Clock& clock) {
-  if (parts.x11) {
+  if (parts.mutter) {
+    // The screens' sleep from Mutter's PowerSaveMode; GNOME tells no one the frontmost program.
+    made.workspaceEvents = std::make_unique<MutterWorkspaceEvents>(clock, parts.mutter->config->bus());
+    made.knowsFrontmostApplication = MutterWorkspaceEvents::isSupported();
+  } else if (parts.x11) {
     auto events = X11WorkspaceEvents::make(clock, x11Connection(parts), RandRDisplays::waylandSession());
     made.knowsFrontmostApplication = events->isSupported();
     made.workspaceEvents = std::move(events);
   } else {
     made.knowsFrontmostApplication = !RandRDisplays::waylandSession();
   }
+}
+
+// Whether the session bus has an owner of Mutter's screen casts, asked once with a short bound.
+bool screenCastOffered(QDBusConnection& bus) {
+  auto ask = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                            "NameHasOwner");
+  ask.setArguments({QString::fromLatin1(MutterScreenCast::service)});
+  const auto reply = bus.call(ask, QDBus::Block, 2000);
+  return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+         reply.arguments().constFirst().toBool();
+}
+
+// On GNOME the user's virtual screens are Mutter's virtual monitors, listed under the screens'
+// own ids; HiDPI backings are not made there.
+void addGnomeVirtualScreens(WorldFacilities& made, LinuxParts& parts) {
+  auto* mutter = dynamic_cast<MutterDisplayRepository*>(made.displays.get());
+  if (!parts.mutter || mutter == nullptr) return;
+  auto& bus = parts.mutter->config->bus();
+  auto screens = makeMutterVirtualScreens(bus, screenCastOffered(bus));
+  // The virtual screens go before the display list that asks them (the bundle's order).
+  mutter->virtualScreenOf = [screens = screens.get()](const std::string& connector, std::string_view product,
+                                                      std::uint32_t width, std::uint32_t height, double rate) {
+    return screens->displayOfMonitor(connector, product, width, height, rate);
+  };
+  made.virtualDisplays = std::move(screens);
 }
 
 // Screen capture where an X server (not XWayland, whose root holds only the X clients' windows)
@@ -174,6 +231,7 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
   addDeskKeys(made, world.desk, keys);
   addSoundOutput(made);
   addUnavailableFacilities(made);
+  addGnomeVirtualScreens(made, *parts);
   if (side.signalFormat) made.signalFormat = std::move(side.signalFormat);
   addX11Capture(made, world, *parts, clock, defaults);
   addDeskSession(made, world.desk, clock, keys);

@@ -63,6 +63,8 @@ struct LinuxWorld {
   std::shared_ptr<DRMConnectorSnapshot> connectors;
   // KWin's outputs, in place of the X server's, on KDE's Wayland session.
   std::optional<KWinDisplays> kwin;
+  // The Wayland display's name ($WAYLAND_DISPLAY), which tells one Wayland session from another.
+  std::string waylandDisplay;
 };
 
 PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsStore& defaults);

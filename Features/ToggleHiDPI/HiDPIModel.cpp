@@ -88,7 +88,7 @@ HiDPIModel::HiDPIModel(VirtualDisplayService& service, DisplayRepository& reposi
 HiDPIModel::~HiDPIModel() { *alive_ = false; }
 
 bool HiDPIModel::offers(const Display& display, const std::vector<ResolutionGroup>& groups) const {
-  if (!service_.isSupported() || display.isBuiltIn() || service_.isVirtual(display.id())) return false;
+  if (!service_.makesBackings() || display.isBuiltIn() || service_.isVirtual(display.id())) return false;
   if (active_.contains(display.id())) return true;
   return !groups.empty() && std::none_of(groups.begin(), groups.end(), [](const auto& g) { return g.isHiDPI; });
 }
@@ -154,8 +154,10 @@ QCoro::Task<void> HiDPIModel::enable(Display display, std::string key, bool reap
     log_.notice("HiDPI skipped on display {}: it is one of our virtual displays", id);
     co_return;
   }
-  if (!service_.isSupported()) {
-    fail(id, key, QString::fromStdString(service_.unavailableReason()));
+  if (!service_.makesBackings()) {
+    const auto reason = service_.unavailableReason();
+    fail(id, key,
+         QString::fromStdString(reason.empty() ? std::string(VirtualDisplayService::generalUnavailableReason) : reason));
     co_return;
   }
   const auto usable = [&] {

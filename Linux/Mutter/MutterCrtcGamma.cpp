@@ -131,7 +131,10 @@ QCoro::Task<bool> MutterCrtcGamma::refresh() {
                                                                    : "with " + resources.signature().toStdString()));
   } else {
     serial = resources.arguments().at(0).toUInt();
-    for (const auto& output : resourceOutputs(resources)) {
+    const auto listed = resourceOutputs(resources);
+    // A headless or nested Mutter lists its monitors without outputs or CRTCs.
+    if (listed.empty()) reasons.insert("No gamma ramps through Mutter: it lists no outputs with CRTCs");
+    for (const auto& output : listed) {
       if (output.crtc < 0) {
         reasons.insert("No gamma ramps for " + output.name + ": it drives no CRTC");
         continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "Entities/Common/Logger.hpp"
 #include "Entities/Display/DisplayModeError.hpp"
@@ -57,6 +58,20 @@ std::optional<DisplayID> MutterDisplayRepository::Screen::mainDisplay() const {
   if (!state->logicalMonitors.empty() && !state->logicalMonitors.front().connectors.empty())
     return id(state->logicalMonitors.front().connectors.front());
   return std::nullopt;
+}
+
+std::optional<Rect> MutterDisplayRepository::Screen::frame(const std::string& connector) const {
+  const auto* logical = state ? state->logicalOf(connector) : nullptr;
+  const auto* monitor = logical ? state->monitor(connector) : nullptr;
+  const auto* mode = monitor ? monitor->current() : nullptr;
+  if (!mode) return std::nullopt;
+  const double scale =
+      state->layoutMode == MutterState::LayoutMode::logical && logical->scale > 0 ? logical->scale : 1.0;
+  double width = std::round(mode->width / scale);
+  double height = std::round(mode->height / scale);
+  // Transforms 1 and 3 (and their flipped forms 5 and 7) stand the picture on its side.
+  if (logical->transform % 2 == 1) std::swap(width, height);
+  return Rect(logical->x, logical->y, width, height);
 }
 
 MutterDisplayRepository::MutterDisplayRepository(MutterDisplayConfig& config, EDIDs edids, Clock& clock)
@@ -122,7 +137,12 @@ std::shared_ptr<const MutterDisplayRepository::Screen> MutterDisplayRepository::
     } else {
       screen->identities[monitor.connector] = outputIdentityOf(monitor.connector, monitor.vendor, monitor.product,
                                                                monitor.serial, monitor.displayName);
-      screen->ids[monitor.connector] = ids_.idFor(monitor.connector, {});
+      const auto* mode = monitor.current();
+      const auto screenID = virtualScreenOf && mode ? virtualScreenOf(monitor.connector, monitor.product,
+                                                                      std::uint32_t(mode->width),
+                                                                      std::uint32_t(mode->height), mode->refreshRate)
+                                                    : std::nullopt;
+      screen->ids[monitor.connector] = screenID ? *screenID : ids_.idFor(monitor.connector, {});
     }
   }
   screen_ = std::move(screen);

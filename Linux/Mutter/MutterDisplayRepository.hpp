@@ -20,9 +20,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Entities/Common/Base64.hpp"
+#include "Entities/Common/Geometry.hpp"
 #include "Entities/Services/Display/DisplayRepository.hpp"
 #include "Entities/Services/Time/Clock.hpp"
 #include "Linux/Common/OutputIdentity.hpp"
@@ -54,8 +56,17 @@ class MutterDisplayRepository : public DisplayRepository {
   // Reads Mutter's state again and tells of a change (a hot-plug the kernel reported first, or a
   // consumer waiting for the next change is to wake).
   void announceChange();
+  // One change event now, from the state as last read: a consumer waiting for the next change
+  // wakes at once (at the quit, when no reading is to be waited for).
+  void sendChange();
 
   std::function<std::optional<std::string>(const std::string& hardwareKey)> customName;
+  // The id of a virtual screen of ours that a monitor without an EDID is, from its connector,
+  // product and current mode (MutterVirtualScreens::displayOfMonitor); unset, or nothing: the
+  // monitor's id comes from its connector like any other's.
+  std::function<std::optional<DisplayID>(const std::string& connector, std::string_view product, std::uint32_t width,
+                                         std::uint32_t height, double rate)>
+      virtualScreenOf;
 
   // One reading of Mutter's state with the id and identity of every connected monitor.
   struct Screen {
@@ -68,6 +79,10 @@ class MutterDisplayRepository : public DisplayRepository {
     std::optional<DisplayID> id(const std::string& connector) const;
     // The primary logical monitor's first monitor, else the first display.
     std::optional<DisplayID> mainDisplay() const;
+    // Where the connector's monitor stands on the compositor's layout, turned as it shows: its
+    // logical monitor's place, and its mode's size over the scale (in pixels where the layout
+    // counts physical ones); nothing when it is off.
+    std::optional<Rect> frame(const std::string& connector) const;
   };
   // The screen as of Mutter's last reading; null before one.
   std::shared_ptr<const Screen> snapshot() const;
@@ -87,7 +102,6 @@ class MutterDisplayRepository : public DisplayRepository {
  private:
   void noticed();
   void settled();
-  void sendChange();
   Display displayOf(const Screen& screen, const MutterMonitor& monitor) const;
 
   MutterDisplayConfig& config_;

@@ -43,6 +43,8 @@ class MutterVirtualScreens : public VirtualDisplayService {
   MutterVirtualScreens& operator=(const MutterVirtualScreens&) = delete;
 
   bool isSupported() const override { return screenCastOffered_; }
+  // Mutter's virtual monitors have one mode and cannot be mirrored: no HiDPI backings.
+  bool makesBackings() const override { return false; }
   std::string unavailableReason() const override;
   DisplayID create(const VirtualScreenConfig& config) override;
   void destroy(const Uuid& configID) override;

@@ -15,7 +15,9 @@ namespace {
 
 Rect rectOf(const QRect& rect) { return Rect(rect.x(), rect.y(), rect.width(), rect.height()); }
 
-std::vector<X11Screens::PlatformScreen> platformScreens() {
+}  // namespace
+
+std::vector<X11Screens::PlatformScreen> X11Screens::platformScreens() {
   std::vector<X11Screens::PlatformScreen> found;
   if (!RealScreens::available()) return found;
   for (const auto* screen : QGuiApplication::screens())
@@ -23,8 +25,6 @@ std::vector<X11Screens::PlatformScreen> platformScreens() {
                      screen->devicePixelRatio()});
   return found;
 }
-
-}  // namespace
 
 Screen X11Screens::placed(const std::string& name, const QRect& crtc, const std::vector<PlatformScreen>& platform,
                           double defaultRatio) {

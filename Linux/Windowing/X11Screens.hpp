@@ -36,6 +36,8 @@ class X11Screens : public ScreenSource {
     QRect availableGeometry;
     double devicePixelRatio = 1;
   };
+  // The platform's screens now; none on a platform without real screens.
+  static std::vector<PlatformScreen> platformScreens();
   // The frame and visible frame of an output named `name` that a CRTC shows at `crtc` (pixels),
   // given the platform's screens and its scale where it has no screen of that name.
   static Screen placed(const std::string& name, const QRect& crtc, const std::vector<PlatformScreen>& platform,

@@ -368,10 +368,14 @@ void OnScreenApp::startWindowManager() {
 
 void OnScreenApp::startBus() {
   // The accessibility bus launcher it activates puts its socket in this home's runtime folder.
-  bus_ = std::make_unique<PrivateBus>(environment_);
-  if (bus_->address().isEmpty()) fail("dbus-daemon --session did not start");
-  environment_.insert("DBUS_SESSION_BUS_ADDRESS", bus_->address());
-  accessibility_ = std::make_unique<Accessibility>(bus_->address());
+  QString address = sessionBus;
+  if (address.isEmpty()) {
+    bus_ = std::make_unique<PrivateBus>(environment_);
+    if (bus_->address().isEmpty()) fail("dbus-daemon --session did not start");
+    address = bus_->address();
+  }
+  environment_.insert("DBUS_SESSION_BUS_ADDRESS", address);
+  accessibility_ = std::make_unique<Accessibility>(address);
 }
 
 void OnScreenApp::startApplication(const QStringList& arguments) {

@@ -112,6 +112,10 @@ class OnScreenApp {
   // driver) instead of an Xvfb started here; the application then runs in the world that
   // server gives, on its real displays, rather than on the simulated desk. Empty: Xvfb.
   QString xServer;
+  // The session bus of a desktop session of the test's own (a compositor's, whose display
+  // services are on it) for everything started here; the accessibility bus is activated on it.
+  // Empty: a session bus started here.
+  QString sessionBus;
   // A variable of the environment of everything started here (the system bus, the kernel's files).
   void setEnvironment(const QString& name, const QString& value) { environment_.insert(name, value); }
   // Writes presets.json with the application's own encoder where the application reads it.

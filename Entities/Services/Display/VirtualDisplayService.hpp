@@ -24,6 +24,9 @@ class VirtualDisplayService {
     return isSupported() ? std::string() : std::string(generalUnavailableReason);
   }
   static constexpr std::string_view generalUnavailableReason = "Виртуальные экраны в этом сеансе недоступны";
+  // Whether HiDPI backings (virtual displays mirrored by a real one) can be made here; a system
+  // may make only the user's virtual screens.
+  virtual bool makesBackings() const { return isSupported(); }
   // Creates (or finds, for a known config id) the display; kept alive until destroy().
   // Throws VirtualDisplayError.
   virtual DisplayID create(const VirtualScreenConfig& config) = 0;

@@ -1,5 +1,7 @@
 // The Linux world's display side without an X server: the DRM connectors' list, told of a
-// hot-plug, reads the connectors again and its change stream carries the change.
+// hot-plug, reads the connectors again and its change stream carries the change. On KDE's
+// Wayland session the windows' screens are KWin's outputs, by the KWin world's ids, where KWin
+// lays them out (read back with kscreen-doctor).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,9 @@
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Linux/DRM/DRMConnectorSnapshot.hpp"
 #include "Linux/DRM/DRMDisplayRepository.hpp"
+#include "Linux/Windowing/WorldScreens.hpp"
 #include "Support/DRMSysfsTree.hpp"
+#include "Support/HeadlessKWin.hpp"
 #include "Support/TempDir.hpp"
 
 namespace tarnivox {
@@ -54,6 +58,34 @@ TEST(DRMDisplaySide, AConnectorPluggedInReachesTheListsChangeStream) {
   EXPECT_TRUE(side.isBuiltIn(side.mainDisplay()));
   EXPECT_FALSE(side.isBuiltIn(hp->id()));
   EXPECT_FALSE(side.isBuiltIn(12345));
+}
+
+TEST(KWinDisplaySide, TheWindowsScreensAreKWinsOutputsByTheWorldsIdsTheMainOneFirst) {
+  testing::HeadlessKWin kwin;
+  if (!kwin.isInstalled()) GTEST_SKIP() << kwin.whyNotRunning();
+  ASSERT_TRUE(kwin.isRunning()) << kwin.whyNotRunning();
+  VirtualClock clock;
+  std::string why;
+  auto displays = KWinDisplays::open(kwin.socket().toStdString(), clock, &why);
+  ASSERT_TRUE(displays) << why;
+  auto side = kwinDisplays(*displays);
+  ASSERT_TRUE(side.screens);
+  const auto listed = side.repository->displays();
+  ASSERT_EQ(listed.size(), 2u);
+  const auto screens = WorldScreens(side.screens).screens();
+  ASSERT_EQ(screens.size(), listed.size());
+  EXPECT_EQ(screens.front().displayID, side.mainDisplay());
+  for (const auto& display : listed) {
+    SCOPED_TRACE(display.name());
+    const auto screen = std::find_if(screens.begin(), screens.end(),
+                                     [&](const Screen& s) { return s.displayID == display.id(); });
+    ASSERT_NE(screen, screens.end()) << "a screen under the KWin world's id";
+    EXPECT_EQ(screen->localizedName, display.name());
+    const auto output = kwin.output(QString::fromStdString(display.name()));
+    ASSERT_TRUE(output);
+    EXPECT_EQ(screen->frame, Rect(output->x, output->y, output->width, output->height));
+    EXPECT_EQ(screen->visibleFrame, screen->frame);
+  }
 }
 
 }  // namespace

@@ -154,6 +154,10 @@ TEST_F(GnomeWayland, ListsScalesRotatesAndSwitchesOffMutterMonitors) {
   ASSERT_EQ(result.status, 0) << result.err.toStdString();
   EXPECT_TRUE(mutterShows([](const auto& s) { return s.logicalMonitors.size() == 3; }));
   EXPECT_EQ(keys(3).size(), 3);
+  // Headless Mutter lists no CRTC to take gamma ramps: dimming falls back to overlays, and the
+  // log says why once, however often the monitors changed since.
+  stop();
+  EXPECT_EQ(log.count("No gamma ramps through Mutter: it lists no outputs with CRTCs"), 1) << log.toStdString();
 }
 
 TEST_F(GnomeWayland, ARestartSendsMutterNothing) {

@@ -1,8 +1,9 @@
 // The real application in a GNOME Wayland session: a headless Mutter of the test's own with
 // XWayland and three monitors, the application started as a session starts it (WAYLAND_DISPLAY,
-// XDG_SESSION_TYPE=wayland and XWayland's DISPLAY set, no Qt platform named). Its windows run on
-// XWayland, where they are read back from the X server itself; a first start (no settings file)
-// shows the tour and keeps running. One Mutter for the suite, one application per test.
+// XDG_SESSION_TYPE=wayland, XWayland's DISPLAY and Mutter's session bus set, no Qt platform
+// named), so that it runs on Mutter's displays. Its windows run on XWayland, where they are read
+// back from the X server itself; a first start (no settings file) shows the tour and keeps
+// running. One Mutter for the suite, one application per test.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -38,6 +39,8 @@ class XWaylandSession : public ::testing::Test {
     // The compositor's socket by its full path: the application's runtime folder is its own.
     app_->setEnvironment("WAYLAND_DISPLAY", mutter_->runtimeDir() + "/" + mutter_->waylandDisplay());
     app_->setEnvironment("XDG_SESSION_TYPE", "wayland");
+    // GNOME's session bus, where Mutter's display configuration is.
+    app_->sessionBus = mutter_->busAddress();
     // No platform named: the application chooses XWayland's itself.
     app_->setEnvironment("QT_QPA_PLATFORM", "");
     xauthority_.emplace("XAUTHORITY", mutter_->xauthority().toStdString());
@@ -90,18 +93,24 @@ TEST_F(XWaylandSession, AFirstStartShowsTheTourAndKeepsRunning) {
 // A brightness change of the third monitor (1280 × 1024, right of the two 1920 × 1080 ones) shows
 // the HUD inside that monitor, centred at its top, as an unmanaged window that takes no clicks
 // (its input shape is empty: XWayland takes no synthetic clicks from a test to show it otherwise).
+// The display is named as the application lists Mutter's monitors, and the HUD finds its screen
+// by that display's id.
 TEST_F(XWaylandSession, TheHUDOfABrightnessChangeStandsInsideItsMonitorAndTakesNoClicks) {
   app_->start();
+  EXPECT_TRUE(app_->log().contains("Platform: Linux (GNOME Wayland, 3 monitors")) << app_->log().toStdString();
   const auto state = mutter_->readBack();
   ASSERT_TRUE(state);
   const auto* third = state->logicalHolding("Meta-2");
   ASSERT_TRUE(third);
   const QRect monitor(third->x, third->y, 1280, 1024);
-  // The XWayland output standing where Mutter put that monitor.
-  QString output;
-  for (const auto* name : {"XWAYLAND0", "XWAYLAND1", "XWAYLAND2"})
-    if (outputFrame(name) == monitor) output = name;
-  ASSERT_FALSE(output.isEmpty()) << "no XWayland output at Mutter's third monitor";
+  // XWayland's root is Mutter's layout: one of its outputs stands where Mutter put that monitor.
+  bool onRoot = false;
+  for (const auto* name : {"XWAYLAND0", "XWAYLAND1", "XWAYLAND2"}) onRoot = onRoot || outputFrame(name) == monitor;
+  ASSERT_TRUE(onRoot) << "no XWayland output at Mutter's third monitor";
+  // The third of Mutter's monitors as the application lists them (in Mutter's order).
+  const auto listed = app_->tvx({"list"}).out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(listed.size(), 3) << listed.join('\n').toStdString();
+  const auto display = listed[2].section('\t', 1, 1);
 
   X11WindowProbe probe(mutter_->x11Display().toStdString());
   ASSERT_TRUE(probe.isConnected());
@@ -113,7 +122,7 @@ TEST_F(XWaylandSession, TheHUDOfABrightnessChangeStandsInsideItsMonitorAndTakesN
           if (window.mapped && window.frame.width() > 1) hud = window;
         if (!hud) {
           level = level == 40 ? 41 : 40;
-          app_->tvx({"brightness", output, QString::number(level)});
+          app_->tvx({"brightness", display, QString::number(level)});
         }
         return hud.has_value();
       },

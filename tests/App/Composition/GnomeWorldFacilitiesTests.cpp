@@ -1,0 +1,77 @@
+// The GNOME Wayland world's facilities, built as the application builds them on a headless Mutter
+// of the test's own (its own session bus), with logind mocked on a private system bus: gamma
+// dimming over Mutter's CRTC ramps, the screens' sleep from its PowerSaveMode with the frontmost
+// application unknown, the user's virtual screens as Mutter's virtual monitors, and no HiDPI
+// backing offered for any of its displays.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "App/Composition/LinuxFacilities.hpp"
+#include "Entities/Services/Settings/SettingsStore.hpp"
+#include "Entities/Services/Time/VirtualClock.hpp"
+#include "Features/ToggleHiDPI/HiDPIModel.hpp"
+#include "Linux/Common/BusAccess.hpp"
+#include "Linux/Mutter/MutterGammaTables.hpp"
+#include "Linux/Mutter/MutterVirtualScreens.hpp"
+#include "Linux/Mutter/MutterWorkspaceEvents.hpp"
+#include "Platform/DDC/TransferExecutor.hpp"
+#include "Support/EventLoop.hpp"
+#include "Support/HeadlessMutter.hpp"
+#include "Support/LogindMock.hpp"
+#include "Support/TempDir.hpp"
+#include "System/Desk/DeskFile.hpp"
+#include "System/Desk/DeskState.hpp"
+#include "System/Keyboard/DeskKeyboard.hpp"
+#include "System/Power/PowerSupplyClass.hpp"
+#include "System/WindowServer/WindowServer.hpp"
+#include "System/Workspace/Workspace.hpp"
+
+namespace tarnivox {
+namespace {
+
+TEST(GnomeWorldFacilities, AreMuttersGammaScreenSleepAndVirtualScreensWithoutHiDPIBackings) {
+  testing::HeadlessMutter mutter;
+  if (!mutter.installed()) GTEST_SKIP() << mutter.whyNotRunning();
+  ASSERT_TRUE(mutter.isRunning()) << mutter.whyNotRunning();
+  testing::LogindMock logind;
+  if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
+  OwnBusConnection bus(QDBusConnection::SessionBus, mutter.busAddress(), QStringLiteral("GNOME world test"));
+
+  testing::TempDir dir;
+  DeskState desk{DeskFile::builtIn(dir.path("desk").toStdString())};
+  WindowServer windows{desk};
+  Workspace workspace{desk};
+  PowerSupplyClass power{dir.path("power").toStdString()};
+  InPlaceTransferExecutor transfers;
+  DeskKeyboard keyboard{desk};
+  VirtualClock clock;
+  MemorySettingsStore defaults;
+  std::string why;
+  auto displays = MutterDisplays::open(bus.get(), {}, clock, &why);
+  ASSERT_TRUE(displays) << why;
+  const SimulatedDeskWorld deskWorld{desk, windows, workspace, power, transfers, keyboard, logind.address()};
+  auto made = makeLinuxFacilities(LinuxWorld{deskWorld, "", dir.path("sys").toStdString(),
+                                             dir.path("run").toStdString(), logind.address(), {}, std::nullopt,
+                                             std::move(displays), nullptr, std::nullopt,
+                                             mutter.waylandDisplay().toStdString()},
+                                  clock, defaults);
+
+  EXPECT_NE(dynamic_cast<MutterGammaTables*>(made.gammaTables.get()), nullptr) << "gamma on Mutter's CRTCs";
+  EXPECT_NE(dynamic_cast<MutterWorkspaceEvents*>(made.workspaceEvents.get()), nullptr) << "PowerSaveMode";
+  EXPECT_FALSE(made.knowsFrontmostApplication);
+  const auto* screens = dynamic_cast<MutterVirtualScreens*>(made.virtualDisplays.get());
+  ASSERT_NE(screens, nullptr) << "Mutter's virtual monitors";
+  EXPECT_TRUE(screens->isSupported()) << "headless Mutter offers its screen casts";
+
+  const auto listed = made.displays->displays();
+  ASSERT_EQ(listed.size(), 3u);
+  HiDPIModel hiDPI(*made.virtualDisplays, *made.displays, defaults, clock);
+  const ResolutionGroup plain{1920, 1080, false, {}};
+  for (const auto& display : listed) EXPECT_FALSE(hiDPI.offers(display, {plain})) << display.id();
+}
+
+}  // namespace
+}  // namespace tarnivox
