@@ -135,13 +135,15 @@ bool MutterDisplayConfig::isOffered(const QDBusConnection& bus) {
   return owned.isValid() && owned.value();
 }
 
-void MutterDisplayConfig::take(const QDBusMessage& reply, std::string* why) {
+void MutterDisplayConfig::take(const QDBusMessage& reply, std::string* why, std::uint64_t ticket) {
   ++readings_;
+  if (ticket < inHand_) return;
   std::string reason;
   if (reply.type() != QDBusMessage::ReplyMessage) {
     reason = (reply.errorName() + ": " + reply.errorMessage()).toStdString();
   } else if (auto read = readMutterState(plainArguments(reply), &reason)) {
     state_ = std::make_shared<const MutterState>(std::move(*read));
+    inHand_ = ticket;
     return;
   }
   log().error("Mutter's display state not read: {}", reason);
@@ -157,14 +159,17 @@ void MutterDisplayConfig::takeAllowed(const QDBusMessage& reply) {
 }
 
 std::shared_ptr<const MutterState> MutterDisplayConfig::readNow(std::string* why) {
-  take(bus_.call(call("GetCurrentState"), QDBus::Block, callTimeoutMs), why);
+  const auto ticket = ++asked_;
+  take(bus_.call(call("GetCurrentState"), QDBus::Block, callTimeoutMs), why, ticket);
   takeAllowed(bus_.call(askAllowed(), QDBus::Block, callTimeoutMs));
   return state_;
 }
 
 void MutterDisplayConfig::readLater(std::function<void()> done) {
-  (void)readAsync(alive_, bus_, [this, done = std::move(done)](const QDBusMessage& state, const QDBusMessage& allowed) {
-    take(state, nullptr);
+  const auto ticket = ++asked_;
+  (void)readAsync(alive_, bus_, [this, ticket, done = std::move(done)](const QDBusMessage& state,
+                                                                       const QDBusMessage& allowed) {
+    take(state, nullptr, ticket);
     takeAllowed(allowed);
     if (done) done();
   });

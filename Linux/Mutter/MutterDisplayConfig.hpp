@@ -85,12 +85,16 @@ class MutterDisplayConfig : public QObject {
   void monitorsChanged();
 
  private:
-  void take(const QDBusMessage& reply, std::string* why);
+  // Takes a reading asked for as the `ticket`th; one asked for before the reading in hand (an
+  // answer that was on its way while a change was made and read) is dropped.
+  void take(const QDBusMessage& reply, std::string* why, std::uint64_t ticket);
   void takeAllowed(const QDBusMessage& reply);
 
   QDBusConnection bus_;
   std::shared_ptr<const MutterState> state_;
   std::uint64_t readings_ = 0;
+  std::uint64_t asked_ = 0;       // readings asked for so far
+  std::uint64_t inHand_ = 0;      // which of them `state_` is
   std::uint64_t applied_ = 0;
   bool allowed_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -18,6 +18,7 @@
 #include "Linux/Mutter/MutterDisplays.hpp"
 #include "Support/DBusMock.hpp"
 #include "Support/DBusMockCalls.hpp"
+#include "Support/EventLoop.hpp"
 #include "Support/PrivateBus.hpp"
 #include "Support/SourcePath.hpp"
 
@@ -109,6 +110,26 @@ TEST(MutterStandInTest, AStaleSerialIsRetriedOnceOnAFreshStateThenReported) {
   }
   EXPECT_EQ(mutter.applyCalls(), 2) << "retried once, not more";
   EXPECT_EQ(mutter.current(), (std::pair<QString, double>{"3840x2160@60.000", 1.5}));
+}
+
+// A reading asked for before a change and answered after the change was made and read (its
+// answer waited behind the change's calls) is older than what is in hand: it does not put the
+// display back as it was, so the next command sees the change.
+TEST(MutterStandInTest, AReadingAskedBeforeAChangeDoesNotUndoIt) {
+  MutterStandIn mutter("{}");
+  if (!mutter.mock.isRunning()) GTEST_SKIP() << mutter.mock.whyNotRunning();
+  ASSERT_TRUE(mutter.open()) << mutter.why;
+  const auto display = mutter.world->repository->displays()[0].id();
+  const auto modes = mutter.world->repository->modes(display);
+  const auto wanted = std::find_if(modes.begin(), modes.end(), [](const auto& m) { return m.width == 1280; });
+  ASSERT_NE(wanted, modes.end());
+  bool read = false;
+  mutter.world->config->readLater([&] { read = true; });
+  mutter.world->repository->apply(*wanted, display);
+  ASSERT_TRUE(pumpUntil([&] { return read; }, 30'000));
+  const auto shown = mutter.world->repository->displays()[0].currentMode();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->width, 1280) << "the reading from before the change undid it";
 }
 
 TEST(MutterStandInTest, AnotherClientOwningTheConfigurationMakesEveryChangeUnavailable) {
