@@ -11,9 +11,13 @@ namespace tarnivox {
 
 namespace {
 
-Rect frameOf(const QRect& rect) { return Rect(rect.x(), rect.y(), rect.width(), rect.height()); }
-
 int whole(double value) { return static_cast<int>(std::lround(value)); }
+
+// Where the platform shows `pixels` at `ratio`: the origin in pixels, the size scaled.
+QRect scaled(const QRect& pixels, double ratio) {
+  if (ratio <= 0) ratio = 1.0;
+  return QRect(pixels.topLeft(), QSize(whole(pixels.width() / ratio), whole(pixels.height() / ratio)));
+}
 
 }  // namespace
 
@@ -25,21 +29,11 @@ std::vector<Screen> WorldScreens::placed(const std::vector<Display>& displays,
                        whole(display.frame.height()));
     // The platform's screen standing at the display's place with the size its scale gives.
     const auto same = std::find_if(platform.begin(), platform.end(), [&](const PlatformScreen& screen) {
-      const double ratio = screen.devicePixelRatio > 0 ? screen.devicePixelRatio : 1.0;
-      return screen.geometry ==
-             QRect(pixels.topLeft(), QSize(whole(pixels.width() / ratio), whole(pixels.height() / ratio)));
+      return screen.geometry == scaled(pixels, screen.devicePixelRatio);
     });
-    const double ratio = defaultRatio > 0 ? defaultRatio : 1.0;
-    Screen screen;
+    Screen screen = X11Screens::framed(scaled(pixels, defaultRatio), same != platform.end() ? &*same : nullptr);
     screen.displayID = display.id;
     screen.localizedName = display.name;
-    screen.frame = frameOf(QRect(pixels.topLeft(), QSize(whole(pixels.width() / ratio), whole(pixels.height() / ratio))));
-    screen.visibleFrame = screen.frame;
-    if (same != platform.end()) {
-      screen.frame = frameOf(same->geometry);
-      const QRect available = same->availableGeometry.intersected(same->geometry);
-      screen.visibleFrame = available.isEmpty() ? screen.frame : frameOf(available);
-    }
     if (display.isMain)
       screens.insert(screens.begin(), std::move(screen));
     else

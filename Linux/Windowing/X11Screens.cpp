@@ -26,6 +26,17 @@ std::vector<X11Screens::PlatformScreen> X11Screens::platformScreens() {
   return found;
 }
 
+Screen X11Screens::framed(const QRect& expected, const PlatformScreen* same) {
+  Screen screen;
+  screen.frame = rectOf(same ? same->geometry : expected);
+  screen.visibleFrame = screen.frame;
+  if (same) {
+    const QRect available = same->availableGeometry.intersected(same->geometry);
+    if (!available.isEmpty()) screen.visibleFrame = rectOf(available);
+  }
+  return screen;
+}
+
 Screen X11Screens::placed(const std::string& name, const QRect& crtc, const std::vector<PlatformScreen>& platform,
                           double defaultRatio) {
   const auto same = std::find_if(platform.begin(), platform.end(),
@@ -36,15 +47,7 @@ Screen X11Screens::placed(const std::string& name, const QRect& crtc, const std:
   // The platform keeps a screen's origin in pixels and scales its size.
   const QRect expected(crtc.topLeft(), QSize(static_cast<int>(std::lround(crtc.width() / ratio)),
                                              static_cast<int>(std::lround(crtc.height() / ratio))));
-  Screen screen;
-  screen.frame = rectOf(expected);
-  screen.visibleFrame = screen.frame;
-  if (same != platform.end() && same->geometry == expected) {
-    screen.frame = rectOf(same->geometry);
-    const QRect available = same->availableGeometry.intersected(same->geometry);
-    if (!available.isEmpty()) screen.visibleFrame = rectOf(available);
-  }
-  return screen;
+  return framed(expected, same != platform.end() && same->geometry == expected ? &*same : nullptr);
 }
 
 std::vector<Screen> X11Screens::screens() const {

@@ -40,6 +40,10 @@ class X11Screens : public ScreenSource {
   static std::vector<PlatformScreen> platformScreens();
   // The frame and visible frame of an output named `name` that a CRTC shows at `crtc` (pixels),
   // given the platform's screens and its scale where it has no screen of that name.
+  // A screen at `expected` (Qt's device-independent pixels): the platform screen `same` stands
+  // there where given (its geometry, and its available geometry as the visible frame), else the
+  // whole of `expected`, visible.
+  static Screen framed(const QRect& expected, const PlatformScreen* same);
   static Screen placed(const std::string& name, const QRect& crtc, const std::vector<PlatformScreen>& platform,
                        double defaultRatio);
 
