@@ -1,5 +1,6 @@
 #include "Screens/MainWindow/Tour/WelcomeTour.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -277,6 +278,9 @@ QWidget* WelcomeTour::featuresPage() {
   ghost->setFixedSize(ghost->sizeHint());
   QWidget* arts[] = {ghost, split};
   const auto features = Content::features(desktop_);
+  // The captions take the same height so the cards line up; a reason this desktop gives for a
+  // missing feature is longer than a caption and gets a third line in the narrower card.
+  const bool reasons = std::any_of(features.begin(), features.end(), [](const auto& f) { return !f.available; });
   for (std::size_t i = 0; i < features.size(); ++i) {
     auto* card = new QWidget(cards);
     auto* stack = new QVBoxLayout(card);
@@ -290,7 +294,7 @@ QWidget* WelcomeTour::featuresPage() {
     auto* caption = Panel::captionLabel(features[i].caption, card);
     caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     caption->setWordWrap(true);
-    caption->setFixedHeight(2 * caption->fontMetrics().lineSpacing());
+    caption->setFixedHeight((reasons ? 3 : 2) * caption->fontMetrics().lineSpacing());
     stack->addWidget(caption);
     stack->setStretch(0, 1);
     row->addWidget(card, 1);
