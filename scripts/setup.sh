@@ -22,6 +22,9 @@ packages=(
   # GNOME's compositor, headless with virtual monitors on a session bus of its own (and its
   # XWayland), for the tests of the GNOME Wayland world; gdbus reads its state back.
   mutter xwayland libglib2.0-bin
+  # GNOME's Night Light: its settings' schema, read and written through GIO (opened at run time,
+  # its headers at build time) in dconf, whose service the tests activate on their own bus.
+  gnome-settings-daemon-common libglib2.0-dev dconf-service dconf-gsettings-backend
   # Qt's Wayland platform, as a GNOME desktop has it: the tests show that the application still
   # runs its windows on XWayland there.
   qt6-wayland

@@ -12,6 +12,7 @@
 #include "Linux/RandR/RandRDisplayRepository.hpp"
 #include "Linux/DRM/DRMConnectorSnapshot.hpp"
 #include "Linux/DRM/DRMHotplug.hpp"
+#include "Linux/Gnome/GnomeNightLight.hpp"
 #include "Linux/KWin/KWinNightColor.hpp"
 #include "Linux/Mutter/MutterGammaTables.hpp"
 #include "Linux/Mutter/MutterScreenCast.hpp"
@@ -115,10 +116,10 @@ std::shared_ptr<XcbConnection> x11Connection(const LinuxParts& parts) {
 }
 
 // Gamma on the X server's CRTCs, with the ramps a crashed run left put back first, and the
-// colour temperature over it; on KWin its own colour temperature and no tables; elsewhere no
-// tables and no system colour. Gives the tables.
+// colour temperature over it; on KWin its own colour temperature and no tables; on GNOME Mutter's
+// CRTCs and GNOME's own Night Light; elsewhere no tables and no system colour. Gives the tables.
 std::shared_ptr<GammaTables> addX11Gamma(WorldFacilities& made, const LinuxWorld& world, LinuxParts& parts,
-                                         const DisplaySide& side) {
+                                         const DisplaySide& side, Clock& clock) {
   if (side.outputOf) parts.gamma = X11Gamma::make(x11Connection(parts), world.runtimeFolder, side.outputOf);
   std::shared_ptr<GammaTables> tables = std::make_shared<NoGammaTables>();
   if (parts.kwin) {
@@ -138,7 +139,9 @@ std::shared_ptr<GammaTables> addX11Gamma(WorldFacilities& made, const LinuxWorld
     gamma->onTablesChanged = side.announceChange;
     tables = gamma;
     parts.gnomeGamma = gamma;
-    made.systemColor = std::make_shared<NoSystemColor>();
+    // Night Shift is GNOME's Night Light, which owns the ramps while it is on (the tables then
+    // fall back to overlays); no colour temperature of ours fights it.
+    made.systemColor = std::make_shared<GnomeNightLight>(parts.mutter->config->bus(), clock);
     made.restoreSystemGamma = [gamma] { gamma->restoreAll(); };
   } else if (parts.gamma) {
     tables = parts.gamma->tables;
@@ -217,7 +220,7 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
   auto connectors = world.connectors ? world.connectors : std::make_shared<DRMConnectorSnapshot>(world.sysfsRoot);
   auto side = addDisplayList(made, world, *parts, connectors, clock);
   // Gamma first: what a crashed run left on the CRTCs goes back before anything sets a table.
-  made.gammaTables = addX11Gamma(made, world, *parts, side);
+  made.gammaTables = addX11Gamma(made, world, *parts, side, clock);
   // DDC/CI over the kernel's I2C devices; the panel through logind; gamma for the rest.
   parts->i2c = addI2CDDC(made, world, side.externals, connectors, clock);
   addBacklight(made, world, side.isBuiltIn);

@@ -1,6 +1,6 @@
 // The GNOME Wayland world's facilities, built as the application builds them on a headless Mutter
 // of the test's own (its own session bus), with logind mocked on a private system bus: gamma
-// dimming over Mutter's CRTC ramps, the screens' sleep from its PowerSaveMode with the frontmost
+// dimming over Mutter's CRTC ramps, Night Shift as GNOME's Night Light, the screens' sleep from its PowerSaveMode with the frontmost
 // application unknown, the user's virtual screens as Mutter's virtual monitors, and no HiDPI
 // backing offered for any of its displays.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Features/ToggleHiDPI/HiDPIModel.hpp"
 #include "Linux/Common/BusAccess.hpp"
+#include "Linux/Gnome/GnomeNightLight.hpp"
 #include "Linux/Mutter/MutterGammaTables.hpp"
 #include "Linux/Mutter/MutterVirtualScreens.hpp"
 #include "Linux/Mutter/MutterWorkspaceEvents.hpp"
@@ -60,6 +61,7 @@ TEST(GnomeWorldFacilities, AreMuttersGammaScreenSleepAndVirtualScreensWithoutHiD
                                   clock, defaults);
 
   EXPECT_NE(dynamic_cast<MutterGammaTables*>(made.gammaTables.get()), nullptr) << "gamma on Mutter's CRTCs";
+  EXPECT_NE(dynamic_cast<GnomeNightLight*>(made.systemColor.get()), nullptr) << "Night Shift is GNOME's Night Light";
   EXPECT_NE(dynamic_cast<MutterWorkspaceEvents*>(made.workspaceEvents.get()), nullptr) << "PowerSaveMode";
   EXPECT_FALSE(made.knowsFrontmostApplication);
   const auto* screens = dynamic_cast<MutterVirtualScreens*>(made.virtualDisplays.get());
