@@ -25,6 +25,8 @@
   X(g_settings_, get_value)                   \
   X(g_settings_, set_value)                   \
   X(g_settings_, sync)                        \
+  X(g_, bus_get_sync)                         \
+  X(g_, dbus_connection_set_exit_on_close)    \
   X(g_variant_, classify)                     \
   X(g_variant_, get_boolean)                  \
   X(g_variant_, get_uint32)                   \

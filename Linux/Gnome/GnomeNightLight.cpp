@@ -41,6 +41,15 @@ int localMinuteOf(Date date) {
   return local.tm_hour * 60 + local.tm_min;
 }
 
+// GIO's shared connection to the session bus, which dconf writes through, would end the whole
+// program (SIGTERM) when the bus closes it; what happens then is the application's to decide.
+void keepRunningWhenTheBusCloses(const GioFunctions& gio) {
+  GDBusConnection* bus = gio.bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (bus == nullptr) return;  // no session bus: GNOME's settings then stay as they are
+  gio.dbus_connection_set_exit_on_close(bus, FALSE);
+  gio.object_unref(bus);
+}
+
 }  // namespace
 
 // GNOME's settings: one GSettings object, whose change notices GIO hands to a main context of its
@@ -159,6 +168,7 @@ GnomeNightLight::Settings* GnomeNightLight::settings() const {
     logger_.notice("GIO keeps settings only in this process ({}); Night Shift hidden", store);
   } else {
     settings_ = std::make_unique<Settings>(*gio, found);
+    keepRunningWhenTheBusCloses(*gio);
   }
   gio->schema_unref(found);
   return settings_.get();

@@ -14,8 +14,6 @@
 #include <QProcess>
 #include <QSignalSpy>
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -87,7 +85,6 @@ class GnomeSession : public ::testing::Environment {
   }
 
   static QString address() { return address_; }
-  static QString database() { return QString::fromLocal8Bit(std::getenv("XDG_CONFIG_HOME")) + "/dconf/user"; }
 
  private:
   std::unique_ptr<TempDir> root_;
@@ -233,27 +230,40 @@ TEST_F(GnomeNightLightSettings, ScheduleIsSunsetToSunriseOrTheHoursInMinutes) {
   }
 }
 
-struct FileStamp {
-  bool exists = false;
-  ino_t inode = 0;
-  timespec modified{};
-  friend bool operator==(const FileStamp& a, const FileStamp& b) {
-    return a.exists == b.exists && a.inode == b.inode && a.modified.tv_sec == b.modified.tv_sec &&
-           a.modified.tv_nsec == b.modified.tv_nsec;
+// The writes dconf's service makes, counted from the Notify it sends for each.
+class DconfWrites {
+ public:
+  explicit DconfWrites(QDBusConnection bus)
+      : bus_(std::move(bus)), relay_([this](const QDBusMessage&) { ++count_; }) {
+    bus_.connect(QString(), QString(), "ca.desrt.dconf.Writer", "Notify", &relay_, SLOT(received(QDBusMessage)));
   }
+  ~DconfWrites() {
+    bus_.disconnect(QString(), QString(), "ca.desrt.dconf.Writer", "Notify", &relay_, SLOT(received(QDBusMessage)));
+  }
+  // Every write this process sent has been made, and its notice has come: GIO's writes are
+  // waited for, then dconf's service answers on this connection after the notices it sent.
+  int settled() {
+    RuntimeFunctions<GioFunctions>::shared()->sync();
+    const auto ping = bus_.call(QDBusMessage::createMethodCall("ca.desrt.dconf", "/ca/desrt/dconf/Writer/user",
+                                                               "org.freedesktop.DBus.Peer", "Ping"),
+                                QDBus::Block, 30'000);
+    EXPECT_EQ(ping.type(), QDBusMessage::ReplyMessage) << ping.errorMessage().toStdString();
+    QCoreApplication::processEvents();
+    return count_;
+  }
+
+ private:
+  QDBusConnection bus_;
+  BusSignalRelay relay_;
+  int count_ = 0;
 };
-FileStamp stampOf(const QString& path) {
-  struct stat info {};
-  if (::stat(path.toLocal8Bit().constData(), &info) != 0) return {};
-  return {true, info.st_ino, info.st_mtim};
-}
 
 // Nothing is written unless asked, and a change asked for that holds already writes nothing.
 TEST_F(GnomeNightLightSettings, ReadsAndUnchangedValuesWriteNothing) {
   setNightLight({true, false, 20, 6});
   set("night-light-temperature", "4200");
-  const auto before = stampOf(GnomeSession::database());
-  ASSERT_TRUE(before.exists);
+  DconfWrites writes(bus_->get());
+  const int before = writes.settled();
   SystemColorModel model(*service_, clock_);
   for (int i = 0; i < 5; ++i) {
     model.refresh();
@@ -261,9 +271,10 @@ TEST_F(GnomeNightLightSettings, ReadsAndUnchangedValuesWriteNothing) {
   }
   EXPECT_TRUE(service_->setNightShift(true));
   EXPECT_TRUE(service_->setNightShiftStrength(0.5));
-  // Every write this process sent has reached dconf's service.
-  RuntimeFunctions<GioFunctions>::shared()->sync();
-  EXPECT_TRUE(stampOf(GnomeSession::database()) == before) << "dconf's database was written";
+  EXPECT_EQ(writes.settled(), before) << "dconf's service wrote";
+  // The counting itself: one change asked, one write.
+  EXPECT_TRUE(service_->setNightShiftStrength(0.75));
+  EXPECT_EQ(writes.settled(), before + 1);
   EXPECT_FALSE(service_->trueTone().has_value());
   EXPECT_FALSE(service_->grayscale().has_value());
   EXPECT_FALSE(service_->setTrueTone(true));
