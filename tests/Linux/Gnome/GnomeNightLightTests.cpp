@@ -47,7 +47,7 @@ constexpr char unofferedTest[] = "GnomeNightLightUnofferedChild";
 
 bool isChild() { return std::getenv(unofferedMarker) != nullptr; }
 
-// 13:00 local time on a day without a clock change.
+// A local time of day on a day without a clock change.
 Date localAt(int hour, int minute) {
   std::tm local{};
   local.tm_year = 2027 - 1900;
@@ -435,8 +435,9 @@ TEST(GnomeNightLightUnoffered, ReadsAsAbsentAndRefusesEveryChange) {
 class UnofferedChild : public ::testing::Test {
  public:
   void TestBody() override {
-    if (std::string(std::getenv(unofferedMarker)) == "no schema")
+    if (std::string(std::getenv(unofferedMarker)) == "no schema") {
       EXPECT_NE(runProcess("gsettings", {"list-keys", schemaName}).exitCode, 0) << "the schema is still found";
+    }
     VirtualClock clock{localAt(13, 0)};
     GnomeNightLight service(QDBusConnection(QString()), clock);
     EXPECT_FALSE(service.nightShift().has_value());
