@@ -9,6 +9,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
+#include <string>
 
 #include "Linux/KWin/KWinNightColor.hpp"
 #include "Support/DBusMock.hpp"
@@ -30,15 +32,17 @@ struct InterfaceCase {
 
 class KWinNightColorInterfaces : public ::testing::TestWithParam<InterfaceCase> {};
 
-// "preview(3000)" or "stopPreview()" for each call an object received.
-QStringList callsTo(DBusMock& mock, const QString& path) {
+void PrintTo(const InterfaceCase& given, std::ostream* out) { *out << given.name; }
+
+// "preview(3000) stopPreview()": the calls an object received, in order.
+std::string callsTo(DBusMock& mock, const QString& path) {
   QStringList out;
   for (const auto& call : recordedCalls(mock, path)) {
     QStringList arguments;
     for (const auto& argument : call.arguments) arguments << argument.toString();
     out << call.method + "(" + arguments.join(',') + ")";
   }
-  return out;
+  return out.join(' ').toStdString();
 }
 
 TEST_P(KWinNightColorInterfaces, CallsGoToTheInterfaceKWinHas) {
@@ -60,13 +64,13 @@ TEST_P(KWinNightColorInterfaces, CallsGoToTheInterfaceKWinHas) {
   ASSERT_TRUE(night.setNightShiftStrength((6500.0 - 3000.0) / (6500.0 - 1900.0)));
   ASSERT_TRUE(night.setNightShift(true));
   ASSERT_TRUE(night.setNightShift(false));
-  const QStringList expected{"stopPreview()", "preview(3000)", "stopPreview()"};
+  const std::string expected = "stopPreview() preview(3000) stopPreview()";
   QDeadlineTimer deadline(60000);
   while (callsTo(kwin, given.usedPath) != expected && !deadline.hasExpired())
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_EQ(callsTo(kwin, given.usedPath), expected);
   EXPECT_EQ(night.interfaceInUse(), given.used);
-  EXPECT_TRUE(callsTo(kwin, given.unusedPath).isEmpty()) << callsTo(kwin, given.unusedPath).join(' ').toStdString();
+  EXPECT_EQ(callsTo(kwin, given.unusedPath), "");
   EXPECT_TRUE(night.nightShift()) << "no refusal";
 }
 
