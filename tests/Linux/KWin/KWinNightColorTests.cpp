@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     KWinNightColor::Interface::nightLight},
                       InterfaceCase{"Plasma5ColorCorrect", false, KWinNightColor::path, KWinNightColor::nightLightPath,
                                     KWinNightColor::Interface::colorCorrect}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<InterfaceCase>& given) { return std::string(given.param.name); });
 
 }  // namespace
 }  // namespace tarnivox::testing
