@@ -29,9 +29,9 @@ class KWinVirtualScreens : public PipeWireVirtualScreens {
   // The newest version this build speaks, and the first with virtual outputs.
   static constexpr std::uint32_t newestScreencast = 3;
   static constexpr std::uint32_t firstWithVirtualOutputs = 2;
+  // As long as the other worlds' reasons, which the tour's cards and the page show in full.
   static constexpr std::string_view notTrusted =
-      "KWin не даёт Tarnivox создавать виртуальные экраны: приложение должно быть установлено вместе с его файлом "
-      "io.tarnivox.Tarnivox.desktop";
+      "KWin даёт виртуальные экраны лишь приложению, установленному с файлом .desktop";
   static constexpr std::string_view tooOld = "Эта версия KWin не создаёт виртуальных экранов";
 
   // Binds the screen casts where the compositor on `connection` offers them to this program.
