@@ -13,7 +13,9 @@
 #include "Linux/DRM/DRMConnectorSnapshot.hpp"
 #include "Linux/DRM/DRMHotplug.hpp"
 #include "Linux/Gnome/GnomeNightLight.hpp"
+#include "Linux/KWin/KWinDisplays.hpp"
 #include "Linux/KWin/KWinNightColor.hpp"
+#include "Linux/KWin/KWinVirtualScreens.hpp"
 #include "Linux/Mutter/MutterGammaTables.hpp"
 #include "Linux/Mutter/MutterScreenCast.hpp"
 #include "Linux/Mutter/MutterVirtualScreens.hpp"
@@ -194,6 +196,17 @@ void addGnomeVirtualScreens(WorldFacilities& made, LinuxParts& parts) {
   made.virtualDisplays = std::move(screens);
 }
 
+// On KDE the user's virtual screens are KWin's virtual outputs, where KWin trusts the application
+// with its screen casts, listed under the screens' own ids.
+void addKdeVirtualScreens(WorldFacilities& made, LinuxParts& parts) {
+  auto* kwin = dynamic_cast<KWinDisplayRepository*>(made.displays.get());
+  if (!parts.kwin || kwin == nullptr) return;
+  auto screens = std::make_unique<KWinVirtualScreens>(parts.kwin->connection, PipeWireRemote::sessionDaemon());
+  // The virtual screens go before the display list that asks them (the bundle's order).
+  kwin->virtualScreenOf = [screens = screens.get()](std::string_view output) { return screens->displayOfOutput(output); };
+  made.virtualDisplays = std::move(screens);
+}
+
 // Screen capture where an X server (not XWayland, whose root holds only the X clients' windows)
 // shows the displays: the filter windows and picture-in-picture over it.
 void addX11Capture(WorldFacilities& made, const LinuxWorld& world, LinuxParts& parts, Clock& clock,
@@ -235,6 +248,7 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
   addSoundOutput(made);
   addUnavailableFacilities(made);
   addGnomeVirtualScreens(made, *parts);
+  addKdeVirtualScreens(made, *parts);
   if (side.signalFormat) made.signalFormat = std::move(side.signalFormat);
   addX11Capture(made, world, *parts, clock, defaults);
   addDeskSession(made, world.desk, clock, keys);

@@ -73,6 +73,9 @@ std::shared_ptr<const KWinDisplayRepository::Snapshot> KWinDisplayRepository::sn
   auto snapshot = std::make_shared<Snapshot>();
   snapshot->outputs = outputs_.outputs();
   snapshot->list = kwinDisplayList(snapshot->outputs, ids_);
+  if (virtualScreenOf)
+    for (const auto& output : snapshot->outputs)
+      if (const auto screen = virtualScreenOf(output.name)) snapshot->list.ids[output.global] = *screen;
   return snapshot;
 }
 

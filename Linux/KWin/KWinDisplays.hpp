@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -62,6 +63,9 @@ class KWinDisplayRepository : public DisplayRepository {
   // One change event now.
   void announceChange();
   std::function<std::optional<std::string>(const std::string& hardwareKey)> customName;
+  // The display id of a device by its name where it is one of our virtual screens' outputs
+  // (KWinVirtualScreens::displayOfOutput): the screen's own id in place of the name's.
+  std::function<std::optional<DisplayID>(std::string_view output)> virtualScreenOf;
 
   // The devices now, with the display list they make (pointing into `outputs`).
   struct Snapshot {

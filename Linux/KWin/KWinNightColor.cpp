@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 #include "Entities/ColorAdjust/ColorAdjustment.hpp"
 
@@ -16,6 +17,17 @@ KWinNightColor::KWinNightColor(const QString& bus, std::filesystem::path runtime
     : bus_(QDBusConnection::SessionBus, bus, QStringLiteral("KWin night colour")),
       runtimeFolder_(std::move(runtimeFolder)) {
   logger_.notice("No True Tone or grayscale switch on KDE Plasma; hidden");
+  if (bus_.isConnected()) {
+    // Which interface this KWin has, asked once.
+    const auto ask = QDBusMessage::createMethodCall(service, nightLightPath,
+                                                    QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                                    QStringLiteral("Introspect"));
+    auto* call = new QDBusPendingCallWatcher(bus_.get().asyncCall(ask), &calls_);
+    QObject::connect(call, &QDBusPendingCallWatcher::finished, call, [this, call] {
+      call->deleteLater();
+      learnt(call->isError() ? Interface::colorCorrect : interfaceOf(call->reply()));
+    });
+  }
   // A run that ended without giving the screens back left its marker.
   std::error_code error;
   if (std::filesystem::is_regular_file(std::filesystem::symlink_status(marker(), error))) {
@@ -38,9 +50,41 @@ std::optional<NightShiftState> KWinNightColor::nightShift() const {
   return NightShiftState{on_, strength_, NightShiftState::Schedule::off()};
 }
 
+KWinNightColor::Interface KWinNightColor::interfaceOf(const QDBusMessage& introspection) {
+  if (introspection.type() != QDBusMessage::ReplyMessage || introspection.arguments().isEmpty())
+    return Interface::colorCorrect;
+  const QString xml = introspection.arguments().constFirst().toString();
+  return xml.contains(QStringLiteral("<interface name=\"%1\"").arg(QLatin1String(nightLightInterface)))
+             ? Interface::nightLight
+             : Interface::colorCorrect;
+}
+
+void KWinNightColor::learnt(Interface found) {
+  if (interface_ != Interface::unknown) return;
+  interface_ = found;
+  logger_.notice("KWin's colour temperature through {}",
+                 found == Interface::nightLight ? nightLightInterface : interface);
+  for (const auto& call : std::exchange(waiting_, {})) dispatch(call);
+}
+
+QDBusMessage KWinNightColor::callTo(Interface target, const QString& method) const {
+  return target == Interface::nightLight
+             ? QDBusMessage::createMethodCall(service, nightLightPath, nightLightInterface, method)
+             : QDBusMessage::createMethodCall(service, path, interface, method);
+}
+
 void KWinNightColor::send(const QString& method, const QVariantList& arguments) {
-  auto message = QDBusMessage::createMethodCall(service, path, interface, method);
-  message.setArguments(arguments);
+  if (interface_ == Interface::unknown) {
+    waiting_.push_back({method, arguments});
+    return;
+  }
+  dispatch({method, arguments});
+}
+
+void KWinNightColor::dispatch(const Call& wanted) {
+  const QString& method = wanted.method;
+  auto message = callTo(interface_, method);
+  message.setArguments(wanted.arguments);
   auto* call = new QDBusPendingCallWatcher(bus_.get().asyncCall(message), &calls_);
   QObject::connect(call, &QDBusPendingCallWatcher::finished, call, [this, call, method] {
     call->deleteLater();
@@ -76,8 +120,15 @@ bool KWinNightColor::setNightShiftStrength(double strength) {
 void KWinNightColor::restore() {
   if (!on_ || !bus_.isConnected()) return;
   on_ = false;
-  auto message = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("stopPreview"));
-  bus_.get().call(message, QDBus::Block, static_cast<int>(quitBound.count()));
+  waiting_.clear();
+  const int bound = static_cast<int>(quitBound.count());
+  if (interface_ == Interface::unknown) {
+    // KWin has not said yet which interface it has: both are asked to give the screens back.
+    for (const auto target : {Interface::nightLight, Interface::colorCorrect})
+      bus_.get().call(callTo(target, QStringLiteral("stopPreview")), QDBus::Block, bound);
+  } else {
+    bus_.get().call(callTo(interface_, QStringLiteral("stopPreview")), QDBus::Block, bound);
+  }
   std::error_code error;
   std::filesystem::remove(marker(), error);
 }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -37,9 +38,32 @@ bool answers(const QString& path) {
   return connected;
 }
 
+// The X display a process listens on: the number of a socket "/tmp/.X11-unix/X<n>" (or its
+// abstract twin) among its descriptors, from the kernel's table of Unix sockets.
+QString listenedX11Display(qint64 pid) {
+  QSet<QString> inodes;
+  QDir descriptors(QString("/proc/%1/fd").arg(pid));
+  for (const auto& name : descriptors.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+    char target[128] = {};
+    const auto length = ::readlink(descriptors.filePath(name).toLocal8Bit().constData(), target, sizeof target - 1);
+    static const QRegularExpression socket(R"(^socket:\[(\d+)\]$)");
+    if (const auto m = socket.match(QString::fromLatin1(target, length > 0 ? length : 0)); m.hasMatch())
+      inodes << m.captured(1);
+  }
+  QFile table(QString("/proc/%1/net/unix").arg(pid));
+  if (!table.open(QIODevice::ReadOnly)) return {};
+  static const QRegularExpression x11(R"(/tmp/\.X11-unix/X(\d+)$)");
+  for (const auto& line : QString::fromUtf8(table.readAll()).split('\n')) {
+    const auto fields = line.split(' ', Qt::SkipEmptyParts);
+    if (fields.size() < 8 || !inodes.contains(fields[6])) continue;
+    if (const auto m = x11.match(fields[7]); m.hasMatch()) return ":" + m.captured(1);
+  }
+  return {};
+}
+
 }  // namespace
 
-HeadlessKWin::HeadlessKWin() {
+HeadlessKWin::HeadlessKWin(Options options) {
   const QString kwin = QStandardPaths::findExecutable("kwin_wayland");
   const QString session = QStandardPaths::findExecutable("dbus-run-session");
   if (kwin.isEmpty() || session.isEmpty()) {
@@ -77,11 +101,23 @@ HeadlessKWin::HeadlessKWin() {
   session_.setProcessChannelMode(QProcess::MergedChannels);
   session_.setStandardOutputFile(folder_.filePath("kwin.log"));
   // The shell writes KWin's own pid before it becomes KWin, so that the fixture stops KWin itself.
-  session_.start(session, {"--", "/bin/sh", "-c",
-                           "echo $$ > \"$0\"; echo \"$DBUS_SESSION_BUS_ADDRESS\" > \"$0.bus\"; exec \"$@\"",
-                           folder_.filePath("kwin.pid"), copy,
-                           "--virtual", "--socket", socketName_, "--width", "1920", "--height", "1080",
-                           "--output-count", "2"});
+  QStringList arguments{"--",
+                        "/bin/sh",
+                        "-c",
+                        "echo $$ > \"$0\"; echo \"$DBUS_SESSION_BUS_ADDRESS\" > \"$0.bus\"; exec \"$@\"",
+                        folder_.filePath("kwin.pid"),
+                        copy,
+                        "--virtual",
+                        "--socket",
+                        socketName_,
+                        "--width",
+                        "1920",
+                        "--height",
+                        "1080",
+                        "--output-count",
+                        "2"};
+  if (options.xwayland) arguments << "--xwayland";
+  session_.start(session, arguments);
   if (!session_.waitForStarted(30'000)) {
     why_ = "dbus-run-session did not start";
     return;
@@ -90,7 +126,11 @@ HeadlessKWin::HeadlessKWin() {
   const QDeadlineTimer deadline(90'000);
   bool listed = false;
   while (!deadline.hasExpired() && session_.state() != QProcess::NotRunning) {
-    if (answers(socket())) {
+    if (options.xwayland && x11Display_.isEmpty()) {
+      QFile pid(folder_.filePath("kwin.pid"));
+      if (pid.open(QIODevice::ReadOnly)) x11Display_ = listenedX11Display(pid.readAll().trimmed().toLongLong());
+    }
+    if (answers(socket()) && (!options.xwayland || !x11Display_.isEmpty())) {
       const auto shown = outputs();
       if (shown && shown->size() == 2) {
         listed = true;
@@ -103,6 +143,10 @@ HeadlessKWin::HeadlessKWin() {
   if (pid.open(QIODevice::ReadOnly)) kwinPid_ = pid.readAll().trimmed().toLongLong();
   QFile bus(folder_.filePath("kwin.pid.bus"));
   if (bus.open(QIODevice::ReadOnly)) busAddress_ = QString::fromUtf8(bus.readAll().trimmed());
+  // KWin writes XWayland's authority into its runtime folder.
+  if (const auto authorities = QDir(folder_.filePath("run")).entryList({"xauth_*"}, QDir::Files);
+      !authorities.isEmpty())
+    xauthority_ = folder_.filePath("run/" + authorities.first());
   if (!listed) {
     QFile log(folder_.filePath("kwin.log"));
     why_ = "kwin_wayland did not start";
@@ -124,6 +168,20 @@ HeadlessKWin::~HeadlessKWin() {
 }
 
 QString HeadlessKWin::socket() const { return folder_.filePath("run/" + socketName_); }
+
+QString HeadlessKWin::runtimeDir() const { return folder_.filePath("run"); }
+
+QString HeadlessKWin::applicationsDir() const { return folder_.filePath("home/.local/share/applications"); }
+
+QProcessEnvironment HeadlessKWin::x11ClientEnvironment() const {
+  auto environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("DISPLAY", x11Display_);
+  if (xauthority_.isEmpty())
+    environment.remove("XAUTHORITY");
+  else
+    environment.insert("XAUTHORITY", xauthority_);
+  return environment;
+}
 
 QProcessEnvironment HeadlessKWin::clientEnvironment(QProcessEnvironment base) const {
   base.insert("WAYLAND_DISPLAY", socket());

@@ -6,8 +6,10 @@
 // containers and CI machines lack, so exec'ing it fails with "Operation not permitted": the
 // fixture copies the binary into its temporary folder under the same name `kwin_wayland` (the
 // name matters to its platform plugin) and runs the copy. Ready when the socket answers and
-// `kscreen-doctor -o` lists both outputs. `isRunning()` is false when KWin or dbus-run-session is
-// missing (the tests that need it then skip, saying why) or did not start (they fail).
+// `kscreen-doctor -o` lists both outputs (with XWayland, once KWin listens on an X display too:
+// KWin starts XWayland itself when the first X client comes). `isRunning()` is false when KWin or
+// dbus-run-session is missing (the tests that need it then skip, saying why) or did not start
+// (they fail).
 //
 // Expectations are read back with `kscreen-doctor -o` (`outputs()`), the compositor's own view
 // through libkscreen, never through Tarnivox's model. One per test suite: it takes a few seconds.
@@ -43,7 +45,12 @@ class HeadlessKWin {
     QString rgbRange;
   };
 
-  HeadlessKWin();
+  struct Options {
+    // KWin starts XWayland (`--xwayland`): `x11Display()` and `xauthority()` name it.
+    bool xwayland = false;
+  };
+  explicit HeadlessKWin(Options options);
+  HeadlessKWin() : HeadlessKWin(Options{}) {}
   ~HeadlessKWin();
   HeadlessKWin(const HeadlessKWin&) = delete;
   HeadlessKWin& operator=(const HeadlessKWin&) = delete;
@@ -56,6 +63,16 @@ class HeadlessKWin {
   QString socket() const;
   // The private session bus KWin runs on (its night colour is there).
   const QString& busAddress() const { return busAddress_; }
+  // KWin's runtime folder (XDG_RUNTIME_DIR), where it looks for the session's PipeWire daemon.
+  QString runtimeDir() const;
+  // The folder KWin looks in for the desktop entries of the programs it trusts
+  // ($HOME/.local/share/applications of its fresh home).
+  QString applicationsDir() const;
+  // XWayland's display (":2") and its authority file, once KWin started it; empty without.
+  const QString& x11Display() const { return x11Display_; }
+  const QString& xauthority() const { return xauthority_; }
+  // The environment of an X client of KWin's XWayland: DISPLAY and XAUTHORITY.
+  QProcessEnvironment x11ClientEnvironment() const;
   // KWin's colour temperature now (org.kde.kwin.ColorCorrect's currentTemperature, through gdbus).
   std::optional<unsigned> colourTemperature() const;
   // The environment of a client of this KWin: WAYLAND_DISPLAY, QT_QPA_PLATFORM=wayland.
@@ -76,8 +93,11 @@ class HeadlessKWin {
   QTemporaryDir folder_;
   QProcess session_;
   QString socketName_;
+
   qint64 kwinPid_ = 0;
   QString busAddress_;
+  QString x11Display_;
+  QString xauthority_;
   bool installed_ = false;
   bool running_ = false;
   std::string why_;

@@ -1221,6 +1221,9 @@ TEST_F(RealKWin, TheCommandLineChangesKWinsOutputs) {
   EXPECT_THAT(list.out.toStdString(), HasSubstr("Virtual-1\t"));
   EXPECT_EQ(list.out.count('\n'), 2) << list.out.toStdString();
   EXPECT_THAT(log.toStdString(), HasSubstr("KWin offers output devices version"));
+  // No desktop entry of this build is installed where KWin looks: no screen casts, and so no
+  // virtual screens, for it.
+  EXPECT_THAT(log.toStdString(), HasSubstr("KWin does not offer its screen casts to this program"));
 
   using Output = testing::HeadlessKWin::Output;
   struct Step {

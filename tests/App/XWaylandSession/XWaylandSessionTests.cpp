@@ -6,16 +6,13 @@
 // running. One Mutter for the suite, one application per test.
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QRegularExpression>
-
 #include <optional>
 #include <string>
 
 #include "Support/HeadlessMutter.hpp"
 #include "Support/OnScreenApp.hpp"
 #include "Support/ScopedEnvironment.hpp"
-#include "Support/X11WindowProbe.hpp"
+#include "XWaylandHUD.hpp"
 
 namespace tarnivox::testing {
 namespace {
@@ -34,31 +31,11 @@ class XWaylandSession : public ::testing::Test {
     if (!mutter_->installed()) GTEST_SKIP() << mutter_->whyNotRunning();
     ASSERT_TRUE(mutter_->isRunning()) << mutter_->whyNotRunning();
     app_.emplace();
-    app_->xServer = mutter_->x11Display();
-    app_->setEnvironment("XAUTHORITY", mutter_->xauthority());
-    // The compositor's socket by its full path: the application's runtime folder is its own.
-    app_->setEnvironment("WAYLAND_DISPLAY", mutter_->runtimeDir() + "/" + mutter_->waylandDisplay());
-    app_->setEnvironment("XDG_SESSION_TYPE", "wayland");
-    // GNOME's session bus, where Mutter's display configuration is.
-    app_->sessionBus = mutter_->busAddress();
-    // No platform named: the application chooses XWayland's itself.
-    app_->setEnvironment("QT_QPA_PLATFORM", "");
+    asInWaylandSession(*app_, mutter_->runtimeDir() + "/" + mutter_->waylandDisplay(), mutter_->x11Display(),
+                       mutter_->xauthority(), mutter_->busAddress());
     xauthority_.emplace("XAUTHORITY", mutter_->xauthority().toStdString());
   }
   void TearDown() override { app_.reset(); }
-
-  // An XWayland output's place on the root window, as xrandr reports it.
-  std::optional<QRect> outputFrame(const QString& output) const {
-    QProcess xrandr;
-    xrandr.setProcessEnvironment(mutter_->clientEnvironment());
-    xrandr.start("xrandr", {"--query"});
-    if (!xrandr.waitForFinished(60'000)) return std::nullopt;
-    const QRegularExpression line(QRegularExpression::escape(output) + R"( connected(?: primary)? (\d+)x(\d+)\+(\d+)\+(\d+))");
-    const auto match = line.match(QString::fromUtf8(xrandr.readAllStandardOutput()));
-    if (!match.hasMatch()) return std::nullopt;
-    return QRect(match.captured(3).toInt(), match.captured(4).toInt(), match.captured(1).toInt(),
-                 match.captured(2).toInt());
-  }
 
   static HeadlessMutter* mutter_;
   std::optional<ScopedEnvironment> xauthority_;
@@ -104,37 +81,14 @@ TEST_F(XWaylandSession, TheHUDOfABrightnessChangeStandsInsideItsMonitorAndTakesN
   ASSERT_TRUE(third);
   const QRect monitor(third->x, third->y, 1280, 1024);
   // XWayland's root is Mutter's layout: one of its outputs stands where Mutter put that monitor.
-  bool onRoot = false;
-  for (const auto* name : {"XWAYLAND0", "XWAYLAND1", "XWAYLAND2"}) onRoot = onRoot || outputFrame(name) == monitor;
-  ASSERT_TRUE(onRoot) << "no XWayland output at Mutter's third monitor";
+  ASSERT_TRUE(xwaylandOutputAt(mutter_->clientEnvironment(), monitor, 3))
+      << "no XWayland output at Mutter's third monitor";
   // The third of Mutter's monitors as the application lists them (in Mutter's order).
   const auto listed = app_->tvx({"list"}).out.split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(listed.size(), 3) << listed.join('\n').toStdString();
   const auto display = listed[2].section('\t', 1, 1);
 
-  X11WindowProbe probe(mutter_->x11Display().toStdString());
-  ASSERT_TRUE(probe.isConnected());
-  int level = 40;
-  std::optional<X11WindowProbe::Window> hud;
-  app_->waitUntil(
-      [&] {
-        for (const auto& window : probe.named("Tarnivox HUD"))
-          if (window.mapped && window.frame.width() > 1) hud = window;
-        if (!hud) {
-          level = level == 40 ? 41 : 40;
-          app_->tvx({"brightness", display, QString::number(level)});
-        }
-        return hud.has_value();
-      },
-      "the HUD shown");
-  EXPECT_TRUE(monitor.contains(hud->frame)) << hud->frame.x() << "," << hud->frame.y() << " " << hud->frame.width()
-                                            << "x" << hud->frame.height();
-  EXPECT_EQ(hud->frame.top(), monitor.top());
-  EXPECT_LE(std::abs(hud->frame.center().x() - monitor.center().x()), 1);
-  EXPECT_TRUE(hud->overrideRedirect) << "a notification the window manager leaves alone";
-  const auto input = probe.shape(hud->id, XCB_SHAPE_SK_INPUT);
-  ASSERT_TRUE(input);
-  EXPECT_TRUE(input->empty()) << "the HUD takes no clicks";
+  expectBrightnessHUDOn(*app_, mutter_->x11Display(), display, monitor);
 }
 
 }  // namespace
