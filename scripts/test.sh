@@ -31,27 +31,22 @@ sanitizer_build() {
   # Line tables are all a sanitizer report needs, and they build far faster than full debug
   # information on a small machine. The sources of each folder of the libraries compile as one
   # translation unit (TARNIVOX_UNITY), which saves a fifth of their build. The benchmarks are
-  # never run here: the GCC check below compiles them.
+  # never run here: the GCC check below compiles them. Every warning is an error: this build is
+  # where the tests and the fuzz targets are held to the warnings.
   cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DTARNIVOX_SANITIZE=ON -DTARNIVOX_UNITY=ON \
-    -DTARNIVOX_BENCHMARKS=OFF
+    -DTARNIVOX_BENCHMARKS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
   cmake --build build/asan
 }
 stage sanitizer-build sanitizer_build
 
-# The tree must also compile cleanly with GCC, Debian's default compiler: the libraries, the
-# executables, the tests and the benchmarks, every warning an error. The sources of each folder
-# of the libraries compile as one translation unit (TARNIVOX_UNITY), each test source on the
-# tests' precompiled headers, and only as far as GCC's warnings go (-fsyntax-only: templates are
-# still instantiated, no code is generated): this checks warnings and compilation, not
-# behaviour, so it builds every object file and links nothing.
+# What Tarnivox ships must also compile cleanly with GCC, Debian's default compiler: the
+# libraries, the executables and the benchmarks, every warning an error (scripts/gcc-check.sh).
+# The tests and fuzz targets are held to clang's warnings in the build above; compiling them a
+# second time with GCC would cost a cold run on a two-core machine a quarter of an hour, so
+# `scripts/gcc-check.sh --all` checks them too, by hand.
 gcc_check() {
-  cmake -S . -B build/gcc-check -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE= \
-    -DTARNIVOX_SYNTAX_ONLY=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DTARNIVOX_UNITY=ON \
-    -DTARNIVOX_TESTS=ON -DTARNIVOX_BENCHMARKS=ON -DTARNIVOX_FUZZERS=OFF
-  local objects
-  mapfile -t objects < <(ninja -C build/gcc-check -t targets all | sed -n 's/\.o: .*/.o/p')
-  ninja -C build/gcc-check "${objects[@]}"
+  scripts/gcc-check.sh
 }
 stage gcc-check gcc_check
 
