@@ -13,6 +13,7 @@
 
 #include "Entities/Capture/CaptureSize.hpp"
 #include "Entities/Common/AppIdentity.hpp"
+#include "Linux/Capture/CapturePacing.hpp"
 #include "Linux/Capture/X11CaptureBands.hpp"
 #include "Linux/Capture/X11WindowComposer.hpp"
 #include "Linux/Capture/XcbCaptureExtensions.hpp"
@@ -24,13 +25,7 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
-constexpr auto kDefaultInterval = std::chrono::microseconds(16'667);
-// An unchanged screen is told as an idle frame this often, without asking the server anything.
-constexpr auto idleInterval = std::chrono::milliseconds(250);
-// Shared-memory segments in a stream's pool: a frame shown, the frames on their way, and one to
-// write; more only while every one is held.
-constexpr std::size_t kPoolSize = 4;
-constexpr std::size_t kPoolLimit = 8;
+using capturePacing::idleInterval;
 
 bool hasExtension(xcb_connection_t* connection, xcb_extension_t* id) {
   const auto* data = xcb_get_extension_data(connection, id);
@@ -45,7 +40,7 @@ struct X11CaptureStream::Worker {
   struct Settings {
     X11CaptureStream::Aim aim;
     bool showsCursor = true;
-    Steady::duration interval = kDefaultInterval;
+    Steady::duration interval = capturePacing::defaultInterval;
     int queueDepth = 4;
   };
 
@@ -214,7 +209,7 @@ struct X11CaptureStream::Worker {
     height = std::max(0, h);
     stride = static_cast<std::size_t>(width) * FrameBuffer::bytesPerPixel;
     if (width == 0 || height == 0) return;
-    while (pool.size() < kPoolSize)
+    while (pool.size() < capturePacing::poolSize)
       if (auto made = makeSegment()) pool.push_back(std::move(*made));
   }
 
@@ -253,7 +248,7 @@ struct X11CaptureStream::Worker {
   Segment* freeSegment() {
     for (auto& segment : pool)
       if (segment.memory.use_count() == 1) return &segment;
-    if (pool.size() >= kPoolLimit) return nullptr;
+    if (pool.size() >= capturePacing::poolLimit) return nullptr;
     auto made = makeSegment();
     if (!made) return nullptr;
     pool.push_back(std::move(*made));
@@ -522,7 +517,7 @@ void X11CaptureStream::post(const Aim& aim) {
     settings.showsCursor = configuration_.showsCursor;
     settings.interval = configuration_.minimumFrameInterval > Duration::zero()
                             ? std::chrono::duration_cast<Steady::duration>(configuration_.minimumFrameInterval)
-                            : Steady::duration(kDefaultInterval);
+                            : Steady::duration(capturePacing::defaultInterval);
     settings.queueDepth = configuration_.queueDepth;
     worker_->settingsChanged = true;
   }
