@@ -1,7 +1,6 @@
 #include "Linux/Capture/WlrCaptureStream.hpp"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -10,14 +9,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include <QRect>
 
-#include "Entities/Capture/CaptureSize.hpp"
-#include "Entities/Common/AppIdentity.hpp"
 #include "Linux/Capture/CapturePacing.hpp"
 #include "Linux/Capture/X11CaptureBands.hpp"
 #include "wlr-screencopy-unstable-v1-client.h"
@@ -43,14 +38,7 @@ constexpr std::uint32_t kNewestXdgOutput = 3;
 
 // The capture thread and what it shares with the stream. Fields under `mutex` are set by the main
 // thread; the rest belong to the thread.
-struct WlrCaptureStream::Worker {
-  struct Settings {
-    WlrCaptureStream::Aim aim;
-    bool showsCursor = true;
-    Steady::duration interval = capturePacing::defaultInterval;
-    int queueDepth = 4;
-  };
-
+struct WlrCaptureStream::Worker : CaptureThread<WlrCaptureAim> {
   // One of the compositor's outputs.
   struct Output {
     Worker* worker = nullptr;
@@ -79,19 +67,7 @@ struct WlrCaptureStream::Worker {
   };
 
   std::string socket;
-  std::function<void(FrameRef)> deliverFrame;
-  std::function<void()> deliverIdle;
-  std::function<void(const std::string&)> failed;
-
-  std::mutex mutex;
-  Settings settings;
-  bool settingsChanged = true;
-  std::optional<std::string> endReason;
-  std::atomic<bool> stopping{false};
-  std::atomic<int> inFlight{0};
   std::atomic<std::uint64_t> copies{0}, complete{0}, idle{0}, damagedRows{0}, rows{0};
-  int wake = -1;
-  std::thread thread;
 
   // The thread's own:
   wl_display* display = nullptr;
@@ -123,26 +99,7 @@ struct WlrCaptureStream::Worker {
   bool pending = false;  // changes not yet delivered
   Steady::time_point lastRequest{}, lastComplete{}, lastSample{};
 
-  ~Worker() {
-    if (wake >= 0) ::close(wake);
-  }
-
-  void start() {
-    wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    thread = std::thread([this] { run(); });
-  }
-  void poke() {
-    const std::uint64_t one = 1;
-    if (wake < 0) return;
-    [[maybe_unused]] const auto written = ::write(wake, &one, sizeof one);
-  }
-  void stop() {
-    stopping.store(true);
-    poke();
-    if (thread.joinable()) thread.join();
-  }
-
-  void run() {
+  void run() override {
     std::string why;
     if (connect(why))
       loop();
@@ -288,10 +245,7 @@ struct WlrCaptureStream::Worker {
       wl_display_read_events(display);
     else
       wl_display_cancel_read(display);
-    if ((fds[1].revents & POLLIN) != 0) {
-      std::uint64_t count = 0;
-      [[maybe_unused]] const auto read = ::read(wake, &count, sizeof count);
-    }
+    takePokes(fds[1]);
     wl_display_dispatch_pending(display);
   }
 
@@ -306,9 +260,12 @@ struct WlrCaptureStream::Worker {
     const bool reaimed = !(settings.aim == now.aim) || target == nullptr;
     const bool cursor = settings.showsCursor != now.showsCursor;
     now = settings;
-    if (reaimed) {
-      if (frame != nullptr) zwlr_screencopy_frame_v1_destroy(frame);
+    // A copy asked for another output, part or cursor is dropped.
+    if ((reaimed || cursor) && frame != nullptr) {
+      zwlr_screencopy_frame_v1_destroy(frame);
       frame = nullptr;
+    }
+    if (reaimed) {
       target = find(now.aim);
       if (target == nullptr) {
         endReason = "The display is not one of the compositor's outputs";
@@ -321,7 +278,7 @@ struct WlrCaptureStream::Worker {
     return true;
   }
 
-  Output* find(const WlrCaptureStream::Aim& aim) const {
+  Output* find(const WlrCaptureAim& aim) const {
     for (const auto& output : outputs)
       if (!aim.output.empty() && output->name == aim.output) return output.get();
     Output* placed = nullptr;
@@ -515,12 +472,7 @@ struct WlrCaptureStream::Worker {
   void loop() {
     while (!stopping.load()) {
       if (!takeSettings()) {
-        std::string reason;
-        {
-          std::lock_guard lock(mutex);
-          reason = *endReason;
-        }
-        failed(reason);
+        failed(endedBecause());
         return;
       }
       if (broken()) {
@@ -627,114 +579,19 @@ const zwlr_screencopy_frame_v1_listener WlrCaptureStream::Worker::frameListener{
 
 WlrCaptureStream::WlrCaptureStream(std::string socket, CaptureContentFilter filter, CaptureConfiguration configuration,
                                    Aiming aiming)
-    : socket_(std::move(socket)), filter_(std::move(filter)), configuration_(std::move(configuration)),
-      aiming_(std::move(aiming)), queue_(std::string(AppIdentity::identifier) + ".capture.frames") {}
+    : ThreadedCaptureStream(std::move(filter), std::move(configuration), std::move(aiming)), socket_(std::move(socket)) {}
 
-WlrCaptureStream::~WlrCaptureStream() {
-  alive_->store(false);
-  if (worker_) worker_->stop();
-  queue_.drain();
-  if (onGone) onGone();
-}
-
-void WlrCaptureStream::addOutput(std::function<void(const CaptureSample&)> output) {
-  queue_.sync([&] { output_ = std::move(output); });
-}
-
-void WlrCaptureStream::post(const Aim& aim) {
-  aim_ = aim;
-  if (!worker_) return;
-  {
-    std::lock_guard lock(worker_->mutex);
-    auto& settings = worker_->settings;
-    settings.aim = aim;
-    settings.showsCursor = configuration_.showsCursor;
-    settings.interval = configuration_.minimumFrameInterval > Duration::zero()
-                            ? std::chrono::duration_cast<Steady::duration>(configuration_.minimumFrameInterval)
-                            : Steady::duration(capturePacing::defaultInterval);
-    settings.queueDepth = configuration_.queueDepth;
-    worker_->settingsChanged = true;
-  }
-  worker_->poke();
-}
-
-void WlrCaptureStream::start() {
-  if (running_) return;
-  if (configuration_.width <= 0 || configuration_.height <= 0 || configuration_.width > CaptureSize::maximumSide ||
-      configuration_.height > CaptureSize::maximumSide)
-    throw CaptureRefusal("The capture size is invalid");
-  std::string why;
-  const auto aim = aiming_(filter_, configuration_, why);
-  if (!aim) throw CaptureRefusal(why);
+std::shared_ptr<WlrCaptureStream::Thread> WlrCaptureStream::makeThread() const {
   auto worker = std::make_shared<Worker>();
   worker->socket = socket_;
-  worker->deliverFrame = [this, worker = worker.get()](FrameRef frame) {
-    queue_.async([this, worker, frame = std::move(frame)] {
-      CaptureSample sample;
-      sample.status = FrameStatus::complete;
-      sample.image = frame;
-      if (output_) output_(sample);
-      --worker->inFlight;
-    });
-  };
-  worker->deliverIdle = [this, worker = worker.get()] {
-    queue_.async([this, worker] {
-      CaptureSample sample;
-      sample.status = FrameStatus::idle;
-      if (output_) output_(sample);
-      --worker->inFlight;
-    });
-  };
-  worker->failed = [this, alive = alive_](const std::string& reason) {
-    if (alive->load() && onStopWithError) onStopWithError(reason);
-  };
-  worker_ = std::move(worker);
-  running_ = true;
-  post(*aim);
-  worker_->start();
-}
-
-void WlrCaptureStream::stop(std::function<void()> completion) {
-  running_ = false;
-  if (worker_) worker_->stop();
-  if (completion) queue_.async(std::move(completion));
-}
-
-void WlrCaptureStream::end(const std::string& reason) {
-  if (!worker_) return;
-  {
-    std::lock_guard lock(worker_->mutex);
-    worker_->endReason = reason;
-  }
-  running_ = false;
-  worker_->poke();
-}
-
-void WlrCaptureStream::updateConfiguration(const CaptureConfiguration& configuration) {
-  configuration_ = configuration;
-  if (running_) reaim();
-}
-
-void WlrCaptureStream::updateContentFilter(const CaptureContentFilter& filter) {
-  filter_ = filter;
-  if (running_) reaim();
-}
-
-void WlrCaptureStream::reaim() {
-  if (!running_) return;
-  std::string why;
-  const auto aim = aiming_(filter_, configuration_, why);
-  if (!aim) {
-    end(why);
-    return;
-  }
-  post(*aim);
+  return worker;
 }
 
 WlrCaptureStream::Counts WlrCaptureStream::counts() const {
-  if (!worker_) return {};
-  return {worker_->copies.load(), worker_->complete.load(), worker_->idle.load(), worker_->damagedRows.load(),
-          worker_->rows.load()};
+  const auto* worker = static_cast<const Worker*>(captureThread());
+  if (worker == nullptr) return {};
+  return {worker->copies.load(), worker->complete.load(), worker->idle.load(), worker->damagedRows.load(),
+          worker->rows.load()};
 }
 
 }  // namespace tarnivox

@@ -20,58 +20,32 @@
 #include <QPoint>
 #include <QSize>
 
-#include <atomic>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 
-#include "System/Capture/CaptureStream.hpp"
+#include "Linux/Capture/ThreadedCaptureStream.hpp"
 
 namespace tarnivox {
 
-class WlrCaptureStream final : public CaptureStream {
+// Where a stream looks: an output of the compositor by its name (and its place in the
+// compositor's layout when no output has that name), and the part of it shown, in points of the
+// display's `points` size; none: the whole output.
+struct WlrCaptureAim {
+  std::string output;
+  QPoint position;
+  QSize points;
+  std::optional<Rect> sourceRect;
+  QSize sourcePixels;  // the capture size asked for with a source rectangle
+  friend bool operator==(const WlrCaptureAim&, const WlrCaptureAim&) = default;
+};
+
+class WlrCaptureStream final : public ThreadedCaptureStream<WlrCaptureAim> {
  public:
-  // Where the stream looks: an output of the compositor by its name (and its place in the
-  // compositor's layout when no output has that name), and the part of it shown, in points of
-  // the display's `points` size; none: the whole output.
-  struct Aim {
-    std::string output;
-    QPoint position;
-    QSize points;
-    std::optional<Rect> sourceRect;
-    QSize sourcePixels;  // the capture size asked for with a source rectangle
-    friend bool operator==(const Aim&, const Aim&) = default;
-  };
-  // What the facility says on the main thread: where a filter and configuration look now, or
-  // nothing with the reason when the source is gone.
-  using Aiming = std::function<std::optional<Aim>(const CaptureContentFilter&, const CaptureConfiguration&,
-                                                  std::string& why)>;
+  using Aim = WlrCaptureAim;
 
   // `socket`: the compositor's Wayland socket ("" for $WAYLAND_DISPLAY).
   WlrCaptureStream(std::string socket, CaptureContentFilter filter, CaptureConfiguration configuration, Aiming aiming);
-  ~WlrCaptureStream() override;
-
-  void addOutput(std::function<void(const CaptureSample&)> output) override;
-  // Throws CaptureRefusal when the source is not there, windows are to be left out or kept alone,
-  // or the size is invalid.
-  void start() override;
-  using CaptureStream::stop;
-  // `completion` runs on the frames queue once the capture thread has ended.
-  void stop(std::function<void()> completion) override;
-  void updateConfiguration(const CaptureConfiguration& configuration) override;
-  void updateContentFilter(const CaptureContentFilter& filter) override;
-
-  bool isRunning() const override { return running_; }
-  const CaptureConfiguration& configuration() const override { return configuration_; }
-  const CaptureContentFilter& contentFilter() const override { return filter_; }
-  SerialQueue& queue() override { return queue_; }
-
-  // Asks the facility again where the stream looks (the display list changed): it follows the
-  // source, or ends through `onStopWithError` when the source is gone. Main thread.
-  void reaim();
-  const Aim& aim() const { return aim_; }
 
   // What the capture thread did so far: the compositor's copies, complete and idle frames
   // delivered, the rows the compositor reported changed, and the rows copied into frames.
@@ -84,25 +58,11 @@ class WlrCaptureStream final : public CaptureStream {
   };
   Counts counts() const;
 
-  // Told when the stream goes (its facility forgets it).
-  std::function<void()> onGone;
-
  private:
   struct Worker;
-  void post(const Aim& aim);
-  void end(const std::string& reason);
+  std::shared_ptr<Thread> makeThread() const override;
 
   std::string socket_;
-  CaptureContentFilter filter_;
-  CaptureConfiguration configuration_;
-  Aiming aiming_;
-  Aim aim_;
-  bool running_ = false;
-  SerialQueue queue_;
-  // On the queue only:
-  std::function<void(const CaptureSample&)> output_;
-  std::shared_ptr<Worker> worker_;
-  std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
 };
 
 }  // namespace tarnivox

@@ -65,21 +65,7 @@ std::optional<WlrCaptureStream::Aim> WlrScreenCapture::aim(const CaptureContentF
 
 std::unique_ptr<CaptureStream> WlrScreenCapture::makeStream(const CaptureContentFilter& filter,
                                                             const CaptureConfiguration& configuration) {
-  auto stream = std::make_unique<WlrCaptureStream>(
-      socket_, filter, configuration,
-      [this, alive = std::weak_ptr<bool>(alive_)](const CaptureContentFilter& f, const CaptureConfiguration& c,
-                                                  std::string& why) -> std::optional<WlrCaptureStream::Aim> {
-        if (!alive.lock()) {
-          why = "Screen capture has ended";
-          return std::nullopt;
-        }
-        return aim(f, c, why);
-      });
-  streams_.push_back(stream.get());
-  stream->onGone = [this, alive = std::weak_ptr<bool>(alive_), raw = stream.get()] {
-    if (alive.lock()) std::erase(streams_, raw);
-  };
-  return stream;
+  return makeListedStream(*this, alive_, streams_, socket_, filter, configuration);
 }
 
 void WlrScreenCapture::displaysChanged() {
