@@ -11,6 +11,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -58,8 +59,11 @@ struct CaptureThread {
   std::optional<std::string> endReason;
   std::atomic<bool> stopping{false};
   std::atomic<int> inFlight{0};
+  std::atomic<std::uint64_t> complete{0}, idle{0};  // frames delivered so far
   int wake = -1;
   std::thread thread;
+  // The thread's own: when the last complete frame and the last sample of either kind went out.
+  Steady::time_point lastComplete{}, lastSample{};
 
   void start() {
     wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -80,6 +84,32 @@ struct CaptureThread {
     if ((woken.revents & POLLIN) == 0) return;
     std::uint64_t count = 0;
     [[maybe_unused]] const auto read = ::read(wake, &count, sizeof count);
+  }
+  // Hands a complete frame on.
+  void handOn(FrameRef frame, Steady::time_point at) {
+    lastComplete = lastSample = at;
+    ++complete;
+    ++inFlight;
+    deliverFrame(std::move(frame));
+  }
+  // Tells that nothing changed, when an idle frame is due and the queue has room.
+  void idleIfDue(Steady::time_point at, bool mayDeliver) {
+    if (!mayDeliver || at < lastSample + capturePacing::idleInterval) return;
+    lastSample = at;
+    ++idle;
+    ++inFlight;
+    deliverIdle();
+  }
+  // When the thread must wake at the latest: soon when a frame found no room (`blocked`), when
+  // `interval` allows the frame of a change that waits (`pending`), else for the next idle frame
+  // or `sooner`, whichever comes first.
+  Steady::time_point wakeBy(bool blocked, bool pending, Steady::duration interval,
+                            std::optional<Steady::time_point> sooner) const {
+    const auto at = Steady::now();
+    if (blocked) return at + std::chrono::milliseconds(2);
+    if (pending) return lastComplete + interval;
+    const auto idleDue = lastSample + capturePacing::idleInterval;
+    return sooner ? std::min(idleDue, *sooner) : idleDue;
   }
   // The reason the main thread ended the stream with.
   std::string endedBecause() {

@@ -24,7 +24,6 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
-using capturePacing::idleInterval;
 // How long the connection's opening may take.
 constexpr auto openingBound = std::chrono::seconds(5);
 // Copies the compositor may fail in a row (a mode change between the buffer event and the copy)
@@ -67,7 +66,7 @@ struct WlrCaptureStream::Worker : CaptureThread<WlrCaptureAim> {
   };
 
   std::string socket;
-  std::atomic<std::uint64_t> copies{0}, complete{0}, idle{0}, damagedRows{0}, rows{0};
+  std::atomic<std::uint64_t> copies{0}, damagedRows{0}, rows{0};
 
   // The thread's own:
   wl_display* display = nullptr;
@@ -97,7 +96,7 @@ struct WlrCaptureStream::Worker : CaptureThread<WlrCaptureAim> {
   bool delivered = false;  // a complete frame went out
   int failures = 0;
   bool pending = false;  // changes not yet delivered
-  Steady::time_point lastRequest{}, lastComplete{}, lastSample{};
+  Steady::time_point lastRequest{};
 
   void run() override {
     std::string why;
@@ -462,10 +461,7 @@ struct WlrCaptureStream::Worker : CaptureThread<WlrCaptureAim> {
     fill(*segment);
     pending = false;
     delivered = true;
-    lastComplete = lastSample = at;
-    ++complete;
-    ++inFlight;
-    deliverFrame(std::make_shared<FrameBuffer>(crop.width(), crop.height(), stride, segment->memory));
+    handOn(std::make_shared<FrameBuffer>(crop.width(), crop.height(), stride, segment->memory), at);
     return true;
   }
 
@@ -489,11 +485,8 @@ struct WlrCaptureStream::Worker : CaptureThread<WlrCaptureAim> {
       bool blocked = false;
       if (pending && due) {
         blocked = !mayDeliver || !produce(at);
-      } else if (!pending && delivered && mayDeliver && at >= lastSample + idleInterval) {
-        lastSample = at;
-        ++idle;
-        ++inFlight;
-        deliverIdle();
+      } else if (!pending && delivered) {
+        idleIfDue(at, mayDeliver);
       }
       // The next copy once this one is handed on: the compositor holds a damage copy until the
       // output changes.
@@ -505,15 +498,9 @@ struct WlrCaptureStream::Worker : CaptureThread<WlrCaptureAim> {
   // Until the compositor sends something, the main thread pokes, or the next thing is due: a
   // frame that waits for its interval, the next copy's request, the next idle frame.
   void wait(bool blocked) {
-    const auto at = Steady::now();
-    auto until = lastSample + idleInterval;
-    if (blocked)
-      until = at + std::chrono::milliseconds(2);
-    else if (pending)
-      until = lastComplete + now.interval;
-    else if (frame == nullptr)
-      until = std::min(until, lastRequest + now.interval);
-    const auto left = std::max<Steady::duration>(until - at, Steady::duration::zero());
+    const auto until =
+        wakeBy(blocked, pending, now.interval, frame == nullptr ? std::optional(lastRequest + now.interval) : std::nullopt);
+    const auto left = std::max<Steady::duration>(until - Steady::now(), Steady::duration::zero());
     readEvents(std::chrono::duration_cast<std::chrono::milliseconds>(left + std::chrono::microseconds(999)).count());
   }
 };

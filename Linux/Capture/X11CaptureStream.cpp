@@ -22,7 +22,6 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
-using capturePacing::idleInterval;
 
 bool hasExtension(xcb_connection_t* connection, xcb_extension_t* id) {
   const auto* data = xcb_get_extension_data(connection, id);
@@ -42,7 +41,7 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
   };
 
   std::string display;
-  std::atomic<std::uint64_t> fetches{0}, complete{0}, idle{0}, rows{0};
+  std::atomic<std::uint64_t> fetches{0}, rows{0};
 
   // The thread's own:
   xcb_connection_t* connection = nullptr;
@@ -57,7 +56,7 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
   int width = 0, height = 0;
   std::size_t stride = 0;
   bool pending = true;
-  Steady::time_point lastComplete{}, lastSample{}, lastCursor{};
+  Steady::time_point lastCursor{};
   struct Cursor {
     int x = 0, y = 0, hotX = 0, hotY = 0, width = 0, height = 0;
     std::uint32_t serial = 0;
@@ -380,10 +379,7 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
       inactive();
     }
     pending = !damage;
-    lastComplete = lastSample = started;
-    ++complete;
-    ++inFlight;
-    deliverFrame(std::make_shared<FrameBuffer>(width, height, stride, segment->memory));
+    handOn(std::make_shared<FrameBuffer>(width, height, stride, segment->memory), started);
     return true;
   }
 
@@ -409,11 +405,8 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
         }
         if (pending && width > 0 && height > 0) {
           blocked = !mayDeliver || !produce();
-        } else if (mayDeliver && at >= lastSample + idleInterval) {
-          lastSample = at;
-          ++idle;
-          ++inFlight;
-          deliverIdle();
+        } else {
+          idleIfDue(at, mayDeliver);
         }
       }
       xcb_flush(connection);
@@ -424,15 +417,10 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
   // Until the server sends something, the main thread pokes, or the next thing is due: a frame
   // that waits for its interval, the cursor's next reading, the next idle frame.
   void wait(bool blocked) {
-    const auto at = Steady::now();
-    auto until = lastSample + idleInterval;
-    if (blocked)
-      until = at + std::chrono::milliseconds(2);
-    else if (pending)
-      until = lastComplete + now.interval;
-    else if (now.showsCursor)
-      until = std::min(until, std::max(lastComplete, lastCursor) + now.interval);
-    const auto left = std::max<Steady::duration>(until - at, Steady::duration::zero());
+    const auto until = wakeBy(blocked, pending, now.interval,
+                              now.showsCursor ? std::optional(std::max(lastComplete, lastCursor) + now.interval)
+                                              : std::nullopt);
+    const auto left = std::max<Steady::duration>(until - Steady::now(), Steady::duration::zero());
     const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
     const timespec timeout{static_cast<time_t>(nanoseconds / 1'000'000'000), static_cast<long>(nanoseconds % 1'000'000'000)};
     pollfd fds[2] = {{xcb_get_file_descriptor(connection), POLLIN, 0}, {wake, POLLIN, 0}};
