@@ -40,7 +40,6 @@ constexpr std::uint32_t kNewestXdgOutput = 3;
 struct WlrCaptureStream::Worker : CaptureThread<WlrCaptureAim> {
   // One of the compositor's outputs.
   struct Output {
-    Worker* worker = nullptr;
     std::uint32_t global = 0;
     wl_output* output = nullptr;
     zxdg_output_v1* xdg = nullptr;
@@ -124,7 +123,6 @@ struct WlrCaptureStream::Worker : CaptureThread<WlrCaptureAim> {
       for (auto& output : self->outputs) self->describe(*output);
     } else if (kind == wl_output_interface.name) {
       auto output = std::make_unique<Output>();
-      output->worker = self;
       output->global = name;
       output->output = static_cast<wl_output*>(
           wl_registry_bind(self->registry, name, &wl_output_interface, std::min(version, kNewestOutput)));
@@ -194,7 +192,6 @@ struct WlrCaptureStream::Worker : CaptureThread<WlrCaptureAim> {
     if (frame != nullptr) zwlr_screencopy_frame_v1_destroy(frame);
     frame = nullptr;
     release(staging);
-    if (offered) release(*offered);
     pool.clear();
     for (auto& output : outputs) destroy(*output);
     outputs.clear();
@@ -378,7 +375,8 @@ struct WlrCaptureStream::Worker : CaptureThread<WlrCaptureAim> {
     ++copies;
     const QRect whole(0, 0, staging.width, staging.height);
     const QRect wanted = cropOf(staging.width, staging.height);
-    if (wanted != crop || frameWhole || managerVersion < 2) {
+    // A whole copy, a new part, or a copy the other way up than the last: every row anew.
+    if (wanted != crop || frameWhole || managerVersion < 2 || frameInverted != inverted) {
       if (wanted != crop) resize(wanted);
       for (auto& segment : pool) segment.stale.add(0, crop.height());
       damagedRows += static_cast<std::uint64_t>(staging.height);
