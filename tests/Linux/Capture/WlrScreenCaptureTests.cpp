@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 
 #include <memory>
@@ -11,6 +14,7 @@
 
 #include "CaptureSamples.hpp"
 #include "Support/HeadlessSway.hpp"
+#include "WaylandTestWindow.hpp"
 
 namespace tarnivox {
 namespace {
@@ -21,9 +25,12 @@ using testing::SampleRecorder;
 
 constexpr DisplayID leftDisplay = 11, rightDisplay = 12, rightByPlace = 13, notAnOutput = 14;
 
-// HEADLESS-1 (640×480 at the origin, red) and HEADLESS-2 (320×240 right of it, blue).
+// HEADLESS-1 (640×480 at the origin, red) and HEADLESS-2 (320×240 right of it, blue); the test's
+// own window floats without a border.
 const char* const swayConfiguration = R"(output HEADLESS-1 mode 640x480 position 0 0
 output HEADLESS-2 mode 320x240 position 640 0
+default_floating_border none
+for_window [app_id="tarnivox-test"] floating enable
 )";
 
 class WlrScreenCaptureTest : public ::testing::Test {
@@ -196,6 +203,66 @@ TEST_F(WlrScreenCaptureTest, onlyTheOutputThatChangedIsCopiedAndTheOtherStaysIdl
   EXPECT_LE(rightAfter.damagedRows - rightBefore.damagedRows, 240u * (rightAfter.copies - rightBefore.copies));
   EXPECT_LE(rightAfter.rows - rightBefore.rows, 240u * (rightAfter.complete - rightBefore.complete));
   ASSERT_TRUE(background("HEADLESS-2", "#0000ff"));
+}
+
+// A window that repaints a small part of itself damages only those rows: the copy reports them
+// alone and only they are copied into the frames, which show the new colour there, at the place
+// sway says the window is, and the old one around it.
+TEST_F(WlrScreenCaptureTest, aSmallChangeIsReportedAndCopiedAloneAtItsPlace) {
+  auto left = startStream(leftDisplay, 640, 480);
+  ASSERT_TRUE(left.samples->frameWhere([](const FrameBuffer& f) { return rgbAt(f, 0, 0) == 0xFF0000; }));
+  ASSERT_TRUE(sway_->swaymsg({"focus", "output", "HEADLESS-1"}));
+  testing::WaylandTestWindow window(sway_->socket().toStdString(), "tarnivox-test", 64, 64, 0x00FF00);
+  ASSERT_TRUE(window.isShown());
+  // Where sway placed it.
+  QRect placed;
+  ASSERT_TRUE(testing::eventually([&] {
+    const auto tree = sway_->swaymsg({"-r", "-t", "get_tree"});
+    const auto found = tree ? tree->indexOf("\"app_id\": \"tarnivox-test\"") : -1;
+    if (found < 0) return false;
+    const auto rect = QJsonDocument::fromJson(*tree);
+    std::function<bool(const QJsonObject&)> find = [&](const QJsonObject& node) {
+      if (node["app_id"].toString() == "tarnivox-test") {
+        const auto r = node["rect"].toObject();
+        placed = QRect(r["x"].toInt(), r["y"].toInt(), r["width"].toInt(), r["height"].toInt());
+        return true;
+      }
+      for (const char* children : {"nodes", "floating_nodes"})
+        for (const auto& child : node[children].toArray())
+          if (find(child.toObject())) return true;
+      return false;
+    };
+    return find(rect.object()) && placed.width() == 64;
+  }));
+  ASSERT_TRUE(QRect(0, 0, 640, 480).contains(placed)) << "on HEADLESS-1";
+  ASSERT_TRUE(left.samples->frameWhere(
+      [&](const FrameBuffer& f) { return rgbAt(f, placed.x() + 32, placed.y() + 32) == 0x00FF00; }));
+  ASSERT_TRUE(settles(left));
+
+  // A frame's memory catches up on what changed since it was last written, which includes the
+  // change of the frame before it (held while shown): after one small change, the next costs the
+  // rows of both.
+  ASSERT_TRUE(window.paint(40, 40, 8, 8, 0x0000FF));
+  ASSERT_TRUE(left.samples->frameWhere(
+      [&](const FrameBuffer& f) { return rgbAt(f, placed.x() + 44, placed.y() + 44) == 0x0000FF; }));
+  ASSERT_TRUE(settles(left));
+  const auto before = left.wlr().counts();
+  ASSERT_TRUE(window.paint(8, 8, 8, 8, 0xFFFFFF));
+  const auto frame = left.samples->frameWhere(
+      [&](const FrameBuffer& f) { return rgbAt(f, placed.x() + 12, placed.y() + 12) == 0xFFFFFF; });
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(rgbAt(*frame, placed.x() + 7, placed.y() + 12), 0x00FF00u);
+  EXPECT_EQ(rgbAt(*frame, placed.x() + 12, placed.y() + 16), 0x00FF00u);
+  EXPECT_EQ(rgbAt(*frame, placed.x() + 44, placed.y() + 44), 0x0000FFu);
+  EXPECT_EQ(rgbAt(*frame, placed.x() + 30, placed.y() + 30), 0x00FF00u);
+  EXPECT_EQ(rgbAt(*frame, placed.x() - 1, placed.y()), 0xFF0000u);
+  EXPECT_EQ(rgbAt(*frame, 0, 0), 0xFF0000u);
+  const auto after = left.wlr().counts();
+  ASSERT_GT(after.copies, before.copies);
+  ASSERT_GT(after.complete, before.complete);
+  EXPECT_GE(after.damagedRows - before.damagedRows, 8u);
+  EXPECT_LE(after.damagedRows - before.damagedRows, 8u * (after.copies - before.copies));
+  EXPECT_LE(after.rows - before.rows, 16u * (after.complete - before.complete));
 }
 
 // A display that leaves the world's list ends its stream through the error path; a display no
