@@ -38,6 +38,9 @@ packages=(
   # Screen capture on X: shared memory, damage, cursor and regions, window pictures, composing;
   # ffmpeg's x11grab beside it in the capture benchmark.
   libxcb-shm0-dev libxcb-damage0-dev libxcb-xfixes0-dev libxcb-composite0-dev libxcb-render0-dev ffmpeg
+  # Screen capture on wlroots compositors: wayland-protocols' xdg-output for the outputs' names, and
+  # for the tests a headless sway with a swaybg per output.
+  wayland-protocols sway swaybg
 )
 
 missing=()

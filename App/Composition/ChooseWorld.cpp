@@ -5,11 +5,13 @@
 #include "App/Composition/EndToEndI2C.hpp"
 #include "Entities/Common/Logger.hpp"
 #include "Linux/Backlight/BacklightDevice.hpp"
+#include "Linux/Capture/WlrScreenCapture.hpp"
 #include "Linux/Common/KernelFiles.hpp"
 #include "Linux/DRM/DRMConnectorSnapshot.hpp"
 #include "Linux/DRM/DRMConnectors.hpp"
 #include "Linux/KWin/KWinDisplays.hpp"
 #include "Linux/RandR/RandRDisplays.hpp"
+#include "Linux/Wayland/WaylandConnection.hpp"
 #include "Platform/Display/CGDisplayRepository.hpp"
 #include "Platform/Display/IORegistryDisplayInfo.hpp"
 #include "System/Desk/DeskFile.hpp"
@@ -48,10 +50,10 @@ WorldChoice decideWorld(const WorldFacts& facts) {
   if (facts.namedDesk) return {WorldChoice::Kind::simulatedDesk, *facts.namedDesk};
   if (facts.kwin) return {WorldChoice::Kind::kwin, {}};
   if (facts.gnomeWayland) return {WorldChoice::Kind::gnomeWayland, {}};
-  if (facts.x11) return {WorldChoice::Kind::x11, {}};
+  if (facts.x11) return {WorldChoice::Kind::x11, {}, facts.wlrScreenCopy};
   const std::string noServer = facts.x11Refused.empty() ? "no X server" : facts.x11Refused;
   if (facts.drmConnectors == 0) return {WorldChoice::Kind::simulatedDesk, noServer + " and no DRM connectors"};
-  return {WorldChoice::Kind::drm, {}};
+  return {WorldChoice::Kind::drm, {}, facts.wlrScreenCopy};
 }
 
 WorldRequest WorldRequest::current(bool builtInDesk, const QString& deskFile, const std::filesystem::path& runtimeFolder) {
@@ -106,6 +108,11 @@ PlatformFacilities chooseWorld(const WorldRequest& request, const SimulatedDeskW
     else
       log().info("Not on GNOME's displays: {}", why);
   }
+  if (!facts.namedDesk && request.waylandSession && !kwin && !mutter) {
+    // Another compositor: screen capture through wlroots' screen copy where it offers it.
+    const auto compositor = WaylandConnection::open(request.waylandDisplay);
+    facts.wlrScreenCopy = compositor->isUsable() && WlrScreenCapture::offeredBy(*compositor);
+  }
 
   const auto choice = decideWorld(facts);
   if (choice.kind == WorldChoice::Kind::simulatedDesk) {
@@ -117,6 +124,7 @@ PlatformFacilities chooseWorld(const WorldRequest& request, const SimulatedDeskW
   std::string line = "Platform: Linux (";
   line += kwin ? kwin->description() : mutter ? mutter->description() : x11 ? x11->description() : std::string("DRM");
   line += ", " + plural(connectors->size(), "DRM connector", "DRM connectors");
+  if (choice.wlrCapture) line += ", wlroots screen copy";
   if (const auto backlight = BacklightDevice::builtIn(request.sysfsRoot)) line += ", backlight " + backlight->name;
   log().notice("{})", line);
   LinuxWorld world{desk,
@@ -129,7 +137,8 @@ PlatformFacilities chooseWorld(const WorldRequest& request, const SimulatedDeskW
                    std::move(mutter),
                    std::move(snapshot),
                    std::move(kwin),
-                   request.waylandDisplay};
+                   request.waylandDisplay,
+                   choice.wlrCapture};
   return makeLinuxFacilities(std::move(world), clock, defaults);
 }
 

@@ -14,6 +14,9 @@
 //   connectors and the panel's backlight where sysfs has them;
 // - the real Linux world without a display server when the sysfs root has DRM connectors: the
 //   display list is the connected connectors'.
+// - In a Wayland session that is neither KDE's nor GNOME's whose compositor offers wlroots' screen
+//   copy (sway and the like), the world its X server (XWayland) or connectors make, with screen
+//   capture through the compositor.
 //
 // The choice is logged once: "Platform: Linux (X11, 2 outputs, 2 DRM connectors, backlight
 // intel_backlight)", "Platform: Linux (GNOME Wayland, 3 monitors, 3 DRM connectors)" or "Platform: simulated desk (<reason>)", followed by "Using the built-in desk"
@@ -49,6 +52,8 @@ struct WorldFacts {
   // The compositor's part of the platform line ("GNOME Wayland, 3 monitors") when the session is
   // a Wayland one and GNOME's compositor answered with its display state.
   std::optional<std::string> gnomeWayland;
+  // Whether the Wayland session's compositor offers wlroots' screen copy.
+  bool wlrScreenCopy = false;
 };
 
 struct WorldChoice {
@@ -56,6 +61,9 @@ struct WorldChoice {
   Kind kind = Kind::simulatedDesk;
   // For the simulated desk: why it was chosen.
   std::string reason;
+  // Whether screen capture goes through wlroots' screen copy (an X11 or DRM world under a wlroots
+  // compositor).
+  bool wlrCapture = false;
   friend bool operator==(const WorldChoice&, const WorldChoice&) = default;
 };
 

@@ -7,10 +7,12 @@
 #include "Entities/Common/Logger.hpp"
 #include "App/Composition/LinuxFacilityBuilders.hpp"
 #include "App/Composition/UnsupportedFacilities.hpp"
+#include "Linux/Capture/WlrScreenCapture.hpp"
 #include "Linux/Capture/X11ScreenCapture.hpp"
 #include "Linux/DDC/I2CDevBus.hpp"
 #include "Linux/RandR/RandRDisplayRepository.hpp"
 #include "Linux/DRM/DRMConnectorSnapshot.hpp"
+#include "Linux/DRM/DRMDisplayRepository.hpp"
 #include "Linux/DRM/DRMHotplug.hpp"
 #include "Linux/Gnome/GnomeNightLight.hpp"
 #include "Linux/KWin/KWinDisplays.hpp"
@@ -49,6 +51,22 @@ struct X11CaptureParts {
   PictureInPictureWindows pictures;
 };
 
+// Screen capture through a wlroots compositor's screen copy, and over it picture-in-picture. The
+// filter windows stand on the capture for picture-in-picture's passes, but the video filters
+// themselves are not offered: screen copy cannot leave their own windows out of what they filter.
+struct WlrCaptureParts {
+  WlrCaptureParts(const std::string& socket, WlrScreenCapture::Displays displays, DisplayRepository& repository,
+                  WindowServer& windows, Clock& clock, SettingsStore& settings)
+      : capture(socket, std::move(displays)),
+        filterWindows(windows, capture, &settings),
+        pictures(repository, filterWindows, {windows, capture, settings, clock, &pictureURLs}) {}
+
+  WlrScreenCapture capture;
+  VideoFilterWindows filterWindows;
+  DesktopURLOpener pictureURLs;
+  PictureInPictureWindows pictures;
+};
+
 // What the Linux world keeps for the services lent to the bundle; it goes after them.
 struct LinuxParts : PlatformFacilities::WorldParts {
   // The window server's screens are the X server's while the display list they read lives.
@@ -66,6 +84,7 @@ struct LinuxParts : PlatformFacilities::WorldParts {
   std::unique_ptr<DRMHotplugMonitor> hotplug;
   std::unique_ptr<NoEDIDOverrides> edidOverrides;
   std::unique_ptr<X11CaptureParts> capture;  // before the display list it reads goes
+  std::unique_ptr<WlrCaptureParts> wlrCapture;  // likewise
 };
 
 // Gamma where no X server takes tables: every display is dimmed by the overlay windows.
@@ -223,6 +242,44 @@ void addX11Capture(WorldFacilities& made, const LinuxWorld& world, LinuxParts& p
   made.screenCaptureUnavailable = made.virtualDisplays->unavailableReason();
 }
 
+// Why the video filters are missing where the capture takes every window on the screen.
+constexpr std::string_view videoFiltersNeedExclusion =
+    "Захват экрана в этом сеансе снимает и окна Tarnivox, а фильтрам нужен экран без них";
+
+// Screen capture through a wlroots compositor's screen copy, under the X11 or DRM world its
+// session makes: each display of the list is the compositor's output of its X output's or
+// connector's name (XWayland names its outputs after the compositor's), else the one at its place.
+void addWlrCapture(WorldFacilities& made, const LinuxWorld& world, LinuxParts& parts, const DisplaySide& side,
+                   Clock& clock, SettingsStore& settings) {
+  if (!world.wlrScreenCopy || made.displays == nullptr) return;
+  std::function<std::optional<std::string>(DisplayID)> outputOf = side.outputOf;
+  if (auto* drm = dynamic_cast<DRMDisplayRepository*>(made.displays.get()); drm && !outputOf)
+    outputOf = [drm](DisplayID display) -> std::optional<std::string> {
+      const auto connector = drm->connectorOf(display);
+      return connector ? std::optional(connector->connector) : std::nullopt;
+    };
+  auto displays = [repository = made.displays.get(), windows = made.windows, outputOf] {
+    std::vector<WlrScreenCapture::Display> found;
+    for (const auto& display : repository->displays()) {
+      const auto& mode = display.currentMode();
+      if (!mode) continue;
+      WlrScreenCapture::Display shown{display.id(), Rect(0, 0, static_cast<double>(mode->width), static_cast<double>(mode->height)),
+                                      mode->pixelWidth, mode->pixelHeight, {}};
+      if (const auto screen = windows->screen(display.id())) shown.frame = screen->frame;
+      if (outputOf)
+        if (auto name = outputOf(display.id())) shown.output = std::move(*name);
+      found.push_back(std::move(shown));
+    }
+    return found;
+  };
+  parts.wlrCapture = std::make_unique<WlrCaptureParts>(world.waylandDisplay, std::move(displays), *made.displays,
+                                                       world.desk.windows, clock, settings);
+  made.pictureInPicture = &parts.wlrCapture->pictures;
+  // The studio's tiles are virtual displays, which this world cannot make.
+  made.screenCaptureUnavailable = made.virtualDisplays->unavailableReason();
+  made.videoFiltersUnavailable = std::string(videoFiltersNeedExclusion);
+}
+
 }  // namespace
 
 PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsStore& defaults) {
@@ -251,6 +308,7 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
   addKdeVirtualScreens(made, *parts);
   if (side.signalFormat) made.signalFormat = std::move(side.signalFormat);
   addX11Capture(made, world, *parts, clock, defaults);
+  addWlrCapture(made, world, *parts, side, clock, defaults);
   addDeskSession(made, world.desk, clock, keys);
   addX11Workspace(made, *parts, clock);
   parts->hotplug = followHotplug(made, connectors, side.announceChange, parts->x11 || parts->kwin || parts->mutter);

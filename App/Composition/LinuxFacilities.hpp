@@ -65,6 +65,8 @@ struct LinuxWorld {
   std::optional<KWinDisplays> kwin;
   // The Wayland display's name ($WAYLAND_DISPLAY), which tells one Wayland session from another.
   std::string waylandDisplay;
+  // Whether screen capture goes through the compositor's wlroots screen copy.
+  bool wlrScreenCopy = false;
 };
 
 PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsStore& defaults);

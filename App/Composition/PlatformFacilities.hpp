@@ -94,6 +94,8 @@ struct WorldFacilities {
   // Why the world offers none of those three, for the user ("Нужен захват экрана, которого нет в
   // этом сеансе"); empty where it offers them.
   std::string screenCaptureUnavailable;
+  // Why the world offers picture-in-picture but not the filter windows; empty: as above.
+  std::string videoFiltersUnavailable;
 
   // The monitors' override files.
   std::unique_ptr<DisplayOverrideFiles> overrideFiles;

@@ -10,6 +10,11 @@ namespace tarnivox {
 
 struct UnavailableFeatures {
   QString screenCapture;
+  // Why the video filters alone are missing where the others are offered (a capture that cannot
+  // leave the filters' own windows out); empty: as `screenCapture` says.
+  QString videoFilters;
+
+  const QString& videoFiltersReason() const { return videoFilters.isEmpty() ? screenCapture : videoFilters; }
 };
 
 }  // namespace tarnivox

@@ -1,7 +1,6 @@
 #include "Linux/Capture/X11CaptureStream.hpp"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <unistd.h>
@@ -11,8 +10,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "Entities/Capture/CaptureSize.hpp"
-#include "Entities/Common/AppIdentity.hpp"
+#include "Linux/Capture/CapturePacing.hpp"
 #include "Linux/Capture/X11CaptureBands.hpp"
 #include "Linux/Capture/X11WindowComposer.hpp"
 #include "Linux/Capture/XcbCaptureExtensions.hpp"
@@ -24,13 +22,6 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
-constexpr auto kDefaultInterval = std::chrono::microseconds(16'667);
-// An unchanged screen is told as an idle frame this often, without asking the server anything.
-constexpr auto idleInterval = std::chrono::milliseconds(250);
-// Shared-memory segments in a stream's pool: a frame shown, the frames on their way, and one to
-// write; more only while every one is held.
-constexpr std::size_t kPoolSize = 4;
-constexpr std::size_t kPoolLimit = 8;
 
 bool hasExtension(xcb_connection_t* connection, xcb_extension_t* id) {
   const auto* data = xcb_get_extension_data(connection, id);
@@ -41,14 +32,7 @@ bool hasExtension(xcb_connection_t* connection, xcb_extension_t* id) {
 
 // The capture thread and what it shares with the stream. Fields under `mutex` are set by the main
 // thread; the rest belong to the thread.
-struct X11CaptureStream::Worker {
-  struct Settings {
-    X11CaptureStream::Aim aim;
-    bool showsCursor = true;
-    Steady::duration interval = kDefaultInterval;
-    int queueDepth = 4;
-  };
-
+struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
   // One frame's pixels, and the rows that changed on the screen since they were last written.
   struct Segment {
     std::uint32_t shmseg = 0;  // 0: memory of our own, filled by plain GetImage
@@ -57,20 +41,7 @@ struct X11CaptureStream::Worker {
   };
 
   std::string display;
-  std::function<void(FrameRef)> deliverFrame;
-  std::function<void()> deliverIdle;
-  std::function<void(const std::string&)> failed;
-  std::function<void()> inactive;
-
-  std::mutex mutex;
-  Settings settings;
-  bool settingsChanged = true;
-  std::optional<std::string> endReason;
-  std::atomic<bool> stopping{false};
-  std::atomic<int> inFlight{0};
-  std::atomic<std::uint64_t> fetches{0}, complete{0}, idle{0}, rows{0};
-  int wake = -1;
-  std::thread thread;
+  std::atomic<std::uint64_t> fetches{0}, rows{0};
 
   // The thread's own:
   xcb_connection_t* connection = nullptr;
@@ -85,7 +56,7 @@ struct X11CaptureStream::Worker {
   int width = 0, height = 0;
   std::size_t stride = 0;
   bool pending = true;
-  Steady::time_point lastComplete{}, lastSample{}, lastCursor{};
+  Steady::time_point lastCursor{};
   struct Cursor {
     int x = 0, y = 0, hotX = 0, hotY = 0, width = 0, height = 0;
     std::uint32_t serial = 0;
@@ -96,26 +67,7 @@ struct X11CaptureStream::Worker {
   };
   std::optional<Cursor> cursor;
 
-  ~Worker() {
-    if (wake >= 0) ::close(wake);
-  }
-
-  void start() {
-    wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    thread = std::thread([this] { run(); });
-  }
-  void poke() {
-    const std::uint64_t one = 1;
-    if (wake < 0) return;
-    [[maybe_unused]] const auto written = ::write(wake, &one, sizeof one);
-  }
-  void stop() {
-    stopping.store(true);
-    poke();
-    if (thread.joinable()) thread.join();
-  }
-
-  void run() {
+  void run() override {
     std::string why;
     if (!connect(why)) {
       disconnect();
@@ -185,7 +137,7 @@ struct X11CaptureStream::Worker {
     return true;
   }
 
-  void aimAt(const X11CaptureStream::Aim& aim) {
+  void aimAt(const X11CaptureAim& aim) {
     if (rootDamage != 0) xcbDamageLibrary()->destroy(connection, rootDamage);
     rootDamage = 0;
     composer.reset();
@@ -214,7 +166,7 @@ struct X11CaptureStream::Worker {
     height = std::max(0, h);
     stride = static_cast<std::size_t>(width) * FrameBuffer::bytesPerPixel;
     if (width == 0 || height == 0) return;
-    while (pool.size() < kPoolSize)
+    while (pool.size() < capturePacing::poolSize)
       if (auto made = makeSegment()) pool.push_back(std::move(*made));
   }
 
@@ -253,7 +205,7 @@ struct X11CaptureStream::Worker {
   Segment* freeSegment() {
     for (auto& segment : pool)
       if (segment.memory.use_count() == 1) return &segment;
-    if (pool.size() >= kPoolLimit) return nullptr;
+    if (pool.size() >= capturePacing::poolLimit) return nullptr;
     auto made = makeSegment();
     if (!made) return nullptr;
     pool.push_back(std::move(*made));
@@ -427,22 +379,14 @@ struct X11CaptureStream::Worker {
       inactive();
     }
     pending = !damage;
-    lastComplete = lastSample = started;
-    ++complete;
-    ++inFlight;
-    deliverFrame(std::make_shared<FrameBuffer>(width, height, stride, segment->memory));
+    handOn(std::make_shared<FrameBuffer>(width, height, stride, segment->memory), started);
     return true;
   }
 
   void loop() {
     while (!stopping.load()) {
       if (!takeSettings()) {
-        std::string reason;
-        {
-          std::lock_guard lock(mutex);
-          reason = *endReason;
-        }
-        failed(reason);
+        failed(endedBecause());
         return;
       }
       if (xcb_connection_has_error(connection) != 0) {
@@ -461,11 +405,8 @@ struct X11CaptureStream::Worker {
         }
         if (pending && width > 0 && height > 0) {
           blocked = !mayDeliver || !produce();
-        } else if (mayDeliver && at >= lastSample + idleInterval) {
-          lastSample = at;
-          ++idle;
-          ++inFlight;
-          deliverIdle();
+        } else {
+          idleIfDue(at, mayDeliver);
         }
       }
       xcb_flush(connection);
@@ -476,138 +417,32 @@ struct X11CaptureStream::Worker {
   // Until the server sends something, the main thread pokes, or the next thing is due: a frame
   // that waits for its interval, the cursor's next reading, the next idle frame.
   void wait(bool blocked) {
-    const auto at = Steady::now();
-    auto until = lastSample + idleInterval;
-    if (blocked)
-      until = at + std::chrono::milliseconds(2);
-    else if (pending)
-      until = lastComplete + now.interval;
-    else if (now.showsCursor)
-      until = std::min(until, std::max(lastComplete, lastCursor) + now.interval);
-    const auto left = std::max<Steady::duration>(until - at, Steady::duration::zero());
+    const auto until = wakeBy(blocked, pending, now.interval,
+                              now.showsCursor ? std::optional(std::max(lastComplete, lastCursor) + now.interval)
+                                              : std::nullopt);
+    const auto left = std::max<Steady::duration>(until - Steady::now(), Steady::duration::zero());
     const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
     const timespec timeout{static_cast<time_t>(nanoseconds / 1'000'000'000), static_cast<long>(nanoseconds % 1'000'000'000)};
     pollfd fds[2] = {{xcb_get_file_descriptor(connection), POLLIN, 0}, {wake, POLLIN, 0}};
     ::ppoll(fds, 2, &timeout, nullptr);
-    if ((fds[1].revents & POLLIN) != 0) {
-      std::uint64_t count = 0;
-      [[maybe_unused]] const auto read = ::read(wake, &count, sizeof count);
-    }
+    takePokes(fds[1]);
   }
 };
 
 X11CaptureStream::X11CaptureStream(std::string display, CaptureContentFilter filter, CaptureConfiguration configuration,
                                    Aiming aiming)
-    : display_(std::move(display)), filter_(std::move(filter)), configuration_(std::move(configuration)),
-      aiming_(std::move(aiming)), queue_(std::string(AppIdentity::identifier) + ".capture.frames") {}
+    : ThreadedCaptureStream(std::move(filter), std::move(configuration), std::move(aiming)), display_(std::move(display)) {}
 
-X11CaptureStream::~X11CaptureStream() {
-  alive_->store(false);
-  if (worker_) worker_->stop();
-  queue_.drain();
-  if (onGone) onGone();
-}
-
-void X11CaptureStream::addOutput(std::function<void(const CaptureSample&)> output) {
-  queue_.sync([&] { output_ = std::move(output); });
-}
-
-void X11CaptureStream::post(const Aim& aim) {
-  aim_ = aim;
-  if (!worker_) return;
-  {
-    std::lock_guard lock(worker_->mutex);
-    auto& settings = worker_->settings;
-    settings.aim = aim;
-    settings.showsCursor = configuration_.showsCursor;
-    settings.interval = configuration_.minimumFrameInterval > Duration::zero()
-                            ? std::chrono::duration_cast<Steady::duration>(configuration_.minimumFrameInterval)
-                            : Steady::duration(kDefaultInterval);
-    settings.queueDepth = configuration_.queueDepth;
-    worker_->settingsChanged = true;
-  }
-  worker_->poke();
-}
-
-void X11CaptureStream::start() {
-  if (running_) return;
-  if (configuration_.width <= 0 || configuration_.height <= 0 || configuration_.width > CaptureSize::maximumSide ||
-      configuration_.height > CaptureSize::maximumSide)
-    throw CaptureRefusal("The capture size is invalid");
-  std::string why;
-  const auto aim = aiming_(filter_, configuration_, why);
-  if (!aim) throw CaptureRefusal(why);
+std::shared_ptr<X11CaptureStream::Thread> X11CaptureStream::makeThread() const {
   auto worker = std::make_shared<Worker>();
   worker->display = display_;
-  worker->deliverFrame = [this, worker = worker.get()](FrameRef frame) {
-    queue_.async([this, worker, frame = std::move(frame)] {
-      CaptureSample sample;
-      sample.status = FrameStatus::complete;
-      sample.image = frame;
-      if (output_) output_(sample);
-      --worker->inFlight;
-    });
-  };
-  worker->deliverIdle = [this, worker = worker.get()] {
-    queue_.async([this, worker] {
-      CaptureSample sample;
-      sample.status = FrameStatus::idle;
-      if (output_) output_(sample);
-      --worker->inFlight;
-    });
-  };
-  worker->failed = [this, alive = alive_](const std::string& reason) {
-    if (alive->load() && onStopWithError) onStopWithError(reason);
-  };
-  worker->inactive = [this, alive = alive_] {
-    if (alive->load() && onInactive) onInactive();
-  };
-  worker_ = std::move(worker);
-  running_ = true;
-  post(*aim);
-  worker_->start();
-}
-
-void X11CaptureStream::stop(std::function<void()> completion) {
-  running_ = false;
-  if (worker_) worker_->stop();
-  if (completion) queue_.async(std::move(completion));
-}
-
-void X11CaptureStream::end(const std::string& reason) {
-  if (!worker_) return;
-  {
-    std::lock_guard lock(worker_->mutex);
-    worker_->endReason = reason;
-  }
-  running_ = false;
-  worker_->poke();
-}
-
-void X11CaptureStream::updateConfiguration(const CaptureConfiguration& configuration) {
-  configuration_ = configuration;
-  if (running_) reaim();
-}
-
-void X11CaptureStream::updateContentFilter(const CaptureContentFilter& filter) {
-  filter_ = filter;
-  if (running_) reaim();
-}
-
-void X11CaptureStream::reaim() {
-  if (!running_) return;
-  std::string why;
-  const auto aim = aiming_(filter_, configuration_, why);
-  if (!aim) {
-    end(why);
-    return;
-  }
-  post(*aim);
+  return worker;
 }
 
 X11CaptureStream::Counts X11CaptureStream::counts() const {
-  if (!worker_) return {};
-  return {worker_->fetches.load(), worker_->complete.load(), worker_->idle.load(), worker_->rows.load()};
+  const auto* worker = static_cast<const Worker*>(captureThread());
+  if (worker == nullptr) return {};
+  return {worker->fetches.load(), worker->complete.load(), worker->idle.load(), worker->rows.load()};
 }
 
 }  // namespace tarnivox

@@ -22,57 +22,29 @@
 
 #include <QRect>
 
-#include <atomic>
 #include <cstdint>
-#include <functional>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "System/Capture/CaptureStream.hpp"
+#include "Linux/Capture/ThreadedCaptureStream.hpp"
 
 namespace tarnivox {
 
-class X11CaptureStream final : public CaptureStream {
+// Where a stream looks: a rectangle of the root window in pixels, and which top-level windows (X
+// ids of the root's children) are left out, or the only ones kept.
+struct X11CaptureAim {
+  QRect pixels;
+  std::vector<std::uint32_t> excluded;
+  std::optional<std::vector<std::uint32_t>> included;
+  friend bool operator==(const X11CaptureAim&, const X11CaptureAim&) = default;
+};
+
+class X11CaptureStream final : public ThreadedCaptureStream<X11CaptureAim> {
  public:
-  // Where the stream looks: a rectangle of the root window in pixels, and which top-level windows
-  // (X ids of the root's children) are left out, or the only ones kept.
-  struct Aim {
-    QRect pixels;
-    std::vector<std::uint32_t> excluded;
-    std::optional<std::vector<std::uint32_t>> included;
-    friend bool operator==(const Aim&, const Aim&) = default;
-  };
-  // What the facility says on the main thread: where a filter and configuration look now, or
-  // nothing with the reason when the source is gone.
-  using Aiming = std::function<std::optional<Aim>(const CaptureContentFilter&, const CaptureConfiguration&,
-                                                  std::string& why)>;
+  using Aim = X11CaptureAim;
 
   X11CaptureStream(std::string display, CaptureContentFilter filter, CaptureConfiguration configuration, Aiming aiming);
-  ~X11CaptureStream() override;
-
-  void addOutput(std::function<void(const CaptureSample&)> output) override;
-  // Throws CaptureRefusal when the source is not there or the size is invalid.
-  void start() override;
-  using CaptureStream::stop;
-  // `completion` runs on the frames queue once the capture thread has ended.
-  void stop(std::function<void()> completion) override;
-  void updateConfiguration(const CaptureConfiguration& configuration) override;
-  void updateContentFilter(const CaptureContentFilter& filter) override;
-
-  bool isRunning() const override { return running_; }
-  const CaptureConfiguration& configuration() const override { return configuration_; }
-  const CaptureContentFilter& contentFilter() const override { return filter_; }
-  SerialQueue& queue() override { return queue_; }
-
-  // Asks the facility again where the stream looks (the screen changed): it follows the source,
-  // or ends through `onStopWithError` when the source is gone. Main thread.
-  void reaim();
-  // Where it looks now.
-  const Aim& aim() const { return aim_; }
 
   // What the capture thread did so far: frames fetched from the server, complete and idle frames
   // delivered, and the rows copied.
@@ -84,25 +56,11 @@ class X11CaptureStream final : public CaptureStream {
   };
   Counts counts() const;
 
-  // Told when the stream goes (its facility forgets it).
-  std::function<void()> onGone;
-
  private:
   struct Worker;
-  void post(const Aim& aim);
-  void end(const std::string& reason);
+  std::shared_ptr<Thread> makeThread() const override;
 
   std::string display_;
-  CaptureContentFilter filter_;
-  CaptureConfiguration configuration_;
-  Aiming aiming_;
-  Aim aim_;
-  bool running_ = false;
-  SerialQueue queue_;
-  // On the queue only:
-  std::function<void(const CaptureSample&)> output_;
-  std::shared_ptr<Worker> worker_;
-  std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
 };
 
 }  // namespace tarnivox

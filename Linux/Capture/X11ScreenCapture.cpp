@@ -249,21 +249,7 @@ std::optional<X11CaptureStream::Aim> X11ScreenCapture::aim(const CaptureContentF
 
 std::unique_ptr<CaptureStream> X11ScreenCapture::makeStream(const CaptureContentFilter& filter,
                                                             const CaptureConfiguration& configuration) {
-  auto stream = std::make_unique<X11CaptureStream>(
-      server_ ? server_->display() : std::string(), filter, configuration,
-      [this, alive = std::weak_ptr<bool>(alive_)](const CaptureContentFilter& f, const CaptureConfiguration& c,
-                                                  std::string& why) -> std::optional<X11CaptureStream::Aim> {
-        if (!alive.lock()) {
-          why = "Screen capture has ended";
-          return std::nullopt;
-        }
-        return aim(f, c, why);
-      });
-  streams_.push_back(stream.get());
-  stream->onGone = [this, alive = std::weak_ptr<bool>(alive_), raw = stream.get()] {
-    if (alive.lock()) std::erase(streams_, raw);
-  };
-  return stream;
+  return makeListedStream(*this, alive_, streams_, server_ ? server_->display() : std::string(), filter, configuration);
 }
 
 void X11ScreenCapture::displaysChanged() {

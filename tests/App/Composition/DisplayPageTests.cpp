@@ -38,6 +38,7 @@
 #include "Screens/MainWindow/Display/DisplayTabBar.hpp"
 #include "Screens/MainWindow/MainWindowScreen.hpp"
 #include "Screens/MainWindow/PageTabButton.hpp"
+#include "Screens/MainWindow/UnavailablePage.hpp"
 #include "Features/ToggleHiDPI/SmoothScaleSlider.hpp"
 #include "Shared/Controls/FeatureTile.hpp"
 #include "Shared/Controls/LinkButton.hpp"
@@ -333,6 +334,40 @@ class DisplayPagePictureTest : public DisplayPageTest {
   testing::FakeVideoFilterService filterWindows;
   testing::FakePictureInPictureService pictures;
 };
+
+// Where the world offers picture-in-picture but not the filter windows (its capture cannot leave
+// their own windows out), the filters tab gives the filters' own reason, and the studio its own.
+TEST_F(DisplayPageTest, TheFiltersTabGivesItsOwnReasonWhereOnlyTheFiltersAreMissing) {
+  testing::FakePictureInPictureService pictures;
+  pictureInPicture = &pictures;
+  adjustFacilities = [](PlatformFacilities& facilities) {
+    facilities.screenCaptureUnavailable = "Нужен виртуальный экран";
+    facilities.videoFiltersUnavailable =
+        "Захват экрана в этом сеансе снимает и окна Tarnivox, а фильтрам нужен экран без них";
+  };
+  start();
+  auto* shown = page(office);
+  ASSERT_NE(shown, nullptr);
+  shown->show(Tab::filters);
+  runFor(std::chrono::seconds(1));
+  EXPECT_EQ(shown->currentTab(), Tab::filters);
+  QStringList reasons;
+  for (auto* unavailable : shown->findChildren<UnavailablePage*>())
+    if (unavailable->title() == "Фильтры") {
+      reasons << unavailable->descriptionLabel()->text();
+      testing::renderViews(*unavailable, "display-page-filters-unavailable");
+    }
+  EXPECT_EQ(reasons,
+            QStringList{"Захват экрана в этом сеансе снимает и окна Tarnivox, а фильтрам нужен экран без них"});
+  app->router().setSection(MainSection::studio);
+  runFor(std::chrono::seconds(1));
+  const auto* studio = qobject_cast<UnavailablePage*>(screen_->page());
+  ASSERT_NE(studio, nullptr);
+  EXPECT_EQ(studio->descriptionLabel()->text(), "Нужен виртуальный экран");
+  // The models let go of the picture-in-picture service before it goes.
+  screen_.reset();
+  app.reset();
+}
 
 TEST_F(DisplayPagePictureTest, TheWindowAndFilterTilesFollowTheirModelsAndTheFilterTileLeadsToItsTab) {
   start();

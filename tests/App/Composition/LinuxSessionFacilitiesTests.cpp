@@ -53,13 +53,16 @@ struct LinuxWorldDesk {
   MemorySettingsStore defaults;
 
   // The Linux world's bundle over this desk: the X server `display` (through `x11`, when
-  // open), the kernel's files under `sysfs`, the login manager at `systemBus`.
+  // open), the kernel's files under `sysfs`, the login manager at `systemBus`; capturing through
+  // the screen copy of the Wayland compositor `wlroots` names, when it names one.
   PlatformFacilities facilities(const std::string& display, const std::filesystem::path& sysfs,
-                                const QString& systemBus, std::optional<RandRDisplays> x11) {
+                                const QString& systemBus, std::optional<RandRDisplays> x11,
+                                std::optional<std::string> wlroots = std::nullopt) {
     const SimulatedDeskWorld deskWorld{desk, windows, workspace, power, transfers, keyboard, systemBus};
-    return makeLinuxFacilities(
-        LinuxWorld{deskWorld, display, sysfs, dir.path("run").toStdString(), systemBus, {}, std::move(x11)}, clock,
-        defaults);
+    return makeLinuxFacilities(LinuxWorld{deskWorld, display, sysfs, dir.path("run").toStdString(), systemBus, {},
+                                          std::move(x11), std::nullopt, nullptr, std::nullopt,
+                                          wlroots.value_or(""), wlroots.has_value()},
+                               clock, defaults);
   }
 
   // The Linux world's facilities over the test's X server and system bus, as the application
@@ -288,12 +291,24 @@ TEST(LinuxMissingFacilities, SayWhyInTheUsersWords) {
     EXPECT_FALSE(made.virtualDisplays->isSupported());
     EXPECT_EQ(made.virtualDisplays->unavailableReason(), noVirtual);
   }
-  // Without an X server there is no screen capture.
+  {
+    // A wlroots compositor's screen copy takes every window: picture-in-picture stands on it, the
+    // video filters, which must not see their own windows, say why they are missing.
+    const auto made = world.facilities("", tree.root(), logind.address(), std::nullopt, "wayland-7");
+    EXPECT_EQ(made.studioCompositor, nullptr);
+    EXPECT_EQ(made.videoFilters, nullptr);
+    EXPECT_NE(made.pictureInPicture, nullptr);
+    EXPECT_EQ(made.screenCaptureUnavailable, noVirtual);
+    EXPECT_EQ(made.videoFiltersUnavailable,
+              "Захват экрана в этом сеансе снимает и окна Tarnivox, а фильтрам нужен экран без них");
+  }
+  // Without an X server or a screen copy there is no screen capture.
   const auto made = world.facilities("", tree.root(), logind.address(), std::nullopt);
   EXPECT_EQ(made.studioCompositor, nullptr);
   EXPECT_EQ(made.videoFilters, nullptr);
   EXPECT_EQ(made.pictureInPicture, nullptr);
   EXPECT_EQ(made.screenCaptureUnavailable, "Нужен захват экрана, которого нет в этом сеансе");
+  EXPECT_EQ(made.videoFiltersUnavailable, "");
 }
 
 }  // namespace

@@ -70,6 +70,10 @@ TEST(WorldChoice, FollowsTheNamedDeskTheCompositorTheXServerAndTheConnectors) {
     given.kwin = std::move(kwin);
     return given;
   };
+  const auto withScreenCopy = [](WorldFacts given) {
+    given.wlrScreenCopy = true;
+    return given;
+  };
   const std::string gnome = "GNOME Wayland, 3 monitors";
   const std::vector<Case> cases{
       {"--desk builtin beats a reachable X server",
@@ -103,6 +107,23 @@ TEST(WorldChoice, FollowsTheNamedDeskTheCompositorTheXServerAndTheConnectors) {
        {Kind::kwin, ""}},
       {"--desk builtin beats KWin too",
        withKWin(facts("--desk builtin", std::nullopt, "", 0), "KDE Wayland, 2 outputs"),
+       {Kind::simulatedDesk, "--desk builtin"}},
+      {"XWayland under a wlroots compositor: the X world, capturing through its screen copy",
+       withScreenCopy(facts(std::nullopt, "XWayland", "", 2)),
+       {Kind::x11, "", true}},
+      {"a wlroots compositor without XWayland: the connectors, capturing through its screen copy",
+       withScreenCopy(facts(std::nullopt, std::nullopt, "", 2)),
+       {Kind::drm, "", true}},
+      {"screen copy without any display list: the desk, without it",
+       withScreenCopy(facts(std::nullopt, std::nullopt, "", 0)),
+       {Kind::simulatedDesk, "no X server and no DRM connectors"}},
+      {"KWin's output management beats a screen copy",
+       withScreenCopy(withKWin(facts(std::nullopt, "XWayland", "", 2), "KDE Wayland, 2 outputs")),
+       {Kind::kwin, ""}},
+      {"GNOME's compositor beats it too",
+       withScreenCopy(facts(std::nullopt, "XWayland", "", 3, gnome)),
+       {Kind::gnomeWayland, ""}},
+      {"a named desk beats it", withScreenCopy(facts("--desk builtin", "XWayland", "", 2)),
        {Kind::simulatedDesk, "--desk builtin"}},
   };
   for (const auto& [name, given, expected] : cases) EXPECT_EQ(decideWorld(given), expected) << name;

@@ -1,8 +1,7 @@
 #pragma once
 // One Xorg with the dummy driver for a whole suite, two 640×480 outputs side by side (DUMMY0 at
 // the origin, DUMMY1 right of it), the X11 display list and screen capture over it; test
-// clients' windows of a known colour on connections of their own; and a recorder of a capture
-// stream's samples.
+// clients' windows of a known colour on connections of their own.
 
 #include <gtest/gtest.h>
 
@@ -22,69 +21,12 @@
 #include "Linux/RandR/RandRConnection.hpp"
 #include "Linux/RandR/RandRDisplayRepository.hpp"
 #include "Linux/RandR/RandRDisplays.hpp"
+#include "CaptureSamples.hpp"
 #include "Support/X11ColourWindow.hpp"
 #include "Support/XorgDummyServer.hpp"
 #include "System/Capture/CaptureStream.hpp"
 
 namespace tarnivox::testing {
-
-// Runs the event loop until `done` holds, at most 60 s.
-inline bool eventually(const std::function<bool()>& done) {
-  QDeadlineTimer deadline(60000);
-  while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return done();
-}
-
-// The samples a stream delivered, kept for the test thread.
-class SampleRecorder {
- public:
-  void attach(CaptureStream& stream) {
-    stream.addOutput([this](const CaptureSample& sample) {
-      std::lock_guard lock(mutex_);
-      if (sample.status == FrameStatus::complete && sample.image) {
-        last_ = sample.image;
-        ++complete_;
-      } else if (sample.status == FrameStatus::idle) {
-        ++idle_;
-      }
-    });
-  }
-  FrameRef last() const {
-    std::lock_guard lock(mutex_);
-    return last_;
-  }
-  int complete() const {
-    std::lock_guard lock(mutex_);
-    return complete_;
-  }
-  int idle() const {
-    std::lock_guard lock(mutex_);
-    return idle_;
-  }
-  // Waits for a complete frame that `holds`.
-  FrameRef frameWhere(const std::function<bool(const FrameBuffer&)>& holds) const {
-    FrameRef found;
-    eventually([&] {
-      const auto frame = last();
-      if (frame && holds(*frame)) found = frame;
-      return found != nullptr;
-    });
-    return found;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  FrameRef last_;
-  int complete_ = 0;
-  int idle_ = 0;
-};
-
-// The colour of one pixel of a frame as 0xRRGGBB, and whether it is opaque.
-inline std::uint32_t rgbAt(const FrameBuffer& frame, int x, int y) {
-  const auto* p = frame.pixel(x, y);
-  return (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
-}
-inline bool opaqueAt(const FrameBuffer& frame, int x, int y) { return frame.pixel(x, y)[3] == 255; }
 
 class X11CaptureFixture : public ::testing::Test {
  protected:
