@@ -22,9 +22,13 @@
 
 #include "Linux/Common/BusAccess.hpp"
 #include "Linux/Mutter/MutterScreenCast.hpp"
+#include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Linux/PipeWire/PipeWireStreamConsumer.hpp"
+#include "Linux/Portal/PortalScreenCapture.hpp"
+#include "System/Capture/CaptureStream.hpp"
 #include "Support/EventLoop.hpp"
 #include "Support/HeadlessMutter.hpp"
+#include "Support/PortalStandIn.hpp"
 #include "Support/PrivateBus.hpp"
 #include "Support/PrivatePipeWire.hpp"
 #include "Support/RunTask.hpp"
@@ -211,6 +215,69 @@ TEST_F(PipeWireStreamConsumerTest, ADaemonThatIsNotThereOrGoesIsReported) {
       60000));
   const std::lock_guard lock(guard);
   EXPECT_NE(failure.find("PipeWire connection lost"), std::string::npos) << failure;
+}
+
+// The desktop portal's path end to end, but for the user's click: a portal stand-in on the
+// compositor's bus grants a stream whose node is a virtual monitor of Mutter's, and hands over a
+// socket to the test's own daemon; the capture stream consumes it over that socket and delivers
+// opaque BGRA frames of the monitor's size. (Last of the suite: the monitor it makes goes away
+// with its session.)
+TEST_F(PipeWireStreamConsumerTest, ThePortalsGrantedStreamReachesTheCaptureStreamOverTheHandedOverSocket) {
+  PortalStandIn portal(mutter_->busAddress(), PortalStandIn::screenCast);
+  if (!portal.isRunning()) GTEST_SKIP() << portal.whyNotRunning();
+  OwnBusConnection bus(QDBusConnection::SessionBus, mutter_->busAddress(), QStringLiteral("portal consumer test"));
+  VirtualStream virtualStream;
+  BusSignalRelay relay([&](const QDBusMessage& message) { virtualStream.node = message.arguments().front().toUInt(); });
+  runTask(openVirtualStream(bus.get(), relay, virtualStream));
+  ASSERT_TRUE(pumpUntil([&] { return virtualStream.node.has_value(); }, 30000));
+  ASSERT_TRUE(portal.serve(bus.get()));
+  ASSERT_TRUE(portal.exec(QStringLiteral("self.streams = [(%1, (0, 0), (640, 480))]; self.pipewire = '%2'; "
+                                         "self.next_tokens = ['granted-once']")
+                              .arg(*virtualStream.node)
+                              .arg(pipeWire_->socketPath())));
+  MemorySettingsStore settings;
+  PortalScreenCapture capture(bus.get(), settings, [] {
+    return std::vector<PortalScreenCapture::Display>{{1, Rect(0, 0, 640, 480), std::pair<std::int64_t, std::int64_t>{640, 480}}};
+  });
+  CaptureContentFilter filter;
+  filter.display = 1;
+  CaptureConfiguration configuration;
+  configuration.width = 640;
+  configuration.height = 480;
+  auto stream = capture.makeStream(filter, configuration);
+  std::mutex guard;
+  FrameRef frame;
+  std::string ended;
+  stream->onStopWithError = [&](const std::string& why) {
+    const std::lock_guard lock(guard);
+    ended = why;
+  };
+  stream->addOutput([&](const CaptureSample& sample) {
+    const std::lock_guard lock(guard);
+    if (sample.image && !frame) frame = sample.image;
+  });
+  stream->start();
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        const std::lock_guard lock(guard);
+        return frame != nullptr || !ended.empty();
+      },
+      60000));
+  {
+    const std::lock_guard lock(guard);
+    ASSERT_TRUE(frame) << ended;
+    EXPECT_EQ(frame->width, 640);
+    EXPECT_EQ(frame->height, 480);
+    EXPECT_EQ(frame->bytesPerRow, 640u * 4);
+    int transparent = 0;
+    for (int y = 0; y < frame->height; y += 7)
+      for (int x = 0; x < frame->width; x += 5) transparent += frame->pixel(x, y)[3] != 255;
+    EXPECT_EQ(transparent, 0);
+    EXPECT_TRUE(ended.empty()) << ended;
+  }
+  EXPECT_EQ(settings.stringValue(PortalScreenCapture::restoreTokenKey), "granted-once");
+  stream->stop();
+  MutterScreenCast::stop(bus.get(), virtualStream.session);
 }
 
 TEST(PipeWireLibraryTest, LibPipeWireIsOpenedWithTheFirstConnectionNotWithTheProgram) {
