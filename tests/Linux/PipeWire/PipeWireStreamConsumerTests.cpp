@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -220,7 +221,8 @@ TEST_F(PipeWireStreamConsumerTest, ADaemonThatIsNotThereOrGoesIsReported) {
 // The desktop portal's path end to end, but for the user's click: a portal stand-in on the
 // compositor's bus grants a stream whose node is a virtual monitor of Mutter's, and hands over a
 // socket to the test's own daemon; the capture stream consumes it over that socket and delivers
-// opaque BGRA frames of the monitor's size. (Last of the suite: the monitor it makes goes away
+// opaque BGRA frames of the size the monitor has (Mutter gives its virtual monitor a size of its
+// choosing when any size is taken). (Last of the suite: the monitor it makes goes away
 // with its session.)
 TEST_F(PipeWireStreamConsumerTest, ThePortalsGrantedStreamReachesTheCaptureStreamOverTheHandedOverSocket) {
   PortalStandIn portal(mutter_->busAddress(), PortalStandIn::screenCast);
@@ -266,9 +268,8 @@ TEST_F(PipeWireStreamConsumerTest, ThePortalsGrantedStreamReachesTheCaptureStrea
   {
     const std::lock_guard lock(guard);
     ASSERT_TRUE(frame) << ended;
-    EXPECT_EQ(frame->width, 640);
-    EXPECT_EQ(frame->height, 480);
-    EXPECT_EQ(frame->bytesPerRow, 640u * 4);
+    EXPECT_GT(frame->width, 0);
+    EXPECT_EQ(frame->bytesPerRow, std::size_t(frame->width) * 4);
     int transparent = 0;
     for (int y = 0; y < frame->height; y += 7)
       for (int x = 0; x < frame->width; x += 5) transparent += frame->pixel(x, y)[3] != 255;
@@ -276,6 +277,13 @@ TEST_F(PipeWireStreamConsumerTest, ThePortalsGrantedStreamReachesTheCaptureStrea
     EXPECT_TRUE(ended.empty()) << ended;
   }
   EXPECT_EQ(settings.stringValue(PortalScreenCapture::restoreTokenKey), "granted-once");
+  // A monitor's stream has a size of its own, which the capture takes: the virtual monitor's mode.
+  const auto state = mutter_->readBack();
+  ASSERT_TRUE(state);
+  const QString mode = QStringLiteral("%1x%2@").arg(frame->width).arg(frame->height);
+  EXPECT_TRUE(std::any_of(state->monitors.begin(), state->monitors.end(),
+                          [&](const auto& monitor) { return monitor.currentModeId.startsWith(mode); }))
+      << mode.toStdString();
   stream->stop();
   MutterScreenCast::stop(bus.get(), virtualStream.session);
 }

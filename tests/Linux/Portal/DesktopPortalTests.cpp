@@ -331,10 +331,15 @@ TEST_F(DesktopPortalTest, TheShortcutsAreBoundOnceWithDescriptionsAndRunWhenTheP
   // Another session's shortcut, and a hotkey no longer registered (recording a new one), do
   // nothing; dropping hotkeys binds nothing again, and neither does taking them back.
   activate("/org/freedesktop/portal/desktop/session/1_999/elsewhere", panelID);
+  activate("/org/freedesktop/portal/desktop/session/1_999/elsewhere", "volume-mute");
+  activate(session, "volume-up");
+  ASSERT_TRUE(pumpUntil([&] { return volume.size() == 2; }));
+  EXPECT_EQ(volume[1].key, VolumeKeyPress::Key::up);
+  EXPECT_EQ(pressed.size(), 1u);
   hotkeys.registerCombos({});
   activate(session, panelID);
   activate(session, "volume-up");
-  ASSERT_TRUE(pumpUntil([&] { return volume.size() == 2; }));
+  ASSERT_TRUE(pumpUntil([&] { return volume.size() == 3; }));
   EXPECT_EQ(pressed.size(), 1u);
   hotkeys.registerCombos({{panel, KeyCombo::controlPanel}});
   pumpFor(100);
