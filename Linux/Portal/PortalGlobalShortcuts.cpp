@@ -95,8 +95,9 @@ QCoro::Task<void> bindShortcuts(std::shared_ptr<PortalGlobalShortcuts::State> st
     if (wanted.empty()) break;
     const QString sessionToken = DesktopPortal::newToken();
     const QVariantMap create{{QStringLiteral("session_handle_token"), sessionToken}};
+    const QVariantList createArguments{create};
     const auto created = co_await DesktopPortal::request(state->bus, PortalGlobalShortcuts::interface,
-                                                         QStringLiteral("CreateSession"), QVariantList{create});
+                                                         QStringLiteral("CreateSession"), createArguments);
     if (state->gone) co_return;
     if (!created.isGranted()) {
       state->log.error("The portal made no shortcuts session: {}",

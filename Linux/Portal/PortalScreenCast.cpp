@@ -75,9 +75,10 @@ Grant& failed(Grant& grant, const char* step, const DesktopPortal::Response& res
 QCoro::Task<Grant> start(QDBusConnection bus, Options options) {
   Grant grant;
   const QString sessionToken = DesktopPortal::newToken();
-  QVariantMap create{{QStringLiteral("session_handle_token"), sessionToken}};
+  const QVariantMap create{{QStringLiteral("session_handle_token"), sessionToken}};
+  const QVariantList createArguments{create};
   auto created = co_await DesktopPortal::request(bus, QLatin1String(interface), QStringLiteral("CreateSession"),
-                                                 QVariantList{create});
+                                                 createArguments);
   const QVariant handle = created.results.value(QStringLiteral("session_handle"));
   // A string by the portal's documentation; some portals send an object path.
   grant.session = handle.canConvert<QDBusObjectPath>() && handle.metaType() == QMetaType::fromType<QDBusObjectPath>()
