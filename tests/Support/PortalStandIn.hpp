@@ -66,6 +66,15 @@ class PortalStandIn {
   }
   DBusMock& mock() { return mock_; }
 
+  // Whether the bus at `busAddress` would start a real portal for the name (a machine with
+  // xdg-desktop-portal installed): a session without a portal cannot be staged on it then.
+  static bool realPortalActivatable(const QString& busAddress) {
+    auto bus = QDBusConnection::connectToBus(busAddress, "portal activation check");
+    const auto names = bus.interface()->activatableServiceNames().value();
+    QDBusConnection::disconnectFromBus("portal activation check");
+    return names.contains("org.freedesktop.portal.Desktop");
+  }
+
  private:
   bool run(const char* script) {
     QFile file(QString::fromStdString((sourcePath(__FILE__).parent_path() / script).string()));

@@ -385,8 +385,11 @@ TEST(DesktopPortalOffers, APortalOffersOnlyTheInterfacesItHas) {
   PrivateBus bus;
   OwnBusConnection client(QDBusConnection::SessionBus, bus.address(), "portal offers");
   ASSERT_TRUE(client.isConnected());
-  EXPECT_FALSE(DesktopPortal::interfaceVersion(client.get(), PortalGlobalShortcuts::interface, 5000));
-  EXPECT_FALSE(DesktopPortal::interfaceVersion(client.get(), PortalScreenCast::interface, 5000));
+  // A machine with the real portal installed would start it here: no session without one then.
+  if (!PortalStandIn::realPortalActivatable(bus.address())) {
+    EXPECT_FALSE(DesktopPortal::interfaceVersion(client.get(), PortalGlobalShortcuts::interface, 5000));
+    EXPECT_FALSE(DesktopPortal::interfaceVersion(client.get(), PortalScreenCast::interface, 5000));
+  }
   PortalStandIn portal(bus.address(), PortalStandIn::screenCast);
   if (!portal.isRunning()) GTEST_SKIP() << portal.whyNotRunning();
   EXPECT_EQ(DesktopPortal::interfaceVersion(client.get(), PortalScreenCast::interface, 5000), 4u);
