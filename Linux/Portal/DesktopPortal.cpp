@@ -51,7 +51,20 @@ QString sessionPath(const QDBusConnection& bus, const QString& token) {
   return QStringLiteral("%1/session/%2/%3").arg(QLatin1String(path), sender(bus), token);
 }
 
-QCoro::Task<Response> request(QDBusConnection bus, QString interface, QString method, QVariantList arguments) {
+void PendingRequest::cancel(QDBusConnection bus) {
+  cancelled_ = true;
+  if (!path_.isEmpty())
+    bus.asyncCall(QDBusMessage::createMethodCall(QLatin1String(service), path_, QLatin1String(requestInterface),
+                                                 QStringLiteral("Close")),
+                  callTimeoutMs);
+  path_.clear();
+  if (endWait_) std::exchange(endWait_, {})();
+}
+
+QCoro::Task<Response> request(QDBusConnection bus, QString interface, QString method, QVariantList arguments,
+                              std::shared_ptr<PendingRequest> pending) {
+  Response response;
+  if (pending && pending->isCancelled()) co_return response;
   const QString token = newToken();
   QString handle = requestPath(bus, token);
   auto answer = std::make_shared<Answer>();
@@ -68,7 +81,6 @@ QCoro::Task<Response> request(QDBusConnection bus, QString interface, QString me
   auto call = QDBusMessage::createMethodCall(QLatin1String(service), QLatin1String(path), interface, method);
   call.setArguments(arguments);
   const QDBusMessage reply = co_await awaitBusCall(bus, call, callTimeoutMs);
-  Response response;
   if (reply.type() != QDBusMessage::ReplyMessage) {
     response.error = reply.errorName() + QStringLiteral(": ") + reply.errorMessage();
     co_return response;
@@ -79,12 +91,30 @@ QCoro::Task<Response> request(QDBusConnection bus, QString interface, QString me
     handle = named;
     listen(handle);
   }
+  if (pending) {
+    if (pending->isCancelled()) {
+      // Ended while the call was on its way: the dialog it opened closes.
+      pending->path_ = handle;
+      pending->cancel(bus);
+      co_return response;
+    }
+    pending->path_ = handle;
+    pending->endWait_ = [answer, handle] {
+      auto ended = QDBusMessage::createSignal(handle, QLatin1String(requestInterface), QStringLiteral("Response"));
+      ended.setArguments({Response::ended, QVariantMap()});
+      answer->take(ended);
+    };
+  }
   QDBusMessage received;
   if (answer->message) {
     received = *answer->message;
   } else {
     auto wait = [answer](MainThreadCompletion<QDBusMessage>::Complete complete) { answer->complete = std::move(complete); };
     received = co_await MainThreadCompletion<QDBusMessage>(wait);
+  }
+  if (pending) {
+    pending->path_.clear();
+    pending->endWait_ = nullptr;
   }
   const auto values = received.arguments();
   if (values.size() < 2) {

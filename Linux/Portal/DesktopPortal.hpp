@@ -14,6 +14,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace tarnivox::DesktopPortal {
@@ -45,9 +47,27 @@ struct Response {
   bool isGranted() const { return error.isEmpty() && code == granted; }
 };
 
+// A request its owner may end while the user is asked: `cancel` closes the portal's dialog
+// (Request.Close, after which the portal sends no Response) and the request answers `ended` at
+// once; a request made later with the handle answers `ended` without asking. Main thread only.
+class PendingRequest {
+ public:
+  void cancel(QDBusConnection bus);
+  bool isCancelled() const { return cancelled_; }
+
+ private:
+  friend QCoro::Task<Response> request(QDBusConnection, QString, QString, QVariantList,
+                                        std::shared_ptr<PendingRequest>);
+  bool cancelled_ = false;
+  QString path_;  // the Request awaited now
+  std::function<void()> endWait_;
+};
+
 // Calls `method` of the portal's `interface` with `arguments`, whose last is the options map (a
-// handle_token is added to it), and awaits the Request's Response.
-QCoro::Task<Response> request(QDBusConnection bus, QString interface, QString method, QVariantList arguments);
+// handle_token is added to it), and awaits the Request's Response; `pending` (may be null) lets
+// the caller end it.
+QCoro::Task<Response> request(QDBusConnection bus, QString interface, QString method, QVariantList arguments,
+                              std::shared_ptr<PendingRequest> pending = nullptr);
 
 // Ends a portal session without waiting for the answer.
 void closeSession(QDBusConnection bus, const QString& session);

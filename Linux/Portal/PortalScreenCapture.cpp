@@ -44,7 +44,8 @@ using Steady = std::chrono::steady_clock;
 
 // Starts a portal session once the one before has answered, with the newest restore token, and
 // keeps the token it gives.
-QCoro::Task<PortalScreenCast::Grant> grantOf(std::shared_ptr<PortalScreenCapture::Grants> grants, bool showsCursor) {
+QCoro::Task<PortalScreenCast::Grant> grantOf(std::shared_ptr<PortalScreenCapture::Grants> grants, bool showsCursor,
+                                             std::shared_ptr<DesktopPortal::PendingRequest> pending) {
   if (grants->granting) {
     // Woken holding the turn.
     auto wait = [grants](MainThreadCompletion<bool>::Complete complete) { grants->waiting.push_back(std::move(complete)); };
@@ -55,7 +56,7 @@ QCoro::Task<PortalScreenCast::Grant> grantOf(std::shared_ptr<PortalScreenCapture
   options.showsCursor = showsCursor;
   options.restoreToken = QString::fromStdString(grants->settings.stringValue(PortalScreenCapture::restoreTokenKey));
   const bool restoring = !options.restoreToken.isEmpty();
-  auto grant = co_await PortalScreenCast::start(grants->bus, options);
+  auto grant = co_await PortalScreenCast::start(grants->bus, options, pending);
   if (!grant.restoreToken.isEmpty())
     grants->settings.setValue(PortalScreenCapture::restoreTokenKey, PropertyValue(grant.restoreToken.toStdString()));
   if (grant.isGranted())
@@ -63,6 +64,8 @@ QCoro::Task<PortalScreenCast::Grant> grantOf(std::shared_ptr<PortalScreenCapture
                        restoring ? "restoring" : "without");
   else if (grant.refused)
     grants->log.notice("The user refused the portal's screen cast");
+  else if (pending->isCancelled())
+    grants->log.notice("A screen cast no longer needed was not started");
   else
     grants->log.error("The portal's screen cast did not start: {}", grant.failure.toStdString());
   if (grants->waiting.empty()) {
@@ -179,6 +182,8 @@ struct PortalCaptureStream::Frames {
 // One start: the portal session, then the PipeWire stream, made by `runStream`.
 struct PortalCaptureStream::Run {
   bool cancelled = false;
+  // The portal's requests while the user may be asked, ended when the stream stops.
+  std::shared_ptr<DesktopPortal::PendingRequest> pending = std::make_shared<DesktopPortal::PendingRequest>();
   QString session;
   std::shared_ptr<PipeWireConnection> connection;
   std::unique_ptr<PipeWireStreamConsumer> consumer;
@@ -190,7 +195,7 @@ QCoro::Task<void> runStream(std::shared_ptr<PortalScreenCapture::Grants> grants,
                             std::shared_ptr<PortalCaptureStream::Run> run,
                             std::shared_ptr<PortalCaptureStream::Frames> frames, PortalScreenCapture::Display display,
                             bool showsCursor) {
-  const auto grant = co_await grantOf(grants, showsCursor);
+  const auto grant = co_await grantOf(grants, showsCursor, run->pending);
   if (run->cancelled) {
     DesktopPortal::closeSession(grants->bus, grant.session);
     co_return;
@@ -343,6 +348,8 @@ void PortalCaptureStream::start() {
 void PortalCaptureStream::stop(std::function<void()> completion) {
   if (run_) {
     run_->cancelled = true;
+    // A dialog still asking the user closes, and the next start need not wait for its answer.
+    run_->pending->cancel(grants_->bus);
     frames_->open = false;
     // The stream goes before the connection it runs on.
     run_->consumer.reset();

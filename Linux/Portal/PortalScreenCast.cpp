@@ -72,13 +72,13 @@ Grant& failed(Grant& grant, const char* step, const DesktopPortal::Response& res
 
 }  // namespace
 
-QCoro::Task<Grant> start(QDBusConnection bus, Options options) {
+QCoro::Task<Grant> start(QDBusConnection bus, Options options, std::shared_ptr<DesktopPortal::PendingRequest> pending) {
   Grant grant;
   const QString sessionToken = DesktopPortal::newToken();
   const QVariantMap create{{QStringLiteral("session_handle_token"), sessionToken}};
   const QVariantList createArguments{create};
   auto created = co_await DesktopPortal::request(bus, QLatin1String(interface), QStringLiteral("CreateSession"),
-                                                 createArguments);
+                                                 createArguments, pending);
   const QVariant handle = created.results.value(QStringLiteral("session_handle"));
   // A string by the portal's documentation; some portals send an object path.
   grant.session = handle.canConvert<QDBusObjectPath>() && handle.metaType() == QMetaType::fromType<QDBusObjectPath>()
@@ -94,11 +94,12 @@ QCoro::Task<Grant> start(QDBusConnection bus, Options options) {
   if (!options.restoreToken.isEmpty()) select.insert(QStringLiteral("restore_token"), options.restoreToken);
   const QVariantList selectArguments{QVariant::fromValue(QDBusObjectPath(grant.session)), select};
   auto selected = co_await DesktopPortal::request(bus, QLatin1String(interface), QStringLiteral("SelectSources"),
-                                                  selectArguments);
+                                                  selectArguments, pending);
   if (!selected.isGranted()) co_return failed(grant, "SelectSources", selected, bus);
 
   const QVariantList startArguments{QVariant::fromValue(QDBusObjectPath(grant.session)), QString(), QVariantMap()};
-  auto started = co_await DesktopPortal::request(bus, QLatin1String(interface), QStringLiteral("Start"), startArguments);
+  auto started =
+      co_await DesktopPortal::request(bus, QLatin1String(interface), QStringLiteral("Start"), startArguments, pending);
   if (!started.isGranted()) co_return failed(grant, "Start", started, bus);
   grant.streams = streamsOf(started.results.value(QStringLiteral("streams")));
   grant.restoreToken = started.results.value(QStringLiteral("restore_token")).toString();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Linux/PipeWire/PipeWireRemote.hpp"
+#include "Linux/Portal/DesktopPortal.hpp"
 
 namespace tarnivox::PortalScreenCast {
 
@@ -49,8 +50,9 @@ struct Options {
   QString restoreToken;  // empty: ask the user
 };
 
-// Creates a session and starts it; a session made before a refusal or failure is closed.
-QCoro::Task<Grant> start(QDBusConnection bus, Options options);
+// Creates a session and starts it; a session made before a refusal or failure is closed, as is
+// one whose start `pending` (may be null) ended.
+QCoro::Task<Grant> start(QDBusConnection bus, Options options, std::shared_ptr<DesktopPortal::PendingRequest> pending);
 
 // The socket to the PipeWire daemon that carries the session's streams, or why there is none.
 QCoro::Task<std::variant<OwnedDescriptor, std::string>> openPipeWireRemote(QDBusConnection bus, QString session);

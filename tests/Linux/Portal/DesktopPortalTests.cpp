@@ -166,6 +166,41 @@ TEST_F(DesktopPortalTest, TheGrantIsAwaitedWithoutHoldingTheLoopAndItsTokenIsSto
   EXPECT_FALSE(log.records().empty());
 }
 
+TEST_F(DesktopPortalTest, StoppingAStreamWhileTheUserIsAskedClosesTheDialogAndTheNextStartGoesOn) {
+  ASSERT_TRUE(portal_->exec("self.streams = [(41, (1280, 0), (1920, 1080))]; self.hold = True"));
+  PortalScreenCapture capture(client(), settings_, twoDisplays);
+  CaptureContentFilter filter;
+  filter.display = 9;
+  Ends ends;
+  auto first = capture.makeStream(filter, configurationOf(true));
+  ends.watch(*first);
+  first->start();
+  ASSERT_TRUE(pumpUntil([&] { return callCount("Start") == 1; }));
+  const QString asking =
+      DesktopPortal::requestPath(client(), PortalStandIn::options(portal_->calls("Start")[0]).value("handle_token").toString());
+  const QString session = DesktopPortal::sessionPath(
+      client(), PortalStandIn::options(portal_->calls("CreateSession")[0]).value("session_handle_token").toString());
+  first->stop();
+  const auto closed = [&](const QString& path) {
+    return pumpUntil([&] {
+      const auto calls = sessionCalls(path);
+      return !calls.empty() && calls.back().method == "Close";
+    });
+  };
+  EXPECT_TRUE(closed(asking)) << "the dialog closes";
+  EXPECT_TRUE(closed(session));
+
+  // The user never answers the closed dialog: the next start does not wait for it.
+  ASSERT_TRUE(portal_->exec("self.hold = False"));
+  auto second = capture.makeStream(filter, configurationOf(true));
+  ends.watch(*second);
+  second->start();
+  ASSERT_TRUE(pumpUntil([&] { return callCount("OpenPipeWireRemote") == 1; }));
+  EXPECT_EQ(callCount("Start"), 2u);
+  second->stop();
+  EXPECT_TRUE(ends.taken().empty());
+}
+
 TEST_F(DesktopPortalTest, ARefusalOrAnEndedRequestReachesTheErrorPathWithItsReason) {
   struct Case {
     int code;
