@@ -78,24 +78,9 @@ QCoro::Task<PortalScreenCast::Grant> grantOf(std::shared_ptr<PortalScreenCapture
   co_return grant;
 }
 
-// The portal's stream of `display`: the one at its place with its size, else the only one of
-// its size when the portal names no places.
-std::optional<std::uint32_t> nodeOf(const std::vector<PortalScreenCast::Stream>& streams,
-                                    const PortalScreenCapture::Display& display) {
-  const auto& frame = display.frame;
-  const QSize size(static_cast<int>(std::lround(frame.width())), static_cast<int>(std::lround(frame.height())));
-  const QPoint at(static_cast<int>(std::lround(frame.minX())), static_cast<int>(std::lround(frame.minY())));
-  for (const auto& stream : streams)
-    if (stream.position == at && stream.size == size) return stream.node;
-  std::optional<std::uint32_t> unplaced;
-  int sized = 0;
-  for (const auto& stream : streams)
-    if (!stream.position && (!stream.size || stream.size == size)) {
-      unplaced = stream.node;
-      ++sized;
-    }
-  if (sized == 1) return unplaced;
-  return std::nullopt;
+QRect placeOf(const Rect& frame) {
+  return QRect(static_cast<int>(std::lround(frame.minX())), static_cast<int>(std::lround(frame.minY())),
+               static_cast<int>(std::lround(frame.width())), static_cast<int>(std::lround(frame.height())));
 }
 
 }  // namespace
@@ -194,7 +179,7 @@ namespace {
 QCoro::Task<void> runStream(std::shared_ptr<PortalScreenCapture::Grants> grants,
                             std::shared_ptr<PortalCaptureStream::Run> run,
                             std::shared_ptr<PortalCaptureStream::Frames> frames, PortalScreenCapture::Display display,
-                            bool showsCursor) {
+                            std::vector<QRect> layout, bool showsCursor) {
   const auto grant = co_await grantOf(grants, showsCursor, run->pending);
   if (run->cancelled) {
     DesktopPortal::closeSession(grants->bus, grant.session);
@@ -205,7 +190,7 @@ QCoro::Task<void> runStream(std::shared_ptr<PortalScreenCapture::Grants> grants,
     co_return;
   }
   run->session = grant.session;
-  const auto node = nodeOf(grant.streams, display);
+  const auto node = PortalScreenCapture::streamOf(grant.streams, display, layout);
   if (!node) {
     grants->log.notice("None of the portal's {} streams is display {}", grant.streams.size(), display.id);
     frames->end(PortalScreenCapture::notSharedText);
@@ -248,6 +233,49 @@ QCoro::Task<void> runStream(std::shared_ptr<PortalScreenCapture::Grants> grants,
 }
 
 }  // namespace
+
+std::vector<QRect> PortalScreenCapture::layoutOf(const std::vector<Display>& displays) {
+  std::vector<QRect> layout;
+  for (const auto& display : displays) layout.push_back(placeOf(display.frame));
+  return layout;
+}
+
+std::optional<std::uint32_t> PortalScreenCapture::streamOf(const std::vector<PortalScreenCast::Stream>& streams,
+                                                           const Display& display, const std::vector<QRect>& layout) {
+  const QRect wanted = placeOf(display.frame);
+  // The shift under which the most placed streams stand where displays of their size stand; no
+  // shift first.
+  QPoint shift;
+  int best = 0;
+  std::vector<QPoint> candidates{QPoint()};
+  for (const auto& stream : streams)
+    for (const auto& place : layout)
+      if (stream.position && stream.size == place.size()) candidates.push_back(*stream.position - place.topLeft());
+  for (const auto& candidate : candidates) {
+    int matched = 0;
+    for (const auto& stream : streams)
+      matched += stream.position && std::any_of(layout.begin(), layout.end(), [&](const QRect& place) {
+                   return *stream.position - candidate == place.topLeft() && stream.size == place.size();
+                 });
+    if (matched > best) {
+      best = matched;
+      shift = candidate;
+    }
+  }
+  for (const auto& stream : streams)
+    if (stream.position && *stream.position - shift == wanted.topLeft() && stream.size == wanted.size())
+      return stream.node;
+  // A portal that names no places: the only stream of the display's size.
+  std::optional<std::uint32_t> unplaced;
+  int sized = 0;
+  for (const auto& stream : streams)
+    if (!stream.position && (!stream.size || stream.size == wanted.size())) {
+      unplaced = stream.node;
+      ++sized;
+    }
+  if (sized == 1) return unplaced;
+  return std::nullopt;
+}
 
 PortalScreenCapture::PortalScreenCapture(QDBusConnection bus, SettingsStore& settings, Displays displays,
                                          WindowServer* windows)
@@ -342,7 +370,8 @@ void PortalCaptureStream::start() {
   frames_ = std::move(fresh);
   applySettings();
   run_ = std::make_shared<Run>();
-  (void)runStream(grants_, run_, frames_, *display, configuration_.showsCursor);
+  (void)runStream(grants_, run_, frames_, *display, PortalScreenCapture::layoutOf(displays_()),
+                  configuration_.showsCursor);
 }
 
 void PortalCaptureStream::stop(std::function<void()> completion) {

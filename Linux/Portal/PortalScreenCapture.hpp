@@ -14,6 +14,7 @@
 // in the user's words. Access is asked for by the portal when a stream starts. Main thread only.
 
 #include <QDBusConnection>
+#include <QRect>
 
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Linux/Portal/PortalScreenCast.hpp"
 #include "System/Capture/ScreenCapture.hpp"
 
 namespace tarnivox {
@@ -55,6 +57,15 @@ class PortalScreenCapture final : public ScreenCapture {
   // Throws CaptureRefusal for a stream that leaves windows out or keeps only some.
   std::unique_ptr<CaptureStream> makeStream(const CaptureContentFilter& filter,
                                             const CaptureConfiguration& configuration) override;
+
+  // The portal's stream of `display`, among the displays laid out as `layout` (their places in
+  // the compositor's layout): the one at its place with its size, the places taken in the
+  // portal's coordinates, which may be the layout's shifted (the list puts the main display at
+  // the origin); else the only one of its size when the portal names no places; nothing when the
+  // user did not share it.
+  static std::optional<std::uint32_t> streamOf(const std::vector<PortalScreenCast::Stream>& streams,
+                                               const Display& display, const std::vector<QRect>& layout);
+  static std::vector<QRect> layoutOf(const std::vector<Display>& displays);
 
   // What the user reads when a stream cannot be had.
   static const std::string refusedText;

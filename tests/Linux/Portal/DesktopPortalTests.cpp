@@ -290,6 +290,42 @@ TEST_F(DesktopPortalTest, AFilterWindowSaysWhyItCannotRunOverThePortal) {
   EXPECT_EQ(callCount("CreateSession"), 0u);
 }
 
+// Which of the portal's streams is a display: by place and size in the compositor's layout, which
+// the portal may give shifted from the display list's (the list puts the main display at the
+// origin), or by size alone from a portal that names no places.
+TEST(PortalStreamOfDisplay, IsTheStreamAtItsPlaceWithItsSizeInThePortalsCoordinates) {
+  using Stream = PortalScreenCast::Stream;
+  const auto displays = twoDisplays();  // 7: 1280×1024 at the origin, 9: 1920×1080 right of it
+  const auto layout = PortalScreenCapture::layoutOf(displays);
+  const auto placed = [](std::uint32_t node, int x, int y, int w, int h) {
+    return Stream{node, QPoint(x, y), QSize(w, h)};
+  };
+  struct Case {
+    const char* name;
+    std::vector<Stream> streams;
+    std::optional<std::uint32_t> seven;
+    std::optional<std::uint32_t> nine;
+  };
+  const Case cases[] = {
+      {"both, in the list's places", {placed(41, 1280, 0, 1920, 1080), placed(40, 0, 0, 1280, 1024)}, 40, 41},
+      {"both, the layout shifted", {placed(41, 0, 0, 1920, 1080), placed(40, -1280, 0, 1280, 1024)}, 40, 41},
+      {"one shared, shifted", {placed(41, 100, 50, 1920, 1080)}, std::nullopt, 41},
+      {"one shared, in its place", {placed(40, 0, 0, 1280, 1024)}, 40, std::nullopt},
+      {"a size no display has", {placed(42, 0, 0, 800, 600)}, std::nullopt, std::nullopt},
+      {"no places named", {Stream{43, std::nullopt, QSize(1920, 1080)}}, std::nullopt, 43},
+      {"no places nor sizes, one stream", {Stream{44, std::nullopt, std::nullopt}}, 44, 44},
+      {"no places nor sizes, two streams",
+       {Stream{44, std::nullopt, std::nullopt}, Stream{45, std::nullopt, std::nullopt}},
+       std::nullopt,
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PortalScreenCapture::streamOf(c.streams, displays[0], layout), c.seven);
+    EXPECT_EQ(PortalScreenCapture::streamOf(c.streams, displays[1], layout), c.nine);
+  }
+}
+
 // The shortcuts of a BindShortcuts call: id to properties.
 std::map<QString, QVariantMap> boundShortcuts(const RecordedCall& call) {
   std::map<QString, QVariantMap> bound;
