@@ -8,6 +8,7 @@
 #include "App/Composition/LinuxFacilityBuilders.hpp"
 #include "App/Composition/UnsupportedFacilities.hpp"
 #include "Linux/Capture/WlrScreenCapture.hpp"
+#include "Entities/Services/Display/DisplayArrangementService.hpp"
 #include "Linux/Capture/X11ScreenCapture.hpp"
 #include "Linux/DDC/I2CDevBus.hpp"
 #include "Linux/RandR/RandRDisplayRepository.hpp"
@@ -22,6 +23,10 @@
 #include "Linux/Mutter/MutterScreenCast.hpp"
 #include "Linux/Mutter/MutterVirtualScreens.hpp"
 #include "Linux/Mutter/MutterWorkspaceEvents.hpp"
+#include "Linux/Portal/DesktopPortal.hpp"
+#include "Linux/Portal/PortalGlobalShortcuts.hpp"
+#include "Linux/Portal/PortalScreenCapture.hpp"
+#include "Linux/Portal/PortalScreenCast.hpp"
 #include "Linux/Session/LogindSession.hpp"
 #include "Linux/Windowing/CompositingManager.hpp"
 #include "Linux/Windowing/WorldScreens.hpp"
@@ -67,6 +72,28 @@ struct WlrCaptureParts {
   PictureInPictureWindows pictures;
 };
 
+// Screen capture through the desktop portal, and over it the filter windows (which the portal
+// cannot leave out of their picture: they say why) and picture-in-picture.
+struct PortalCaptureParts {
+  PortalCaptureParts(DisplayRepository& displays, const DisplayArrangementService& arrangement, WindowServer& windows,
+                     Clock& clock, SettingsStore& settings)
+      : capture(QDBusConnection::sessionBus(), settings,
+                [&arrangement] {
+                  std::vector<PortalScreenCapture::Display> laid;
+                  for (const auto& placement : arrangement.placements())
+                    if (!placement.mirrorOf) laid.push_back({placement.id, placement.frame, std::nullopt});
+                  return laid;
+                },
+                &windows),
+        filterWindows(windows, capture, &settings),
+        pictures(displays, filterWindows, {windows, capture, settings, clock, &pictureURLs}) {}
+
+  PortalScreenCapture capture;
+  VideoFilterWindows filterWindows;
+  DesktopURLOpener pictureURLs;
+  PictureInPictureWindows pictures;
+};
+
 // What the Linux world keeps for the services lent to the bundle; it goes after them.
 struct LinuxParts : PlatformFacilities::WorldParts {
   // The window server's screens are the X server's while the display list they read lives.
@@ -85,6 +112,7 @@ struct LinuxParts : PlatformFacilities::WorldParts {
   std::unique_ptr<NoEDIDOverrides> edidOverrides;
   std::unique_ptr<X11CaptureParts> capture;  // before the display list it reads goes
   std::unique_ptr<WlrCaptureParts> wlrCapture;  // likewise
+  std::unique_ptr<PortalCaptureParts> portalCapture;  // likewise
 };
 
 // Gamma where no X server takes tables: every display is dimmed by the overlay windows.
@@ -280,6 +308,32 @@ void addWlrCapture(WorldFacilities& made, const LinuxWorld& world, LinuxParts& p
   made.videoFiltersUnavailable = std::string(videoFiltersNeedExclusion);
 }
 
+// A Wayland session whose compositor lends us no capture of its own captures through the desktop
+// portal, where the session offers its screen casts.
+void addPortalCapture(WorldFacilities& made, const LinuxWorld& world, LinuxParts& parts, Clock& clock,
+                      SettingsStore& settings) {
+  if (made.pictureInPicture != nullptr || world.waylandDisplay.empty() || !made.arrangement) return;
+  if (!DesktopPortal::interfaceVersion(QDBusConnection::sessionBus(), QLatin1String(PortalScreenCast::interface), 2000))
+    return;
+  parts.portalCapture = std::make_unique<PortalCaptureParts>(*made.displays, *made.arrangement, world.desk.windows,
+                                                             clock, settings);
+  made.videoFilters = &parts.portalCapture->filterWindows;
+  made.pictureInPicture = &parts.portalCapture->pictures;
+  made.screenCaptureUnavailable = made.virtualDisplays->unavailableReason();
+  made.videoFiltersUnavailable = std::string(videoFiltersNeedExclusion);
+}
+
+// In a Wayland session the hotkeys and the brightness and volume keys go through the desktop
+// portal's global shortcuts where the session offers them.
+void addPortalKeys(WorldFacilities& made, const LinuxWorld& world) {
+  if (world.waylandDisplay.empty()) return;
+  auto bus = QDBusConnection::sessionBus();
+  if (!DesktopPortal::interfaceVersion(bus, PortalGlobalShortcuts::interface, 2000)) return;
+  auto shortcuts = std::make_shared<PortalGlobalShortcuts>(bus);
+  made.hotkeys = std::make_unique<PortalHotkeys>(shortcuts);
+  made.mediaKeys = std::make_unique<PortalMediaKeys>(shortcuts, made.displaysUnderPointer);
+}
+
 }  // namespace
 
 PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsStore& defaults) {
@@ -309,7 +363,9 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
   if (side.signalFormat) made.signalFormat = std::move(side.signalFormat);
   addX11Capture(made, world, *parts, clock, defaults);
   addWlrCapture(made, world, *parts, side, clock, defaults);
+  addPortalCapture(made, world, *parts, clock, defaults);
   addDeskSession(made, world.desk, clock, keys);
+  addPortalKeys(made, world);
   addX11Workspace(made, *parts, clock);
   parts->hotplug = followHotplug(made, connectors, side.announceChange, parts->x11 || parts->kwin || parts->mutter);
   made.worldParts = std::move(parts);

@@ -11,7 +11,8 @@
 //
 // What Linux has no counterpart for answers through its interface's unsupported path (virtual
 // displays, tablets as displays, signal format, reference modes, EDID overrides, HDR, screen
-// capture and what stands on it). On an X server the overlay windows and the HUD stand on its
+// capture and what stands on it; in a Wayland session the desktop portal's screen casts and global
+// shortcuts where it offers them). On an X server the overlay windows and the HUD stand on its
 // screens. The keyboard, the workspace, the power supplies, the desktop pictures and the colour
 // profiles are still the simulated desk's.
 

@@ -19,10 +19,22 @@ HotkeysModel::HotkeysModel(HotkeyRegistry& registry, SettingsStore& defaults, st
     if (binding == bindings_.end()) return;
     if (auto command = binding->command()) perform(std::move(*command));
   };
+  // A desktop that lists the shortcuts shows the command's words.
+  registry_.describe = [this, alive = std::weak_ptr<bool>(alive_)](const Uuid& id) {
+    std::string text;
+    if (alive.expired()) return text;
+    for (const auto& binding : bindings_)
+      if (binding.id == id)
+        for (const auto& word : binding.arguments) text += (text.empty() ? "Tarnivox: " : " ") + word;
+    return text;
+  };
   registerAll();
 }
 
-HotkeysModel::~HotkeysModel() { registry_.onPress = nullptr; }
+HotkeysModel::~HotkeysModel() {
+  registry_.onPress = nullptr;
+  registry_.describe = nullptr;
+}
 
 void HotkeysModel::setRecording(bool recording) {
   assignIfChanged(isRecording_, recording, [&] {

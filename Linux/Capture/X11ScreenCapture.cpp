@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Linux/Capture/OwnWindows.hpp"
 #include "Linux/Common/XcbConnection.hpp"
 #include "Linux/RandR/XcbReply.hpp"
 #include "Linux/Common/XcbRandR.hpp"
@@ -17,8 +18,6 @@
 namespace tarnivox {
 
 namespace {
-
-constexpr std::string_view ownBundleID = "io.tarnivox.Tarnivox";
 
 xcb_atom_t atomNamed(xcb_connection_t* connection, std::string_view name) {
   const auto reply = own(xcb_intern_atom_reply(
@@ -173,17 +172,7 @@ std::vector<X11ScreenCapture::TopLevel> X11ScreenCapture::topLevels() const {
 }
 
 std::vector<WindowListEntry> X11ScreenCapture::windowList(bool onScreenOnly) const {
-  std::vector<WindowListEntry> list;
-  if (windows_ != nullptr) {
-    for (auto* window : windows_->orderedWindows())
-      list.push_back({window->windowNumber(), processID(), "Tarnivox", window->level(), window->frame(), true,
-                      window->windowTitle().toStdString(), std::string(ownBundleID)});
-    if (!onScreenOnly)
-      for (auto* window : windows_->windows())
-        if (!window->isOnScreen())
-          list.push_back({window->windowNumber(), processID(), "Tarnivox", window->level(), window->frame(), false,
-                          window->windowTitle().toStdString(), std::string(ownBundleID)});
-  }
+  auto list = ownWindowList(windows_, onScreenOnly);
   const auto ours = ownXWindows();
   for (const auto& window : topLevels()) {
     if (std::find(ours.begin(), ours.end(), window.id) != ours.end()) continue;

@@ -3,6 +3,7 @@
 #include <spa/param/video/format-utils.h>
 #include <spa/pod/builder.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -40,7 +41,11 @@ void propertyId(spa_pod_builder& builder, std::uint32_t key, std::uint32_t id) {
   spa_pod_builder_id(&builder, id);
 }
 
-// Raw video of exactly the offered size and at most its rate, BGRx preferred over BGRA.
+// The largest side a producer's picture may have when any size is taken.
+constexpr std::uint32_t kLargestSide = 16384;
+
+// Raw video of exactly the offered size (or of any size up to the largest) and at most its rate,
+// BGRx preferred over BGRA.
 const spa_pod* enumFormat(spa_pod_builder& builder, const PipeWireVideoOffer& offer) {
   spa_pod_frame object{};
   spa_pod_frame choice{};
@@ -53,7 +58,15 @@ const spa_pod* enumFormat(spa_pod_builder& builder, const PipeWireVideoOffer& of
     spa_pod_builder_id(&builder, format);
   spa_pod_builder_pop(&builder, &choice);
   spa_pod_builder_prop(&builder, SPA_FORMAT_VIDEO_size, 0);
-  spa_pod_builder_rectangle(&builder, offer.width, offer.height);
+  if (offer.anySize) {
+    spa_pod_builder_push_choice(&builder, &choice, SPA_CHOICE_Range, 0);
+    spa_pod_builder_rectangle(&builder, std::max(offer.width, 1u), std::max(offer.height, 1u));
+    spa_pod_builder_rectangle(&builder, 1, 1);
+    spa_pod_builder_rectangle(&builder, kLargestSide, kLargestSide);
+    spa_pod_builder_pop(&builder, &choice);
+  } else {
+    spa_pod_builder_rectangle(&builder, offer.width, offer.height);
+  }
   // Frames come when the picture changes, at most at the offered rate.
   spa_pod_builder_prop(&builder, SPA_FORMAT_VIDEO_framerate, 0);
   spa_pod_builder_fraction(&builder, 0, 1);

@@ -1,10 +1,11 @@
 #pragma once
-// A consumer of one PipeWire video node: it connects to the node on a PipeWireConnection, offers
-// raw video of one size and refresh rate in BGRx or BGRA (a producer that takes its size from its
-// consumer, as a compositor's virtual monitor does, then has that size), takes buffers in shared
-// memory and hands each frame on. What happens is reported through callbacks, all of them on the
-// connection's PipeWire thread; none is called once the consumer is dropped, except one already
-// under way there, so what a callback reaches must not depend on the consumer.
+// A consumer of one PipeWire video node: it connects to the node on a PipeWireConnection (over
+// the session's daemon, a socket of its own, or one the screen-cast portal handed over), offers
+// raw video of one size (or of any size) and refresh rate in BGRx or BGRA (a producer that takes
+// its size from its consumer, as a compositor's virtual monitor does, then has that size), takes
+// buffers in shared memory and hands each frame on. What happens is reported through callbacks,
+// all of them on the connection's PipeWire thread; none is called once the consumer is dropped,
+// except one already under way there, so what a callback reaches must not depend on the consumer.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,11 +20,14 @@ namespace tarnivox {
 
 enum class PipeWirePixelFormat { bgrx, bgra };
 
-// What the consumer asks of the node: a size in pixels and frames per second.
+// What the consumer asks of the node: a size in pixels and frames per second. A node whose size
+// is its own (a monitor's stream) is taken at any size when `anySize` is set, the size given
+// being only the one preferred.
 struct PipeWireVideoOffer {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   double rate = 60;
+  bool anySize = false;
 };
 
 // What the producer and the consumer agreed on.

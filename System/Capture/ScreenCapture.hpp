@@ -3,7 +3,8 @@
 // the shareable displays and windows, the window list, and capture streams (`CaptureStream`)
 // that deliver a display (or some of its windows) as BGRA frames. Main thread only, except where
 // a stream says otherwise. The simulated desk's is `DeskScreenCapture`; an X server's is
-// `X11ScreenCapture` (Linux/Capture/).
+// `X11ScreenCapture` (Linux/Capture/); the desktop portal's, in a Wayland session, is
+// `PortalScreenCapture` (Linux/Portal/).
 
 #include <cstdint>
 #include <memory>

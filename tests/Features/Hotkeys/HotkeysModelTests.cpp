@@ -38,6 +38,17 @@ TEST_F(HotkeysModelTest, WithNothingStoredTheControlPanelBindingIsRegisteredAndN
   EXPECT_FALSE(defaults.contains("hotkeys"));
 }
 
+TEST_F(HotkeysModelTest, TheRegistryDescribesABindingByItsCommandsWordsWhileTheModelLives) {
+  const auto id = Uuid::random();
+  store(Json::array({binding(id, controlF5, {"open", "desk"})}));
+  auto model = makeModel();
+  ASSERT_TRUE(registry.describe);
+  EXPECT_EQ(registry.describe(id), "Tarnivox: open desk");
+  EXPECT_EQ(registry.describe(Uuid::random()), "");
+  model.reset();
+  EXPECT_FALSE(registry.describe);
+}
+
 TEST_F(HotkeysModelTest, WhatIsStoredDecidesBetweenTheDefaultAndTheList) {
   struct Case {
     const char* name;

@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -22,9 +23,13 @@
 
 #include "Linux/Common/BusAccess.hpp"
 #include "Linux/Mutter/MutterScreenCast.hpp"
+#include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Linux/PipeWire/PipeWireStreamConsumer.hpp"
+#include "Linux/Portal/PortalScreenCapture.hpp"
+#include "System/Capture/CaptureStream.hpp"
 #include "Support/EventLoop.hpp"
 #include "Support/HeadlessMutter.hpp"
+#include "Support/PortalStandIn.hpp"
 #include "Support/PrivateBus.hpp"
 #include "Support/PrivatePipeWire.hpp"
 #include "Support/RunTask.hpp"
@@ -211,6 +216,76 @@ TEST_F(PipeWireStreamConsumerTest, ADaemonThatIsNotThereOrGoesIsReported) {
       60000));
   const std::lock_guard lock(guard);
   EXPECT_NE(failure.find("PipeWire connection lost"), std::string::npos) << failure;
+}
+
+// The desktop portal's path end to end, but for the user's click: a portal stand-in on the
+// compositor's bus grants a stream whose node is a virtual monitor of Mutter's, and hands over a
+// socket to the test's own daemon; the capture stream consumes it over that socket and delivers
+// opaque BGRA frames of the size the monitor has (Mutter gives its virtual monitor a size of its
+// choosing when any size is taken). (Last of the suite: the monitor it makes goes away
+// with its session.)
+TEST_F(PipeWireStreamConsumerTest, ThePortalsGrantedStreamReachesTheCaptureStreamOverTheHandedOverSocket) {
+  PortalStandIn portal(mutter_->busAddress(), PortalStandIn::screenCast);
+  if (!portal.isRunning()) GTEST_SKIP() << portal.whyNotRunning();
+  OwnBusConnection bus(QDBusConnection::SessionBus, mutter_->busAddress(), QStringLiteral("portal consumer test"));
+  VirtualStream virtualStream;
+  BusSignalRelay relay([&](const QDBusMessage& message) { virtualStream.node = message.arguments().front().toUInt(); });
+  runTask(openVirtualStream(bus.get(), relay, virtualStream));
+  ASSERT_TRUE(pumpUntil([&] { return virtualStream.node.has_value(); }, 30000));
+  ASSERT_TRUE(portal.serve(bus.get()));
+  ASSERT_TRUE(portal.exec(QStringLiteral("self.streams = [(%1, (0, 0), (640, 480))]; self.pipewire = '%2'; "
+                                         "self.next_tokens = ['granted-once']")
+                              .arg(*virtualStream.node)
+                              .arg(pipeWire_->socketPath())));
+  MemorySettingsStore settings;
+  PortalScreenCapture capture(bus.get(), settings, [] {
+    return std::vector<PortalScreenCapture::Display>{{1, Rect(0, 0, 640, 480), std::pair<std::int64_t, std::int64_t>{640, 480}}};
+  });
+  CaptureContentFilter filter;
+  filter.display = 1;
+  CaptureConfiguration configuration;
+  configuration.width = 640;
+  configuration.height = 480;
+  auto stream = capture.makeStream(filter, configuration);
+  std::mutex guard;
+  FrameRef frame;
+  std::string ended;
+  stream->onStopWithError = [&](const std::string& why) {
+    const std::lock_guard lock(guard);
+    ended = why;
+  };
+  stream->addOutput([&](const CaptureSample& sample) {
+    const std::lock_guard lock(guard);
+    if (sample.image && !frame) frame = sample.image;
+  });
+  stream->start();
+  ASSERT_TRUE(pumpUntil(
+      [&] {
+        const std::lock_guard lock(guard);
+        return frame != nullptr || !ended.empty();
+      },
+      60000));
+  {
+    const std::lock_guard lock(guard);
+    ASSERT_TRUE(frame) << ended;
+    EXPECT_GT(frame->width, 0);
+    EXPECT_EQ(frame->bytesPerRow, std::size_t(frame->width) * 4);
+    int transparent = 0;
+    for (int y = 0; y < frame->height; y += 7)
+      for (int x = 0; x < frame->width; x += 5) transparent += frame->pixel(x, y)[3] != 255;
+    EXPECT_EQ(transparent, 0);
+    EXPECT_TRUE(ended.empty()) << ended;
+  }
+  EXPECT_EQ(settings.stringValue(PortalScreenCapture::restoreTokenKey), "granted-once");
+  // A monitor's stream has a size of its own, which the capture takes: the virtual monitor's mode.
+  const auto state = mutter_->readBack();
+  ASSERT_TRUE(state);
+  const QString mode = QStringLiteral("%1x%2@").arg(frame->width).arg(frame->height);
+  EXPECT_TRUE(std::any_of(state->monitors.begin(), state->monitors.end(),
+                          [&](const auto& monitor) { return monitor.currentModeId.startsWith(mode); }))
+      << mode.toStdString();
+  stream->stop();
+  MutterScreenCast::stop(bus.get(), virtualStream.session);
 }
 
 TEST(PipeWireLibraryTest, LibPipeWireIsOpenedWithTheFirstConnectionNotWithTheProgram) {
