@@ -82,7 +82,8 @@ void AppComposition::buildDisplayFeatures() {
   }
 
   unavailableFeatures_ = std::make_unique<UnavailableFeatures>(
-      UnavailableFeatures{QString::fromStdString(facilities_.screenCaptureUnavailable)});
+      UnavailableFeatures{QString::fromStdString(facilities_.screenCaptureUnavailable),
+                          QString::fromStdString(facilities_.videoFiltersUnavailable)});
 
   // Picture-in-picture, over its windows; tablets as displays.
   if (facilities_.pictureInPicture)

@@ -14,6 +14,7 @@
 #include "Linux/DRM/DRMHotplug.hpp"
 #include "Linux/KWin/KWinNightColor.hpp"
 #include "Linux/Mutter/MutterGammaTables.hpp"
+#include "Linux/Mutter/MutterScreenCapture.hpp"
 #include "Linux/Mutter/MutterScreenCast.hpp"
 #include "Linux/Mutter/MutterVirtualScreens.hpp"
 #include "Linux/Mutter/MutterWorkspaceEvents.hpp"
@@ -32,19 +33,24 @@ namespace tarnivox {
 
 namespace {
 
-// Screen capture on the X server, and over it the filter windows and picture-in-picture.
-struct X11CaptureParts {
-  X11CaptureParts(std::shared_ptr<XcbConnection> server, RandRDisplayRepository& displays, WindowServer& windows,
-                  Clock& clock, SettingsStore& settings)
-      : capture(std::move(server), displays, &windows),
+// Screen capture (the X server's, or GNOME's screen casts), and over it the filter windows and
+// picture-in-picture.
+template <class Capture>
+struct CaptureParts {
+  template <class... Arguments>
+  CaptureParts(DisplayRepository& displays, WindowServer& windows, Clock& clock, SettingsStore& settings,
+               Arguments&&... arguments)
+      : capture(std::forward<Arguments>(arguments)...),
         filterWindows(windows, capture, &settings),
         pictures(displays, filterWindows, {windows, capture, settings, clock, &pictureURLs}) {}
 
-  X11ScreenCapture capture;
+  Capture capture;
   VideoFilterWindows filterWindows;
   DesktopURLOpener pictureURLs;
   PictureInPictureWindows pictures;
 };
+using X11CaptureParts = CaptureParts<X11ScreenCapture>;
+using GnomeCaptureParts = CaptureParts<MutterScreenCapture>;
 
 // What the Linux world keeps for the services lent to the bundle; it goes after them.
 struct LinuxParts : PlatformFacilities::WorldParts {
@@ -63,6 +69,7 @@ struct LinuxParts : PlatformFacilities::WorldParts {
   std::unique_ptr<DRMHotplugMonitor> hotplug;
   std::unique_ptr<NoEDIDOverrides> edidOverrides;
   std::unique_ptr<X11CaptureParts> capture;  // before the display list it reads goes
+  std::unique_ptr<GnomeCaptureParts> gnomeCapture;  // likewise
 };
 
 // Gamma where no X server takes tables: every display is dimmed by the overlay windows.
@@ -199,12 +206,31 @@ void addX11Capture(WorldFacilities& made, const LinuxWorld& world, LinuxParts& p
   // as they go).
   auto* displays = dynamic_cast<RandRDisplayRepository*>(made.displays.get());
   if (!parts.x11 || parts.x11->isXWayland || displays == nullptr) return;
-  parts.capture = std::make_unique<X11CaptureParts>(x11Connection(parts), *displays, world.desk.windows, clock,
-                                                    settings);
+  parts.capture = std::make_unique<X11CaptureParts>(*displays, world.desk.windows, clock, settings,
+                                                    x11Connection(parts), *displays, &world.desk.windows);
   made.videoFilters = &parts.capture->filterWindows;
   made.pictureInPicture = &parts.capture->pictures;
   // The studio's tiles are virtual displays, which X cannot make.
   made.screenCaptureUnavailable = made.virtualDisplays->unavailableReason();
+}
+
+// Screen capture in the GNOME world: Mutter's screen casts, which ask the user nothing, with
+// picture-in-picture over them. Mutter records a monitor whole, our windows included, so no filter
+// window stands over the display it filters (it would see itself); the studio is not composed.
+void addGnomeCapture(WorldFacilities& made, const LinuxWorld& world, LinuxParts& parts, Clock& clock,
+                     SettingsStore& settings) {
+  auto* displays = dynamic_cast<MutterDisplayRepository*>(made.displays.get());
+  if (!parts.mutter || displays == nullptr) return;
+  // Mutter's virtual screens say whether its screen casts are on the bus (asked once).
+  if (!made.virtualDisplays || !made.virtualDisplays->isSupported()) return;
+  auto& bus = parts.mutter->config->bus();
+  parts.gnomeCapture = std::make_unique<GnomeCaptureParts>(*displays, world.desk.windows, clock, settings, bus,
+                                                           *displays, &world.desk.windows,
+                                                           PipeWireRemote::sessionDaemon());
+  made.pictureInPicture = &parts.gnomeCapture->pictures;
+  made.screenCaptureUnavailable = "«Студия» пока не работает в сеансе GNOME";
+  made.videoFiltersUnavailable =
+      "GNOME не умеет убирать окна из захвата экрана, а фильтр поверх экрана показывал бы сам себя";
 }
 
 }  // namespace
@@ -234,6 +260,7 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
   addGnomeVirtualScreens(made, *parts);
   if (side.signalFormat) made.signalFormat = std::move(side.signalFormat);
   addX11Capture(made, world, *parts, clock, defaults);
+  addGnomeCapture(made, world, *parts, clock, defaults);
   addDeskSession(made, world.desk, clock, keys);
   addX11Workspace(made, *parts, clock);
   parts->hotplug = followHotplug(made, connectors, side.announceChange, parts->x11 || parts->kwin || parts->mutter);

@@ -18,8 +18,6 @@ namespace tarnivox {
 
 namespace {
 
-constexpr std::string_view ownBundleID = "io.tarnivox.Tarnivox";
-
 xcb_atom_t atomNamed(xcb_connection_t* connection, std::string_view name) {
   const auto reply = own(xcb_intern_atom_reply(
       connection, xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
@@ -173,17 +171,7 @@ std::vector<X11ScreenCapture::TopLevel> X11ScreenCapture::topLevels() const {
 }
 
 std::vector<WindowListEntry> X11ScreenCapture::windowList(bool onScreenOnly) const {
-  std::vector<WindowListEntry> list;
-  if (windows_ != nullptr) {
-    for (auto* window : windows_->orderedWindows())
-      list.push_back({window->windowNumber(), processID(), "Tarnivox", window->level(), window->frame(), true,
-                      window->windowTitle().toStdString(), std::string(ownBundleID)});
-    if (!onScreenOnly)
-      for (auto* window : windows_->windows())
-        if (!window->isOnScreen())
-          list.push_back({window->windowNumber(), processID(), "Tarnivox", window->level(), window->frame(), false,
-                          window->windowTitle().toStdString(), std::string(ownBundleID)});
-  }
+  auto list = windows_ != nullptr ? ownWindows(*windows_, onScreenOnly) : std::vector<WindowListEntry>();
   const auto ours = ownXWindows();
   for (const auto& window : topLevels()) {
     if (std::find(ours.begin(), ours.end(), window.id) != ours.end()) continue;
@@ -195,14 +183,7 @@ std::vector<WindowListEntry> X11ScreenCapture::windowList(bool onScreenOnly) con
 }
 
 ShareableContent X11ScreenCapture::shareableContent(bool onScreenOnly) const {
-  ShareableContent content;
-  for (const auto& display : displays())
-    content.displays.push_back({display.id, static_cast<std::int64_t>(display.frame.width()),
-                                static_cast<std::int64_t>(display.frame.height()), display.frame});
-  for (const auto& entry : windowList(onScreenOnly))
-    content.windows.push_back({entry.number, entry.ownerPID, entry.ownerName, entry.bounds, entry.onScreen, entry.layer,
-                               entry.title, entry.bundleID});
-  return content;
+  return contentOf(displays(), windowList(onScreenOnly));
 }
 
 std::optional<X11CaptureStream::Aim> X11ScreenCapture::aim(const CaptureContentFilter& filter,

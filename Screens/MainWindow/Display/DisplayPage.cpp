@@ -795,7 +795,7 @@ DisplayPage::Plan DisplayPage::plan() const {
     case Tab::filters:
       if (filters_)
         plan.sections.push_back(SectionKind::filters);
-      else if (unavailable_ && !unavailable_->screenCapture.isEmpty())
+      else if (unavailable_ && !unavailable_->filters().isEmpty())
         plan.sections.push_back(SectionKind::filtersUnavailable);
       break;
     case Tab::layout:
@@ -913,7 +913,7 @@ void DisplayPage::buildSections(const Plan& plan) {
         break;
       case SectionKind::filtersUnavailable:
         tabContent_->addWidget(new UnavailablePage(QStringLiteral("Фильтры"), "camera.filters",
-                                                   unavailable_->screenCapture));
+                                                   unavailable_->filters()));
         first = false;
         continue;
       case SectionKind::edid:
