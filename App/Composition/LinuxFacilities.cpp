@@ -36,9 +36,9 @@ namespace {
 // Screen capture (the X server's, or GNOME's screen casts), and over it the filter windows and
 // picture-in-picture.
 template <class Capture>
-struct CaptureParts {
+struct LinuxCaptureParts {
   template <class... Arguments>
-  CaptureParts(DisplayRepository& displays, WindowServer& windows, Clock& clock, SettingsStore& settings,
+  LinuxCaptureParts(DisplayRepository& displays, WindowServer& windows, Clock& clock, SettingsStore& settings,
                Arguments&&... arguments)
       : capture(std::forward<Arguments>(arguments)...),
         filterWindows(windows, capture, &settings),
@@ -49,8 +49,8 @@ struct CaptureParts {
   DesktopURLOpener pictureURLs;
   PictureInPictureWindows pictures;
 };
-using X11CaptureParts = CaptureParts<X11ScreenCapture>;
-using GnomeCaptureParts = CaptureParts<MutterScreenCapture>;
+using X11CaptureParts = LinuxCaptureParts<X11ScreenCapture>;
+using GnomeCaptureParts = LinuxCaptureParts<MutterScreenCapture>;
 
 // What the Linux world keeps for the services lent to the bundle; it goes after them.
 struct LinuxParts : PlatformFacilities::WorldParts {
