@@ -218,6 +218,10 @@ void MutterCaptureStream::stop(std::function<void()> completion) {
 void MutterCaptureStream::updateConfiguration(const CaptureConfiguration& configuration) {
   const bool reopens = configuration.showsCursor != configuration_.showsCursor;
   configuration_ = configuration;
+  // The display's frame as it is now, for the rectangle's scale.
+  std::string why;
+  if (const auto aim = running_ ? aiming_(filter_, why) : std::nullopt; aim && aim->connector == aim_.connector)
+    aim_ = *aim;
   post();
   if (running_ && reopens) {
     endSession();

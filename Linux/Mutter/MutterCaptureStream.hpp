@@ -63,7 +63,8 @@ class MutterCaptureStream final : public CaptureStream {
   using CaptureStream::stop;
   // Stops Mutter's session without waiting for its answer; `completion` runs on the frames queue.
   void stop(std::function<void()> completion) override;
-  // A change of the pointer's drawing opens the screen cast anew.
+  // Takes the display's frame as it is now; a change of the pointer's drawing opens the screen
+  // cast anew.
   void updateConfiguration(const CaptureConfiguration& configuration) override;
   // Throws CaptureRefusal for windows left out or kept alone; another display opens the screen
   // cast anew.
