@@ -32,9 +32,9 @@ packages=(
   # their XML files), and for the tests a headless KWin read back with kscreen-doctor on Qt's
   # Wayland platform, and its night colour read with gdbus.
   libwayland-dev plasma-wayland-protocols kwin-wayland libkf5screen-bin qtwayland5
-  # GNOME's virtual monitors are held by a PipeWire consumer; its tests run a daemon and session
-  # manager of their own.
-  libpipewire-0.3-dev pipewire wireplumber
+  # GNOME's virtual monitors and screen casts come over a PipeWire consumer; its tests run a
+  # daemon and session manager of their own, and read its format objects with spa's headers.
+  libpipewire-0.3-dev libspa-0.2-dev pipewire wireplumber
   # Screen capture on X: shared memory, damage, cursor and regions, window pictures, composing;
   # ffmpeg's x11grab beside it in the capture benchmark.
   libxcb-shm0-dev libxcb-damage0-dev libxcb-xfixes0-dev libxcb-composite0-dev libxcb-render0-dev ffmpeg

@@ -20,6 +20,7 @@
 #include "Linux/KWin/KWinNightColor.hpp"
 #include "Linux/KWin/KWinVirtualScreens.hpp"
 #include "Linux/Mutter/MutterGammaTables.hpp"
+#include "Linux/Mutter/MutterScreenCapture.hpp"
 #include "Linux/Mutter/MutterScreenCast.hpp"
 #include "Linux/Mutter/MutterVirtualScreens.hpp"
 #include "Linux/Mutter/MutterWorkspaceEvents.hpp"
@@ -42,57 +43,29 @@ namespace tarnivox {
 
 namespace {
 
-// Screen capture on the X server, and over it the filter windows and picture-in-picture.
-struct X11CaptureParts {
-  X11CaptureParts(std::shared_ptr<XcbConnection> server, RandRDisplayRepository& displays, WindowServer& windows,
-                  Clock& clock, SettingsStore& settings)
-      : capture(std::move(server), displays, &windows),
+// Screen capture (the X server's, GNOME's screen casts, a wlroots compositor's screen copy or the
+// desktop portal's), and over it the filter windows and
+// picture-in-picture.
+template <class Capture>
+struct LinuxCaptureParts {
+  template <class... Arguments>
+  LinuxCaptureParts(DisplayRepository& displays, WindowServer& windows, Clock& clock, SettingsStore& settings,
+               Arguments&&... arguments)
+      : capture(std::forward<Arguments>(arguments)...),
         filterWindows(windows, capture, &settings),
         pictures(displays, filterWindows, {windows, capture, settings, clock, &pictureURLs}) {}
 
-  X11ScreenCapture capture;
+  Capture capture;
   VideoFilterWindows filterWindows;
   DesktopURLOpener pictureURLs;
   PictureInPictureWindows pictures;
 };
-
-// Screen capture through a wlroots compositor's screen copy, and over it picture-in-picture. The
-// filter windows stand on the capture for picture-in-picture's passes, but the video filters
-// themselves are not offered: screen copy cannot leave their own windows out of what they filter.
-struct WlrCaptureParts {
-  WlrCaptureParts(const std::string& socket, WlrScreenCapture::Displays displays, DisplayRepository& repository,
-                  WindowServer& windows, Clock& clock, SettingsStore& settings)
-      : capture(socket, std::move(displays)),
-        filterWindows(windows, capture, &settings),
-        pictures(repository, filterWindows, {windows, capture, settings, clock, &pictureURLs}) {}
-
-  WlrScreenCapture capture;
-  VideoFilterWindows filterWindows;
-  DesktopURLOpener pictureURLs;
-  PictureInPictureWindows pictures;
-};
-
-// Screen capture through the desktop portal, and over it the filter windows (which the portal
-// cannot leave out of their picture: they say why) and picture-in-picture.
-struct PortalCaptureParts {
-  PortalCaptureParts(DisplayRepository& displays, const DisplayArrangementService& arrangement, WindowServer& windows,
-                     Clock& clock, SettingsStore& settings)
-      : capture(QDBusConnection::sessionBus(), settings,
-                [&arrangement] {
-                  std::vector<PortalScreenCapture::Display> laid;
-                  for (const auto& placement : arrangement.placements())
-                    if (!placement.mirrorOf) laid.push_back({placement.id, placement.frame, std::nullopt});
-                  return laid;
-                },
-                &windows),
-        filterWindows(windows, capture, &settings),
-        pictures(displays, filterWindows, {windows, capture, settings, clock, &pictureURLs}) {}
-
-  PortalScreenCapture capture;
-  VideoFilterWindows filterWindows;
-  DesktopURLOpener pictureURLs;
-  PictureInPictureWindows pictures;
-};
+using X11CaptureParts = LinuxCaptureParts<X11ScreenCapture>;
+using GnomeCaptureParts = LinuxCaptureParts<MutterScreenCapture>;
+// On a wlroots compositor the filter windows stand on the capture for picture-in-picture's passes
+// only; through the portal they say why they cannot run. Neither can leave our windows out.
+using WlrCaptureParts = LinuxCaptureParts<WlrScreenCapture>;
+using PortalCaptureParts = LinuxCaptureParts<PortalScreenCapture>;
 
 // What the Linux world keeps for the services lent to the bundle; it goes after them.
 struct LinuxParts : PlatformFacilities::WorldParts {
@@ -113,6 +86,7 @@ struct LinuxParts : PlatformFacilities::WorldParts {
   std::unique_ptr<X11CaptureParts> capture;  // before the display list it reads goes
   std::unique_ptr<WlrCaptureParts> wlrCapture;  // likewise
   std::unique_ptr<PortalCaptureParts> portalCapture;  // likewise
+  std::unique_ptr<GnomeCaptureParts> gnomeCapture;  // likewise
 };
 
 // Gamma where no X server takes tables: every display is dimmed by the overlay windows.
@@ -262,8 +236,8 @@ void addX11Capture(WorldFacilities& made, const LinuxWorld& world, LinuxParts& p
   // as they go).
   auto* displays = dynamic_cast<RandRDisplayRepository*>(made.displays.get());
   if (!parts.x11 || parts.x11->isXWayland || displays == nullptr) return;
-  parts.capture = std::make_unique<X11CaptureParts>(x11Connection(parts), *displays, world.desk.windows, clock,
-                                                    settings);
+  parts.capture = std::make_unique<X11CaptureParts>(*displays, world.desk.windows, clock, settings,
+                                                    x11Connection(parts), *displays, &world.desk.windows);
   made.videoFilters = &parts.capture->filterWindows;
   made.pictureInPicture = &parts.capture->pictures;
   // The studio's tiles are virtual displays, which X cannot make.
@@ -300,8 +274,8 @@ void addWlrCapture(WorldFacilities& made, const LinuxWorld& world, LinuxParts& p
     }
     return found;
   };
-  parts.wlrCapture = std::make_unique<WlrCaptureParts>(world.waylandDisplay, std::move(displays), *made.displays,
-                                                       world.desk.windows, clock, settings);
+  parts.wlrCapture = std::make_unique<WlrCaptureParts>(*made.displays, world.desk.windows, clock, settings,
+                                                       world.waylandDisplay, std::move(displays));
   made.pictureInPicture = &parts.wlrCapture->pictures;
   // The studio's tiles are virtual displays, which this world cannot make.
   made.screenCaptureUnavailable = made.virtualDisplays->unavailableReason();
@@ -315,8 +289,16 @@ void addPortalCapture(WorldFacilities& made, const LinuxWorld& world, LinuxParts
   if (made.pictureInPicture != nullptr || world.waylandDisplay.empty() || !made.arrangement) return;
   if (!DesktopPortal::interfaceVersion(QDBusConnection::sessionBus(), QLatin1String(PortalScreenCast::interface), 2000))
     return;
-  parts.portalCapture = std::make_unique<PortalCaptureParts>(*made.displays, *made.arrangement, world.desk.windows,
-                                                             clock, settings);
+  const DisplayArrangementService& arrangement = *made.arrangement;
+  auto laidOut = [&arrangement] {
+    std::vector<PortalScreenCapture::Display> laid;
+    for (const auto& placement : arrangement.placements())
+      if (!placement.mirrorOf) laid.push_back({placement.id, placement.frame, std::nullopt});
+    return laid;
+  };
+  parts.portalCapture = std::make_unique<PortalCaptureParts>(*made.displays, world.desk.windows, clock, settings,
+                                                             QDBusConnection::sessionBus(), settings, laidOut,
+                                                             &world.desk.windows);
   made.videoFilters = &parts.portalCapture->filterWindows;
   made.pictureInPicture = &parts.portalCapture->pictures;
   made.screenCaptureUnavailable = made.virtualDisplays->unavailableReason();
@@ -332,6 +314,23 @@ void addPortalKeys(WorldFacilities& made, const LinuxWorld& world) {
   auto shortcuts = std::make_shared<PortalGlobalShortcuts>(bus);
   made.hotkeys = std::make_unique<PortalHotkeys>(shortcuts);
   made.mediaKeys = std::make_unique<PortalMediaKeys>(shortcuts, made.displaysUnderPointer);
+// Screen capture in the GNOME world: Mutter's screen casts, which ask the user nothing, with
+// picture-in-picture over them. Mutter records a monitor whole, our windows included, so no filter
+// window stands over the display it filters (it would see itself); the studio is not composed.
+void addGnomeCapture(WorldFacilities& made, const LinuxWorld& world, LinuxParts& parts, Clock& clock,
+                     SettingsStore& settings) {
+  auto* displays = dynamic_cast<MutterDisplayRepository*>(made.displays.get());
+  if (!parts.mutter || displays == nullptr) return;
+  // Mutter's virtual screens say whether its screen casts are on the bus (asked once).
+  if (!made.virtualDisplays || !made.virtualDisplays->isSupported()) return;
+  auto& bus = parts.mutter->config->bus();
+  parts.gnomeCapture = std::make_unique<GnomeCaptureParts>(*displays, world.desk.windows, clock, settings, bus,
+                                                           *displays, &world.desk.windows,
+                                                           PipeWireRemote::sessionDaemon());
+  made.pictureInPicture = &parts.gnomeCapture->pictures;
+  made.screenCaptureUnavailable = "«Студия» пока не работает в сеансе GNOME";
+  made.videoFiltersUnavailable =
+      "GNOME не умеет убирать окна из захвата экрана, а фильтр поверх экрана показывал бы сам себя";
 }
 
 }  // namespace
@@ -363,6 +362,8 @@ PlatformFacilities makeLinuxFacilities(LinuxWorld world, Clock& clock, SettingsS
   if (side.signalFormat) made.signalFormat = std::move(side.signalFormat);
   addX11Capture(made, world, *parts, clock, defaults);
   addWlrCapture(made, world, *parts, side, clock, defaults);
+  addGnomeCapture(made, world, *parts, clock, defaults);
+  // Last: only where no capture of the session's own was found.
   addPortalCapture(made, world, *parts, clock, defaults);
   addDeskSession(made, world.desk, clock, keys);
   addPortalKeys(made, world);

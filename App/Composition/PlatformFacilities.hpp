@@ -94,7 +94,8 @@ struct WorldFacilities {
   // Why the world offers none of those three, for the user ("Нужен захват экрана, которого нет в
   // этом сеансе"); empty where it offers them.
   std::string screenCaptureUnavailable;
-  // Why the world offers picture-in-picture but not the filter windows; empty: as above.
+  // Why the world offers screen capture but no filter windows (a capture that cannot leave them
+  // out); empty where the filters are offered or screen capture is missing altogether.
   std::string videoFiltersUnavailable;
 
   // The monitors' override files.

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Linux/Capture/OwnWindows.hpp"
 #include "Linux/Common/XcbConnection.hpp"
 #include "Linux/RandR/XcbReply.hpp"
 #include "Linux/Common/XcbRandR.hpp"
@@ -172,7 +171,7 @@ std::vector<X11ScreenCapture::TopLevel> X11ScreenCapture::topLevels() const {
 }
 
 std::vector<WindowListEntry> X11ScreenCapture::windowList(bool onScreenOnly) const {
-  auto list = ownWindowList(windows_, onScreenOnly);
+  auto list = windows_ != nullptr ? ownWindows(*windows_, onScreenOnly) : std::vector<WindowListEntry>();
   const auto ours = ownXWindows();
   for (const auto& window : topLevels()) {
     if (std::find(ours.begin(), ours.end(), window.id) != ours.end()) continue;
@@ -184,14 +183,7 @@ std::vector<WindowListEntry> X11ScreenCapture::windowList(bool onScreenOnly) con
 }
 
 ShareableContent X11ScreenCapture::shareableContent(bool onScreenOnly) const {
-  ShareableContent content;
-  for (const auto& display : displays())
-    content.displays.push_back({display.id, static_cast<std::int64_t>(display.frame.width()),
-                                static_cast<std::int64_t>(display.frame.height()), display.frame});
-  for (const auto& entry : windowList(onScreenOnly))
-    content.windows.push_back({entry.number, entry.ownerPID, entry.ownerName, entry.bounds, entry.onScreen, entry.layer,
-                               entry.title, entry.bundleID});
-  return content;
+  return contentOf(displays(), windowList(onScreenOnly));
 }
 
 std::optional<X11CaptureStream::Aim> X11ScreenCapture::aim(const CaptureContentFilter& filter,
@@ -238,7 +230,21 @@ std::optional<X11CaptureStream::Aim> X11ScreenCapture::aim(const CaptureContentF
 
 std::unique_ptr<CaptureStream> X11ScreenCapture::makeStream(const CaptureContentFilter& filter,
                                                             const CaptureConfiguration& configuration) {
-  return makeListedStream(*this, alive_, streams_, server_ ? server_->display() : std::string(), filter, configuration);
+  auto stream = std::make_unique<X11CaptureStream>(
+      server_ ? server_->display() : std::string(), filter, configuration,
+      [this, alive = std::weak_ptr<bool>(alive_)](const CaptureContentFilter& f, const CaptureConfiguration& c,
+                                                  std::string& why) -> std::optional<X11CaptureStream::Aim> {
+        if (!alive.lock()) {
+          why = "Screen capture has ended";
+          return std::nullopt;
+        }
+        return aim(f, c, why);
+      });
+  streams_.push_back(stream.get());
+  stream->onGone = [this, alive = std::weak_ptr<bool>(alive_), raw = stream.get()] {
+    if (alive.lock()) std::erase(streams_, raw);
+  };
+  return stream;
 }
 
 void X11ScreenCapture::displaysChanged() {

@@ -11,6 +11,7 @@ namespace tarnivox::MutterScreenCast {
 namespace {
 
 // Mutter's cursor modes: 0 hidden, 1 drawn into the picture, 2 sent beside it.
+constexpr quint32 cursorHidden = 0;
 constexpr quint32 cursorEmbedded = 1;
 
 QString errorOf(const QDBusMessage& reply) {
@@ -44,6 +45,14 @@ QCoro::Task<PathAnswer> recordVirtual(QDBusConnection bus, QString session) {
                                                 QString::fromLatin1(sessionInterface), QStringLiteral("RecordVirtual"));
   message << QVariantMap{{QStringLiteral("cursor-mode"), QVariant::fromValue(cursorEmbedded)},
                          {QStringLiteral("is-platform"), true}};
+  co_return co_await askForPath(std::move(bus), std::move(message));
+}
+
+QCoro::Task<PathAnswer> recordMonitor(QDBusConnection bus, QString session, QString connector, bool drawsPointer) {
+  auto message = QDBusMessage::createMethodCall(QString::fromLatin1(service), session,
+                                                QString::fromLatin1(sessionInterface), QStringLiteral("RecordMonitor"));
+  message << connector
+          << QVariantMap{{QStringLiteral("cursor-mode"), QVariant::fromValue(drawsPointer ? cursorEmbedded : cursorHidden)}};
   co_return co_await askForPath(std::move(bus), std::move(message));
 }
 

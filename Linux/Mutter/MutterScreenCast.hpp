@@ -1,6 +1,7 @@
 #pragma once
 // Mutter's screen casts on the session bus (org.gnome.Mutter.ScreenCast): a session made with
-// CreateSession, a virtual monitor's stream in it (RecordVirtual), started with Start; the stream
+// CreateSession, a virtual monitor's stream in it (RecordVirtual) or a monitor's picture
+// (RecordMonitor), started with Start; the stream
 // names its PipeWire node in PipeWireStreamAdded, and Stop ends the session and its monitor. A
 // session also ends when the client that made it leaves the bus.
 
@@ -28,6 +29,8 @@ QCoro::Task<PathAnswer> createSession(QDBusConnection bus);
 // A virtual monitor's stream, its pointer drawn into the picture, counted as one of the
 // machine's own monitors rather than a remote one.
 QCoro::Task<PathAnswer> recordVirtual(QDBusConnection bus, QString session);
+// The picture of the monitor on `connector`, the pointer drawn in or left out.
+QCoro::Task<PathAnswer> recordMonitor(QDBusConnection bus, QString session, QString connector, bool drawsPointer);
 // Empty when started, else why not.
 QCoro::Task<QString> start(QDBusConnection bus, QString session);
 // Ends the session without waiting for Mutter's answer.

@@ -36,17 +36,19 @@ struct PipeWireStreamConsumer::Stream {
 
 namespace {
 
+// The largest side a recorded picture may have.
+constexpr std::uint32_t largestSide = 16384;
+
 void propertyId(spa_pod_builder& builder, std::uint32_t key, std::uint32_t id) {
   spa_pod_builder_prop(&builder, key, 0);
   spa_pod_builder_id(&builder, id);
 }
 
-// The largest side a producer's picture may have when any size is taken.
-constexpr std::uint32_t kLargestSide = 16384;
+}  // namespace
 
-// Raw video of exactly the offered size (or of any size up to the largest) and at most its rate,
-// BGRx preferred over BGRA.
-const spa_pod* enumFormat(spa_pod_builder& builder, const PipeWireVideoOffer& offer) {
+// Raw video of exactly the offered size and at most its rate, or of any size up to the largest a
+// capture takes and at most the rate; BGRx preferred over BGRA.
+const spa_pod* PipeWireStreamConsumer::enumFormat(spa_pod_builder& builder, const PipeWireVideoOffer& offer) {
   spa_pod_frame object{};
   spa_pod_frame choice{};
   spa_pod_builder_push_object(&builder, &object, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat);
@@ -58,11 +60,11 @@ const spa_pod* enumFormat(spa_pod_builder& builder, const PipeWireVideoOffer& of
     spa_pod_builder_id(&builder, format);
   spa_pod_builder_pop(&builder, &choice);
   spa_pod_builder_prop(&builder, SPA_FORMAT_VIDEO_size, 0);
-  if (offer.anySize) {
+  if (offer.producerSize) {
     spa_pod_builder_push_choice(&builder, &choice, SPA_CHOICE_Range, 0);
-    spa_pod_builder_rectangle(&builder, std::max(offer.width, 1u), std::max(offer.height, 1u));
+    spa_pod_builder_rectangle(&builder, std::max<std::uint32_t>(offer.width, 1), std::max<std::uint32_t>(offer.height, 1));
     spa_pod_builder_rectangle(&builder, 1, 1);
-    spa_pod_builder_rectangle(&builder, kLargestSide, kLargestSide);
+    spa_pod_builder_rectangle(&builder, largestSide, largestSide);
     spa_pod_builder_pop(&builder, &choice);
   } else {
     spa_pod_builder_rectangle(&builder, offer.width, offer.height);
@@ -70,11 +72,22 @@ const spa_pod* enumFormat(spa_pod_builder& builder, const PipeWireVideoOffer& of
   // Frames come when the picture changes, at most at the offered rate.
   spa_pod_builder_prop(&builder, SPA_FORMAT_VIDEO_framerate, 0);
   spa_pod_builder_fraction(&builder, 0, 1);
-  const auto [numerator, denominator] = PipeWireStreamConsumer::rateFraction(offer.rate);
+  const auto [numerator, denominator] = rateFraction(offer.rate);
   spa_pod_builder_prop(&builder, SPA_FORMAT_VIDEO_maxFramerate, 0);
-  spa_pod_builder_fraction(&builder, numerator, denominator);
+  if (offer.producerSize) {
+    // The producer's own highest rate where it is lower.
+    spa_pod_builder_push_choice(&builder, &choice, SPA_CHOICE_Range, 0);
+    spa_pod_builder_fraction(&builder, numerator, denominator);
+    spa_pod_builder_fraction(&builder, 1, 1);
+    spa_pod_builder_fraction(&builder, numerator, denominator);
+    spa_pod_builder_pop(&builder, &choice);
+  } else {
+    spa_pod_builder_fraction(&builder, numerator, denominator);
+  }
   return static_cast<const spa_pod*>(spa_pod_builder_pop(&builder, &object));
 }
+
+namespace {
 
 // Buffers in shared memory, one plane of `stride` × height bytes.
 const spa_pod* buffersFor(spa_pod_builder& builder, const PipeWireVideoFormat& format) {
@@ -147,7 +160,7 @@ void PipeWireStreamConsumer::Stream::start(pw_core* core) {
   std::uint8_t buffer[1024];
   spa_pod_builder builder{};
   spa_pod_builder_init(&builder, buffer, sizeof(buffer));
-  const spa_pod* params[] = {enumFormat(builder, offer)};
+  const spa_pod* params[] = {PipeWireStreamConsumer::enumFormat(builder, offer)};
   const auto flags = static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS);
   if (const int result = pw->stream_connect(stream, PW_DIRECTION_INPUT, node, flags, params, 1); result < 0)
     report(PipeWireStreamState::failed, std::string("cannot connect to node ") + target + ": " + std::strerror(-result));
@@ -192,14 +205,19 @@ void PipeWireStreamConsumer::Stream::process() {
   const spa_buffer* buffer = newest->buffer;
   if (open && callbacks.frame && format && buffer->n_datas > 0) {
     const spa_data& plane = buffer->datas[0];
-    if (plane.data && plane.chunk && plane.chunk->size > 0 && !(plane.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED) &&
-        std::size_t(plane.chunk->offset) + plane.chunk->size <= plane.maxsize) {
-      PipeWireVideoFrame frame;
-      frame.data = static_cast<const std::uint8_t*>(plane.data) + plane.chunk->offset;
-      frame.size = plane.chunk->size;
-      frame.stride = plane.chunk->stride;
-      frame.format = *format;
-      callbacks.frame(frame);
+    PipeWireVideoFrame frame;
+    frame.format = *format;
+    if (plane.chunk && !(plane.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED)) {
+      if (plane.chunk->size == 0) {
+        // Nothing of the picture came: the producer says it did not change.
+        frame.unchanged = true;
+        callbacks.frame(frame);
+      } else if (plane.data && std::size_t(plane.chunk->offset) + plane.chunk->size <= plane.maxsize) {
+        frame.data = static_cast<const std::uint8_t*>(plane.data) + plane.chunk->offset;
+        frame.size = plane.chunk->size;
+        frame.stride = plane.chunk->stride;
+        callbacks.frame(frame);
+      }
     }
   }
   pw->stream_queue_buffer(stream, newest);

@@ -13,7 +13,7 @@
 #include "Entities/Common/Logger.hpp"
 #include "Entities/Services/Common/MainThreadCompletion.hpp"
 #include "Entities/Services/Settings/SettingsStore.hpp"
-#include "Linux/Capture/OwnWindows.hpp"
+#include "Linux/PipeWire/PipeWireFrameCopy.hpp"
 #include "Linux/PipeWire/PipeWireStreamConsumer.hpp"
 #include "Linux/Portal/DesktopPortal.hpp"
 #include "Linux/Portal/PortalCaptureStream.hpp"
@@ -114,7 +114,7 @@ struct PortalCaptureStream::Frames {
   }
 
   void deliver(const PipeWireVideoFrame& frame) {
-    if (!open.load()) return;
+    if (!open.load() || frame.unchanged) return;
     std::shared_ptr<const std::function<void(const CaptureSample&)>> to;
     QRect area(0, 0, static_cast<int>(frame.format.width), static_cast<int>(frame.format.height));
     std::string space;
@@ -134,25 +134,14 @@ struct PortalCaptureStream::Frames {
         area = area.intersected(wanted);
       }
     }
-    if (area.isEmpty() || frame.stride < static_cast<std::int32_t>(frame.format.width * 4)) return;
-    const std::size_t rowBytes = static_cast<std::size_t>(frame.stride);
-    if (rowBytes * static_cast<std::size_t>(area.bottom()) + static_cast<std::size_t>(area.right() + 1) * 4 > frame.size)
-      return;
+    if (area.isEmpty()) return;
     auto image = std::make_shared<FrameBuffer>();
     image->width = area.width();
     image->height = area.height();
     image->bytesPerRow = static_cast<std::size_t>(area.width()) * FrameBuffer::bytesPerPixel;
     image->bytes.resize(image->bytesPerRow * static_cast<std::size_t>(area.height()));
     image->colorSpace = space;
-    const bool opaque = frame.format.pixels == PipeWirePixelFormat::bgrx;
-    for (int y = 0; y < area.height(); ++y) {
-      const std::uint8_t* from = frame.data + rowBytes * static_cast<std::size_t>(area.y() + y) +
-                                 static_cast<std::size_t>(area.x()) * FrameBuffer::bytesPerPixel;
-      std::uint8_t* into = image->row(y);
-      std::memcpy(into, from, image->bytesPerRow);
-      if (opaque)
-        for (int x = 0; x < area.width(); ++x) into[x * FrameBuffer::bytesPerPixel + 3] = 255;
-    }
+    if (!copyPipeWirePicture(frame, area, *image)) return;
     inFlight->fetch_add(1);
     CaptureSample sample;
     sample.status = FrameStatus::complete;
@@ -227,7 +216,7 @@ QCoro::Task<void> runStream(std::shared_ptr<PortalScreenCapture::Grants> grants,
     offer.width = static_cast<std::uint32_t>(std::max(1.0, display.frame.width()));
     offer.height = static_cast<std::uint32_t>(std::max(1.0, display.frame.height()));
   }
-  offer.anySize = true;
+  offer.producerSize = true;
   run->consumer = std::make_unique<PipeWireStreamConsumer>(run->connection, *node, offer, "Tarnivox capture",
                                                            std::move(callbacks));
 }
@@ -282,7 +271,7 @@ PortalScreenCapture::PortalScreenCapture(QDBusConnection bus, SettingsStore& set
     : displays_(std::move(displays)), windows_(windows), grants_(std::make_shared<Grants>(std::move(bus), settings)) {}
 
 std::vector<WindowListEntry> PortalScreenCapture::windowList(bool onScreenOnly) const {
-  return ownWindowList(windows_, onScreenOnly);
+  return windows_ != nullptr ? ownWindows(*windows_, onScreenOnly) : std::vector<WindowListEntry>();
 }
 
 PortalScreenCapture::~PortalScreenCapture() = default;

@@ -11,8 +11,6 @@ namespace tarnivox {
 
 namespace {
 
-constexpr std::string_view ownBundleID = "io.tarnivox.Tarnivox";
-
 // Other applications' windows get a steady colour of their own.
 std::uint32_t colourOf(std::uint32_t windowID) {
   static constexpr std::uint32_t palette[] = {0xFFE8E4DA, 0xFF3A6EA5, 0xFFC0504D, 0xFF9BBB59, 0xFF8064A2, 0xFFF79646};
@@ -45,22 +43,12 @@ ShareableContent DeskScreenCapture::shareableContent(bool onScreenOnly) const {
     content.displays.push_back({*screen.displayID, static_cast<std::int64_t>(screen.frame.width()),
                                 static_cast<std::int64_t>(screen.frame.height()), screen.frame});
   }
-  for (const auto& entry : windowList(onScreenOnly))
-    content.windows.push_back({entry.number, entry.ownerPID, entry.ownerName, entry.bounds, entry.onScreen, entry.layer,
-                               entry.title, entry.bundleID});
+  content.windows = shareableWindows(windowList(onScreenOnly));
   return content;
 }
 
 std::vector<WindowListEntry> DeskScreenCapture::windowList(bool onScreenOnly) const {
-  std::vector<WindowListEntry> list;
-  for (auto* window : server_.orderedWindows())
-    list.push_back({window->windowNumber(), processID(), "Tarnivox", window->level(), window->frame(), true,
-                    window->windowTitle().toStdString(), std::string(ownBundleID)});
-  if (!onScreenOnly)
-    for (auto* window : server_.windows())
-      if (!window->isOnScreen())
-        list.push_back({window->windowNumber(), processID(), "Tarnivox", window->level(), window->frame(), false,
-                        window->windowTitle().toStdString(), std::string(ownBundleID)});
+  auto list = ownWindows(server_, onScreenOnly);
   desk_.read([&](const Desk& desk) {
     auto others = desk.capture.windows;
     std::stable_sort(others.begin(), others.end(), [](const auto& a, const auto& b) { return a.layer > b.layer; });

@@ -19,6 +19,7 @@
 namespace tarnivox {
 
 class CaptureStream;
+class WindowServer;
 struct CaptureContentFilter;
 struct CaptureConfiguration;
 
@@ -84,6 +85,21 @@ class ScreenCapture {
   virtual std::optional<std::pair<std::int64_t, std::int64_t>> pixelSize(DisplayID display) const = 0;
   // Our own process.
   static std::int32_t processID();
+  // The application's own windows as a window list gives them: those on screen front to back,
+  // then, unless `onScreenOnly`, the others.
+  static std::vector<WindowListEntry> ownWindows(const WindowServer& server, bool onScreenOnly);
+  // The windows of a window list as shareable windows, in its order.
+  static std::vector<ShareableWindow> shareableWindows(const std::vector<WindowListEntry>& list);
+  // Displays (each with its `id` and its `frame` in points) and a window list as shareable content.
+  template <class Displays>
+  static ShareableContent contentOf(const Displays& displays, const std::vector<WindowListEntry>& windows) {
+    ShareableContent content;
+    for (const auto& display : displays)
+      content.displays.push_back({display.id, static_cast<std::int64_t>(display.frame.width()),
+                                  static_cast<std::int64_t>(display.frame.height()), display.frame});
+    content.windows = shareableWindows(windows);
+    return content;
+  }
 
   virtual std::unique_ptr<CaptureStream> makeStream(const CaptureContentFilter& filter,
                                                     const CaptureConfiguration& configuration) = 0;

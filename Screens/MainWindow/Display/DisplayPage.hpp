@@ -152,7 +152,8 @@ class DisplayPage : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // `filtersUnavailable`: the filters tab of a world without screen capture, which says why.
+  // `filtersUnavailable`: the filters tab of a world without screen capture, or without one that
+  // leaves the filter windows out, which says why.
   enum class SectionKind { brightness, colour, monitor, resolution, edid, defaultResolution, filters,
                            filtersUnavailable, layout, protection, connection, info };
   // What the layout tab's rows depend on.

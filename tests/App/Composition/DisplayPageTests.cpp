@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -316,6 +317,30 @@ TEST_F(DisplayPageTest, TheTilesFollowTheFeaturesOfEachDisplay) {
   EXPECT_EQ(shown->currentTab(), Tab::picture);
   QTest::mouseClick(shown->tileView(TileKind::protection), Qt::LeftButton);
   EXPECT_EQ(shown->currentTab(), Tab::layout);
+}
+
+// A world whose screen capture cannot leave the filter windows out offers no filters: the filters
+// tab says so in the world's words, not the reason the studio is missing.
+TEST_F(DisplayPageTest, TheFiltersTabOfAWorldWhoseCaptureShowsEveryWindowSaysWhyThereAreNone) {
+  const QString studio = QStringLiteral("«Студия» пока не работает в сеансе GNOME");
+  const QString filters =
+      QStringLiteral("GNOME не умеет убирать окна из захвата экрана, а фильтр поверх экрана показывал бы сам себя");
+  adjustFacilities = [&](PlatformFacilities& made) {
+    made.videoFilters = nullptr;
+    made.screenCaptureUnavailable = studio.toStdString();
+    made.videoFiltersUnavailable = filters.toStdString();
+  };
+  start();
+  auto* shown = page(dell);
+  ASSERT_NE(shown, nullptr);
+  shown->show(Tab::filters);
+  runFor(std::chrono::milliseconds(500));
+  QStringList texts;
+  for (auto* label : shown->findChildren<QLabel*>())
+    if (label->isVisibleTo(shown)) texts << label->text();
+  EXPECT_TRUE(texts.contains(filters)) << texts.join(" | ").toStdString();
+  EXPECT_FALSE(texts.contains(studio));
+  testing::renderViews(*screen_, "display-page-filters-unavailable");
 }
 
 // The page with the filter and picture-in-picture windows composed.

@@ -1,8 +1,10 @@
 // The GNOME Wayland world's facilities, built as the application builds them on a headless Mutter
 // of the test's own (its own session bus), with logind mocked on a private system bus: gamma
-// dimming over Mutter's CRTC ramps, Night Shift as GNOME's Night Light, the screens' sleep from its PowerSaveMode with the frontmost
-// application unknown, the user's virtual screens as Mutter's virtual monitors, and no HiDPI
-// backing offered for any of its displays.
+// dimming over Mutter's CRTC ramps, Night Shift as GNOME's Night Light, the screens' sleep from
+// its PowerSaveMode with the frontmost application unknown, the user's virtual screens as
+// Mutter's virtual monitors, no HiDPI backing offered for any of its displays, and
+// picture-in-picture over Mutter's screen casts without the filter windows (which would see
+// themselves there) or the studio, each with its reason.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -33,7 +35,7 @@
 namespace tarnivox {
 namespace {
 
-TEST(GnomeWorldFacilities, AreMuttersGammaScreenSleepAndVirtualScreensWithoutHiDPIBackings) {
+TEST(GnomeWorldFacilities, AreMuttersGammaScreenSleepVirtualScreensAndCaptureWithoutHiDPIBackings) {
   testing::HeadlessMutter mutter;
   if (!mutter.installed()) GTEST_SKIP() << mutter.whyNotRunning();
   ASSERT_TRUE(mutter.isRunning()) << mutter.whyNotRunning();
@@ -73,6 +75,13 @@ TEST(GnomeWorldFacilities, AreMuttersGammaScreenSleepAndVirtualScreensWithoutHiD
   HiDPIModel hiDPI(*made.virtualDisplays, *made.displays, defaults, clock);
   const ResolutionGroup plain{1920, 1080, false, {}};
   for (const auto& display : listed) EXPECT_FALSE(hiDPI.offers(display, {plain})) << display.id();
+
+  EXPECT_NE(made.pictureInPicture, nullptr) << "picture-in-picture over Mutter's screen casts";
+  EXPECT_EQ(made.videoFilters, nullptr) << "a filter window would see itself";
+  EXPECT_EQ(made.studioCompositor, nullptr);
+  EXPECT_FALSE(made.videoFiltersUnavailable.empty());
+  EXPECT_FALSE(made.screenCaptureUnavailable.empty()) << "the studio's reason";
+  EXPECT_NE(made.screenCaptureUnavailable, "Нужен захват экрана, которого нет в этом сеансе");
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ struct Reports {
     };
     made.frame = [this](const PipeWireVideoFrame& received) {
       const std::lock_guard lock(mutex);
-      if (frame) return;
+      if (frame || received.unchanged) return;
       frame = received;
       frameBytes = received.size;
       // The whole plane is readable where the consumer said it is.
