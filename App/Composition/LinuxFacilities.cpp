@@ -314,6 +314,8 @@ void addPortalKeys(WorldFacilities& made, const LinuxWorld& world) {
   auto shortcuts = std::make_shared<PortalGlobalShortcuts>(bus);
   made.hotkeys = std::make_unique<PortalHotkeys>(shortcuts);
   made.mediaKeys = std::make_unique<PortalMediaKeys>(shortcuts, made.displaysUnderPointer);
+}
+
 // Screen capture in the GNOME world: Mutter's screen casts, which ask the user nothing, with
 // picture-in-picture over them. Mutter records a monitor whole, our windows included, so no filter
 // window stands over the display it filters (it would see itself); the studio is not composed.
