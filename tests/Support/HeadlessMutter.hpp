@@ -82,48 +82,71 @@ struct HeadlessMutterOptions {
   bool xwayland = false;
 };
 
-// Every ApplyMonitorsConfig sent on a bus while it lives, whoever sends it, watched with
-// dbus-monitor: the method of each (0 verify, 1 temporary, 2 persistent), in order.
-class ApplyMonitorsConfigWatch {
+// The method calls a match rule picks out on a bus while the watch lives, whoever makes them,
+// watched with dbus-monitor.
+class BusCallWatch {
  public:
-  explicit ApplyMonitorsConfigWatch(const QString& busAddress) {
-    monitor_.start("dbus-monitor",
-                   {"--address", busAddress, "type='method_call',member='ApplyMonitorsConfig'"});
+  BusCallWatch(const QString& busAddress, const QString& rule) {
+    monitor_.start("dbus-monitor", {"--address", busAddress, rule});
     // It says when it watches.
     started_ = monitor_.waitForStarted(10000) && monitor_.waitForReadyRead(60000);
   }
-  ~ApplyMonitorsConfigWatch() {
+  ~BusCallWatch() {
     monitor_.terminate();
     if (!monitor_.waitForFinished(10000)) {
       monitor_.kill();
       monitor_.waitForFinished(10000);
     }
   }
-  ApplyMonitorsConfigWatch(const ApplyMonitorsConfigWatch&) = delete;
-  ApplyMonitorsConfigWatch& operator=(const ApplyMonitorsConfigWatch&) = delete;
+  BusCallWatch(const BusCallWatch&) = delete;
+  BusCallWatch& operator=(const BusCallWatch&) = delete;
 
   bool isWatching() const { return started_; }
-  // The methods seen once `count` calls were seen, or all seen within a generous bound.
-  QList<unsigned> methods(qsizetype count) {
-    const QDeadlineTimer deadline(60000);
-    while (read().size() < count && !deadline.hasExpired()) monitor_.waitForReadyRead(100);
-    return read();
-  }
-  const QString& text() const { return text_; }
-
- private:
-  QList<unsigned> read() {
+  // What dbus-monitor printed so far.
+  const QString& text() {
     text_ += QString::fromUtf8(monitor_.readAllStandardOutput());
-    // The call's serial, then its method.
-    static const QRegularExpression call(R"(member=ApplyMonitorsConfig\n\s*uint32 \d+\n\s*uint32 (\d+)\n)");
-    QList<unsigned> seen;
-    for (auto it = call.globalMatch(text_); it.hasNext();) seen << it.next().captured(1).toUInt();
+    return text_;
+  }
+  // The members of the calls seen so far, in order.
+  QStringList members() {
+    static const QRegularExpression member(R"(^method call .* member=(\S+)$)", QRegularExpression::MultilineOption);
+    QStringList seen;
+    for (auto it = member.globalMatch(text()); it.hasNext();) seen << it.next().captured(1);
     return seen;
   }
+  // Waits, within a generous bound, until `count` calls were printed.
+  void awaitCalls(qsizetype count) {
+    const QDeadlineTimer deadline(60000);
+    while (members().size() < count && !deadline.hasExpired()) monitor_.waitForReadyRead(100);
+  }
 
+ private:
   QProcess monitor_;
   bool started_ = false;
   QString text_;
+};
+
+// Every ApplyMonitorsConfig sent on a bus while it lives: the method of each (0 verify, 1
+// temporary, 2 persistent), in order.
+class ApplyMonitorsConfigWatch {
+ public:
+  explicit ApplyMonitorsConfigWatch(const QString& busAddress)
+      : watch_(busAddress, "type='method_call',member='ApplyMonitorsConfig'") {}
+
+  bool isWatching() const { return watch_.isWatching(); }
+  // The methods seen once `count` calls were seen, or all seen within a generous bound.
+  QList<unsigned> methods(qsizetype count) {
+    watch_.awaitCalls(count);
+    // The call's serial, then its method.
+    static const QRegularExpression call(R"(member=ApplyMonitorsConfig\n\s*uint32 \d+\n\s*uint32 (\d+)\n)");
+    QList<unsigned> seen;
+    for (auto it = call.globalMatch(watch_.text()); it.hasNext();) seen << it.next().captured(1).toUInt();
+    return seen;
+  }
+  const QString& text() { return watch_.text(); }
+
+ private:
+  BusCallWatch watch_;
 };
 
 class HeadlessMutter {
