@@ -652,10 +652,8 @@ TEST_F(DeskPageTest, TheInspectorsRotationQuestionShowsItsAnswersWhole) {
   ASSERT_TRUE(desk->inspector());
   const DisplayID shown = desk->inspector()->placement().id;
   rotation.rotate(shown, 90, /*confirmed=*/false);
-  // The inspector made anew with the question, as after a real rotation, which changes the
-  // display's placement.
-  arrangement.setSelection(std::nullopt);
-  arrangement.setSelection(shown);
+  // The question shows in the inspector there is: it grows to hold it, once the event loop has
+  // delivered the layout's requests.
   for (int turn = 0; turn < 5; ++turn) {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
@@ -668,7 +666,12 @@ TEST_F(DeskPageTest, TheInspectorsRotationQuestionShowsItsAnswersWhole) {
     EXPECT_GE(answer->width(), answer->sizeHint().width()) << answer->text().toStdString();
   auto* title = picker->banner()->titleLabel();
   EXPECT_GE(title->height(), title->heightForWidth(title->width()));
-  EXPECT_TRUE(desk->inspector()->geometry().contains(picker->mapTo(desk, picker->banner()->geometry().bottomRight())));
+  // Every part of the inspector stays inside it.
+  for (auto* part : desk->inspector()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (part->isVisible()) {
+      EXPECT_LE(part->geometry().bottom(), desk->inspector()->height() - 1) << part->metaObject()->className();
+    }
+  }
   testing::renderViews(*desk, "desk-page-rotation-question");
 }
 
