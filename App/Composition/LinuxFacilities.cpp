@@ -1,7 +1,6 @@
 #include "App/Composition/LinuxFacilities.hpp"
 
 #include <QDBusConnection>
-#include <QDBusMessage>
 
 #include "App/Composition/LinuxDisplays.hpp"
 #include "Entities/Common/Logger.hpp"
@@ -192,23 +191,14 @@ void addX11Workspace(WorldFacilities& made, const LinuxParts& parts, Clock& cloc
   }
 }
 
-// Whether the session bus has an owner of Mutter's screen casts, asked once with a short bound.
-bool screenCastOffered(QDBusConnection& bus) {
-  auto ask = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                            "NameHasOwner");
-  ask.setArguments({QString::fromLatin1(MutterScreenCast::service)});
-  const auto reply = bus.call(ask, QDBus::Block, 2000);
-  return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
-         reply.arguments().constFirst().toBool();
-}
-
 // On GNOME the user's virtual screens are Mutter's virtual monitors, listed under the screens'
 // own ids; HiDPI backings are not made there.
 void addGnomeVirtualScreens(WorldFacilities& made, LinuxParts& parts) {
   auto* mutter = dynamic_cast<MutterDisplayRepository*>(made.displays.get());
   if (!parts.mutter || mutter == nullptr) return;
   auto& bus = parts.mutter->config->bus();
-  auto screens = makeMutterVirtualScreens(bus, screenCastOffered(bus));
+  // Whether the bus has Mutter's screen casts was asked with its display configuration.
+  auto screens = makeMutterVirtualScreens(bus, parts.mutter->screenCastOffered);
   // The virtual screens go before the display list that asks them (the bundle's order).
   mutter->virtualScreenOf = [screens = screens.get()](const std::string& connector, std::string_view product,
                                                       std::uint32_t width, std::uint32_t height, double rate) {

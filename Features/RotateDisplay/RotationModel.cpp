@@ -53,7 +53,10 @@ void RotationModel::rotate(DisplayID display, std::int64_t degrees, bool confirm
   stopCountdown();
   setError(display, std::nullopt);
   try {
-    service_.setRotation(degrees, display);
+    if (confirmed)
+      service_.setRotation(degrees, display);
+    else
+      service_.setTemporaryRotation(degrees, display);
   } catch (const std::exception& error) {
     log_.error("Rotate display {} to {}° failed: {}", display, degrees, privately(std::string(error.what())));
     setError(display, QString::fromUtf8(failedText));
@@ -71,13 +74,25 @@ void RotationModel::rotate(DisplayID display, std::int64_t degrees, bool confirm
   });
 }
 
+void RotationModel::keep() {
+  if (!pending_) return;
+  const DisplayID display = pending_->display;
+  stopCountdown();
+  try {
+    service_.keepRotation(display);
+  } catch (const std::exception& error) {
+    // It stays on screen for this session; only keeping it beyond failed.
+    log_.error("Keep rotation of display {} failed: {}", display, privately(std::string(error.what())));
+  }
+}
+
 void RotationModel::revert() {
   if (!pending_) return;
   const DisplayID display = pending_->display;
   const std::int64_t previous = pending_->previous;
   stopCountdown();
   try {
-    service_.setRotation(previous, display);
+    service_.setTemporaryRotation(previous, display);
   } catch (const std::exception& error) {
     log_.error("Revert rotation of display {} failed: {}", display, privately(std::string(error.what())));
     setError(display, QString::fromUtf8(failedText));

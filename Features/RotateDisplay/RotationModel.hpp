@@ -1,7 +1,8 @@
 #pragma once
 // Rotates displays that allow it. A rotation chosen in the picker waits 15 s for the user to
 // keep it, else the rotation before it comes back (also at quit); a rotation by command stays
-// at once.
+// at once. Until the user keeps it, a rotation (and its going back) is held for this session only
+// where the system can hold one so, and keeping it keeps it there too.
 
 #include <cstdint>
 #include <functional>
@@ -46,7 +47,7 @@ class RotationModel : public QObject {
   std::int64_t rotation(DisplayID display) const;
   // Unconfirmed, the rotation waits for keep().
   void rotate(DisplayID display, std::int64_t degrees, bool confirmed);
-  void keep() { stopCountdown(); }
+  void keep();
   void revert();
 
   const std::optional<Pending>& pending() const { return pending_; }

@@ -12,7 +12,7 @@
 
 namespace tarnivox {
 
-RotationPicker::RotationPicker(DisplayID display, RotationModel* model, QWidget* parent)
+RotationPicker::RotationPicker(DisplayID display, RotationModel* model, QWidget* parent, ConfirmChange::Shape banner)
     : QWidget(parent), display_(display), model_(model) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -42,7 +42,8 @@ RotationPicker::RotationPicker(DisplayID display, RotationModel* model, QWidget*
   }
   column->addWidget(track_, 0, Qt::AlignLeft);
 
-  confirm_ = ConfirmChangeLines::addTo(*column, QStringLiteral("Оставить поворот?"), RotationModel::confirmSeconds, model_);
+  confirm_ =
+      ConfirmChangeLines::addTo(*column, QStringLiteral("Оставить поворот?"), RotationModel::confirmSeconds, model_, banner);
 
   connect(model_, &RotationModel::rotationsChanged, this, &RotationPicker::reflectModel);
   connect(model_, &RotationModel::pendingChanged, this, &RotationPicker::reflectModel);

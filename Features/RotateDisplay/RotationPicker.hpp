@@ -21,7 +21,9 @@ class RotationPicker : public QWidget {
   Q_OBJECT
 
  public:
-  RotationPicker(DisplayID display, RotationModel* model, QWidget* parent = nullptr);
+  // `banner`: the keep-or-revert question's shape (stacked in a narrow column).
+  RotationPicker(DisplayID display, RotationModel* model, QWidget* parent = nullptr,
+                 ConfirmChange::Shape banner = ConfirmChange::Shape::row);
 
   const std::vector<PanelChip*>& segments() const { return segments_; }
   ConfirmChange* banner() const { return confirm_.banner; }

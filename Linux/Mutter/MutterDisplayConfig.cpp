@@ -1,7 +1,6 @@
 #include "Linux/Mutter/MutterDisplayConfig.hpp"
 
 #include <QDBusArgument>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusVariant>
@@ -127,12 +126,6 @@ MutterDisplayConfig::MutterDisplayConfig(QDBusConnection bus) : bus_(std::move(b
 MutterDisplayConfig::~MutterDisplayConfig() {
   *alive_ = false;
   bus_.disconnect(service, path, interface, "MonitorsChanged", this, SLOT(monitorsChanged()));
-}
-
-bool MutterDisplayConfig::isOffered(const QDBusConnection& bus) {
-  if (!bus.isConnected() || !bus.interface()) return false;
-  const auto owned = bus.interface()->isServiceRegistered(service);
-  return owned.isValid() && owned.value();
 }
 
 void MutterDisplayConfig::take(const QDBusMessage& reply, std::string* why, std::uint64_t ticket) {

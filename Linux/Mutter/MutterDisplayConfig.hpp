@@ -50,9 +50,6 @@ class MutterDisplayConfig : public QObject {
   explicit MutterDisplayConfig(QDBusConnection bus);
   ~MutterDisplayConfig() override;
 
-  // Whether the bus has GNOME's compositor's display configuration.
-  static bool isOffered(const QDBusConnection& bus);
-
   // The state as last read; null before the first reading or when Mutter is out of reach.
   std::shared_ptr<const MutterState> state() const { return state_; }
   // Reads the state now, waiting for the answer; the last reading when Mutter does not answer.

@@ -129,16 +129,36 @@ std::int64_t MutterRotationService::rotation(DisplayID display) const {
 }
 
 void MutterRotationService::setRotation(std::int64_t degrees, DisplayID display) {
+  turn(degrees, display, Method::persistent);
+}
+
+void MutterRotationService::setTemporaryRotation(std::int64_t degrees, DisplayID display) {
+  turn(degrees, display, Method::temporary);
+}
+
+void MutterRotationService::turn(std::int64_t degrees, DisplayID display, Method method) {
   const auto transform = mutterTransform(degrees);
   if (!transform || !isSupported(display)) throw DisplayRotationError(DisplayRotationErrorCase::unsupported);
   const auto connector = *repository_.snapshot()->connectorOf(display);
   const auto refusal = repository_.config().apply(
-      [&](const MutterState& state) { return withTransform(state, connector, *transform); }, Method::persistent);
+      [&](const MutterState& state) { return withTransform(state, connector, *transform); }, method);
   if (refusal) {
     logger_.error("Display {} refused rotation to {}°: {}", display, degrees, refusal->reason);
     throw DisplayRotationError(DisplayRotationErrorCase::unsupported);
   }
-  logger_.notice("Rotated display {} to {}°", display, degrees);
+  logger_.notice("Rotated display {} to {}°{}", display, degrees, method == Method::temporary ? " for the session" : "");
+}
+
+void MutterRotationService::keepRotation(DisplayID display) {
+  if (!isSupported(display)) throw DisplayRotationError(DisplayRotationErrorCase::unsupported);
+  // The configuration as Mutter shows it now, with the current serial, kept.
+  const auto refusal = repository_.config().apply(
+      [](const MutterState& state) { return MutterChange{configOf(state), {}}; }, Method::persistent);
+  if (refusal) {
+    logger_.error("Display {} rotation not kept: {}", display, refusal->reason);
+    throw DisplayRotationError(DisplayRotationErrorCase::unsupported);
+  }
+  logger_.notice("Kept the rotation of display {}", display);
 }
 
 void MutterDisplayControl::setEnabled(bool enabled, DisplayID display) {

@@ -12,7 +12,9 @@
 //   only go out as "temporary" and are not kept in Mutter's monitors.xml; the others as
 //   "persistent".
 // - rotation: the logical monitor's transform, turning the picture the same way as RandR does for
-//   the same angle; the built-in panel is not turned (as on X11).
+//   the same angle; the built-in panel is not turned (as on X11). A rotation waiting for the user
+//   to keep it, and its going back, go out as "temporary"; keeping it sends the configuration as
+//   it stands again as "persistent", so that Mutter's monitors.xml holds only what the user kept.
 // - switching off and on: a display goes off by being left out, for this session; it comes back
 //   with the mode, scale, transform and primary flag it had when it went off here, right of the
 //   others (its preferred mode and scale when nothing is known). The last display never goes off.
@@ -56,8 +58,12 @@ class MutterRotationService : public DisplayRotationService {
   bool isSupported(DisplayID display) const override;
   std::int64_t rotation(DisplayID display) const override;
   void setRotation(std::int64_t degrees, DisplayID display) override;
+  void setTemporaryRotation(std::int64_t degrees, DisplayID display) override;
+  void keepRotation(DisplayID display) override;
 
  private:
+  void turn(std::int64_t degrees, DisplayID display, MutterDisplayConfig::Method method);
+
   MutterDisplayRepository& repository_;
   Logger logger_{"Rotation"};
 };

@@ -25,9 +25,16 @@ struct MutterDisplays {
   std::unique_ptr<MutterArrangementService> arrangement;
   std::unique_ptr<MutterRotationService> rotation;
   std::unique_ptr<MutterDisplayControl> control;
+  // Whether the bus also had GNOME's compositor's screen casts (org.gnome.Mutter.ScreenCast) when
+  // it was opened: the same one question to the bus answers both.
+  bool screenCastOffered = false;
+
+  // How long the bus may take to say which names it has.
+  static constexpr int namesTimeoutMs = 2000;
 
   // GNOME's compositor on `bus`, once its state has been read; nothing, with the reason in `why`,
-  // when the bus has no org.gnome.Mutter.DisplayConfig or its state does not read.
+  // when the bus has no org.gnome.Mutter.DisplayConfig (or does not say within namesTimeoutMs
+  // which names it has) or its state does not read.
   static std::optional<MutterDisplays> open(QDBusConnection bus, MutterDisplayRepository::EDIDs edids, Clock& clock,
                                             std::string* why = nullptr);
   // The EDIDs of the connectors the snapshot reads, by connector name.

@@ -25,7 +25,7 @@ class Blank : public QSpacerItem {
 }  // namespace
 
 ConfirmChange::ConfirmChange(const QString& title, int secondsLeft, std::function<void()> keep,
-                             std::function<void()> revert, QWidget* parent)
+                             std::function<void()> revert, QWidget* parent, Shape shape)
     : QWidget(parent), keepAction_(std::move(keep)), revertAction_(std::move(revert)) {
   setAccessibleName(title);
 
@@ -62,14 +62,27 @@ ConfirmChange::ConfirmChange(const QString& title, int secondsLeft, std::functio
 
   // The symbol is painted, not a widget, so assistive technologies do not reach it.
   symbol_ = new Blank(symbolBox, symbolBox, QSizePolicy::Fixed, QSizePolicy::Fixed);
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(padding, padding, padding, padding);
+  auto* row = new QHBoxLayout;
   row->setSpacing(spacing);
   row->addItem(symbol_);
   row->addLayout(text, 1);  // takes the width left, so the buttons keep to the trailing edge
-  row->addItem(new Blank(flexibleMinimum, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
-  row->addWidget(revert_, 0, Qt::AlignVCenter);
-  row->addWidget(keep_, 0, Qt::AlignVCenter);
+  auto* answers = row;
+  if (shape == Shape::stacked) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(stackedPadding, padding, stackedPadding, padding);
+    column->setSpacing(spacing);
+    column->addLayout(row);
+    answers = new QHBoxLayout;
+    answers->setSpacing(stackedAnswerSpacing);
+    answers->addStretch(1);
+    column->addLayout(answers);
+  } else {
+    row->setContentsMargins(padding, padding, padding, padding);
+    setLayout(row);
+    row->addItem(new Blank(flexibleMinimum, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
+  }
+  answers->addWidget(revert_, 0, Qt::AlignVCenter);
+  answers->addWidget(keep_, 0, Qt::AlignVCenter);
 
   setSecondsLeft(secondsLeft);
 }

@@ -23,8 +23,12 @@ class ConfirmChange : public QWidget {
   Q_OBJECT
 
  public:
+  // In one row, the answers at the trailing end; or, for a narrow column, the answers on a row of
+  // their own under the question, so that neither is cut short.
+  enum class Shape { row, stacked };
+
   ConfirmChange(const QString& title, int secondsLeft, std::function<void()> keep, std::function<void()> revert,
-                QWidget* parent = nullptr);
+                QWidget* parent = nullptr, Shape shape = Shape::row);
 
   int secondsLeft() const;
   // Shown as it is, zero and below included.
@@ -45,6 +49,9 @@ class ConfirmChange : public QWidget {
   static constexpr int spacing = 8;
   static constexpr int lineSpacing = 1;
   static constexpr int flexibleMinimum = 8;
+  // Stacked, the answers share the column's width: a little less room around and between them.
+  static constexpr int stackedPadding = 6;
+  static constexpr int stackedAnswerSpacing = 4;
   static constexpr double symbolPoints = 13;
   static constexpr int symbolBox = 16;
   static constexpr double titlePoints = 12;

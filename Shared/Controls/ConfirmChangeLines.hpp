@@ -22,7 +22,8 @@ struct ConfirmChangeLines {
   // while it is there; `model` is the picker's own pointer, which outlives the lines.
   template <class Model>
   static ConfirmChangeLines addTo(QBoxLayout& column, const QString& question, int confirmSeconds,
-                                  const QPointer<Model>& model) {
+                                  const QPointer<Model>& model,
+                                  ConfirmChange::Shape shape = ConfirmChange::Shape::row) {
     ConfirmChangeLines lines;
     const auto* held = &model;
     lines.banner = new ConfirmChange(
@@ -32,7 +33,8 @@ struct ConfirmChangeLines {
         },
         [held] {
           if (*held) (*held)->revert();
-        });
+        },
+        nullptr, shape);
     column.addWidget(lines.banner);
     lines.error = new SymbolCaption(QStringLiteral("exclamationmark.triangle"), QString());
     column.addWidget(lines.error);

@@ -82,6 +82,73 @@ struct HeadlessMutterOptions {
   bool xwayland = false;
 };
 
+// The method calls a match rule picks out on a bus while the watch lives, whoever makes them,
+// watched with dbus-monitor.
+class BusCallWatch {
+ public:
+  BusCallWatch(const QString& busAddress, const QString& rule) {
+    monitor_.start("dbus-monitor", {"--address", busAddress, rule});
+    // It says when it watches.
+    started_ = monitor_.waitForStarted(10000) && monitor_.waitForReadyRead(60000);
+  }
+  ~BusCallWatch() {
+    monitor_.terminate();
+    if (!monitor_.waitForFinished(10000)) {
+      monitor_.kill();
+      monitor_.waitForFinished(10000);
+    }
+  }
+  BusCallWatch(const BusCallWatch&) = delete;
+  BusCallWatch& operator=(const BusCallWatch&) = delete;
+
+  bool isWatching() const { return started_; }
+  // What dbus-monitor printed so far.
+  const QString& text() {
+    text_ += QString::fromUtf8(monitor_.readAllStandardOutput());
+    return text_;
+  }
+  // The members of the calls seen so far, in order.
+  QStringList members() {
+    static const QRegularExpression member(R"(^method call .* member=(\S+)$)", QRegularExpression::MultilineOption);
+    QStringList seen;
+    for (auto it = member.globalMatch(text()); it.hasNext();) seen << it.next().captured(1);
+    return seen;
+  }
+  // Waits, within a generous bound, until `count` calls were printed.
+  void awaitCalls(qsizetype count) {
+    const QDeadlineTimer deadline(60000);
+    while (members().size() < count && !deadline.hasExpired()) monitor_.waitForReadyRead(100);
+  }
+
+ private:
+  QProcess monitor_;
+  bool started_ = false;
+  QString text_;
+};
+
+// Every ApplyMonitorsConfig sent on a bus while it lives: the method of each (0 verify, 1
+// temporary, 2 persistent), in order.
+class ApplyMonitorsConfigWatch {
+ public:
+  explicit ApplyMonitorsConfigWatch(const QString& busAddress)
+      : watch_(busAddress, "type='method_call',member='ApplyMonitorsConfig'") {}
+
+  bool isWatching() const { return watch_.isWatching(); }
+  // The methods seen once `count` calls were seen, or all seen within a generous bound.
+  QList<unsigned> methods(qsizetype count) {
+    watch_.awaitCalls(count);
+    // The call's serial, then its method.
+    static const QRegularExpression call(R"(member=ApplyMonitorsConfig\n\s*uint32 \d+\n\s*uint32 (\d+)\n)");
+    QList<unsigned> seen;
+    for (auto it = call.globalMatch(watch_.text()); it.hasNext();) seen << it.next().captured(1).toUInt();
+    return seen;
+  }
+  const QString& text() { return watch_.text(); }
+
+ private:
+  BusCallWatch watch_;
+};
+
 class HeadlessMutter {
  public:
   explicit HeadlessMutter(HeadlessMutterOptions options = {}) : options_(std::move(options)) {
@@ -113,6 +180,24 @@ class HeadlessMutter {
   const QString& xauthority() const { return xauthority_; }  // XWayland's authority file
   QString runtimeDir() const { return folder_.filePath("runtime"); }
   QString home() const { return folder_.filePath("home"); }
+  // The configuration Mutter keeps across sessions (what persistent changes write), in its own
+  // XDG_CONFIG_HOME; empty when it has written none.
+  QString monitorsFile() const { return folder_.filePath("config/monitors.xml"); }
+  QString monitorsXml() const {
+    QFile file(monitorsFile());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
+  // The rotation ("left", "right", "upside_down") monitors.xml keeps for the logical monitor that
+  // holds `connector`, in any configuration it holds; empty when it keeps none.
+  static QString keptRotation(const QString& xml, const QString& connector) {
+    for (const QString& logical : xml.split("<logicalmonitor>").mid(1)) {
+      if (!logical.contains("<connector>" + connector + "</connector>")) continue;
+      static const QRegularExpression rotation("<rotation>([a-z_]+)</rotation>");
+      if (const auto match = rotation.match(logical.section("</logicalmonitor>", 0, 0)); match.hasMatch())
+        return match.captured(1);
+    }
+    return {};
+  }
   qint64 mutterPid() const { return mutterPid_; }
 
   // The environment of a client of this session: its bus, its Wayland display (and XWayland's X

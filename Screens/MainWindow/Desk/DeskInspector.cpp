@@ -107,7 +107,8 @@ DeskInspector::DeskInspector(ArrangementModel& arrangement, DisplayPlacement pla
     auto* caption = new QLabel(QStringLiteral("Поворот"));
     Panel::styleAsCaption(*caption);
     column->addWidget(caption);
-    column->addWidget(new RotationPicker(placement_.id, rotation));
+    // The keep-or-revert question stacked: the column is too narrow for it in one row.
+    column->addWidget(new RotationPicker(placement_.id, rotation, nullptr, ConfirmChange::Shape::stacked));
   } else {
     addRow(QStringLiteral("Поворот"), valueLabel(DeskContent::rotationText(placement_.rotation)));
   }

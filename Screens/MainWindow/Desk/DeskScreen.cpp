@@ -316,6 +316,7 @@ void DeskScreen::reflectSelectionNow() {
     auto* inspector = new DeskInspector(arrangement_, *selected, displayList_, modes_, this);
     inspector->show();
     inspector_ = inspector;
+    inspector->installEventFilter(this);
     inspectorHost_ = environmentHostOf(this);
   }
   layoutOverlays();
@@ -421,6 +422,15 @@ QRect DeskScreen::noticeRect(QSize page, QSize notice, QRect capsule) {
   QRect rest(noticeLeading, page.height() - edgeMargin - notice.height(), notice.width(), notice.height());
   if (rest.right() + noticeGap >= capsule.left()) rest.moveBottom(capsule.top() - noticeGap - 1);
   return rest;
+}
+
+bool DeskScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == inspector_ && event->type() == QEvent::LayoutRequest) {
+    // Its own layout first, then its height from it.
+    if (auto* layout = inspector_->layout()) layout->activate();
+    layoutOverlays();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void DeskScreen::resizeEvent(QResizeEvent* event) {

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <functional>
@@ -158,6 +159,25 @@ TEST_F(GnomeWayland, ListsScalesRotatesAndSwitchesOffMutterMonitors) {
   // log says why once, however often the monitors changed since.
   stop();
   EXPECT_EQ(log.count("No gamma ramps through Mutter: it lists no outputs with CRTCs"), 1) << log.toStdString();
+}
+
+// Which of GNOME's services the session bus has (Mutter's display configuration, its screen
+// casts) is one question to the bus at start, not one per service: Qt's own account of the
+// messages it sends (QDBUS_DEBUG) is read back from the application's log.
+TEST_F(GnomeWayland, AStartAsksTheBusOnceWhichOfGnomesServicesItHas) {
+  environment.insert("QDBUS_DEBUG", "1");
+  environment.insert("TARNIVOX_LOG_LEVEL", "debug");
+  start();
+  ASSERT_EQ(keys(3).size(), 3);
+  stop();
+  static const QRegularExpression sent(R"re(sending message: QDBusMessage\(type=MethodCall, service="org\.freedesktop\.DBus", [^\n]*member="(NameHasOwner|ListNames)"[^\n]*)re");
+  QStringList asked;
+  for (auto it = sent.globalMatch(log); it.hasNext();) {
+    const auto match = it.next();
+    if (match.captured(1) == "ListNames" || match.captured(0).contains("org.gnome.")) asked << match.captured(0);
+  }
+  ASSERT_EQ(asked.size(), 1) << asked.join('\n').toStdString() << log.right(3000).toStdString();
+  EXPECT_TRUE(asked.front().contains(QStringLiteral("member=\"ListNames\""))) << asked.front().toStdString();
 }
 
 TEST_F(GnomeWayland, ARestartSendsMutterNothing) {

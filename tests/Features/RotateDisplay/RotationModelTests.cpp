@@ -3,6 +3,7 @@
 #include "Features/RotateDisplay/RotationModel.hpp"
 
 #include <chrono>
+#include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,30 @@ TEST_F(RotationModelTest, GoingBackBeforeKeepingLeavesNothingPendingAndKeepStays
   clock.advance(20s);
   EXPECT_EQ(service.rotation(2), 270);
   EXPECT_EQ(applied, 3);
+}
+
+// A rotation waiting for the user is held for the session only until the user keeps it; one not
+// kept goes back the same way, and a rotation by command is kept at once.
+TEST_F(RotationModelTest, ARotationIsHeldForTheSessionUntilTheUserKeepsIt) {
+  model.rotate(2, 90, false);
+  EXPECT_EQ(service.temporary, (std::set<DisplayID>{2}));
+  EXPECT_TRUE(service.kept.empty()) << "nothing kept before the user says so";
+  clock.advance(7s);
+  model.keep();
+  EXPECT_EQ(service.kept, (std::vector<DisplayID>{2}));
+  EXPECT_TRUE(service.temporary.empty());
+  model.keep();
+  EXPECT_EQ(service.kept.size(), 1u) << "nothing waits to be kept any more";
+
+  model.rotate(3, 180, false);
+  clock.advance(20s);
+  EXPECT_EQ(service.rotation(3), 0);
+  EXPECT_EQ(service.temporary, (std::set<DisplayID>{3})) << "going back keeps nothing either";
+  EXPECT_EQ(service.kept.size(), 1u);
+
+  model.rotate(3, 270, true);
+  EXPECT_TRUE(service.temporary.empty());
+  EXPECT_EQ(service.kept.size(), 1u);
 }
 
 TEST_F(RotationModelTest, ACommandDropsAnotherDisplaysPendingRotationWithoutRevertingIt) {

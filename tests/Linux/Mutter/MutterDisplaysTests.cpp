@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
+#include <QFile>
 
 #include <algorithm>
 #include <memory>
@@ -255,16 +256,45 @@ TEST_F(MutterDisplaysTest, TheDesksDragMainDisplayAndMirroringReachMutter) {
   EXPECT_EQ(state.logicalHolding("Meta-0"), state.logicalHolding("Meta-1"));
 }
 
-TEST_F(MutterDisplaysTest, ARotationNotKeptTurnsBackWhenItsCountdownEnds) {
+// A rotation on its countdown is Mutter's for this session only ("temporary"), and so is its
+// going back when the countdown ends: Mutter's monitors.xml never holds a rotation the user did
+// not keep. Kept, the configuration goes out again as "persistent", and monitors.xml holds it.
+TEST_F(MutterDisplaysTest, ARotationOnItsCountdownTurnsBackUnlessKeptAndMutterKeepsOnlyAKeptOne) {
+  QFile::remove(mutter->monitorsFile());
+  ApplyMonitorsConfigWatch sent(mutter->busAddress());
+  ASSERT_TRUE(sent.isWatching());
   VirtualClock time;
   RotationModel rotation(*world->rotation, time);
   rotation.displaysChanged({idOf("Meta-0"), idOf("Meta-1"), idOf("Meta-2")});
   rotation.rotate(idOf("Meta-2"), 270, /*confirmed=*/false);
   EXPECT_EQ(readBack().logicalHolding("Meta-2")->transform, 3u);
+  EXPECT_EQ(sent.methods(1), (QList<unsigned>{1})) << "held for the session only";
   ASSERT_TRUE(rotation.pending());
   for (int second = 0; second < 20 && rotation.pending(); ++second) time.advance(std::chrono::seconds(1));
   EXPECT_FALSE(rotation.pending());
   EXPECT_EQ(readBack().logicalHolding("Meta-2")->transform, 0u);
+  EXPECT_EQ(sent.methods(2), (QList<unsigned>{1, 1})) << sent.text().toStdString();
+  EXPECT_EQ(HeadlessMutter::keptRotation(mutter->monitorsXml(), "Meta-2"), "") << mutter->monitorsXml().toStdString();
+
+  // Kept after a few seconds.
+  rotation.rotate(idOf("Meta-1"), 90, /*confirmed=*/false);
+  EXPECT_EQ(readBack().logicalHolding("Meta-1")->transform, 1u);
+  time.advance(std::chrono::seconds(5));
+  rotation.keep();
+  EXPECT_EQ(sent.methods(4), (QList<unsigned>{1, 1, 1, 2})) << sent.text().toStdString();
+  // Mutter writes the file on its own time after it answered.
+  EXPECT_TRUE(pumpUntil([&] { return HeadlessMutter::keptRotation(mutter->monitorsXml(), "Meta-1") == "left"; },
+                        60'000))
+      << mutter->monitorsXml().toStdString();
+  const auto state = readBack();
+  EXPECT_EQ(state.logicalHolding("Meta-1")->transform, 1u);
+  EXPECT_EQ(state.logicalHolding("Meta-2")->x, 1920 + 1080) << "the same configuration, kept";
+  time.advance(std::chrono::seconds(20));
+  EXPECT_EQ(readBack().logicalHolding("Meta-1")->transform, 1u) << "a kept rotation stays";
+  // Back to no rotation for the next test, kept too.
+  rotation.rotate(idOf("Meta-1"), 0, /*confirmed=*/true);
+  EXPECT_TRUE(pumpUntil([&] { return HeadlessMutter::keptRotation(mutter->monitorsXml(), "Meta-1").isEmpty(); },
+                        60'000));
 }
 
 // A change of ours is told on the next turn, without waiting for Mutter's signal to settle, so

@@ -143,9 +143,22 @@ class FakeRotationService : public DisplayRotationService {
     const auto it = rotations.find(display);
     return it == rotations.end() ? 0 : it->second;
   }
+  // The displays whose rotation is held for the session only, and every keep, in order.
+  std::set<DisplayID> temporary;
+  std::vector<DisplayID> kept;
+
   void setRotation(std::int64_t degrees, DisplayID display) override {
     if (!isSupported(display)) throw DisplayRotationError(DisplayRotationErrorCase::unsupported);
     rotations[display] = degrees;
+    temporary.erase(display);
+  }
+  void setTemporaryRotation(std::int64_t degrees, DisplayID display) override {
+    setRotation(degrees, display);
+    temporary.insert(display);
+  }
+  void keepRotation(DisplayID display) override {
+    kept.push_back(display);
+    temporary.erase(display);
   }
 };
 

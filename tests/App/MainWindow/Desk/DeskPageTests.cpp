@@ -53,6 +53,24 @@ class Host : public QWidget, public EnvironmentHost {
   explicit Host(ViewEnvironment environment = {}) : EnvironmentHost(std::move(environment)) {}
 };
 
+// A root view whose environment has a rotation model over displays 1 to 3, each rotatable.
+struct RotationHost {
+  testing::FakeRotationService rotations;
+  RotationModel rotation;
+  Host window;
+
+  explicit RotationHost(Clock& clock) : rotation(rotations, clock), window(environmentOf(rotation)) {
+    rotations.rotatable = {1, 2, 3};
+    rotation.displaysChanged({1, 2, 3});
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+  }
+  static ViewEnvironment environmentOf(RotationModel& model) {
+    ViewEnvironment environment;
+    environment.put(&model);
+    return environment;
+  }
+};
+
 // The built-in desk: the panel (1), «DELL U2720Q» (2) right of it, «Office 24» (3) right of that.
 class BuiltInDesk : public ::testing::Test {
  protected:
@@ -569,14 +587,8 @@ TEST_F(DeskPageTest, TheIPadMenuSitsAtTheBottomTrailingCornerWhileItOffersSometh
 }
 
 TEST_F(DeskPageTest, APageMadeBeforeItsWindowPlacesItFindsTheWindowsModelsWhenShown) {
-  testing::FakeRotationService rotations;
-  rotations.rotatable = {1, 2, 3};
-  RotationModel rotation(rotations, clock);
-  rotation.displaysChanged({1, 2, 3});
-  ViewEnvironment environment;
-  environment.put(&rotation);
-  Host window(std::move(environment));
-  window.setAttribute(Qt::WA_DontShowOnScreen);
+  RotationHost host(clock);
+  auto& window = host.window;
   // As the main window does: made without a parent, then placed.
   auto* desk = new DeskScreen(arrangement, displayList, modes, clock);
   ASSERT_TRUE(desk->inspector());
@@ -625,6 +637,42 @@ TEST_F(DeskPageTest, APageMadeBeforeItsWindowPlacesItFindsTheWindowsModelsWhenSh
   EXPECT_FALSE(desk->inspector()->findChild<RotationPicker*>());
   EXPECT_TRUE(desk->inspector()->hasRow(QStringLiteral("Поворот")));
   desk->setParent(&window);
+}
+
+// The inspector's narrow column keeps the whole keep-or-revert question of a rotation readable:
+// both answers at their full width, and the question in as many lines as it takes.
+TEST_F(DeskPageTest, TheInspectorsRotationQuestionShowsItsAnswersWhole) {
+  RotationHost host(clock);
+  auto& window = host.window;
+  auto& rotation = host.rotation;
+  auto* desk = new DeskScreen(arrangement, displayList, modes, clock, &window);
+  window.resize(980, 620);
+  desk->resize(980, 620);
+  window.show();
+  ASSERT_TRUE(desk->inspector());
+  const DisplayID shown = desk->inspector()->placement().id;
+  rotation.rotate(shown, 90, /*confirmed=*/false);
+  // The question shows in the inspector there is: it grows to hold it, once the event loop has
+  // delivered the layout's requests.
+  for (int turn = 0; turn < 5; ++turn) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+  ASSERT_TRUE(desk->inspector());
+  auto* picker = desk->inspector()->findChild<RotationPicker*>();
+  ASSERT_TRUE(picker);
+  ASSERT_TRUE(picker->banner()->isVisible());
+  for (auto* answer : {picker->banner()->keepButton(), picker->banner()->revertButton()})
+    EXPECT_GE(answer->width(), answer->sizeHint().width()) << answer->text().toStdString();
+  auto* title = picker->banner()->titleLabel();
+  EXPECT_GE(title->height(), title->heightForWidth(title->width()));
+  // Every part of the inspector stays inside it.
+  for (auto* part : desk->inspector()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (part->isVisible()) {
+      EXPECT_LE(part->geometry().bottom(), desk->inspector()->height() - 1) << part->metaObject()->className();
+    }
+  }
+  testing::renderViews(*desk, "desk-page-rotation-question");
 }
 
 TEST_F(DeskPageTest, ADisplayWithoutModesShowsADashAndADisabledMenuAndAMissingOneNoRow) {
