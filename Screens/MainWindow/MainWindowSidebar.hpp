@@ -101,6 +101,10 @@ class MainWindowSidebar : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // The sidebar looks the same with the focus and without it (the focus ring shows it), so the
+  // focus coming and going (the window activated, the tour's sheet taking over) repaints nothing.
+  void focusInEvent(QFocusEvent*) override {}
+  void focusOutEvent(QFocusEvent*) override {}
   // Up and Down move the highlight and open its page.
   void keyPressEvent(QKeyEvent* event) override;
 

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QGraphicsBlurEffect>
 #include <QPainter>
 #include <QStackedLayout>
+
+#include "Shared/Animation/FramePainting.hpp"
 
 namespace tarnivox {
 
@@ -15,9 +19,15 @@ constexpr double pageShrink = 0.9;  // how small it is drawn then, about its cen
 
 // Blurs what it is given and draws it at an opacity and a scale about its centre: a page coming
 // (growing into place) or going (shrinking away).
+//
+// Qt leaves the parts of a page's widgets that paint every pixel of their own (the scenes) out of
+// what the widgets behind the page paint, even while the page is drawn through this effect, which
+// draws it smaller and see-through: there the window would keep whatever it showed before (the
+// page that went). So the effect of a page that comes first draws what lies behind the page.
 class BlurFade : public QGraphicsBlurEffect {
  public:
-  explicit BlurFade(QObject* parent) : QGraphicsBlurEffect(parent) {
+  // `page`: the widget whose effect this is, when what lies behind it is drawn first.
+  explicit BlurFade(QWidget* owner, QWidget* page = nullptr) : QGraphicsBlurEffect(owner), page_(page) {
     setObjectName(QStringLiteral("pageChange"));
     setEnabled(false);
     setBlurRadius(0);
@@ -35,6 +45,7 @@ class BlurFade : public QGraphicsBlurEffect {
 
  protected:
   void draw(QPainter* painter) override {
+    if (page_) painter->drawPixmap(0, 0, behind_.picture(*page_, paintRatio(*painter, *page_)));
     painter->save();
     painter->setOpacity(painter->opacity() * opacity_);
     if (scale_ != 1) {
@@ -56,6 +67,8 @@ class BlurFade : public QGraphicsBlurEffect {
   }
 
  private:
+  QWidget* page_;
+  Backdrop behind_;
   double opacity_ = 1;
   double scale_ = 1;
 };
@@ -94,17 +107,38 @@ class LeavingPage : public QWidget {
   QPixmap look_;
 };
 
+// A group of pages, busy while a change runs.
+class PagesAccessible : public QAccessibleWidget {
+ public:
+  explicit PagesAccessible(StepPages* pages) : QAccessibleWidget(pages, QAccessible::Grouping) {}
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.busy = static_cast<const StepPages*>(widget())->isChanging();
+    return state;
+  }
+};
+
+QAccessibleInterface* pagesAccessible(const QString&, QObject* object) {
+  if (auto* pages = qobject_cast<StepPages*>(object)) return new PagesAccessible(pages);
+  return nullptr;
+}
+
 }  // namespace
 
 StepPages::StepPages(Motion motion, QWidget* parent)
     : QWidget(parent), motion_(motion), presence_([this] { apply(); }, 1) {
+  static const bool accessible = [] {
+    QAccessible::installFactory(pagesAccessible);
+    return true;
+  }();
+  (void)accessible;
   stack_ = new QStackedLayout(this);
   stack_->setContentsMargins(0, 0, 0, 0);
   leaving_ = new LeavingPage(this);
 }
 
 void StepPages::addPage(QWidget* page) {
-  page->setGraphicsEffect(new BlurFade(page));
+  page->setGraphicsEffect(new BlurFade(page, page));
   stack_->addWidget(page);
   leaving_->raise();
 }
@@ -149,6 +183,13 @@ void StepPages::apply() {
     fadeOf(page).setEnabled(running);
   }
   static_cast<LeavingPage*>(leaving_)->showFading(1 - shown, running);
+  if (running != changing_) {
+    changing_ = running;
+    QAccessible::State busy;
+    busy.busy = true;
+    QAccessibleStateChangeEvent event(this, busy);
+    QAccessible::updateAccessibility(&event);
+  }
 }
 
 }  // namespace tarnivox

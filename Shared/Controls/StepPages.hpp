@@ -3,7 +3,8 @@
 // motion blurs, shrinks and fades the page that goes over the one that comes, which sharpens,
 // grows into place and fades in; without motion the new page simply stands there. Each page's
 // change effect is a blur effect named "pageChange" (its drawn scale kept as the property
-// "scale"); the picture of the page that goes is a child named "leavingPage".
+// "scale"); the picture of the page that goes is a child named "leavingPage". Assistive
+// technologies see the pages as a group that is busy while a change runs.
 
 #include <QWidget>
 
@@ -29,6 +30,8 @@ class StepPages : public QWidget {
   void setCurrent(int index, bool animated);
   // 0 as a change starts, 1 once the new page stands alone.
   double presence() const { return presence_.value(); }
+  // Whether a change of page is under way.
+  bool isChanging() const { return presence_.isRunning(); }
 
  private:
   void apply();
@@ -37,6 +40,7 @@ class StepPages : public QWidget {
   QStackedLayout* stack_ = nullptr;
   QWidget* leaving_ = nullptr;
   AnimatedValue presence_;
+  bool changing_ = false;
 };
 
 }  // namespace tarnivox

@@ -31,8 +31,11 @@ void paint(QPainter& painter, const QRectF& rect) {
 
 namespace {
 
-// The sizes a window takes the icon in.
-constexpr std::array windowSides{16, 32, 64, 128, 256};
+// The sizes a window takes the icon in: a title bar's and a panel's (16, 32), a task switcher's
+// (64, 128, from which a window manager scales to its own size). Every new window sends them all
+// to the X server, twice, before its first frame: a 256-pixel picture would be three times the
+// rest together, for a switcher larger than any shows.
+constexpr std::array windowSides{16, 32, 64, 128};
 
 // The icon at `side` pixels with straight alpha, the format X11 takes a window's icon in: Qt
 // sends such a picture as it is, where it would convert any other for every window.

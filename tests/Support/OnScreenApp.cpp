@@ -51,6 +51,7 @@ constexpr char rootPath[] = "/org/a11y/atspi/accessible/root";
 
 // AT-SPI states (AtspiStateType), bits of the two words GetState answers.
 enum State : unsigned {
+  busy = 3,
   checked = 4,
   enabled = 8,
   selected = 23,
@@ -599,6 +600,12 @@ bool OnScreenApp::isChecked(const std::optional<Element>& element) {
 bool OnScreenApp::isEnabled(const std::optional<Element>& element) {
   const bool answer = element && holds(accessibility_->states(*element), State::enabled);
   if (element) note(QStringLiteral("enabled(%1): %2").arg(element->path, answer ? "yes" : "no"));
+  return answer;
+}
+
+bool OnScreenApp::isBusy(const std::optional<Element>& element) {
+  const bool answer = element && holds(accessibility_->states(*element), State::busy);
+  if (element) note(QStringLiteral("busy(%1): %2").arg(element->path, answer ? "yes" : "no"));
   return answer;
 }
 

@@ -72,6 +72,7 @@ inline constexpr char popupMenu[] = "popup menu";
 inline constexpr char menuItem[] = "menu item";
 inline constexpr char dialog[] = "dialog";
 inline constexpr char pageTab[] = "page tab";
+inline constexpr char panel[] = "panel";
 }  // namespace Role
 
 class OnScreenApp {
@@ -175,6 +176,8 @@ class OnScreenApp {
   bool isSelected(const std::optional<Element>& element);
   bool isChecked(const std::optional<Element>& element);
   bool isEnabled(const std::optional<Element>& element);
+  // Busy: a change in motion (a stepped explanation between two pages).
+  bool isBusy(const std::optional<Element>& element);
   // In screen coordinates; empty when the element is gone.
   QRect extents(const Element& element);
   QPoint centre(const Element& element);

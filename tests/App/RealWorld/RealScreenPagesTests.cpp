@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -440,6 +441,14 @@ TEST_F(RealScreenPages, WhatThisWorldLacksSaysWhyWhereItWouldShow) {
   app.shot("real-tour-panel", tour);
   for (int step = 0; step < 5; ++step) app.key("Right", tour);
   shows(noVirtual);
+  // The shot once the page has settled, not in the middle of its change.
+  app.waitUntil(
+      [&] {
+        const auto sheet = app.find(Role::dialog, tour);
+        const auto pages = sheet ? app.findAll(Role::panel, sheet) : std::vector<OnScreenApp::Element>{};
+        return !pages.empty() && std::none_of(pages.begin(), pages.end(), [&](const auto& p) { return app.isBusy(p); });
+      },
+      "the tour's page settled");
   app.shot("real-tour-features", tour);
   // The X server's screen capture is had: nothing says it is missing.
   EXPECT_FALSE(app.find(Role::label, noCapture));

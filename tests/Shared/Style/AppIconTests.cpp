@@ -24,7 +24,7 @@ TEST(AppIcon, TheWindowIconDrawsTheAppIconAtEverySizeAsked) {
   const QIcon made = AppIcon::icon();
   const QIcon icon = made;  // a copy shares the engine; a detached one clones it
   ASSERT_FALSE(icon.isNull());
-  EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {64, 64}, {128, 128}, {256, 256}}));
+  EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {64, 64}, {128, 128}}));
   for (const int side : {16, 48, 256}) {
     SCOPED_TRACE(side);
     const QImage image =
