@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "Entities/Common/Logger.hpp"
+
 namespace tarnivox {
 
 namespace {
@@ -15,7 +17,12 @@ std::string loaderError() {
 
 RuntimeLibrary::RuntimeLibrary(const char* soname) : soname_(soname) {
   handle_ = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-  if (!handle_) error_ = "cannot open " + soname_ + " (" + loaderError() + ")";
+  if (!handle_) {
+    error_ = "cannot open " + soname_ + " (" + loaderError() + ")";
+    return;
+  }
+  // When a library is loaded says which feature asked for it first.
+  Logger("Runtime").notice("Loaded {}", soname_);
 }
 
 void* RuntimeLibrary::address(const char* symbol) {

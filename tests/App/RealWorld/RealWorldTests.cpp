@@ -537,8 +537,12 @@ TEST_F(RealWorld, TheSoundServersAndDPMSLibrariesAreLoadedOnlyWhenAFeatureNeedsT
     ASSERT_TRUE(waitForLog(application, log, "Tarnivox is ready")) << log.toStdString();
     ASSERT_EQ(listing().status, 0);
     if (!run.monitorAnswers) {
-      for (const auto& library : sound + QStringList{dpms}) EXPECT_FALSE(mapsLibrary(pid, library)) << library.toStdString();
+      for (const auto& library : sound) EXPECT_FALSE(mapsLibrary(pid, library)) << library.toStdString();
+      // DPMS is first read one reading's interval after the start, so it is loaded after the
+      // start is over: the log says when, whatever the machine's speed.
       EXPECT_TRUE(eventually([&] { return mapsLibrary(pid, dpms); }));
+      ASSERT_TRUE(waitForLog(application, log, "Loaded libxcb-dpms")) << log.toStdString();
+      EXPECT_LT(log.indexOf("Tarnivox is ready"), log.indexOf("Loaded libxcb-dpms")) << log.toStdString();
       for (const auto& library : sound) EXPECT_FALSE(mapsLibrary(pid, library)) << library.toStdString();
     } else {
       EXPECT_TRUE(eventually([&] { return mapsLibrary(pid, "libpulse.so"); }));
