@@ -14,6 +14,7 @@ std::int32_t kwinStatusOf(KWinOutputs::Outcome outcome) {
     case KWinOutputs::Outcome::failed: return kwinFailed;
     case KWinOutputs::Outcome::noAnswer: return kwinNoAnswer;
     case KWinOutputs::Outcome::gone: return kwinGone;
+    case KWinOutputs::Outcome::unsupported: return kwinUnsupported;
   }
   return kwinFailed;
 }
@@ -125,6 +126,7 @@ std::optional<std::int32_t> KWinDisplayRepository::applyConfiguration(const KWin
   const auto status = kwinStatusOf(outcome);
   const char* why = outcome == KWinOutputs::Outcome::noAnswer ? "KWin did not answer"
                     : outcome == KWinOutputs::Outcome::failed ? "KWin refused it"
+                    : outcome == KWinOutputs::Outcome::unsupported ? "KWin's protocol version cannot carry it"
                                                               : "an output or KWin is gone";
   logger_.error("{}: failed, {} (status {})", action, why, status);
   return status;
@@ -218,7 +220,7 @@ void KWinRotationService::setRotation(std::int64_t degrees, DisplayID display) {
     throw DisplayRotationError(DisplayRotationErrorCase::unsupported, *refusal);
 }
 
-// ---- Switching off and on ------------------------------------------------------------------
+// ---- Switching off and on, and HDR ---------------------------------------------------------
 
 void KWinDisplayControl::setEnabled(bool enabled, DisplayID display) {
   const auto now = repository_.snapshot();
@@ -236,6 +238,28 @@ DisplayID KWinDisplayControl::mainDisplay() const {
   const auto now = repository_.snapshot();
   const auto* main = now->list.main();
   return main ? *now->id(*main) : DisplayID(0);
+}
+
+bool KWinDisplayControl::supportsHDR(DisplayID display) const {
+  const auto now = repository_.snapshot();
+  const auto* output = now->list.output(display);
+  return output && kwin::hdrSwitchable(*output, repository_.outputs().managementVersion());
+}
+
+bool KWinDisplayControl::isHDREnabled(DisplayID display) const {
+  const auto now = repository_.snapshot();
+  const auto* output = now->list.output(display);
+  return output && kwin::hdrOn(*output);
+}
+
+void KWinDisplayControl::setHDR(bool enabled, DisplayID display) {
+  const auto now = repository_.snapshot();
+  const auto* output = now->list.output(display);
+  const auto change = output ? kwin::hdrChange(*output, enabled, repository_.outputs().managementVersion()) : std::nullopt;
+  if (!change) throw DisplayConnectionError(DisplayConnectionErrorCase::unsupported);
+  if (const auto refusal = repository_.applyConfiguration(
+          *change, "Display " + std::to_string(display) + " HDR " + (enabled ? "on" : "off")))
+    throw DisplayConnectionError(DisplayConnectionErrorCase::failed, *refusal);
 }
 
 // ---- RGB range and overscan ----------------------------------------------------------------

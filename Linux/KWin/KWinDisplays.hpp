@@ -1,7 +1,7 @@
 #pragma once
 // The KDE Wayland world's display services over KWin's output devices (KWinOutputs): the display
 // list, modes with their scales, arrangement and the main display, rotation, switching a display
-// off and on, and the signal's RGB range and overscan. Each change is one output configuration
+// off and on, HDR, and the signal's RGB range and overscan. Each change is one output configuration
 // built from the devices as they are now with only the asked change in it (KWinOutputState's
 // `kwin::…Change`), applied or failed as a whole; a failure is thrown to the caller's error path
 // with the outcome's status (`KWinStatus`). KWin keeps no temporary configuration: a change for
@@ -129,9 +129,11 @@ class KWinDisplayControl : public DisplayConnectionService, public HDRModeServic
   void setEnabled(bool enabled, DisplayID display) override;
   DisplayID mainDisplay() const override;
 
-  bool supportsHDR(DisplayID) const override { return false; }
-  bool isHDREnabled(DisplayID) const override { return false; }
-  void setHDR(bool, DisplayID) override { throw DisplayConnectionError(DisplayConnectionErrorCase::unsupported); }
+  // HDR where the device has it and the compositor's configuration can switch it (Plasma 6).
+  bool supportsHDR(DisplayID display) const override;
+  bool isHDREnabled(DisplayID display) const override;
+  // Throws DisplayConnectionError: unsupported where it cannot be switched, failed with a KWinStatus.
+  void setHDR(bool enabled, DisplayID display) override;
 
  private:
   KWinDisplayRepository& repository_;

@@ -315,6 +315,22 @@ std::optional<KWinConfiguration> underscanChange(const KWinOutputState& output, 
   return KWinConfiguration{KWinRequest::overscanOf(output.global, value)};
 }
 
+bool hdrSwitchable(const KWinOutputState& output, std::uint32_t managementVersion) {
+  return (output.capabilities & capabilityHighDynamicRange) && managementVersion >= hdrManagementVersion;
+}
+
+bool hdrOn(const KWinOutputState& output) {
+  return (output.capabilities & capabilityHighDynamicRange) && output.highDynamicRange;
+}
+
+std::optional<KWinConfiguration> hdrChange(const KWinOutputState& output, bool on, std::uint32_t managementVersion) {
+  if (!hdrSwitchable(output, managementVersion)) return std::nullopt;
+  if (output.highDynamicRange == on) return KWinConfiguration{};
+  KWinConfiguration change{KWinRequest::hdr(output.global, on)};
+  if (on && output.sdrBrightness != 0) change.push_back(KWinRequest::sdrBrightnessOf(output.global, output.sdrBrightness));
+  return change;
+}
+
 }  // namespace kwin
 
 }  // namespace tarnivox

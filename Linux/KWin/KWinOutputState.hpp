@@ -41,6 +41,10 @@ namespace kwin {
 inline constexpr std::uint32_t capabilityOverscan = 1;
 inline constexpr std::uint32_t capabilityVrr = 2;
 inline constexpr std::uint32_t capabilityRgbRange = 4;
+inline constexpr std::uint32_t capabilityHighDynamicRange = 8;   // device version 3
+inline constexpr std::uint32_t capabilityWideColorGamut = 16;    // device version 3
+// The management version whose configuration switches HDR and the SDR brightness.
+inline constexpr std::uint32_t hdrManagementVersion = 4;
 enum class RgbRange : std::uint32_t { automatic = 0, full = 1, limited = 2 };
 // The scales a mode is listed at, besides the output's current one.
 inline constexpr double listedScales[] = {1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0};
@@ -71,6 +75,11 @@ struct KWinOutputState {
   std::uint32_t capabilities = 0;
   std::uint32_t overscan = 0;  // percent
   std::uint32_t rgbRange = 0;
+  // From device version 3: HDR on, the brightness of SDR content in it (nits; 0 where not told),
+  // and the wide colour gamut on.
+  bool highDynamicRange = false;
+  std::uint32_t sdrBrightness = 0;
+  bool wideColorGamut = false;
   // 1 for the main display, then 2, 3…; 0 where the compositor tells no order.
   std::uint32_t priority = 0;
 
@@ -111,10 +120,10 @@ Display kwinDisplay(const KWinOutputState& output, DisplayID id, const std::opti
 
 // One request of an output configuration.
 struct KWinRequest {
-  enum class Kind { enable, mode, transform, position, scale, overscan, rgbRange, priority, primary };
+  enum class Kind { enable, mode, transform, position, scale, overscan, rgbRange, priority, primary, hdr, sdrBrightness };
   Kind kind = Kind::enable;
   std::uint32_t output = 0;  // the device's global
-  std::int64_t value = 0;    // enabled, mode index, transform, x, overscan, range, priority
+  std::int64_t value = 0;    // enabled, mode index, transform, x, overscan, range, priority, HDR, nits
   std::int32_t y = 0;        // position only
   double scale = 1;          // scale only
 
@@ -135,6 +144,10 @@ struct KWinRequest {
     return {Kind::priority, output, priority};
   }
   static KWinRequest primary(std::uint32_t output) { return {Kind::primary, output}; }
+  static KWinRequest hdr(std::uint32_t output, bool on) { return {Kind::hdr, output, on ? 1 : 0}; }
+  static KWinRequest sdrBrightnessOf(std::uint32_t output, std::uint32_t nits) {
+    return {Kind::sdrBrightness, output, nits};
+  }
 
   friend bool operator==(const KWinRequest&, const KWinRequest&) = default;
 };
@@ -180,6 +193,14 @@ std::optional<Underscan> underscanOf(const KWinOutputState& output);
 std::optional<KWinConfiguration> colorModeChange(const KWinOutputState& output, const DisplayColorMode& mode,
                                                  bool wasAutomatic = false);
 std::optional<KWinConfiguration> underscanChange(const KWinOutputState& output, double percent);
+
+// HDR can be switched where the device says it has it and the bound management can carry the
+// switch; it is on as the device last told.
+bool hdrSwitchable(const KWinOutputState& output, std::uint32_t managementVersion);
+bool hdrOn(const KWinOutputState& output);
+// HDR on or off, with the SDR brightness the device has so that SDR content keeps its brightness
+// in HDR (where the device told one); nothing where it cannot be switched.
+std::optional<KWinConfiguration> hdrChange(const KWinOutputState& output, bool on, std::uint32_t managementVersion);
 }  // namespace kwin
 
 }  // namespace tarnivox

@@ -20,6 +20,17 @@ const Logger& log() {
 
 std::string text(const char* value) { return value ? value : ""; }
 
+// The configuration version that brought a request.
+std::uint32_t sinceOf(KWinRequest::Kind kind) {
+  switch (kind) {
+    case KWinRequest::Kind::primary: return KDE_OUTPUT_CONFIGURATION_V2_SET_PRIMARY_OUTPUT_SINCE_VERSION;
+    case KWinRequest::Kind::priority: return KDE_OUTPUT_CONFIGURATION_V2_SET_PRIORITY_SINCE_VERSION;
+    case KWinRequest::Kind::hdr: return KDE_OUTPUT_CONFIGURATION_V2_SET_HIGH_DYNAMIC_RANGE_SINCE_VERSION;
+    case KWinRequest::Kind::sdrBrightness: return KDE_OUTPUT_CONFIGURATION_V2_SET_SDR_BRIGHTNESS_SINCE_VERSION;
+    default: return 1;
+  }
+}
+
 }  // namespace
 
 struct KWinOutputs::Mode {
@@ -109,6 +120,11 @@ struct KWinOutputListeners {
   static void vrrPolicy(void*, kde_output_device_v2*, uint32_t) {}
   static void rgbRange(void* data, kde_output_device_v2*, uint32_t range) { of(data).pending.rgbRange = range; }
   static void name(void* data, kde_output_device_v2*, const char* name) { of(data).pending.name = text(name); }
+  static void highDynamicRange(void* data, kde_output_device_v2*, uint32_t on) {
+    of(data).pending.highDynamicRange = on != 0;
+  }
+  static void sdrBrightness(void* data, kde_output_device_v2*, uint32_t nits) { of(data).pending.sdrBrightness = nits; }
+  static void wideColorGamut(void* data, kde_output_device_v2*, uint32_t on) { of(data).pending.wideColorGamut = on != 0; }
 
   static Mode& modeOf(void* data) { return *static_cast<Mode*>(data); }
   static void size(void* data, kde_output_device_mode_v2*, int32_t width, int32_t height) {
@@ -133,9 +149,11 @@ struct KWinOutputListeners {
   }
   static void orderDone(void* data, kde_output_order_v1*) { static_cast<KWinOutputs*>(data)->orderDone(); }
 
+  // The events up to newestDevice; the later ones never come at the versions bound.
   static constexpr kde_output_device_v2_listener deviceListener{
-      &geometry, &currentMode, &mode,         &done,     &scale,     &edid,     &enabled, &uuid,
-      &serialNumber, &eisaId, &capabilities, &overscan, &vrrPolicy, &rgbRange, &name};
+      &geometry,         &currentMode,   &mode,          &done,     &scale,     &edid,     &enabled, &uuid,
+      &serialNumber,     &eisaId,        &capabilities,  &overscan, &vrrPolicy, &rgbRange, &name,
+      &highDynamicRange, &sdrBrightness, &wideColorGamut};
   static constexpr kde_output_device_mode_v2_listener modeListener{&size, &refresh, &preferred, &removed};
   static constexpr kde_output_order_v1_listener orderListener{&orderOutput, &orderDone};
 };
@@ -232,6 +250,7 @@ KWinOutputs::Outcome KWinOutputs::apply(const KWinConfiguration& configuration) 
     return nullptr;
   };
   for (const auto& request : configuration) {
+    if (managementVersion_ < sinceOf(request.kind)) return Outcome::unsupported;
     const auto* device = deviceOf(request.output);
     if (!device) return Outcome::gone;
     if (request.kind == KWinRequest::Kind::mode &&
@@ -281,6 +300,12 @@ KWinOutputs::Outcome KWinOutputs::apply(const KWinConfiguration& configuration) 
         break;
       case KWinRequest::Kind::primary:
         kde_output_configuration_v2_set_primary_output(sent, device);
+        break;
+      case KWinRequest::Kind::hdr:
+        kde_output_configuration_v2_set_high_dynamic_range(sent, device, static_cast<uint32_t>(request.value));
+        break;
+      case KWinRequest::Kind::sdrBrightness:
+        kde_output_configuration_v2_set_sdr_brightness(sent, device, static_cast<uint32_t>(request.value));
         break;
     }
   }

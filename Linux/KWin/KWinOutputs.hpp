@@ -25,8 +25,8 @@ namespace tarnivox {
 class KWinOutputs {
  public:
   // The newest versions this build speaks.
-  static constexpr std::uint32_t newestDevice = 2;
-  static constexpr std::uint32_t newestManagement = 3;
+  static constexpr std::uint32_t newestDevice = 3;
+  static constexpr std::uint32_t newestManagement = 4;
   static constexpr std::uint32_t newestOrder = 1;
   // How long a configuration waits for the compositor's answer.
   static constexpr std::chrono::milliseconds answerBound{10000};
@@ -49,9 +49,10 @@ class KWinOutputs {
   // Called on each notice: a device described itself anew, came or went, or the order changed.
   std::function<void()> onNotice;
 
-  enum class Outcome { applied, failed, noAnswer, gone };
+  enum class Outcome { applied, failed, noAnswer, gone, unsupported };
   // Sends one configuration and waits for its answer; an empty one is applied at once. `gone`: a
-  // device it names is no longer there, or the compositor cannot be reached.
+  // device it names is no longer there, or the compositor cannot be reached; `unsupported`: the
+  // bound management version lacks one of its requests (nothing is sent).
   Outcome apply(const KWinConfiguration& configuration);
   // How many configurations were applied so far.
   std::uint64_t configurationsApplied() const { return applied_; }

@@ -236,6 +236,27 @@ TEST_F(KWinDisplaysTest, NothingIsSentThatChangesNothingAndWhatTheOutputLacksIsU
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->overscan, 0);
   EXPECT_EQ(shown->rgbRange, "unknown");
+
+  // Nor HDR, which this KWin does not describe at all (device version 2, configuration 3): the
+  // switch is unavailable, and a configuration that carries it is refused before it is sent, the
+  // connection still usable after.
+  EXPECT_FALSE(world->control->supportsHDR(first));
+  EXPECT_FALSE(world->control->isHDREnabled(first));
+  try {
+    world->control->setHDR(true, first);
+    ADD_FAILURE() << "HDR switched on an output without it";
+  } catch (const DisplayConnectionError& error) {
+    EXPECT_EQ(error.errorCase(), DisplayConnectionErrorCase::unsupported);
+  }
+  ASSERT_LT(world->outputs->managementVersion(), kwin::hdrManagementVersion) << "a KWin with HDR: test it here";
+  const auto global = world->outputs->outputs().front().global;
+  EXPECT_EQ(world->outputs->apply({KWinRequest::hdr(global, true)}), KWinOutputs::Outcome::unsupported);
+  EXPECT_EQ(world->outputs->configurationsApplied(), 0u);
+  world->arrangement->apply({{second, {0, 1080}}});
+  const auto below = kwin->output("Virtual-1");
+  ASSERT_TRUE(below);
+  EXPECT_EQ(below->x, 0);
+  EXPECT_EQ(below->y, 1080);
 }
 
 // Night colour through KWin's own colour temperature: warmed, held, and given back; a run that

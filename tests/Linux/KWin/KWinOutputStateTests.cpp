@@ -284,6 +284,50 @@ TEST(KWinSignal, RangeAndOverscanWhereTheDeviceOffersThem) {
   for (const auto& [name, made, expected] : changes) EXPECT_EQ(made, expected) << name;
 }
 
+// HDR only where the device has it and the configuration bound can switch it (Plasma 6); the SDR
+// brightness the device has goes with switching it on.
+TEST(KWinHDR, SwitchableWhereTheDeviceHasItAndTheConfigurationCarriesIt) {
+  auto plain = output(4, "DP-1", 0, 0);
+  plain.highDynamicRange = true;  // told without the capability: not believed
+  auto capable = output(4, "DP-1", 0, 0);
+  capable.capabilities = kwin::capabilityHighDynamicRange;
+  auto on = capable;
+  on.highDynamicRange = true;
+  on.sdrBrightness = 300;
+  auto told = capable;
+  told.sdrBrightness = 250;
+  auto wide = capable;
+  wide.capabilities = kwin::capabilityWideColorGamut;  // a wide gamut alone is no HDR
+  wide.highDynamicRange = true;
+  struct Case {
+    const char* name;
+    KWinOutputState state;
+    std::uint32_t version;
+    bool switchable, isOn;
+    std::optional<KWinConfiguration> switchOn, switchOff;
+  };
+  const std::vector<Case> cases{
+      {"no capability (Plasma 5.27's devices)", plain, 4, false, false, std::nullopt, std::nullopt},
+      {"a wide gamut without HDR", wide, 4, false, false, std::nullopt, std::nullopt},
+      {"capable, but the configuration is too old", capable, 3, false, false, std::nullopt, std::nullopt},
+      {"capable and off", capable, 4, true, false, KWinConfiguration{KWinRequest::hdr(4, true)}, KWinConfiguration{}},
+      {"off with an SDR brightness told: it goes with switching on", told, 4, true, false,
+       KWinConfiguration{KWinRequest::hdr(4, true), KWinRequest::sdrBrightnessOf(4, 250)}, KWinConfiguration{}},
+      {"on", on, 5, true, true, KWinConfiguration{}, KWinConfiguration{KWinRequest::hdr(4, false)}},
+      {"on, but not switchable here: still read as on", on, 3, false, true, std::nullopt, std::nullopt},
+  };
+  for (const auto& [name, state, version, switchable, isOn, switchOn, switchOff] : cases) {
+    EXPECT_EQ(kwin::hdrSwitchable(state, version), switchable) << name;
+    EXPECT_EQ(kwin::hdrOn(state), isOn) << name;
+    EXPECT_EQ(kwin::hdrChange(state, true, version), switchOn) << name;
+    EXPECT_EQ(kwin::hdrChange(state, false, version), switchOff) << name;
+  }
+  // Switching HDR moves nothing on a settled desktop.
+  const auto [a, b, c] = inARow();
+  const std::vector<KWinOutputState> outputs{a, b, c};
+  EXPECT_EQ(kwin::settledChange(outputs, {KWinRequest::hdr(2, true)}), KWinConfiguration{KWinRequest::hdr(2, true)});
+}
+
 // Every change leaves one connected desktop, the main display where it was.
 TEST(KWinSettling, EachChangeLeavesOneConnectedDesktop) {
   const auto [a, b, c] = inARow();
