@@ -161,8 +161,10 @@ std::vector<DisplayPlacement> KWinArrangementService::placements() const {
                                     : Size{double(output->physicalHeight), double(output->physicalWidth)};
     auto frame = output->frame();
     frame.origin = {frame.origin.x - originX, frame.origin.y - originY};
+    const auto* source = kwin::mirrorSourceOf(now->outputs, *output);
     out.emplace_back(display.id(), hardwareKeyOf(output->identity()), display.name(), display.isBuiltIn(),
-                     output == main, frame, physical, std::nullopt, degrees, /*isVirtual=*/false,
+                     output == main, frame, physical, source ? now->id(*source) : std::nullopt, degrees,
+                     /*isVirtual=*/false,
                      /*notch=*/std::nullopt, display.systemName());
   }
   return out;
@@ -194,8 +196,23 @@ void KWinArrangementService::apply(const std::map<DisplayID, Point>& origins, bo
     throw DisplayArrangementError(DisplayArrangementErrorCase::configurationFailed, *refusal);
 }
 
-void KWinArrangementService::setMirror(DisplayID, std::optional<DisplayID> master) {
-  if (master) throw DisplayArrangementError(DisplayArrangementErrorCase::configurationFailed, kwinUnsupported);
+void KWinArrangementService::setMirror(DisplayID display, std::optional<DisplayID> master) {
+  const auto now = repository_.snapshot();
+  const auto* output = now->device(display);
+  const auto* shown = master ? now->device(*master) : nullptr;
+  const auto& outputs = repository_.outputs();
+  const auto change = output && (!master || shown)
+                          ? kwin::mirrorChange(now->outputs, output->global,
+                                               shown ? std::optional(shown->global) : std::nullopt,
+                                               outputs.deviceVersion(), outputs.managementVersion())
+                          : std::nullopt;
+  // Where KWin cannot tell mirroring, nothing mirrors that could be stopped.
+  if (!change && !master) return;
+  if (!change) throw DisplayArrangementError(DisplayArrangementErrorCase::configurationFailed, kwinUnsupported);
+  if (const auto refusal = repository_.applyConfiguration(
+          *change, "Display " + std::to_string(display) + " mirrors " +
+                       (master ? "display " + std::to_string(*master) : std::string("nothing"))))
+    throw DisplayArrangementError(DisplayArrangementErrorCase::configurationFailed, *refusal);
 }
 
 // ---- Rotation ------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #pragma once
 // The KDE Wayland world's display services over KWin's output devices (KWinOutputs): the display
-// list, modes with their scales, arrangement and the main display, rotation, switching a display
+// list, modes with their scales, arrangement, mirroring and the main display, rotation, switching a display
 // off and on, HDR, and the signal's RGB range and overscan. Each change is one output configuration
 // built from the devices as they are now with only the asked change in it (KWinOutputState's
 // `kwin::…Change`), applied or failed as a whole; a failure is thrown to the caller's error path
@@ -102,7 +102,8 @@ class KWinArrangementService : public DisplayArrangementService {
   // The display that ends at the main display's origin becomes the main one.
   void apply(const std::map<DisplayID, Point>& origins, bool permanently) override;
   using DisplayArrangementService::apply;
-  // KWin mirrors no output onto another through this protocol.
+  // A device mirrors another through its replication source, where the compositor's device and
+  // management versions carry it (kwin::mirrorVersion); elsewhere mirroring is refused (kwinUnsupported).
   void setMirror(DisplayID display, std::optional<DisplayID> master) override;
 
  private:

@@ -249,13 +249,15 @@ KWinConfiguration settledChange(std::span<const KWinOutputState> outputs, const 
           output.y = request.y;
           placed.insert(output.global);
           break;
+        case KWinRequest::Kind::replicationSource: output.replicationSource = request.source; break;
         default: break;
       }
     }
   std::vector<Arrangement::SettlingDisplay> displays;
   const KWinOutputState* main = nullptr;
   for (const auto& output : after) {
-    if (!output.enabled || !output.currentMode) continue;
+    // A mirror shows its source's picture and takes no place of its own in the desktop.
+    if (!output.enabled || !output.currentMode || !output.replicationSource.empty()) continue;
     displays.push_back({output.global, output.frame(), placed.contains(output.global)});
     if (output.priority != 0 && (!main || output.priority < main->priority)) main = &output;
   }
@@ -329,6 +331,33 @@ std::optional<KWinConfiguration> hdrChange(const KWinOutputState& output, bool o
   KWinConfiguration change{KWinRequest::hdr(output.global, on)};
   if (on && output.sdrBrightness != 0) change.push_back(KWinRequest::sdrBrightnessOf(output.global, output.sdrBrightness));
   return change;
+}
+
+const KWinOutputState* mirrorSourceOf(std::span<const KWinOutputState> outputs, const KWinOutputState& output) {
+  if (output.replicationSource.empty()) return nullptr;
+  for (const auto& each : outputs)
+    if (each.uuid == output.replicationSource && each.global != output.global) return &each;
+  return nullptr;
+}
+
+std::optional<KWinConfiguration> mirrorChange(std::span<const KWinOutputState> outputs, std::uint32_t output,
+                                              std::optional<std::uint32_t> master, std::uint32_t deviceVersion,
+                                              std::uint32_t managementVersion) {
+  const auto find = [&](std::uint32_t global) -> const KWinOutputState* {
+    for (const auto& each : outputs)
+      if (each.global == global) return &each;
+    return nullptr;
+  };
+  const auto* device = find(output);
+  if (!device || deviceVersion < mirrorVersion || managementVersion < mirrorVersion) return std::nullopt;
+  std::string source;
+  if (master) {
+    const auto* shown = find(*master);
+    if (!shown || shown == device || shown->uuid.empty()) return std::nullopt;
+    source = shown->uuid;
+  }
+  if (device->replicationSource == source) return KWinConfiguration{};
+  return KWinConfiguration{KWinRequest::replicate(output, source)};
 }
 
 }  // namespace kwin

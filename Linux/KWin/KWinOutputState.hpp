@@ -45,6 +45,8 @@ inline constexpr std::uint32_t capabilityHighDynamicRange = 8;   // device versi
 inline constexpr std::uint32_t capabilityWideColorGamut = 16;    // device version 3
 // The management version whose configuration switches HDR and the SDR brightness.
 inline constexpr std::uint32_t hdrManagementVersion = 4;
+// The device and management version that tell and set which output a device mirrors.
+inline constexpr std::uint32_t mirrorVersion = 13;
 enum class RgbRange : std::uint32_t { automatic = 0, full = 1, limited = 2 };
 // The scales a mode is listed at, besides the output's current one.
 inline constexpr double listedScales[] = {1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0};
@@ -63,6 +65,9 @@ struct KWinOutputState {
   std::string serialNumber;
   std::string eisaId;
   std::vector<std::uint8_t> edid;
+  std::string uuid;  // the compositor's own lasting name of the device
+  // From device version 13: the uuid of the device it mirrors; empty for none.
+  std::string replicationSource;
   std::int32_t x = 0;
   std::int32_t y = 0;
   std::int32_t physicalWidth = 0;   // millimetres
@@ -120,12 +125,16 @@ Display kwinDisplay(const KWinOutputState& output, DisplayID id, const std::opti
 
 // One request of an output configuration.
 struct KWinRequest {
-  enum class Kind { enable, mode, transform, position, scale, overscan, rgbRange, priority, primary, hdr, sdrBrightness };
+  enum class Kind {
+    enable, mode, transform, position, scale, overscan, rgbRange, priority, primary, hdr, sdrBrightness,
+    replicationSource
+  };
   Kind kind = Kind::enable;
   std::uint32_t output = 0;  // the device's global
   std::int64_t value = 0;    // enabled, mode index, transform, x, overscan, range, priority, HDR, nits
   std::int32_t y = 0;        // position only
   double scale = 1;          // scale only
+  std::string source;        // replication source only: the uuid of the device to mirror, "" for none
 
   static KWinRequest enable(std::uint32_t output, bool on) { return {Kind::enable, output, on ? 1 : 0}; }
   static KWinRequest mode(std::uint32_t output, std::size_t index) {
@@ -147,6 +156,9 @@ struct KWinRequest {
   static KWinRequest hdr(std::uint32_t output, bool on) { return {Kind::hdr, output, on ? 1 : 0}; }
   static KWinRequest sdrBrightnessOf(std::uint32_t output, std::uint32_t nits) {
     return {Kind::sdrBrightness, output, nits};
+  }
+  static KWinRequest replicate(std::uint32_t output, std::string source) {
+    return {Kind::replicationSource, output, 0, 0, 1, std::move(source)};
   }
 
   friend bool operator==(const KWinRequest&, const KWinRequest&) = default;
@@ -176,7 +188,7 @@ std::optional<KWinConfiguration> mainChange(std::span<const KWinOutputState> out
 // The configuration with the desktop settled after it into one connected desktop, as on X11
 // (Arrangement::settled): the main display keeps its place, the devices the change placed give
 // way to those it left where they were, and the whole desktop then starts at 0, 0; a device that
-// ends where it stood is not named for its place. An empty change stays empty.
+// ends where it stood is not named for its place; a mirror takes no part. An empty change stays empty.
 KWinConfiguration settledChange(std::span<const KWinOutputState> outputs, const KWinConfiguration& change);
 
 // The signal: the RGB range as colour modes (8-bit RGB in standard dynamic range, full or
@@ -201,6 +213,17 @@ bool hdrOn(const KWinOutputState& output);
 // HDR on or off, with the SDR brightness the device has so that SDR content keeps its brightness
 // in HDR (where the device told one); nothing where it cannot be switched.
 std::optional<KWinConfiguration> hdrChange(const KWinOutputState& output, bool on, std::uint32_t managementVersion);
+
+// The device `output` mirrors: the one whose uuid its replication source names; nothing where it
+// mirrors none, or one not among `outputs`.
+const KWinOutputState* mirrorSourceOf(std::span<const KWinOutputState> outputs, const KWinOutputState& output);
+// The device `output` (by global) mirrors `master` (by global), or, without one, stops mirroring.
+// Only where both the device and the management versions bound tell and set it (mirrorVersion);
+// nothing for a device or master not among `outputs`, a master without a uuid, or the device itself.
+// A device already as asked needs no request.
+std::optional<KWinConfiguration> mirrorChange(std::span<const KWinOutputState> outputs, std::uint32_t output,
+                                              std::optional<std::uint32_t> master, std::uint32_t deviceVersion,
+                                              std::uint32_t managementVersion);
 }  // namespace kwin
 
 }  // namespace tarnivox

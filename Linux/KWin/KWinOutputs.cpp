@@ -27,6 +27,7 @@ std::uint32_t sinceOf(KWinRequest::Kind kind) {
     case KWinRequest::Kind::priority: return KDE_OUTPUT_CONFIGURATION_V2_SET_PRIORITY_SINCE_VERSION;
     case KWinRequest::Kind::hdr: return KDE_OUTPUT_CONFIGURATION_V2_SET_HIGH_DYNAMIC_RANGE_SINCE_VERSION;
     case KWinRequest::Kind::sdrBrightness: return KDE_OUTPUT_CONFIGURATION_V2_SET_SDR_BRIGHTNESS_SINCE_VERSION;
+    case KWinRequest::Kind::replicationSource: return KDE_OUTPUT_CONFIGURATION_V2_SET_REPLICATION_SOURCE_SINCE_VERSION;
     default: return 1;
   }
 }
@@ -45,6 +46,7 @@ struct KWinOutputs::Mode {
 struct KWinOutputs::Device {
   KWinOutputs* outputs = nullptr;
   kde_output_device_v2* proxy = nullptr;
+  std::uint32_t version = 0;  // bound
   KWinOutputState pending;
   std::vector<std::unique_ptr<Mode>> modes;  // as the device lists them now
   Mode* current = nullptr;
@@ -110,7 +112,7 @@ struct KWinOutputListeners {
     of(data).pending.edid = base64Decode(text(raw)).value_or(Bytes{});
   }
   static void enabled(void* data, kde_output_device_v2*, int32_t on) { of(data).pending.enabled = on != 0; }
-  static void uuid(void*, kde_output_device_v2*, const char*) {}
+  static void uuid(void* data, kde_output_device_v2*, const char* uuid) { of(data).pending.uuid = text(uuid); }
   static void serialNumber(void* data, kde_output_device_v2*, const char* serial) {
     of(data).pending.serialNumber = text(serial);
   }
@@ -125,6 +127,14 @@ struct KWinOutputListeners {
   }
   static void sdrBrightness(void* data, kde_output_device_v2*, uint32_t nits) { of(data).pending.sdrBrightness = nits; }
   static void wideColorGamut(void* data, kde_output_device_v2*, uint32_t on) { of(data).pending.wideColorGamut = on != 0; }
+  static void replicationSource(void* data, kde_output_device_v2*, const char* source) {
+    of(data).pending.replicationSource = text(source);
+  }
+  // Events of the versions between HDR and mirroring that nothing here reads.
+  static void ignored(void*, kde_output_device_v2*, uint32_t) {}
+  static void ignoredText(void*, kde_output_device_v2*, const char*) {}
+  static void ignoredLimits(void*, kde_output_device_v2*, uint32_t, uint32_t, uint32_t) {}
+  static void ignoredOverrides(void*, kde_output_device_v2*, int32_t, int32_t, int32_t) {}
 
   static Mode& modeOf(void* data) { return *static_cast<Mode*>(data); }
   static void size(void* data, kde_output_device_mode_v2*, int32_t width, int32_t height) {
@@ -151,9 +161,13 @@ struct KWinOutputListeners {
 
   // The events up to newestDevice; the later ones never come at the versions bound.
   static constexpr kde_output_device_v2_listener deviceListener{
-      &geometry,         &currentMode,   &mode,          &done,     &scale,     &edid,     &enabled, &uuid,
-      &serialNumber,     &eisaId,        &capabilities,  &overscan, &vrrPolicy, &rgbRange, &name,
-      &highDynamicRange, &sdrBrightness, &wideColorGamut};
+      &geometry,         &currentMode,   &mode,           &done,     &scale,     &edid,     &enabled, &uuid,
+      &serialNumber,     &eisaId,        &capabilities,   &overscan, &vrrPolicy, &rgbRange, &name,
+      &highDynamicRange, &sdrBrightness, &wideColorGamut,
+      // auto_rotate_policy, icc_profile_path, brightness_metadata, brightness_overrides,
+      // sdr_gamut_wideness, color_profile_source, brightness, color_power_tradeoff, dimming
+      &ignored,          &ignoredText,   &ignoredLimits,  &ignoredOverrides, &ignored, &ignored, &ignored, &ignored,
+      &ignored,          &replicationSource};
   static constexpr kde_output_device_mode_v2_listener modeListener{&size, &refresh, &preferred, &removed};
   static constexpr kde_output_order_v1_listener orderListener{&orderOutput, &orderDone};
 };
@@ -209,6 +223,7 @@ void KWinOutputs::addDevice(const WaylandConnection::Global& global) {
   device->proxy =
       reinterpret_cast<kde_output_device_v2*>(connection_->bind(global, kde_output_device_v2_interface, newestDevice));
   if (!device->proxy) return;
+  device->version = WaylandConnection::boundVersion(global, newestDevice);
   kde_output_device_v2_add_listener(device->proxy, &KWinOutputListeners::deviceListener, device.get());
   devices_.push_back(std::move(device));
 }
@@ -223,6 +238,12 @@ void KWinOutputs::orderDone() {
   orderNames_ = std::move(orderPending_);
   orderPending_.clear();
   notice();
+}
+
+std::uint32_t KWinOutputs::deviceVersion() const {
+  std::uint32_t version = 0;
+  for (const auto& device : devices_) version = version == 0 ? device->version : std::min(version, device->version);
+  return version;
 }
 
 void KWinOutputs::notice() {
@@ -267,7 +288,9 @@ KWinOutputs::Outcome KWinOutputs::apply(const KWinConfiguration& configuration) 
       },
       [](void* data, kde_output_configuration_v2*) {
         static_cast<Answer*>(data)->applied = false;
-      }};
+      },
+      // From version 12, before `failed`.
+      [](void*, kde_output_configuration_v2*, const char* reason) { log().notice("KWin says why: {}", text(reason)); }};
   auto* sent = kde_output_management_v2_create_configuration(management_);
   kde_output_configuration_v2_add_listener(sent, &listener, &answer);
   for (const auto& request : configuration) {
@@ -306,6 +329,9 @@ KWinOutputs::Outcome KWinOutputs::apply(const KWinConfiguration& configuration) 
         break;
       case KWinRequest::Kind::sdrBrightness:
         kde_output_configuration_v2_set_sdr_brightness(sent, device, static_cast<uint32_t>(request.value));
+        break;
+      case KWinRequest::Kind::replicationSource:
+        kde_output_configuration_v2_set_replication_source(sent, device, request.source.c_str());
         break;
     }
   }

@@ -25,8 +25,8 @@ namespace tarnivox {
 class KWinOutputs {
  public:
   // The newest versions this build speaks.
-  static constexpr std::uint32_t newestDevice = 3;
-  static constexpr std::uint32_t newestManagement = 4;
+  static constexpr std::uint32_t newestDevice = kwin::mirrorVersion;
+  static constexpr std::uint32_t newestManagement = kwin::mirrorVersion;
   static constexpr std::uint32_t newestOrder = 1;
   // How long a configuration waits for the compositor's answer.
   static constexpr std::chrono::milliseconds answerBound{10000};
@@ -43,6 +43,8 @@ class KWinOutputs {
   std::vector<KWinOutputState> outputs() const;
   // The bound version of the management (0 when not offered).
   std::uint32_t managementVersion() const { return managementVersion_; }
+  // The lowest version the devices are bound at (0 without devices).
+  std::uint32_t deviceVersion() const;
   // Whether the compositor tells the outputs' order.
   bool knowsOrder() const { return order_ != nullptr; }
 

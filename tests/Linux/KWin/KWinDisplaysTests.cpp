@@ -165,8 +165,33 @@ TEST_F(KWinDisplaysTest, RefusalsReachTheCallerAndChangeNothing) {
   const auto after = kwin->outputs();
   ASSERT_TRUE(after);
   for (const auto& output : *after) EXPECT_TRUE(output.enabled) << output.name.toStdString();
-  // Mirroring is not this protocol's.
-  EXPECT_THROW(world->arrangement->setMirror(second, first), DisplayArrangementError);
+  // This KWin (device version 2, configuration 3) neither tells nor sets mirroring: refused with
+  // the unavailable status, nothing sent, and a configuration that carries it is refused before
+  // it is sent. The devices' uuids, which a mirror would name its source by, are read all the same.
+  ASSERT_LT(world->outputs->managementVersion(), kwin::mirrorVersion) << "a KWin that mirrors: test it here";
+  ASSERT_LT(world->outputs->deviceVersion(), kwin::mirrorVersion);
+  EXPECT_GE(world->outputs->deviceVersion(), 2u);
+  const auto applied = world->outputs->configurationsApplied();
+  try {
+    world->arrangement->setMirror(second, first);
+    ADD_FAILURE() << "mirrored without the protocol's mirroring";
+  } catch (const DisplayArrangementError& error) {
+    EXPECT_EQ(error.code(), std::optional<std::int32_t>(kwinUnsupported));
+  }
+  EXPECT_NO_THROW(world->arrangement->setMirror(second, std::nullopt));
+  const auto devices = world->outputs->outputs();
+  ASSERT_EQ(devices.size(), 2u);
+  EXPECT_FALSE(devices[0].uuid.empty());
+  EXPECT_NE(devices[0].uuid, devices[1].uuid);
+  EXPECT_EQ(world->outputs->apply({KWinRequest::replicate(devices[1].global, devices[0].uuid)}),
+            KWinOutputs::Outcome::unsupported);
+  EXPECT_EQ(world->outputs->configurationsApplied(), applied);
+  for (const auto& placement : world->arrangement->placements()) EXPECT_FALSE(placement.mirrors());
+  const auto untouched = kwin->outputs();
+  ASSERT_TRUE(untouched);
+  ASSERT_EQ(untouched->size(), 2u);
+  EXPECT_TRUE((*untouched)[0].enabled && (*untouched)[1].enabled);
+  EXPECT_NE((*untouched)[0].x, (*untouched)[1].x) << "the second shows its own place, not the first's";
 }
 
 TEST_F(KWinDisplaysTest, AnOutsideChangeIsOneChangeEvent) {

@@ -328,6 +328,74 @@ TEST(KWinHDR, SwitchableWhereTheDeviceHasItAndTheConfigurationCarriesIt) {
   EXPECT_EQ(kwin::settledChange(outputs, {KWinRequest::hdr(2, true)}), KWinConfiguration{KWinRequest::hdr(2, true)});
 }
 
+// A device mirrors the one its replication source names by uuid, told and set only where both the
+// device and the management versions bound have it; stopping sends an empty source.
+TEST(KWinMirroring, TheReplicationSourceIsReadAndSetWhereBothVersionsCarryIt) {
+  auto [a, b, c] = inARow();
+  a.uuid = "uuid-a";
+  b.uuid = "uuid-b";
+  c.uuid = "";  // told none: cannot be named as a source
+  auto mirror = b;
+  mirror.replicationSource = "uuid-a";
+  auto lost = b;
+  lost.replicationSource = "uuid-gone";
+  auto itself = b;
+  itself.replicationSource = "uuid-b";
+
+  struct Read {
+    const char* name;
+    KWinOutputState state;
+    const KWinOutputState* source;
+  };
+  const std::vector<KWinOutputState> plain{a, b, c};
+  for (const auto& [name, state, source] : std::vector<Read>{{"mirrors none", b, nullptr},
+                                                             {"mirrors the first", mirror, &plain[0]},
+                                                             {"a source not among the devices", lost, nullptr},
+                                                             {"itself", itself, nullptr}})
+    EXPECT_EQ(kwin::mirrorSourceOf(plain, state), source) << name;
+
+  struct Change {
+    const char* name;
+    std::vector<KWinOutputState> outputs;
+    std::uint32_t output;
+    std::optional<std::uint32_t> master;
+    std::uint32_t device, management;
+    std::optional<KWinConfiguration> expected;
+  };
+  const std::vector<KWinOutputState> mirrored{a, mirror, c};
+  const std::vector<Change> cases{
+      {"mirror", plain, 2, 1, 13, 13, KWinConfiguration{KWinRequest::replicate(2, "uuid-a")}},
+      {"stop", mirrored, 2, std::nullopt, 13, 13, KWinConfiguration{KWinRequest::replicate(2, "")}},
+      {"another master", mirrored, 3, 2, 13, 13, KWinConfiguration{KWinRequest::replicate(3, "uuid-b")}},
+      {"already mirroring it", mirrored, 2, 1, 13, 13, KWinConfiguration{}},
+      {"nothing to stop", plain, 2, std::nullopt, 13, 13, KWinConfiguration{}},
+      {"devices at 12", plain, 2, 1, 12, 13, std::nullopt},
+      {"management at 12", plain, 2, 1, 13, 12, std::nullopt},
+      {"stopping at 12", mirrored, 2, std::nullopt, 12, 12, std::nullopt},
+      {"Plasma 5.27's versions", plain, 2, 1, 2, 3, std::nullopt},
+      {"an unknown master", plain, 2, 9, 13, 13, std::nullopt},
+      {"an unknown device", plain, 9, 1, 13, 13, std::nullopt},
+      {"a master without a uuid", plain, 2, 3, 13, 13, std::nullopt},
+      {"itself", plain, 2, 2, 13, 13, std::nullopt},
+  };
+  for (const auto& [name, outputs, output, master, device, management, expected] : cases)
+    EXPECT_EQ(kwin::mirrorChange(outputs, output, master, device, management), expected) << name;
+
+  // A mirror takes no place of its own: one standing on its source is not moved off it by a later
+  // change; one that starts mirroring leaves its place to the others, one that stops takes one again.
+  auto onTop = mirror;
+  onTop.x = 0;
+  auto next = c;
+  next.x = 1920;
+  const std::vector<KWinOutputState> stacked{a, onTop, next};
+  const KWinConfiguration turn{KWinRequest::turn(3, 1)};
+  EXPECT_EQ(kwin::settledChange(stacked, turn), turn);
+  EXPECT_EQ(kwin::settledChange(plain, {KWinRequest::replicate(2, "uuid-a")}),
+            (KWinConfiguration{KWinRequest::replicate(2, "uuid-a"), KWinRequest::position(3, 1920, 0)}));
+  EXPECT_EQ(kwin::settledChange(stacked, {KWinRequest::replicate(2, "")}),
+            (KWinConfiguration{KWinRequest::replicate(2, ""), KWinRequest::position(2, 0, 1080)}));
+}
+
 // Every change leaves one connected desktop, the main display where it was.
 TEST(KWinSettling, EachChangeLeavesOneConnectedDesktop) {
   const auto [a, b, c] = inARow();
