@@ -53,6 +53,7 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
   Settings now;
   std::unique_ptr<X11WindowComposer> composer;
   std::vector<Segment> pool;
+  std::vector<xcb_shm_get_image_cookie_t> shmCookies;  // kept from frame to frame
   int width = 0, height = 0;
   std::size_t stride = 0;
   bool pending = true;
@@ -150,8 +151,11 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
     }
     toldInactive = false;
     if (!composer && damage) {
+      // Each event names a rectangle newly damaged since the object was last emptied, so the
+      // changes arrive without a request of ours; the object is emptied in the same batch of
+      // requests as the fetch that covers them.
       rootDamage = xcb_generate_id(connection);
-      xcbDamageLibrary()->create(connection, rootDamage, screen->root, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+      xcbDamageLibrary()->create(connection, rootDamage, screen->root, XCB_DAMAGE_REPORT_LEVEL_DELTA_RECTANGLES);
     }
     resize(aim.pixels.width(), aim.pixels.height());
     pending = true;
@@ -244,7 +248,7 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
       if (damageData != nullptr && type == damageData->first_event + XCB_DAMAGE_NOTIFY) {
         const auto& notify = *reinterpret_cast<const xcb_damage_notify_event_t*>(event.get());
         if (notify.damage == rootDamage) {
-          for (const auto& area : takeDamage(rootDamage)) changed(area);
+          changed(QRect(notify.area.x, notify.area.y, notify.area.width, notify.area.height));
           continue;
         }
       }
@@ -286,9 +290,12 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
     const int ox = composer ? 0 : now.aim.pixels.x();
     const int oy = composer ? 0 : now.aim.pixels.y();
     if (composer) composer->compose(bands);
+    // Ahead of the images in the same batch: what changes after them is told anew.
+    if (rootDamage != 0) xcbDamageLibrary()->subtract(connection, rootDamage, XCB_NONE, XCB_NONE);
     bool fine = true;
     if (segment.shmseg != 0) {
-      std::vector<xcb_shm_get_image_cookie_t> cookies;
+      auto& cookies = shmCookies;
+      cookies.clear();
       for (const auto& [top, bottom] : bands)
         cookies.push_back(xcbShmLibrary()->get_image(connection, drawable, static_cast<std::int16_t>(ox),
                                                      static_cast<std::int16_t>(oy + top),
