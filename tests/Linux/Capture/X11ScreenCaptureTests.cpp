@@ -66,8 +66,11 @@ TEST_F(X11ScreenCaptureTest, anUnchangedScreenGivesIdleFramesWithoutFetchingAndA
   // as they were, and all are opaque.
   for (const auto& [x, y, colour] : {std::tuple{200, 300, blue}, {299, 339, blue}, {199, 320, 0u}, {300, 320, 0u},
                                      {639, 339, 0u}, {0, 300, 0u}}) {
-    if (colour != 0) EXPECT_EQ(rgbAt(*frame, x, y), colour) << x << "," << y;
-    if (colour == 0) EXPECT_NE(rgbAt(*frame, x, y), blue) << x << "," << y;
+    if (colour != 0) {
+      EXPECT_EQ(rgbAt(*frame, x, y), colour) << x << "," << y;
+    } else {
+      EXPECT_NE(rgbAt(*frame, x, y), blue) << x << "," << y;
+    }
     EXPECT_TRUE(opaqueAt(*frame, x, y)) << x << "," << y;
   }
   const auto changed = started.x11().counts();
