@@ -33,11 +33,24 @@ bool hasExtension(xcb_connection_t* connection, xcb_extension_t* id) {
 // The capture thread and what it shares with the stream. Fields under `mutex` are set by the main
 // thread; the rest belong to the thread.
 struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
-  // One frame's pixels, and the rows that changed on the screen since they were last written.
+  // One frame's pixels, and the rows that changed on the screen since they were last written,
+  // with the columns [left, right) those changes span.
   struct Segment {
     std::uint32_t shmseg = 0;  // 0: memory of our own, filled by plain GetImage
     std::shared_ptr<std::uint8_t> memory;
     RowBands stale;
+    int left = 0, right = 0;
+    void mark(int top, int bottom, int from, int to) {
+      if (bottom <= top || to <= from) return;
+      const bool first = stale.empty();
+      stale.add(top, bottom);
+      left = first ? from : std::min(left, from);
+      right = first ? to : std::max(right, to);
+    }
+    void clear() {
+      stale.clear();
+      left = right = 0;
+    }
   };
 
   std::string display;
@@ -53,6 +66,9 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
   Settings now;
   std::unique_ptr<X11WindowComposer> composer;
   std::vector<Segment> pool;
+  std::vector<xcb_shm_get_image_cookie_t> shmCookies;  // kept from frame to frame
+  // Where a change narrower than the frame is fetched, before it is copied into its segment.
+  std::optional<Segment> scratch;
   int width = 0, height = 0;
   std::size_t stride = 0;
   bool pending = true;
@@ -118,9 +134,9 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
 
   void disconnect() {
     composer.reset();
-    for (auto& segment : pool)
-      if (segment.shmseg != 0 && connection != nullptr) xcbShmLibrary()->detach(connection, segment.shmseg);
+    if (connection != nullptr) releasePool();
     pool.clear();
+    scratch.reset();
     if (connection != nullptr) xcb_disconnect(connection);
     connection = nullptr;
   }
@@ -150,18 +166,27 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
     }
     toldInactive = false;
     if (!composer && damage) {
+      // Each event names a rectangle newly damaged since the object was last emptied, so the
+      // changes arrive without a request of ours; the object is emptied in the same batch of
+      // requests as the fetch that covers them.
       rootDamage = xcb_generate_id(connection);
-      xcbDamageLibrary()->create(connection, rootDamage, screen->root, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+      xcbDamageLibrary()->create(connection, rootDamage, screen->root, XCB_DAMAGE_REPORT_LEVEL_DELTA_RECTANGLES);
     }
     resize(aim.pixels.width(), aim.pixels.height());
     pending = true;
     xcb_flush(connection);
   }
 
-  void resize(int w, int h) {
+  void releasePool() {
     for (auto& segment : pool)
       if (segment.shmseg != 0) xcbShmLibrary()->detach(connection, segment.shmseg);
+    if (scratch && scratch->shmseg != 0) xcbShmLibrary()->detach(connection, scratch->shmseg);
+  }
+
+  void resize(int w, int h) {
+    releasePool();
     pool.clear();
+    scratch.reset();
     width = std::max(0, w);
     height = std::max(0, h);
     stride = static_cast<std::size_t>(width) * FrameBuffer::bytesPerPixel;
@@ -173,7 +198,7 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
   std::optional<Segment> makeSegment() {
     const std::size_t size = std::max<std::size_t>(stride * static_cast<std::size_t>(height), 1);
     Segment segment;
-    segment.stale.add(0, height);
+    segment.mark(0, height, 0, width);
     if (shm) {
       const int id = ::shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
       void* address = id >= 0 ? ::shmat(id, nullptr, 0) : reinterpret_cast<void*>(-1);
@@ -215,8 +240,8 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
   void changed(const QRect& rootArea) {
     const QRect inside = rootArea.intersected(now.aim.pixels);
     if (inside.isEmpty()) return;
-    const int top = inside.top() - now.aim.pixels.top();
-    for (auto& segment : pool) segment.stale.add(top, top + inside.height());
+    const int top = inside.top() - now.aim.pixels.top(), left = inside.left() - now.aim.pixels.left();
+    for (auto& segment : pool) segment.mark(top, top + inside.height(), left, left + inside.width());
     pending = true;
   }
   void changedInFrame(const QRect& frameArea) {
@@ -244,7 +269,7 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
       if (damageData != nullptr && type == damageData->first_event + XCB_DAMAGE_NOTIFY) {
         const auto& notify = *reinterpret_cast<const xcb_damage_notify_event_t*>(event.get());
         if (notify.damage == rootDamage) {
-          for (const auto& area : takeDamage(rootDamage)) changed(area);
+          changed(QRect(notify.area.x, notify.area.y, notify.area.width, notify.area.height));
           continue;
         }
       }
@@ -278,7 +303,22 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
 
   static QRect cursorArea(const Cursor& c) { return QRect(c.x - c.hotX, c.y - c.hotY, c.width, c.height); }
 
-  // Fetches what `segment` lacks; false when the server refused.
+  // X leaves the fourth byte of a 24-bit pixel undefined: the frames are opaque. Copies `count`
+  // pixels with that byte set, in place when `from` is `to`.
+  static void copyOpaque(std::uint32_t* to, const std::uint32_t* from, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) to[i] = from[i] | 0xFF000000u;
+  }
+
+  Segment* scratchSegment() {
+    if (!scratch && shm)
+      if (auto made = makeSegment(); made && made->shmseg != 0) scratch = std::move(*made);
+    return scratch ? &*scratch : nullptr;
+  }
+
+  // Fetches what `segment` lacks; false when the server refused. A change at most half the
+  // frame's width is fetched alone into the scratch segment and copied into place, made opaque on
+  // the way, so that neither the server nor we touch the rest of its rows; a wider one goes
+  // straight into the segment and is made opaque there.
   bool fetch(Segment& segment) {
     if (segment.stale.empty()) return true;
     const auto bands = segment.stale.merged(height);
@@ -286,16 +326,25 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
     const int ox = composer ? 0 : now.aim.pixels.x();
     const int oy = composer ? 0 : now.aim.pixels.y();
     if (composer) composer->compose(bands);
+    // Ahead of the images in the same batch: what changes after them is told anew.
+    if (rootDamage != 0) xcbDamageLibrary()->subtract(connection, rootDamage, XCB_NONE, XCB_NONE);
+    const int left = std::clamp(segment.left, 0, width), right = std::clamp(segment.right, left, width);
+    const bool narrow = segment.shmseg != 0 && right > left && (right - left) * 2 <= width && scratchSegment() != nullptr;
+    const int from = narrow ? left : 0, columns = narrow ? right - left : width;
+    const std::size_t narrowStride = static_cast<std::size_t>(columns) * FrameBuffer::bytesPerPixel;
     bool fine = true;
     if (segment.shmseg != 0) {
-      std::vector<xcb_shm_get_image_cookie_t> cookies;
-      for (const auto& [top, bottom] : bands)
-        cookies.push_back(xcbShmLibrary()->get_image(connection, drawable, static_cast<std::int16_t>(ox),
-                                                     static_cast<std::int16_t>(oy + top),
-                                                     static_cast<std::uint16_t>(width),
-                                                     static_cast<std::uint16_t>(bottom - top), ~0u,
-                                                     XCB_IMAGE_FORMAT_Z_PIXMAP, segment.shmseg,
-                                                     static_cast<std::uint32_t>(top * stride)));
+      auto& cookies = shmCookies;
+      cookies.clear();
+      std::size_t offset = 0;
+      for (const auto& [top, bottom] : bands) {
+        cookies.push_back(xcbShmLibrary()->get_image(
+            connection, drawable, static_cast<std::int16_t>(ox + from), static_cast<std::int16_t>(oy + top),
+            static_cast<std::uint16_t>(columns), static_cast<std::uint16_t>(bottom - top), ~0u,
+            XCB_IMAGE_FORMAT_Z_PIXMAP, narrow ? scratch->shmseg : segment.shmseg,
+            static_cast<std::uint32_t>(narrow ? offset : static_cast<std::size_t>(top) * stride)));
+        offset += narrowStride * static_cast<std::size_t>(bottom - top);
+      }
       for (const auto& cookie : cookies) {
         xcb_generic_error_t* error = nullptr;
         const auto reply = own(xcbShmLibrary()->get_image_reply(connection, cookie, &error));
@@ -313,24 +362,31 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
         const auto reply = own(xcb_get_image_reply(connection, cookies[i], &error));
         std::free(error);
         const auto [top, bottom] = bands[i];
-        const std::size_t expected = stride * static_cast<std::size_t>(bottom - top);
-        if (!reply || static_cast<std::size_t>(xcb_get_image_data_length(reply.get())) < expected) {
+        const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(bottom - top);
+        if (!reply || static_cast<std::size_t>(xcb_get_image_data_length(reply.get())) < count * FrameBuffer::bytesPerPixel) {
           fine = false;
           continue;
         }
-        std::memcpy(segment.memory.get() + static_cast<std::size_t>(top) * stride, xcb_get_image_data(reply.get()),
-                    expected);
+        copyOpaque(reinterpret_cast<std::uint32_t*>(segment.memory.get() + static_cast<std::size_t>(top) * stride),
+                   reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(reply.get())), count);
       }
     }
     if (!fine) return false;
-    // X leaves the fourth byte of a 24-bit pixel undefined: the frames are opaque.
+    std::size_t offset = 0;
     for (const auto& [top, bottom] : bands) {
-      auto* pixel = reinterpret_cast<std::uint32_t*>(segment.memory.get() + static_cast<std::size_t>(top) * stride);
-      const std::size_t count = static_cast<std::size_t>(bottom - top) * static_cast<std::size_t>(width);
-      for (std::size_t i = 0; i < count; ++i) pixel[i] |= 0xFF000000u;
+      auto* rowStart = segment.memory.get() + static_cast<std::size_t>(top) * stride;
+      if (narrow) {
+        for (int y = top; y < bottom; ++y, offset += narrowStride)
+          copyOpaque(reinterpret_cast<std::uint32_t*>(rowStart + static_cast<std::size_t>(y - top) * stride) + from,
+                     reinterpret_cast<const std::uint32_t*>(scratch->memory.get() + offset),
+                     static_cast<std::size_t>(columns));
+      } else if (segment.shmseg != 0) {
+        auto* pixels = reinterpret_cast<std::uint32_t*>(rowStart);
+        copyOpaque(pixels, pixels, static_cast<std::size_t>(bottom - top) * static_cast<std::size_t>(width));
+      }
       rows += static_cast<std::uint64_t>(bottom - top);
     }
-    segment.stale.clear();
+    segment.clear();
     ++fetches;
     return true;
   }
@@ -358,7 +414,7 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
         row[x] = out;
       }
     }
-    segment.stale.add(clipped.top(), clipped.bottom() + 1);
+    segment.mark(clipped.top(), clipped.bottom() + 1, clipped.left(), clipped.right() + 1);
   }
 
   // Writes the next frame into a free segment and hands it on; false when every segment is held
@@ -368,9 +424,9 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
     const auto started = Steady::now();
     Segment* segment = freeSegment();
     if (segment == nullptr) return false;
-    if (!damage) segment->stale.add(0, height);
+    if (!damage) segment->mark(0, height, 0, width);
     if (!fetch(*segment)) {
-      segment->stale.add(0, height);
+      segment->mark(0, height, 0, width);
       return false;
     }
     if (now.showsCursor) drawCursor(*segment);

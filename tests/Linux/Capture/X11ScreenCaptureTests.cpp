@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <tuple>
 
 #include "Linux/Capture/X11CaptureBands.hpp"
 #include "X11CaptureFixture.hpp"
@@ -59,7 +60,19 @@ TEST_F(X11ScreenCaptureTest, anUnchangedScreenGivesIdleFramesWithoutFetchingAndA
   EXPECT_EQ(started.x11().counts().complete, settled.complete);
 
   window.fill(blue);
-  ASSERT_TRUE(started.samples->frameWhere([](const FrameBuffer& f) { return rgbAt(f, 250, 320) == blue; }));
+  const auto frame = started.samples->frameWhere([](const FrameBuffer& f) { return rgbAt(f, 250, 320) == blue; });
+  ASSERT_TRUE(frame);
+  // A change narrower than the frame is copied into place: the pixels beside it in its rows stay
+  // as they were, and all are opaque.
+  for (const auto& [x, y, colour] : {std::tuple{200, 300, blue}, {299, 339, blue}, {199, 320, 0u}, {300, 320, 0u},
+                                     {639, 339, 0u}, {0, 300, 0u}}) {
+    if (colour != 0) {
+      EXPECT_EQ(rgbAt(*frame, x, y), colour) << x << "," << y;
+    } else {
+      EXPECT_NE(rgbAt(*frame, x, y), blue) << x << "," << y;
+    }
+    EXPECT_TRUE(opaqueAt(*frame, x, y)) << x << "," << y;
+  }
   const auto changed = started.x11().counts();
   EXPECT_GT(changed.fetches, settled.fetches);
   // Each fetch brings the rows its segment lacks: the window's 40 rows (and what a segment that
