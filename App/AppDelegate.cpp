@@ -21,6 +21,7 @@
 #include "Entities/Settings/MenuBarIcon.hpp"
 #include "Features/MainWindow/MainWindowRouter.hpp"
 #include "Shared/Controls/PopupAccessibility.hpp"
+#include "Shared/Controls/WholeShow.hpp"
 #include "Shared/Style/Symbols.hpp"
 #include "System/WindowServer/WindowServer.hpp"
 
@@ -199,7 +200,8 @@ QCoro::Task<> AppDelegate::presentMainWindow(QPointer<AppDelegate> self) {
 void AppDelegate::showMainWindow() {
   if (!mainWindowBuilt_) buildMainWindow();
   if (!mainWindow_) return;
-  mainWindow_->show();
+  // The pages' parts built as the window is shown come up in its first frame.
+  showWhole(*mainWindow_);
   mainWindow_->raise();
   mainWindow_->activateWindow();
 }

@@ -22,6 +22,7 @@
 #include "Features/Notifications/DistributedNotificationsModel.hpp"
 #include "Features/OverrideEDID/EDIDOverrideModel.hpp"
 #include "Features/PictureInPicture/PictureInPictureModel.hpp"
+#include "Features/ProtectConfiguration/LayoutAnchorModel.hpp"
 #include "Features/ProtectConfiguration/ProtectionModel.hpp"
 #include "Features/RestoreConfiguration/RestoreModel.hpp"
 #include "Features/RotateDisplay/RotationModel.hpp"
@@ -112,9 +113,12 @@ void AppComposition::displaysChanged(const std::vector<Display>& displays) {
   step("fan-out: notch hiding");
   notchHiding_->displaysChanged(displays);
   step("fan-out: connection");
-  auto physical = facilities_.arrangement->placements();
+  auto placements = facilities_.arrangement->placements();
+  auto physical = placements;
   std::erase_if(physical, [](const DisplayPlacement& placement) { return placement.isVirtual; });
   connection_->displaysChanged(physical);
+  step("fan-out: layout anchors");
+  layoutAnchors_->displaysRead(std::move(placements));
   step("fan-out: HDR");
   hdr_->displaysChanged(ids, hardwareKey);
   step("fan-out: display information");

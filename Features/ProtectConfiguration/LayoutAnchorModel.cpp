@@ -58,8 +58,9 @@ std::set<std::string> LayoutAnchorModel::pinned() const {
   return result;
 }
 
-void LayoutAnchorModel::reread() {
-  auto placements = arrangement_.placements();
+void LayoutAnchorModel::reread() { displaysRead(arrangement_.placements()); }
+
+void LayoutAnchorModel::displaysRead(std::vector<DisplayPlacement> placements) {
   if (placements == placements_) return;
   placements_ = std::move(placements);
   emit placementsChanged();

@@ -30,7 +30,7 @@ class LayoutAnchorModel : public QObject {
  public:
   LayoutAnchorModel(DisplayArrangementService& arrangement, SettingsStore& defaults, QObject* parent = nullptr);
 
-  // The arrangement as last read; empty until the first settle or alignment choice.
+  // The arrangement as last read; empty until the displays are first read.
   const std::vector<DisplayPlacement>& placements() const { return placements_; }
   const std::map<std::string, LayoutAnchor>& anchors() const { return anchors_; }
 
@@ -43,6 +43,9 @@ class LayoutAnchorModel : public QObject {
   std::optional<std::string> name(const std::string& hardwareKey) const;
   // Anchors the display with that alignment (moving it there), or removes its anchor.
   void setAlignment(std::optional<LayoutAnchor::Alignment> alignment, DisplayID display);
+  // The arrangement just read with the display list: what the controls show follows it at once,
+  // while adopting and moving wait for the change to settle.
+  void displaysRead(std::vector<DisplayPlacement> placements);
   // The follow-up of a settled display change.
   void settled();
 

@@ -89,6 +89,7 @@ const std::vector<std::string> kFanOut{
     "fan-out: blackout",
     "fan-out: notch hiding",
     "fan-out: connection",
+    "fan-out: layout anchors",
     "fan-out: HDR",
     "fan-out: display information",
     "fan-out: EDID overrides",
@@ -112,6 +113,15 @@ TEST_F(Composition, TheFirstDisplayRefreshRunsTheFanOutAndThenItsChainWhichOpens
   // The chain read the monitor over DDC/CI, and the brightness model has every display.
   EXPECT_EQ(app->brightness().levels().size(), 3u);
   EXPECT_THAT(logs.messages("App"), ::testing::Contains("Display 2 joined the controllable displays; brightness over DDC/CI 50%"));
+}
+
+// The desk inspector's anchor row shows with the first display list, not when the change
+// settles a second and a half later: the anchor model has the arrangement as the fan-out ends.
+TEST_F(Composition, TheLayoutAnchorsHaveTheArrangementAsSoonAsTheFanOutHasRead) {
+  build();
+  ASSERT_TRUE(settle([&] { return traced("fan-out: distributed notifications"); }));
+  EXPECT_EQ(app->layoutAnchors().placements().size(), 3u);
+  EXPECT_TRUE(app->layoutAnchors().shape(2));
 }
 
 // Start-up's steps go to the log at debug level, each with its own time, from the constructor to
