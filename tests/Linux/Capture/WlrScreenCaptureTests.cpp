@@ -316,11 +316,12 @@ TEST(WlrScreenCaptureEnd, theCompositorGoingAwayEndsTheStream) {
   CaptureConfiguration configuration;
   configuration.width = 640;
   configuration.height = 480;
-  auto stream = capture.makeStream(filter, configuration);
+  // What the stream reports to outlives it: its queue may still deliver while it is being destroyed.
   SampleRecorder samples;
-  samples.attach(*stream);
   std::mutex mutex;
   std::string ended;
+  auto stream = capture.makeStream(filter, configuration);
+  samples.attach(*stream);
   stream->onStopWithError = [&](const std::string& why) {
     std::lock_guard lock(mutex);
     ended = why;
