@@ -149,10 +149,10 @@ void PipeWireVirtualScreens::begin(const std::shared_ptr<Screen>& screen) {
   std::weak_ptr<Screen> weak = screen;
   QObject::connect(screen->watchdog.get(), &QTimer::timeout, [this, weak] {
     if (const auto late = weak.lock(); late && !late->shown)
-      fail(late, compositor_ + "'s virtual monitor did not come within " + std::to_string(appearTimeout_ / 1000) +
+      fail(late, compositor_ + "'s virtual monitor did not come within " + std::to_string(appearTimeoutMs / 1000) +
                      " s: no PipeWire session manager linked its stream?");
   });
-  screen->watchdog->start(appearTimeout_);
+  screen->watchdog->start(appearTimeoutMs);
   open(screen);
 }
 

@@ -36,9 +36,6 @@ class PipeWireVirtualScreens : public VirtualDisplayService {
   // The compositor may take this long to agree on a monitor's picture before the screen counts
   // as failed.
   static constexpr int appearTimeoutMs = 15000;
-  // Another wait than `appearTimeoutMs` for the screens made from now on (a test that waits for
-  // another ending gives the compositor as long as a loaded machine needs).
-  void setAppearTimeout(int milliseconds) { appearTimeout_ = milliseconds; }
 
   // `compositor` names the compositor in the log ("Mutter", "KWin"); `idPrefix` keeps its
   // screens' display ids apart from another world's. `library` is asked for libpipewire when the
@@ -121,7 +118,6 @@ class PipeWireVirtualScreens : public VirtualDisplayService {
 
   PipeWireRemote remote_;
   PipeWireLibraryAccess library_;
-  int appearTimeout_ = appearTimeoutMs;
   std::string compositor_;
   std::string idPrefix_;
   std::shared_ptr<PipeWireConnection> connection_;

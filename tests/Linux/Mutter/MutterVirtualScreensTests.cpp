@@ -274,11 +274,9 @@ TEST_F(MutterVirtualScreensTest, AStreamThatFailsEndsTheScreenAndItsSessionWithP
   PrivatePipeWire other(folder.path(), otherBus.address());
   ASSERT_TRUE(other.isRunning()) << other.whyNotRunning();
   auto screens = service(PipeWireRemote::socketAt(other.socketPath().toStdString()));
-  // Only the stream's failure may end it here, however long the daemons take to report it.
-  screens->setAppearTimeout(10 * 60 * 1000);
   const auto config = screen(1280, 720);
   const DisplayID display = screens->create(config);
-  ASSERT_TRUE(pumpUntil([&] { return !failures_.empty(); }, 120000));
+  ASSERT_TRUE(pumpUntil([&] { return !failures_.empty(); }, 60000));
   EXPECT_EQ(failures_.front().id, config.id());
   EXPECT_NE(failures_.front().reason.find("the virtual monitor's PipeWire stream failed: "), std::string::npos)
       << failures_.front().reason;
