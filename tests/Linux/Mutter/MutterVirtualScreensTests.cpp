@@ -267,8 +267,11 @@ TEST_F(MutterVirtualScreensTest, ARefusalAfterTheAnswerReachesTheFailureWithMutt
   ASSERT_TRUE(pumpUntil([&] { return failures.size() == 2; }, 30000));
 }
 
-TEST_F(MutterVirtualScreensTest, AStreamThatFailsEndsTheScreenAndItsSessionWithPipeWiresReason) {
-  // The consumer reaches another PipeWire daemon than Mutter's: Mutter's node is not there.
+TEST_F(MutterVirtualScreensTest, AStreamThatNeverStreamsEndsTheScreenAndItsSession) {
+  // The consumer reaches another PipeWire daemon than Mutter's: Mutter's node is not there. That
+  // daemon may report the missing node as the stream's failure, or say nothing, and then the
+  // screen's wait for a picture ends it; which comes first depends on the daemons, so either
+  // reason will do. What must hold: the screen ends with a reason, and nothing is left on Mutter.
   TempDir folder;
   PrivateBus otherBus;
   PrivatePipeWire other(folder.path(), otherBus.address());
@@ -276,10 +279,12 @@ TEST_F(MutterVirtualScreensTest, AStreamThatFailsEndsTheScreenAndItsSessionWithP
   auto screens = service(PipeWireRemote::socketAt(other.socketPath().toStdString()));
   const auto config = screen(1280, 720);
   const DisplayID display = screens->create(config);
-  ASSERT_TRUE(pumpUntil([&] { return !failures_.empty(); }, 60000));
+  ASSERT_TRUE(pumpUntil([&] { return !failures_.empty(); }, 120000));
   EXPECT_EQ(failures_.front().id, config.id());
-  EXPECT_NE(failures_.front().reason.find("the virtual monitor's PipeWire stream failed: "), std::string::npos)
-      << failures_.front().reason;
+  const auto& reason = failures_.front().reason;
+  EXPECT_TRUE(reason.find("the virtual monitor's PipeWire stream failed: ") != std::string::npos ||
+              reason.find("virtual monitor did not come within") != std::string::npos)
+      << reason;
   EXPECT_FALSE(screens->isVirtual(display));
   EXPECT_EQ(awaitModes({}), std::vector<std::string>{}) << "nothing is left on Mutter";
 }
