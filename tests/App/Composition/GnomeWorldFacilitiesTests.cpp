@@ -20,17 +20,11 @@
 #include "Linux/Mutter/MutterGammaTables.hpp"
 #include "Linux/Mutter/MutterVirtualScreens.hpp"
 #include "Linux/Mutter/MutterWorkspaceEvents.hpp"
-#include "Platform/DDC/TransferExecutor.hpp"
 #include "Support/EventLoop.hpp"
 #include "Support/HeadlessMutter.hpp"
 #include "Support/LogindMock.hpp"
+#include "Support/LinuxWorldDesk.hpp"
 #include "Support/TempDir.hpp"
-#include "System/Desk/DeskFile.hpp"
-#include "System/Desk/DeskState.hpp"
-#include "System/Keyboard/DeskKeyboard.hpp"
-#include "System/Power/PowerSupplyClass.hpp"
-#include "System/WindowServer/WindowServer.hpp"
-#include "System/Workspace/Workspace.hpp"
 
 namespace tarnivox {
 namespace {
@@ -43,19 +37,14 @@ TEST(GnomeWorldFacilities, AreMuttersGammaScreenSleepVirtualScreensAndCaptureWit
   if (!logind.isRunning()) GTEST_SKIP() << logind.whyNotRunning();
   OwnBusConnection bus(QDBusConnection::SessionBus, mutter.busAddress(), QStringLiteral("GNOME world test"));
 
-  testing::TempDir dir;
-  DeskState desk{DeskFile::builtIn(dir.path("desk").toStdString())};
-  WindowServer windows{desk};
-  Workspace workspace{desk};
-  PowerSupplyClass power{dir.path("power").toStdString()};
-  InPlaceTransferExecutor transfers;
-  DeskKeyboard keyboard{desk};
-  VirtualClock clock;
-  MemorySettingsStore defaults;
+  testing::LinuxWorldDesk parts;
+  auto& dir = parts.dir;
+  auto& clock = parts.clock;
+  auto& defaults = parts.defaults;
   std::string why;
   auto displays = MutterDisplays::open(bus.get(), {}, clock, &why);
   ASSERT_TRUE(displays) << why;
-  const SimulatedDeskWorld deskWorld{desk, windows, workspace, power, transfers, keyboard, logind.address()};
+  const SimulatedDeskWorld deskWorld = parts.world(logind.address());
   auto made = makeLinuxFacilities(LinuxWorld{deskWorld, "", dir.path("sys").toStdString(),
                                              dir.path("run").toStdString(), logind.address(), {}, std::nullopt,
                                              std::move(displays), nullptr, std::nullopt,

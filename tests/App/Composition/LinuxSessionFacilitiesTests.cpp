@@ -27,6 +27,7 @@
 #include "Support/EventLoop.hpp"
 #include "Support/LogindMock.hpp"
 #include "Support/ScopedEnvironment.hpp"
+#include "Support/LinuxWorldDesk.hpp"
 #include "Support/TempDir.hpp"
 #include "Support/XorgDummyServer.hpp"
 #include "System/Desk/DeskFile.hpp"
@@ -41,16 +42,7 @@ namespace tarnivox {
 namespace {
 
 // The simulated desk behind what the Linux world does not make real yet.
-struct LinuxWorldDesk {
-  testing::TempDir dir;
-  DeskState desk{DeskFile::builtIn(dir.path("desk").toStdString())};
-  WindowServer windows{desk};
-  Workspace workspace{desk};
-  PowerSupplyClass power{dir.path("power").toStdString()};
-  InPlaceTransferExecutor transfers;
-  DeskKeyboard keyboard{desk};
-  VirtualClock clock;
-  MemorySettingsStore defaults;
+struct LinuxWorldDesk : testing::LinuxWorldDesk {
 
   // The Linux world's bundle over this desk: the X server `display` (through `x11`, when
   // open), the kernel's files under `sysfs`, the login manager at `systemBus`; capturing through
@@ -58,7 +50,7 @@ struct LinuxWorldDesk {
   PlatformFacilities facilities(const std::string& display, const std::filesystem::path& sysfs,
                                 const QString& systemBus, std::optional<RandRDisplays> x11,
                                 std::optional<std::string> wlroots = std::nullopt) {
-    const SimulatedDeskWorld deskWorld{desk, windows, workspace, power, transfers, keyboard, systemBus};
+    const SimulatedDeskWorld deskWorld = world(systemBus);
     return makeLinuxFacilities(LinuxWorld{deskWorld, display, sysfs, dir.path("run").toStdString(), systemBus, {},
                                           std::move(x11), std::nullopt, nullptr, std::nullopt,
                                           wlroots.value_or(""), wlroots.has_value()},

@@ -12,16 +12,10 @@
 #include "Entities/Services/Settings/SettingsStore.hpp"
 #include "Entities/Services/Time/VirtualClock.hpp"
 #include "Linux/Portal/PortalGlobalShortcuts.hpp"
-#include "Platform/DDC/TransferExecutor.hpp"
 #include "Support/PortalStandIn.hpp"
 #include "Support/PrivateBus.hpp"
+#include "Support/LinuxWorldDesk.hpp"
 #include "Support/TempDir.hpp"
-#include "System/Desk/DeskFile.hpp"
-#include "System/Desk/DeskState.hpp"
-#include "System/Keyboard/DeskKeyboard.hpp"
-#include "System/Power/PowerSupplyClass.hpp"
-#include "System/WindowServer/WindowServer.hpp"
-#include "System/Workspace/Workspace.hpp"
 
 namespace tarnivox {
 namespace {
@@ -32,16 +26,11 @@ TEST(PortalWorldFacilities, TakeCaptureAndKeysFromThePortalOnlyWhereTheSessionOf
   qputenv("DBUS_SESSION_BUS_ADDRESS", session.address().toUtf8());
   testing::PrivateBus system;
 
-  testing::TempDir dir;
-  DeskState desk{DeskFile::builtIn(dir.path("desk").toStdString())};
-  WindowServer windows{desk};
-  Workspace workspace{desk};
-  PowerSupplyClass power{dir.path("power").toStdString()};
-  InPlaceTransferExecutor transfers;
-  DeskKeyboard keyboard{desk};
-  VirtualClock clock;
-  MemorySettingsStore defaults;
-  const SimulatedDeskWorld deskWorld{desk, windows, workspace, power, transfers, keyboard, system.address()};
+  testing::LinuxWorldDesk parts;
+  auto& dir = parts.dir;
+  auto& clock = parts.clock;
+  auto& defaults = parts.defaults;
+  const SimulatedDeskWorld deskWorld = parts.world(system.address());
   const auto makeWorld = [&] {
     return makeLinuxFacilities(LinuxWorld{deskWorld, "", dir.path("sys").toStdString(), dir.path("run").toStdString(),
                                           system.address(), {}, std::nullopt, std::nullopt, nullptr, std::nullopt,
