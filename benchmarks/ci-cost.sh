@@ -5,17 +5,25 @@
 # where each build's time goes by its .ninja_log: compiling, linking and the rest, by kind of
 # target, and the heaviest steps.
 #
-#   benchmarks/ci-cost.sh [-j <jobs>] [<clone>]
+#   benchmarks/ci-cost.sh [--keep] [-j <jobs>] [<clone>]
 #
 # Without <clone> it clones this repository's HEAD (committed work only) into a new temporary
 # folder; a given <clone> must have no build/ folder yet. -j sets the build's parallelism (CPU time
-# is what this measures; the default is the build's own, cores + 2). The clone, its builds, the
-# test log (test.log) and the stage times (stage-times) are kept; the script prints where.
+# is what this measures; the default is the build's own, cores + 2). The test log (test.log), the
+# stage times (stage-times) and the step lists are kept; the script prints where. A cold run leaves
+# some 12 GB of builds and ccache behind, so they are removed at the end (the builds only in a
+# clone this script made) unless --keep is given.
 # Steps' shares of a stage come from their wall times in .ninja_log, so on a busy machine they
 # are estimates; the stage totals are measured.
 set -euo pipefail
 
 jobs=""
+keep=0
+made_clone=0
+if [[ ${1:-} == --keep ]]; then
+  keep=1
+  shift
+fi
 if [[ ${1:-} == -j ]]; then
   jobs=$2
   shift 2
@@ -26,6 +34,7 @@ if [[ $# -ge 1 ]]; then
   clone=$(cd "$1" && pwd)
 else
   clone="$work/clone"
+  made_clone=1
   git clone --quiet --no-checkout "$repo" "$clone"
   git -C "$clone" checkout --quiet --detach "$(git -C "$repo" rev-parse HEAD)"
 fi
@@ -94,7 +103,13 @@ breakdown build/asan sanitizer-build
 breakdown build/gcc-check gcc-check
 
 echo
-echo "clone: $clone   ccache: $CCACHE_DIR   stage times: $TARNIVOX_STAGE_TIMES"
+if [[ $keep -eq 1 ]]; then
+  echo "clone: $clone   ccache: $CCACHE_DIR   stage times: $TARNIVOX_STAGE_TIMES"
+else
+  rm -rf "$CCACHE_DIR"
+  if [[ $made_clone -eq 1 ]]; then rm -rf "$clone"; fi
+  echo "log: $work/test.log   stage times: $TARNIVOX_STAGE_TIMES   (builds removed; --keep keeps them)"
+fi
 if [[ $status -ne 0 ]]; then
   echo "ci-cost: scripts/test.sh failed ($status); see $work/test.log" >&2
 fi
