@@ -20,6 +20,7 @@
 #include "Shared/Controls/LinkPointer.hpp"
 #include "Shared/Controls/PanelChip.hpp"
 #include "Shared/Controls/ReflectionGuard.hpp"
+#include "Shared/Controls/Stacking.hpp"
 #include "Shared/Controls/ViewEnvironment.hpp"
 #include "Shared/Style/Panel.hpp"
 #include "Shared/Style/Symbols.hpp"
@@ -398,24 +399,19 @@ void DeskScreen::layoutOverlays() {
     const QRect rest = noticeRect(size(), notice_->sizeHint().expandedTo(notice_->minimumSize()), capsuleRect);
     const double hidden = 1 - noticeReveal_.value();
     notice_->setGeometry(rest.translated(0, int(hidden * (h - rest.top()))));
-    notice_->raise();
   }
   if (inspector_) {
     const int height = inspector_->heightForWidth(DeskInspector::panelWidth) > 0
                            ? inspector_->heightForWidth(DeskInspector::panelWidth)
                            : inspector_->sizeHint().height();
     inspector_->setGeometry(w - 12 - DeskInspector::panelWidth, 58, DeskInspector::panelWidth, height);
-    inspector_->raise();
   }
   toolCapsule_->setGeometry(capsuleRect);
   if (sidecar_) {
     const QSize menu = sidecar_->sizeHint();
     sidecar_->setGeometry(w - edgeMargin - menu.width(), h - edgeMargin - menu.height(), menu.width(), menu.height());
-    sidecar_->raise();
   }
-  header_->raise();
-  bannerColumn_->raise();
-  toolCapsule_->raise();
+  stackOnTop({notice_, inspector_, sidecar_, header_, bannerColumn_, toolCapsule_});
 }
 
 QRect DeskScreen::noticeRect(QSize page, QSize notice, QRect capsule) {

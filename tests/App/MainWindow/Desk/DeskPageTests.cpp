@@ -639,6 +639,33 @@ TEST_F(DeskPageTest, APageMadeBeforeItsWindowPlacesItFindsTheWindowsModelsWhenSh
   desk->setParent(&window);
 }
 
+// The focus moving in the window lays the inspector out again; a pass that moves nothing leaves
+// the overlays where they are in the stack, so nothing of the page is drawn again for it.
+TEST_F(DeskPageTest, ALayoutPassThatMovesNothingRestacksNoOverlay) {
+  auto* desk = page();
+  host.resize(980, 620);
+  host.show();
+  desk->show();
+  QApplication::processEvents();
+  ASSERT_TRUE(desk->inspector());
+  struct Restacks : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      count += event->type() == QEvent::ZOrderChange;
+      return false;
+    }
+  } restacks;
+  for (auto* child : desk->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->installEventFilter(&restacks);
+
+  QEvent layout(QEvent::LayoutRequest);
+  QApplication::sendEvent(desk->inspector(), &layout);
+  desk->resize(980, 620);
+  QApplication::processEvents();
+  EXPECT_EQ(restacks.count, 0);
+  const auto children = desk->children();
+  EXPECT_GT(children.indexOf(desk->inspector()), children.indexOf(&desk->map())) << "the inspector is over the map";
+}
+
 // The inspector's narrow column keeps the whole keep-or-revert question of a rotation readable:
 // both answers at their full width, and the question in as many lines as it takes.
 TEST_F(DeskPageTest, TheInspectorsRotationQuestionShowsItsAnswersWhole) {
