@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "Linux/Capture/CapturePacing.hpp"
+#include "Linux/Capture/RenderFormats.hpp"
 #include "Linux/Capture/X11CaptureBands.hpp"
 #include "Linux/Capture/X11WindowComposer.hpp"
 #include "Linux/Capture/XcbCaptureExtensions.hpp"
@@ -37,6 +38,7 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
   // with the columns [left, right) those changes span.
   struct Segment {
     std::uint32_t shmseg = 0;  // 0: memory of our own, filled by plain GetImage
+    std::uint32_t pixmap = 0, picture = 0;  // the segment as a Render picture, where the server has them
     std::shared_ptr<std::uint8_t> memory;
     RowBands stale;
     int left = 0, right = 0;
@@ -54,7 +56,9 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
   };
 
   std::string display;
+  X11Fetch best = X11Fetch::sharedPixmaps;
   std::atomic<std::uint64_t> fetches{0}, rows{0};
+  std::atomic<X11Fetch> way{X11Fetch::plainImages};
 
   // The thread's own:
   xcb_connection_t* connection = nullptr;
@@ -62,6 +66,8 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
   int screenNumber = 0;
   bool toldInactive = false;
   bool shm = false, damage = false;
+  bool pixmaps = false;  // segments are shared pixmaps that Render copies into
+  std::uint32_t argbFormat = 0, rootPicture = 0;
   std::uint32_t rootDamage = 0, region = 0;
   Settings now;
   std::unique_ptr<X11WindowComposer> composer;
@@ -109,11 +115,14 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
       why = "The X server has no such screen";
       return false;
     }
-    shm = xcbShmLibrary() && hasExtension(connection, xcbShmLibrary()->id);
+    shm = best != X11Fetch::plainImages && xcbShmLibrary() && hasExtension(connection, xcbShmLibrary()->id);
     if (shm) {
       const auto version = own(xcbShmLibrary()->query_version_reply(connection, xcbShmLibrary()->query_version(connection), nullptr));
       shm = version != nullptr;
+      pixmaps = shm && best == X11Fetch::sharedPixmaps && version->shared_pixmaps != 0 &&
+                version->pixmap_format == XCB_IMAGE_FORMAT_Z_PIXMAP;
     }
+    if (pixmaps) pixmaps = preparePictures();
     damage = xcbDamageLibrary() && xcbXFixesLibrary() && hasExtension(connection, xcbDamageLibrary()->id) &&
              hasExtension(connection, xcbXFixesLibrary()->id);
     if (damage) {
@@ -129,6 +138,23 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
       xcbXFixesLibrary()->create_region(connection, region, 0, nullptr);
     }
     xcb_flush(connection);
+    return true;
+  }
+
+  // The root as a Render picture with what its windows show, and the format of the segments'
+  // pictures; false where Render lacks them (the root's pixels would keep an alpha channel of
+  // their own, or there is no 32-bit format with alpha).
+  bool preparePictures() {
+    const auto& render = xcbRenderLibrary();
+    if (!render || !hasExtension(connection, render->id)) return false;
+    const auto formats = RenderFormats::read(connection);
+    if (!formats || formats->argb32 == 0) return false;
+    const std::uint32_t rootFormat = formats->formatOf(screen->root_visual);
+    if (rootFormat == 0 || formats->hasAlpha(rootFormat)) return false;
+    argbFormat = formats->argb32;
+    rootPicture = xcb_generate_id(connection);
+    const std::uint32_t mode = XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS;
+    render->create_picture(connection, rootPicture, screen->root, rootFormat, XCB_RENDER_CP_SUBWINDOW_MODE, &mode);
     return true;
   }
 
@@ -178,8 +204,11 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
   }
 
   void releasePool() {
-    for (auto& segment : pool)
+    for (auto& segment : pool) {
+      if (segment.picture != 0) xcbRenderLibrary()->free_picture(connection, segment.picture);
+      if (segment.pixmap != 0) xcb_free_pixmap(connection, segment.pixmap);
       if (segment.shmseg != 0) xcbShmLibrary()->detach(connection, segment.shmseg);
+    }
     if (scratch && scratch->shmseg != 0) xcbShmLibrary()->detach(connection, scratch->shmseg);
   }
 
@@ -193,6 +222,7 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
     if (width == 0 || height == 0) return;
     while (pool.size() < capturePacing::poolSize)
       if (auto made = makeSegment()) pool.push_back(std::move(*made));
+    way = pixmaps ? X11Fetch::sharedPixmaps : shm ? X11Fetch::sharedImages : X11Fetch::plainImages;
   }
 
   std::optional<Segment> makeSegment() {
@@ -212,6 +242,7 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
         if (error == nullptr) {
           segment.memory = std::shared_ptr<std::uint8_t>(static_cast<std::uint8_t*>(address),
                                                          [](std::uint8_t* p) { ::shmdt(p); });
+          if (pixmaps) makePicture(segment);
           return segment;
         }
         std::free(error);
@@ -309,16 +340,35 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
     for (std::size_t i = 0; i < count; ++i) to[i] = from[i] | 0xFF000000u;
   }
 
+  // The segment as a 32-bit pixmap and its picture; without them, the stream fetches images
+  // from now on.
+  void makePicture(Segment& segment) {
+    segment.pixmap = xcb_generate_id(connection);
+    auto* error = xcb_request_check(
+        connection, xcbShmLibrary()->create_pixmap_checked(connection, segment.pixmap, screen->root,
+                                                           static_cast<std::uint16_t>(width),
+                                                           static_cast<std::uint16_t>(height), 32, segment.shmseg, 0));
+    if (error != nullptr) {
+      std::free(error);
+      segment.pixmap = 0;
+      pixmaps = false;
+      return;
+    }
+    segment.picture = xcb_generate_id(connection);
+    xcbRenderLibrary()->create_picture(connection, segment.picture, segment.pixmap, argbFormat, 0, nullptr);
+  }
+
   Segment* scratchSegment() {
     if (!scratch && shm)
       if (auto made = makeSegment(); made && made->shmseg != 0) scratch = std::move(*made);
     return scratch ? &*scratch : nullptr;
   }
 
-  // Fetches what `segment` lacks; false when the server refused. A change at most half the
-  // frame's width is fetched alone into the scratch segment and copied into place, made opaque on
-  // the way, so that neither the server nor we touch the rest of its rows; a wider one goes
-  // straight into the segment and is made opaque there.
+  // Fetches what `segment` lacks; false when the server refused. Into a segment that is a picture
+  // the server copies the changed rectangles itself (copyOnServer). Otherwise a change at most
+  // half the frame's width is fetched alone into the scratch segment and copied into place, made
+  // opaque on the way, so that neither the server nor we touch the rest of its rows; a wider one
+  // goes straight into the segment and is made opaque there.
   bool fetch(Segment& segment) {
     if (segment.stale.empty()) return true;
     const auto bands = segment.stale.merged(height);
@@ -329,6 +379,7 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
     // Ahead of the images in the same batch: what changes after them is told anew.
     if (rootDamage != 0) xcbDamageLibrary()->subtract(connection, rootDamage, XCB_NONE, XCB_NONE);
     const int left = std::clamp(segment.left, 0, width), right = std::clamp(segment.right, left, width);
+    if (segment.picture != 0) return copyOnServer(segment, bands, composer ? composer->picture() : rootPicture, ox, oy, left, right);
     const bool narrow = segment.shmseg != 0 && right > left && (right - left) * 2 <= width && scratchSegment() != nullptr;
     const int from = narrow ? left : 0, columns = narrow ? right - left : width;
     const std::size_t narrowStride = static_cast<std::size_t>(columns) * FrameBuffer::bytesPerPixel;
@@ -386,6 +437,32 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
       }
       rows += static_cast<std::uint64_t>(bottom - top);
     }
+    segment.clear();
+    ++fetches;
+    return true;
+  }
+
+  // Has the server copy the changed rectangles of `source` (at ox, oy) into the segment's picture,
+  // opaque: a picture without alpha has an opaque one in Render. The checks wait for the server,
+  // so the pixels are in place when this returns true.
+  bool copyOnServer(Segment& segment, const std::vector<RowBands::Band>& bands, std::uint32_t source, int ox, int oy,
+                    int left, int right) {
+    const auto& render = xcbRenderLibrary();
+    std::vector<xcb_void_cookie_t> cookies;
+    cookies.reserve(bands.size());
+    for (const auto& [top, bottom] : bands)
+      cookies.push_back(render->composite_checked(
+          connection, XCB_RENDER_PICT_OP_SRC, source, XCB_NONE, segment.picture, static_cast<std::int16_t>(ox + left),
+          static_cast<std::int16_t>(oy + top), 0, 0, static_cast<std::int16_t>(left), static_cast<std::int16_t>(top),
+          static_cast<std::uint16_t>(right - left), static_cast<std::uint16_t>(bottom - top)));
+    bool fine = true;
+    for (const auto& cookie : cookies)
+      if (auto* error = xcb_request_check(connection, cookie)) {
+        std::free(error);
+        fine = false;
+      }
+    if (!fine) return false;
+    for (const auto& [top, bottom] : bands) rows += static_cast<std::uint64_t>(bottom - top);
     segment.clear();
     ++fetches;
     return true;
@@ -486,19 +563,22 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
 };
 
 X11CaptureStream::X11CaptureStream(std::string display, CaptureContentFilter filter, CaptureConfiguration configuration,
-                                   Aiming aiming)
-    : ThreadedCaptureStream(std::move(filter), std::move(configuration), std::move(aiming)), display_(std::move(display)) {}
+                                   Aiming aiming, X11Fetch best)
+    : ThreadedCaptureStream(std::move(filter), std::move(configuration), std::move(aiming)),
+      display_(std::move(display)),
+      best_(best) {}
 
 std::shared_ptr<X11CaptureStream::Thread> X11CaptureStream::makeThread() const {
   auto worker = std::make_shared<Worker>();
   worker->display = display_;
+  worker->best = best_;
   return worker;
 }
 
 X11CaptureStream::Counts X11CaptureStream::counts() const {
   const auto* worker = static_cast<const Worker*>(captureThread());
   if (worker == nullptr) return {};
-  return {worker->fetches.load(), worker->complete.load(), worker->idle.load(), worker->rows.load()};
+  return {worker->fetches.load(), worker->complete.load(), worker->idle.load(), worker->rows.load(), worker->way.load()};
 }
 
 }  // namespace tarnivox

@@ -1,8 +1,11 @@
 #pragma once
 // One capture stream of an X server (X11ScreenCapture makes them). A thread of the stream's own,
 // over a connection of its own, fetches the frames: it learns from DAMAGE what changed in the
-// captured rectangle and copies only the rows that changed, through MIT-SHM, into a pool of
-// shared-memory segments (plain GetImage into memory of our own where the server has no MIT-SHM).
+// captured rectangle and has only that copied into a pool of shared-memory segments. Where the
+// server offers shared pixmaps and Render, each segment is a 32-bit pixmap and the server copies
+// the changed rectangles into it with their pixels made opaque, so the stream touches no pixel;
+// elsewhere MIT-SHM's GetImage copies the changed rows (plain GetImage into memory of our own
+// where the server has no MIT-SHM) and the stream makes them opaque.
 // Each segment is one frame's pixels: a frame still shown keeps its segment, and the next frame
 // goes into another one, which catches up on what changed since it was last written. A screen
 // that did not change gives idle frames (four a second) without asking the server anything; a
@@ -40,11 +43,18 @@ struct X11CaptureAim {
   friend bool operator==(const X11CaptureAim&, const X11CaptureAim&) = default;
 };
 
+// How a stream has the server copy the pixels, the best first: Render into shared pixmaps,
+// MIT-SHM's GetImage into shared memory, plain GetImage.
+enum class X11Fetch { sharedPixmaps, sharedImages, plainImages };
+
 class X11CaptureStream final : public ThreadedCaptureStream<X11CaptureAim> {
  public:
   using Aim = X11CaptureAim;
 
-  X11CaptureStream(std::string display, CaptureContentFilter filter, CaptureConfiguration configuration, Aiming aiming);
+  // `best`: the best way the stream may use, where the server offers it (a lesser one is for
+  // measuring and testing the others).
+  X11CaptureStream(std::string display, CaptureContentFilter filter, CaptureConfiguration configuration, Aiming aiming,
+                   X11Fetch best = X11Fetch::sharedPixmaps);
 
   // What the capture thread did so far: frames fetched from the server, complete and idle frames
   // delivered, and the rows copied.
@@ -53,6 +63,7 @@ class X11CaptureStream final : public ThreadedCaptureStream<X11CaptureAim> {
     std::uint64_t complete = 0;
     std::uint64_t idle = 0;
     std::uint64_t rows = 0;
+    X11Fetch way = X11Fetch::plainImages;  // how it fetches now
   };
   Counts counts() const;
 
@@ -61,6 +72,7 @@ class X11CaptureStream final : public ThreadedCaptureStream<X11CaptureAim> {
   std::shared_ptr<Thread> makeThread() const override;
 
   std::string display_;
+  X11Fetch best_;
 };
 
 }  // namespace tarnivox

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "Linux/Capture/RenderFormats.hpp"
 #include "Linux/Capture/XcbCaptureExtensions.hpp"
 #include "Linux/RandR/XcbReply.hpp"
 #include "Linux/Windowing/CompositingManager.hpp"
@@ -41,15 +42,9 @@ X11WindowComposer::X11WindowComposer(xcb_connection_t* connection, const xcb_scr
   if (!composite || !render || !present(connection, composite->id) || !present(connection, render->id)) return;
   const auto compositeVersion =
       own(composite->query_version_reply(connection, composite->query_version(connection, 0, 4), nullptr));
-  const auto formats =
-      own(render->query_pict_formats_reply(connection, render->query_pict_formats(connection), nullptr));
+  auto formats = RenderFormats::read(connection);
   if (!compositeVersion || !formats) return;
-  for (auto screens = render->query_pict_formats_screens_iterator(formats.get()); screens.rem > 0;
-       render->pictscreen_next(&screens))
-    for (auto depths = render->pictscreen_depths_iterator(screens.data); depths.rem > 0; render->pictdepth_next(&depths))
-      for (auto visuals = render->pictdepth_visuals_iterator(depths.data); visuals.rem > 0;
-           render->pictvisual_next(&visuals))
-        formats_.emplace_back(visuals.data->visual, visuals.data->format);
+  formats_ = std::move(*formats);
   const std::uint32_t rootFormat = formatOf(screen.root_visual);
   if (rootFormat == 0 || area.isEmpty()) return;
   // Windows are kept whole off screen: by the compositing manager where one runs, else by us.
@@ -96,10 +91,7 @@ X11WindowComposer::~X11WindowComposer() {
   xcb_flush(connection_);
 }
 
-std::uint32_t X11WindowComposer::formatOf(std::uint32_t visual) const {
-  const auto found = std::find_if(formats_.begin(), formats_.end(), [&](const auto& entry) { return entry.first == visual; });
-  return found != formats_.end() ? found->second : 0;
-}
+std::uint32_t X11WindowComposer::formatOf(std::uint32_t visual) const { return formats_.formatOf(visual); }
 
 std::uint32_t X11WindowComposer::topLevelOf(std::uint32_t window) const {
   for (int depth = 0; depth < 32 && window != XCB_NONE; ++depth) {

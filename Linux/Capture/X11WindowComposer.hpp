@@ -22,6 +22,8 @@
 #include <optional>
 #include <vector>
 
+#include "Linux/Capture/RenderFormats.hpp"
+
 namespace tarnivox {
 
 class X11WindowComposer {
@@ -40,6 +42,8 @@ class X11WindowComposer {
   bool redirected() const { return redirected_; }
   // The pixmap the capture fetches from, the size of `area`.
   std::uint32_t pixmap() const { return pixmap_; }
+  // Its Render picture, in the root's format.
+  std::uint32_t picture() const { return picture_; }
 
   // One event of the connection: true when it was the composer's; the areas it changed (in the
   // rectangle's own coordinates) are added to `changed`. `takeDamage` empties a DAMAGE object
@@ -77,7 +81,7 @@ class X11WindowComposer {
   std::uint32_t pixmap_ = 0;
   std::uint32_t picture_ = 0;
   std::uint32_t background_ = 0;  // the desktop's background pixmap's picture, when it has one
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> formats_;  // visual → picture format
+  RenderFormats formats_;
   std::vector<Window> windows_;  // bottom to top
   std::uint8_t damageEvent_ = 0;
 };

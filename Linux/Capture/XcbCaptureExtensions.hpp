@@ -15,6 +15,7 @@
 #define TARNIVOX_XCB_SHM_FUNCTIONS(X) \
   X(xcb_shm_, id)                     \
   X(xcb_shm_, attach_checked)         \
+  X(xcb_shm_, create_pixmap_checked)  \
   X(xcb_shm_, detach)                 \
   X(xcb_shm_, get_image)              \
   X(xcb_shm_, get_image_reply)        \
@@ -53,6 +54,7 @@
 #define TARNIVOX_XCB_RENDER_FUNCTIONS(X)            \
   X(xcb_render_, id)                                \
   X(xcb_render_, composite)                         \
+  X(xcb_render_, composite_checked)                 \
   X(xcb_render_, create_picture)                    \
   X(xcb_render_, fill_rectangles)                   \
   X(xcb_render_, free_picture)                      \

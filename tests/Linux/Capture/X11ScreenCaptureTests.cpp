@@ -81,6 +81,53 @@ TEST_F(X11ScreenCaptureTest, anUnchangedScreenGivesIdleFramesWithoutFetchingAndA
       << "only the changed rows are copied";
 }
 
+// Where the server has shared pixmaps and Render it copies the changes into the frames itself;
+// the older ways, for servers without them, give the same frames: a window at its pixels, its
+// changes alone fetched, every pixel opaque (X leaves the pad byte of a pixel as it is: 0 here).
+TEST_F(X11ScreenCaptureTest, everyWayOfFetchingGivesTheSameOpaqueFramesOfOnlyTheChangedRows) {
+  const auto left = displayAt(0);
+  ASSERT_TRUE(left);
+  ColourWindow window(display(), 200, 300, 100, 40, green);
+  for (const auto way : {X11Fetch::sharedPixmaps, X11Fetch::sharedImages, X11Fetch::plainImages}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    window.fill(green);
+    CaptureConfiguration configuration;
+    configuration.width = left->pixels.width();
+    configuration.height = left->pixels.height();
+    const X11CaptureStream::Aim aim{left->pixels, {}, std::nullopt};
+    testing::SampleRecorder samples;
+    X11CaptureStream stream(
+        display(), CaptureContentFilter{left->id, {}, std::nullopt, 1}, configuration,
+        [aim](const CaptureContentFilter&, const CaptureConfiguration&, std::string&) { return aim; }, way);
+    samples.attach(stream);
+    stream.start();
+    ASSERT_TRUE(samples.frameWhere([](const FrameBuffer& f) { return rgbAt(f, 250, 320) == green; }));
+    EXPECT_EQ(stream.counts().way, way) << "the dummy driver's server offers every way";
+    // Every segment of the pool is written whole once; after that each catches up on changes.
+    for (const std::uint32_t colour : {red, yellow, magenta, green}) {
+      window.fill(colour);
+      ASSERT_TRUE(samples.frameWhere([&](const FrameBuffer& f) { return rgbAt(f, 250, 320) == colour; }));
+    }
+    const auto settled = stream.counts();
+    window.fill(blue);
+    const auto frame = samples.frameWhere([](const FrameBuffer& f) { return rgbAt(f, 250, 320) == blue; });
+    ASSERT_TRUE(frame);
+    for (const auto& [x, y, colour] : {std::tuple{200, 300, blue}, {299, 339, blue}, {199, 320, 0u}, {300, 320, 0u},
+                                       {639, 339, 0u}, {0, 300, 0u}, {639, 479, 0u}}) {
+      if (colour != 0) {
+        EXPECT_EQ(rgbAt(*frame, x, y), colour) << x << "," << y;
+      } else {
+        EXPECT_NE(rgbAt(*frame, x, y), blue) << x << "," << y;
+      }
+      EXPECT_TRUE(opaqueAt(*frame, x, y)) << x << "," << y;
+    }
+    const auto changed = stream.counts();
+    EXPECT_GT(changed.fetches, settled.fetches);
+    EXPECT_LE(changed.rows - settled.rows, (changed.fetches - settled.fetches) * (40 + RowBands::joinGap));
+    stream.stop();
+  }
+}
+
 TEST_F(X11ScreenCaptureTest, theCursorIsDrawnInOnlyWhenTheStreamAsksForIt) {
   const auto left = displayAt(0);
   ASSERT_TRUE(left);
