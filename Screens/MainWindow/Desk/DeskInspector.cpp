@@ -178,9 +178,11 @@ DeskInspector::DeskInspector(ArrangementModel& arrangement, DisplayPlacement pla
   connect(&arrangement_, &ArrangementModel::lastErrorChanged, this, [this] { reflectError(); });
   reflectError();
 
-  addRule();
+  // The protection group under a rule of its own, where the window offers protection.
   auto* protection = parent ? environmentModel<ProtectionModel>(parent) : nullptr;
-  auto* anchors = parent ? environmentModel<LayoutAnchorModel>(parent) : nullptr;
+  if (!protection) return;
+  auto* anchors = environmentModel<LayoutAnchorModel>(parent);
+  addRule();
   column->addWidget(new ProtectionToggles(protection, anchors, placement_.id));
 }
 

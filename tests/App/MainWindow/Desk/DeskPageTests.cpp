@@ -639,6 +639,23 @@ TEST_F(DeskPageTest, APageMadeBeforeItsWindowPlacesItFindsTheWindowsModelsWhenSh
   desk->setParent(&window);
 }
 
+// A window without protection shows no protection group: the inspector ends with its last row,
+// not with a rule over an empty strip.
+TEST_F(DeskPageTest, WithoutProtectionTheInspectorEndsWithItsLastRow) {
+  auto* desk = page();
+  host.resize(980, 620);
+  host.show();
+  desk->show();
+  ASSERT_TRUE(desk->inspector());
+  auto* column = desk->inspector()->layout();
+  QWidget* last = nullptr;
+  for (int i = column->count() - 1; i >= 0 && !last; --i)
+    if (auto* widget = column->itemAt(i)->widget(); widget && widget->isVisibleTo(desk->inspector())) last = widget;
+  ASSERT_TRUE(last);
+  EXPECT_FALSE(last->findChildren<QWidget*>().isEmpty()) << "the inspector ends with an empty rule";
+  EXPECT_TRUE(desk->inspector()->hasRow(QStringLiteral("Зеркало")));
+}
+
 // The focus moving in the window lays the inspector out again; a pass that moves nothing leaves
 // the overlays where they are in the stack, so nothing of the page is drawn again for it.
 TEST_F(DeskPageTest, ALayoutPassThatMovesNothingRestacksNoOverlay) {
