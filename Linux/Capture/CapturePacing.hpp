@@ -14,4 +14,16 @@ constexpr auto idleInterval = std::chrono::milliseconds(250);
 constexpr std::size_t poolSize = 4;
 constexpr std::size_t poolLimit = 8;
 
+// When the next complete frame may start, given when the last one was due and when it started:
+// one interval after it was due, so that a frame started a little late (a wake-up's latency, a
+// change told a moment after the interval ended) does not push every later one back and a screen
+// that changes sixty times a second keeps its sixty frames. More than an interval late, the pace
+// starts again from that frame: frames missed are not made up in a burst.
+inline std::chrono::steady_clock::time_point nextDue(std::chrono::steady_clock::time_point due,
+                                                     std::chrono::steady_clock::time_point started,
+                                                     std::chrono::steady_clock::duration interval) {
+  const auto next = due + interval;
+  return next > started ? next : started + interval;
+}
+
 }  // namespace tarnivox::capturePacing

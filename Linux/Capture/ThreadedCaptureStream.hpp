@@ -64,6 +64,8 @@ struct CaptureThread {
   std::thread thread;
   // The thread's own: when the last complete frame and the last sample of either kind went out.
   Steady::time_point lastComplete{}, lastSample{};
+  // When the next complete frame may start (capturePacing::nextDue).
+  Steady::time_point nextComplete{};
 
   void start() {
     wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -85,9 +87,10 @@ struct CaptureThread {
     std::uint64_t count = 0;
     [[maybe_unused]] const auto read = ::read(wake, &count, sizeof count);
   }
-  // Hands a complete frame on.
-  void handOn(FrameRef frame, Steady::time_point at) {
+  // Hands a complete frame on, started at `at` under a minimum interval of `interval`.
+  void handOn(FrameRef frame, Steady::time_point at, Steady::duration interval) {
     lastComplete = lastSample = at;
+    nextComplete = capturePacing::nextDue(nextComplete, at, interval);
     ++complete;
     ++inFlight;
     deliverFrame(std::move(frame));
@@ -101,13 +104,12 @@ struct CaptureThread {
     deliverIdle();
   }
   // When the thread must wake at the latest: soon when a frame found no room (`blocked`), when
-  // `interval` allows the frame of a change that waits (`pending`), else for the next idle frame
+  // the pace allows the frame of a change that waits (`pending`), else for the next idle frame
   // or `sooner`, whichever comes first.
-  Steady::time_point wakeBy(bool blocked, bool pending, Steady::duration interval,
-                            std::optional<Steady::time_point> sooner) const {
+  Steady::time_point wakeBy(bool blocked, bool pending, std::optional<Steady::time_point> sooner) const {
     const auto at = Steady::now();
     if (blocked) return at + std::chrono::milliseconds(2);
-    if (pending) return lastComplete + interval;
+    if (pending) return nextComplete;
     const auto idleDue = lastSample + capturePacing::idleInterval;
     return sooner ? std::min(idleDue, *sooner) : idleDue;
   }

@@ -459,7 +459,7 @@ struct WlrCaptureStream::Worker : CaptureThread<WlrCaptureAim> {
     fill(*segment);
     pending = false;
     delivered = true;
-    handOn(std::make_shared<FrameBuffer>(crop.width(), crop.height(), stride, segment->memory), at);
+    handOn(std::make_shared<FrameBuffer>(crop.width(), crop.height(), stride, segment->memory), at, now.interval);
     return true;
   }
 
@@ -479,7 +479,7 @@ struct WlrCaptureStream::Worker : CaptureThread<WlrCaptureAim> {
       }
       const auto at = Steady::now();
       const bool mayDeliver = inFlight.load() < std::max(1, now.queueDepth);
-      const bool due = at >= lastComplete + now.interval;
+      const bool due = at >= nextComplete;
       bool blocked = false;
       if (pending && due) {
         blocked = !mayDeliver || !produce(at);
@@ -497,7 +497,7 @@ struct WlrCaptureStream::Worker : CaptureThread<WlrCaptureAim> {
   // frame that waits for its interval, the next copy's request, the next idle frame.
   void wait(bool blocked) {
     const auto until =
-        wakeBy(blocked, pending, now.interval, frame == nullptr ? std::optional(lastRequest + now.interval) : std::nullopt);
+        wakeBy(blocked, pending, frame == nullptr ? std::optional(lastRequest + now.interval) : std::nullopt);
     const auto left = std::max<Steady::duration>(until - Steady::now(), Steady::duration::zero());
     readEvents(std::chrono::duration_cast<std::chrono::milliseconds>(left + std::chrono::microseconds(999)).count());
   }

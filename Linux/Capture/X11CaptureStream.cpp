@@ -512,7 +512,7 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
       inactive();
     }
     pending = !damage;
-    handOn(std::make_shared<FrameBuffer>(width, height, stride, segment->memory), started);
+    handOn(std::make_shared<FrameBuffer>(width, height, stride, segment->memory), started, now.interval);
     return true;
   }
 
@@ -530,7 +530,7 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
       const auto at = Steady::now();
       const bool mayDeliver = inFlight.load() < std::max(1, now.queueDepth);
       bool blocked = false;
-      if (at >= lastComplete + now.interval) {
+      if (at >= nextComplete) {
         // The pointer moves without DAMAGE: while the cursor is shown it is read once a frame.
         if (now.showsCursor && damage && at >= lastCursor + now.interval) {
           lastCursor = at;
@@ -550,7 +550,7 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
   // Until the server sends something, the main thread pokes, or the next thing is due: a frame
   // that waits for its interval, the cursor's next reading, the next idle frame.
   void wait(bool blocked) {
-    const auto until = wakeBy(blocked, pending, now.interval,
+    const auto until = wakeBy(blocked, pending,
                               now.showsCursor ? std::optional(std::max(lastComplete, lastCursor) + now.interval)
                                               : std::nullopt);
     const auto left = std::max<Steady::duration>(until - Steady::now(), Steady::duration::zero());
