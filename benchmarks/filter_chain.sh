@@ -14,7 +14,8 @@
 # checkout.
 #
 # Each round runs the chain twice, once with a pass whose colours go through the cube and once
-# with the identity pass (the captured frame shown as it is) as the anchor, the two taking turns
+# with the identity pass as the anchor (the captured frame shown as it is: the same chain without
+# the filter's work; the application itself shows no cover for that pass), the two taking turns
 # (N rounds, default 3); each run counts for S seconds (default 10) after a warm-up of W (default
 # 2): the frames the window drew (each a picture it had not drawn before), the complete frames
 # the capture delivered and all the window's drawings, a second; our process's user + system
@@ -117,6 +118,10 @@ echo "pictures shown: $(sort -u <(awk '{ print $6 }' "$bench_work/cube" "$bench_
 echo "frame filter: $helpers worker threads beside the frames thread"
 report cube "33³ colour cube"
 report identity "identity pass (anchor)"
+# Whether the window kept up with the capture (the capture's own rate against the test client's
+# 60 is in the line above).
+drawn() { awk -v a="$(median_of "$1" 1)" -v b="$(median_of "$1" 2)" 'BEGIN { printf "%.3f", (b > 0 ? a / b : -1) }'; }
+echo "drawn of captured: $(drawn cube) with the cube, $(drawn identity) with the identity pass"
 shown=$(median_of cube 1)
 cores=$(median_of cube 4)
 bench_within "$shown" ">=" 57 && met=0 || met=1
