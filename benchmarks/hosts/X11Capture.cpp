@@ -16,7 +16,6 @@
 //
 // Not part of the tests; asserts nothing.
 
-#include <sys/resource.h>
 #include <xcb/xcb.h>
 
 #include <atomic>
@@ -24,18 +23,19 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <unistd.h>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "Linux/Capture/X11CaptureStream.hpp"
+#include "ProcessTimes.hpp"
 
 namespace {
 
 using namespace tarnivox;
 using Steady = std::chrono::steady_clock;
+using bench::cpuSeconds;
+using bench::serverSeconds;
 
 // A window of the benchmark's own on a connection of its own.
 struct Client {
@@ -66,32 +66,6 @@ struct Client {
   }
   void sync() { std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)); }
 };
-
-// The processor time of the process BENCH_SERVER_PID names (the X server), in seconds; 0 without.
-double serverSeconds() {
-  const char* pid = std::getenv("BENCH_SERVER_PID");
-  if (pid == nullptr) return 0;
-  std::FILE* stat = std::fopen(("/proc/" + std::string(pid) + "/stat").c_str(), "r");
-  if (stat == nullptr) return 0;
-  char line[1024] = {};
-  const bool read = std::fgets(line, sizeof line, stat) != nullptr;
-  std::fclose(stat);
-  if (!read) return 0;
-  // After the command's name in parentheses: state (field 3) … utime (14), stime (15).
-  const char* rest = std::strrchr(line, ')');
-  unsigned long long utime = 0, stime = 0;
-  if (rest == nullptr ||
-      std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2)
-    return 0;
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-double cpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 std::unique_ptr<X11CaptureStream> stream(const std::string& display, int x, int y, int w, int h,
                                          std::vector<std::uint32_t> excluded = {}) {
