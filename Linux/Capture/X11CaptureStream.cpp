@@ -379,7 +379,10 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
     // Ahead of the images in the same batch: what changes after them is told anew.
     if (rootDamage != 0) xcbDamageLibrary()->subtract(connection, rootDamage, XCB_NONE, XCB_NONE);
     const int left = std::clamp(segment.left, 0, width), right = std::clamp(segment.right, left, width);
-    if (segment.picture != 0) return copyOnServer(segment, bands, composer ? composer->picture() : rootPicture, ox, oy, left, right);
+    if (segment.picture != 0) {
+      if (!copyOnServer(segment, bands, composer ? composer->picture() : rootPicture, ox, oy, left, right)) return false;
+      return fetched(segment, bands);
+    }
     const bool narrow = segment.shmseg != 0 && right > left && (right - left) * 2 <= width && scratchSegment() != nullptr;
     const int from = narrow ? left : 0, columns = narrow ? right - left : width;
     const std::size_t narrowStride = static_cast<std::size_t>(columns) * FrameBuffer::bytesPerPixel;
@@ -435,8 +438,13 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
         auto* pixels = reinterpret_cast<std::uint32_t*>(rowStart);
         copyOpaque(pixels, pixels, static_cast<std::size_t>(bottom - top) * static_cast<std::size_t>(width));
       }
-      rows += static_cast<std::uint64_t>(bottom - top);
     }
+    return fetched(segment, bands);
+  }
+
+  // Counts what a fetch brought: the segment lacks nothing now.
+  bool fetched(Segment& segment, const std::vector<RowBands::Band>& bands) {
+    for (const auto& [top, bottom] : bands) rows += static_cast<std::uint64_t>(bottom - top);
     segment.clear();
     ++fetches;
     return true;
@@ -444,8 +452,8 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
 
   // Has the server copy the changed rectangles of `source` (at ox, oy) into the segment's picture,
   // opaque: a picture without alpha has an opaque one in Render. The checks wait for the server,
-  // so the pixels are in place when this returns true.
-  bool copyOnServer(Segment& segment, const std::vector<RowBands::Band>& bands, std::uint32_t source, int ox, int oy,
+  // so the pixels are in place when this returns true; false when it refused.
+  bool copyOnServer(const Segment& segment, const std::vector<RowBands::Band>& bands, std::uint32_t source, int ox, int oy,
                     int left, int right) {
     const auto& render = xcbRenderLibrary();
     std::vector<xcb_void_cookie_t> cookies;
@@ -461,11 +469,7 @@ struct X11CaptureStream::Worker : CaptureThread<X11CaptureAim> {
         std::free(error);
         fine = false;
       }
-    if (!fine) return false;
-    for (const auto& [top, bottom] : bands) rows += static_cast<std::uint64_t>(bottom - top);
-    segment.clear();
-    ++fetches;
-    return true;
+    return fine;
   }
 
   // Blends the cursor (premultiplied ARGB) over the segment's pixels; those rows are fetched again

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "Linux/Capture/RenderFormats.hpp"
 #include "Linux/Capture/XcbCaptureExtensions.hpp"
 #include "Linux/RandR/XcbReply.hpp"
 #include "Linux/Windowing/CompositingManager.hpp"
@@ -45,7 +44,7 @@ X11WindowComposer::X11WindowComposer(xcb_connection_t* connection, const xcb_scr
   auto formats = RenderFormats::read(connection);
   if (!compositeVersion || !formats) return;
   formats_ = std::move(*formats);
-  const std::uint32_t rootFormat = formatOf(screen.root_visual);
+  const std::uint32_t rootFormat = formats_.formatOf(screen.root_visual);
   if (rootFormat == 0 || area.isEmpty()) return;
   // Windows are kept whole off screen: by the compositing manager where one runs, else by us.
   if (!CompositingManager::isRunning(connection, screenNumber)) {
@@ -90,8 +89,6 @@ X11WindowComposer::~X11WindowComposer() {
     xcbCompositeLibrary()->unredirect_subwindows(connection_, screen_.root, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
   xcb_flush(connection_);
 }
-
-std::uint32_t X11WindowComposer::formatOf(std::uint32_t visual) const { return formats_.formatOf(visual); }
 
 std::uint32_t X11WindowComposer::topLevelOf(std::uint32_t window) const {
   for (int depth = 0; depth < 32 && window != XCB_NONE; ++depth) {
@@ -146,7 +143,7 @@ void X11WindowComposer::refresh() {
                           geometry->height);
     window.argb = geometry->depth == 32;
     if (!window.inside.intersects(area_)) continue;
-    const std::uint32_t format = formatOf(attribute->visual);
+    const std::uint32_t format = formats_.formatOf(attribute->visual);
     if (format == 0) continue;
     window.picture = xcb_generate_id(connection_);
     xcbRenderLibrary()->create_picture(connection_, window.picture, id, format, XCB_RENDER_CP_SUBWINDOW_MODE,

@@ -65,7 +65,6 @@ class X11WindowComposer {
   };
   void refresh();
   void release();
-  std::uint32_t formatOf(std::uint32_t visual) const;
   std::uint32_t topLevelOf(std::uint32_t window) const;
 
   xcb_connection_t* connection_;
