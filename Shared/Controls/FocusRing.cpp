@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include "Shared/Controls/AccessibleElement.hpp"
+#include "Shared/Controls/Stacking.hpp"
 #include "Shared/Style/Panel.hpp"
 
 namespace tarnivox {
@@ -138,7 +139,7 @@ void FocusRing::surround(QWidget* target) {
   target_ = target;
   // Within the parent: a ring that reached past it would be cut there anyway.
   setGeometry(target->geometry().adjusted(-margin, -margin, margin, margin) & parentWidget()->rect());
-  raise();
+  stackOnTop({this});
   show();
   update();
 }

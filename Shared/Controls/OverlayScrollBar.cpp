@@ -3,6 +3,8 @@
 #include <QAbstractScrollArea>
 #include <QEvent>
 
+#include "Shared/Controls/Stacking.hpp"
+
 namespace tarnivox {
 
 OverlayScrollBar::OverlayScrollBar(QAbstractScrollArea& area) : QScrollBar(Qt::Vertical, &area), area_(area) {
@@ -21,7 +23,7 @@ OverlayScrollBar::OverlayScrollBar(QAbstractScrollArea& area) : QScrollBar(Qt::V
     setRange(minimum, maximum);
     setPageStep(inner->pageStep());
     setVisible(maximum > minimum);
-    raise();
+    stackOnTop({this});
   });
   connect(inner, &QScrollBar::valueChanged, this, &QScrollBar::setValue);
   connect(this, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
